@@ -1,0 +1,55 @@
+// The record groups of the flow input, called by read_flow in the fixed
+// record order, and the state they share while the flow records are read.
+#pragma once
+
+#include <string>
+
+#include "flow_input/record_reader.hpp"
+#include "support/farray.hpp"
+
+namespace zephra {
+
+// State of one read of the flow records, shared by the record groups.
+struct FlowInput {
+    // Counts of the first pass, per river (1-based).
+    FArray<int, 1> xst_per_river;  // cross sections as read
+    FArray<int, 1> ni_per_river;   // sections to be interpolated
+    // Largest area lists of one section (at least 1), checked by the
+    // section records.
+    int maxdead = 1, maxpdead = 1, maxlev = 1, maxblock = 1;
+    // Internal boundary conditions read so far, and the location of each.
+    int ninf = 0;
+    FArray<double, 1> ibc_loc;  // nibc_total entries
+    bool l_station_first = false;
+};
+
+// Run-control records.
+void read_titles(RecordReader& rd);                       // YTT rows
+void read_run_control(RecordReader& rd, FlowInput& fi);   // YSL, VEG, YTM, YDT rows, YRS rows
+void read_rating_points(RecordReader& rd, int r);         // YCP rows of river r
+
+// River ends, laterals and name of river r.
+void read_upstream_bc(RecordReader& rd, int r);    // UFB and its rows
+void read_downstream_bc(RecordReader& rd, int r);  // DFB and its rows
+void read_laterals(RecordReader& rd, int r);       // LNF, then LFL and LFD rows of each
+void read_river_name(RecordReader& rd, int r);     // NAM
+
+// Internal boundary conditions of river r (INF, then each IFB block), and
+// their attachment to the river's sections once these are read.
+// first_of_river is the number of the river's first internal boundary
+// condition (fi.ninf + 1 taken before read_internal_bcs); conditions
+// first_of_river .. fi.ninf are attached.
+void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r);
+void attach_internal_bcs(FlowInput& fi, int r, int first_of_river);
+
+// Structure records of internal boundary number i (called from the IFB
+// dispatch): weir, bridge, radial gate and dam breach.
+void read_weir(RecordReader& rd, int i);         // I04
+void read_bridge(RecordReader& rd, int i);       // I06, I6A rows
+void read_radial_gate(RecordReader& rd, int i);  // I08, I8A rows or I8B
+void read_dam_breach(RecordReader& rd, int i);   // I13, IBG rows, IBT or IBS, IBZ
+
+// The section block of section j of river r in slot `slot`: XIN to XSL.
+void read_section(RecordReader& rd, FlowInput& fi, int r, int j, int slot);
+
+}  // namespace zephra

@@ -1,0 +1,102 @@
+// Reading one keyed record at a time, as every reader of the input file
+// does: take the next line, check its key and item count, read its items
+// list-directed from columns 4 to 500, and echo it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "flow_input/commchk.hpp"
+#include "support/fortran_format.hpp"
+#include "support/list_read.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+class RecordReader {
+public:
+    RecordReader(int unit_in, int unit_echo, int& lineno)
+        : unit_in_(unit_in), unit_echo_(unit_echo), lineno_(lineno), line_(kLineLen, ' ') {}
+
+    // Next line for a mandatory record: its key must be key and, when nexp
+    // is not negative, it must hold nexp items; otherwise the run ends.
+    void mandatory(std::string_view key, int nexp = -1) {
+        key_ = key;
+        commchk(line_, lineno_, nitems_, unit_in_, unit_echo_);
+        data_err_num(key_, nexp < 0 ? nitems_ : nexp, nitems_, 0, line_, lineno_, unit_echo_);
+    }
+
+    // Next line for an optional or repeating record: true when its key is
+    // key; otherwise the line is stepped back and false returned.
+    bool optional(std::string_view key) {
+        key_ = key;
+        commchk(line_, lineno_, nitems_, unit_in_, unit_echo_);
+        if (line_.compare(0, 3, key_.substr(0, 3)) == 0) return true;
+        step_back();
+        return false;
+    }
+
+    // Next line whatever its key (a record of any key, or a look-ahead).
+    void next() { commchk(line_, lineno_, nitems_, unit_in_, unit_echo_); }
+
+    // Puts the current line back, so the next read gets it again.
+    void step_back() {
+        units().backspace(unit_in_);
+        --lineno_;
+    }
+
+    // Reads the record's items in order; a failure reports the record.
+    template <class... A>
+    void items(A&&... a) {
+        if (fio::list_read(data(), std::forward<A>(a)...) != 0) fail();
+    }
+
+    // Status of a list-directed read of the items (0 when all were read).
+    template <class... A>
+    int try_items(A&&... a) {
+        return fio::list_read(data(), std::forward<A>(a)...);
+    }
+
+    // Reports the current record as unreadable and ends the run.
+    [[noreturn]] void fail() { data_err(key_, line_, lineno_, unit_echo_); }
+
+    // Echo line: line number, 3 blanks, key, 2 blanks, then the values by
+    // the given format (without its parentheses' own line number part).
+    template <class... A>
+    void echo(std::string_view fmt, const A&... a) {
+        std::string s = fio::format("(i7,3x,a3,2x)", lineno_, line_.substr(0, 3));
+        if (!fmt.empty()) s += fio::format(fmt, a...);
+        units().write_line(unit_echo_, s);
+    }
+
+    // The data columns 4 to 500, up to a trailing remark ("!" outside
+    // double quotes), which is no data.
+    std::string_view data() const {
+        std::string_view d = std::string_view(line_).substr(3);
+        bool quoted = false;
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            if (d[k] == '"') quoted = !quoted;
+            else if (d[k] == '!' && !quoted) return d.substr(0, k);
+        }
+        return d;
+    }
+    std::string_view record_key() const { return std::string_view(line_).substr(0, 3); }
+    bool is(std::string_view k) const { return line_.compare(0, 3, k) == 0; }
+    const std::string& line() const { return line_; }
+    const std::string& key() const { return key_; }
+    int nitems() const { return nitems_; }
+    int lineno() const { return lineno_; }
+    int unit_in() const { return unit_in_; }
+    int unit_echo() const { return unit_echo_; }
+    void set_key(std::string_view k) { key_ = k; }
+
+private:
+    int unit_in_;
+    int unit_echo_;
+    int& lineno_;
+    std::string line_;
+    std::string key_;
+    int nitems_ = 0;
+};
+
+}  // namespace zephra

@@ -1,0 +1,92 @@
+#include "run/bc_interp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace zephra {
+
+namespace {
+
+// 1-based row j of the table with x(j) <= point < x(j+1), 1 <= j <= n - 1.
+// Requires n >= 2 and x(1) < point < x(n).  The clamp only matters when a
+// NaN defeats the comparisons; it keeps every read inside rows 1..n.
+int find_row(const double* x, double point, int n) {
+    int jl = 0;
+    int ju = n + 1;
+    while (ju - jl > 1) {
+        const int jm = (jl + ju) / 2;
+        if (x[jm - 1] <= point) {
+            jl = jm;
+        } else {
+            ju = jm;
+        }
+    }
+    return std::clamp(jl, 1, n - 1);
+}
+
+int limited_rows(int n, std::size_t a, std::size_t b) {
+    const std::size_t len = std::min(a, b);
+    if (n > 0 && static_cast<std::size_t>(n) > len) return static_cast<int>(len);
+    return n;
+}
+
+}  // namespace
+
+double bc_interp(const double* values, const double* abscissas, double point, int n,
+                 int mode) {
+    if (n < 2) return values[0];
+    if (abscissas[0] >= point) return values[0];
+    if (point >= abscissas[n - 1]) return values[n - 1];
+    // A NaN point fails both end tests; it has no place in the table.
+    if (std::isnan(point)) return point;
+
+    const int j = find_row(abscissas, point, n);
+    const double xj = abscissas[j - 1];
+    const double xj1 = abscissas[j];
+    const double f = mode <= 1 ? 0.0 : (point - xj) / (xj1 - xj);
+    return values[j] * f + (1.0 - f) * values[j - 1];
+}
+
+void bc_interp(const double* values, const double* abscissas, double point,
+               double& result, int n, int mode) {
+    result = bc_interp(values, abscissas, point, n, mode);
+}
+
+double bc_interp(std::span<const double> values, std::span<const double> abscissas,
+                 double point, int n, int mode) {
+    if (values.empty()) return 0.0;
+    const int rows = limited_rows(n, values.size(), abscissas.size());
+    return bc_interp(values.data(), abscissas.data(), point, rows, mode);
+}
+
+void bc_interp(std::span<const double> values, std::span<const double> abscissas,
+               double point, double& result, int n, int mode) {
+    result = bc_interp(values, abscissas, point, n, mode);
+}
+
+int ibc_interp(const int* values, const double* abscissas, double point, int n) {
+    if (n < 2) return values[0];
+    if (abscissas[0] >= point) return values[0];
+    if (point >= abscissas[n - 1]) return values[n - 1];
+    return values[find_row(abscissas, point, n) - 1];
+}
+
+void ibc_interp(const int* values, const double* abscissas, double point, int& result,
+                int n) {
+    result = ibc_interp(values, abscissas, point, n);
+}
+
+int ibc_interp(std::span<const int> values, std::span<const double> abscissas,
+               double point, int n) {
+    if (values.empty()) return 0;
+    const int rows = limited_rows(n, values.size(), abscissas.size());
+    return ibc_interp(values.data(), abscissas.data(), point, rows);
+}
+
+void ibc_interp(std::span<const int> values, std::span<const double> abscissas,
+                double point, int& result, int n) {
+    result = ibc_interp(values, abscissas, point, n);
+}
+
+}  // namespace zephra

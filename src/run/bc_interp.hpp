@@ -1,0 +1,42 @@
+// Table lookups: the value of a two-column table (abscissas, values) at a
+// point.  Rows are numbered from 1 and the first n are in use; the abscissas
+// are non-decreasing (equal neighbours mark a jump).  Outside the table the
+// end values hold; inside, bisection finds the last row at or before the
+// point and the result is that row's value (step) or the straight line to
+// the next row (linear).  Neither lookup reports anything or allocates.
+#pragma once
+
+#include <span>
+
+namespace zephra {
+
+// mode <= 1: step (value of the row at or before the point);
+// mode >= 2: linear interpolation between that row and the next.
+// The value column comes first, the abscissa column second; passing them the
+// other way round reads the inverse of a monotone table.  A NaN point gives
+// NaN once the table has two rows or more.
+//
+// Pointer forms: both columns hold at least max(n, 1) elements.
+double bc_interp(const double* values, const double* abscissas, double point, int n,
+                 int mode);
+void bc_interp(const double* values, const double* abscissas, double point,
+               double& result, int n, int mode);
+
+// Span forms: n is limited to the shorter column, so nothing past either
+// column is read; an empty value column gives 0.
+double bc_interp(std::span<const double> values, std::span<const double> abscissas,
+                 double point, int n, int mode);
+void bc_interp(std::span<const double> values, std::span<const double> abscissas,
+               double point, double& result, int n, int mode);
+
+// Integer-valued table, always a step: the value of the row in force at the
+// point.
+int ibc_interp(const int* values, const double* abscissas, double point, int n);
+void ibc_interp(const int* values, const double* abscissas, double point, int& result,
+                int n);
+int ibc_interp(std::span<const int> values, std::span<const double> abscissas,
+               double point, int n);
+void ibc_interp(std::span<const int> values, std::span<const double> abscissas,
+                double point, int& result, int n);
+
+}  // namespace zephra

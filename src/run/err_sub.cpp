@@ -1,0 +1,67 @@
+#include "run/err_sub.hpp"
+
+#include <string>
+
+#include "console/console.hpp"
+#include "support/fortran_format.hpp"
+#include "support/termination.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace {
+// Unit of the error file once it is started; the exact value 3 tells that
+// the "FIRST TIME" call has been made.
+int err_unit = 0;
+}  // namespace
+
+bool err_file_started() { return err_unit == 3; }
+
+void err_sub_reset() { err_unit = 0; }
+
+void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues, double v1,
+             double v2) {
+    if (tag.size() >= 10 && tag.substr(0, 10) == "FIRST TIME") {
+        err_unit = 3;
+        units().write_line(err_unit, "Error file");
+        units().write_line(err_unit, "==========");
+        units().flush(err_unit);
+        return;
+    }
+
+    std::string report = "ERROR in: ";
+    report += tag;
+    report += ": ";
+    report += text;
+
+    // Before the error file exists every report goes to the screen and ends
+    // the run.
+    if (err_unit != 3) {
+        screen_line(report);
+        terminate_run(1);
+    }
+
+    const bool fatal = severity == -1;
+    units().write_line(err_unit, report);
+    if (fatal) screen_line(report);
+
+    std::string values;
+    if (nvalues == 1)
+        values = fio::format("(10x,g14.6)", v1);
+    else if (nvalues == 2)
+        values = fio::format("(10x,g14.6,', ',g14.6,', ')", v1, v2);
+    if (!values.empty()) {
+        units().write_line(err_unit, values);
+        if (fatal) screen_line(values);
+    }
+    units().flush(err_unit);
+    if (!fatal) return;
+
+    const char* last = " ....TERMINATING PROGRAM....";
+    units().write_line(err_unit, last);
+    units().flush(err_unit);
+    screen_line(last);
+    terminate_run(1);
+}
+
+}  // namespace zephra

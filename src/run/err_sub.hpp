@@ -1,0 +1,21 @@
+// Error and warning reports of the whole program, written to the error file
+// (unit 3).  A fatal report (severity -1) also goes to the screen and ends
+// the run; any other severity is a warning and the caller goes on.
+#pragma once
+
+#include <string_view>
+
+namespace zephra {
+
+// tag: the reporting routine; text: the message.  nvalues 1 or 2 prints
+// that many of v1, v2 on a line of their own; any other count prints none.
+void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues = 0,
+             double v1 = 0.0, double v2 = 0.0);
+
+// True once the "FIRST TIME" call has started the error file.
+bool err_file_started();
+
+// Back to the state before the "FIRST TIME" call (for tests).
+void err_sub_reset();
+
+}  // namespace zephra

@@ -1,0 +1,238 @@
+#include "run/main_program.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+#include "console/console.hpp"
+#include "flow_input/read_flow.hpp"
+#include "flow_input/xc_interpolate.hpp"
+#include "run/allocate_arrays.hpp"
+#include "run/err_sub.hpp"
+#include "run/time_loop.hpp"
+#include "run/wall_clock.hpp"
+#include "sediment_input/read_sed.hpp"
+#include "support/fortran_format.hpp"
+#include "support/termination.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace {
+
+constexpr std::size_t kNameLen = 300;  // length of a file-name text
+constexpr std::size_t kMsgLen = 500;   // length of the message buffer
+
+std::string pad(std::string_view s, std::size_t n) {
+    std::string r(s.substr(0, std::min(s.size(), n)));
+    r.resize(n, ' ');
+    return r;
+}
+
+std::string trim_left(std::string_view s) {
+    const auto p = s.find_first_not_of(" \t");
+    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+std::string trim_right(std::string_view s) {
+    const auto p = s.find_last_not_of(' ');
+    return p == std::string_view::npos ? std::string() : std::string(s.substr(0, p + 1));
+}
+
+bool file_exists(const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::exists(name, ec) &&
+           !std::filesystem::is_directory(name, ec);
+}
+
+// Denormal results flushed to zero and denormal operands read as zero.
+void set_float_mode() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+}
+
+// Takes a name from an argument: leading blanks removed, at most 300
+// characters, and its folder part made the working directory.
+std::string name_from_argument(const char* arg) {
+    std::string name = trim_left(arg);
+    if (name.size() > kNameLen) name.resize(kNameLen);
+    std::string folder, file;
+    split_folder(name, folder, file);
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(folder, ec);  // a failure leaves the directory as it is
+        name = file;
+    }
+    return name;
+}
+
+std::string not_found_message(const std::string& name) {
+    return pad(" FILE NOT FOUND: " + pad(name, kNameLen) + " EXITING....", kMsgLen);
+}
+
+void open_or_stop(int unit, const std::string& name, UnitMode mode) {
+    if (!units().open(unit, name, mode))
+        err_sub("main", pad("could not open file: " + name, kMsgLen), -1);
+}
+
+int run(int argc, char** argv) {
+    set_float_mode();
+    const std::string version = pad("4.0.1", 10);
+    intro(version);
+
+    std::int16_t previous = 0, setting = 0;
+    cursor(previous, setting, true);
+
+    std::string input_file;
+    const int nargs = argc - 1;
+    if (nargs <= 0) {
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            screen_write("Enter the INPUT file name: ");
+            std::string typed;
+            keyboard_line(typed);
+            input_file = trim_left(typed);
+            if (input_file.size() > kNameLen) input_file.resize(kNameLen);
+            input_file = trim_right(input_file);
+            if (file_exists(input_file)) break;
+            screen_line("  <<ERROR>> FILE NOT FOUND: " + pad(input_file, kNameLen));
+            screen_line("");
+        }
+    } else if (nargs == 1) {
+        input_file = trim_right(name_from_argument(argv[1]));
+        if (!file_exists(input_file)) {
+            screen_line(" FILE NOT FOUND: " + pad(input_file, 30) + " EXITING....");
+            err_sub("Main program", not_found_message(input_file), -1);
+        }
+        screen_line("INPUT file name: " + input_file);
+    } else if (nargs == 2) {
+        input_file = trim_right(name_from_argument(argv[2]));
+        if (!file_exists(input_file)) err_sub("main", not_found_message(input_file), -1);
+        screen_line("INPUT file name: " + input_file);
+        std::string option = pad(std::string(argv[1]).substr(0, 2), 2);
+        option = pad(trim_left(option), 2);
+        screen_line(" Command Line Option: " + option);
+        if (option == "-e") {
+            int result = 0;
+            set_window_exit(result);
+        } else {
+            err_sub("main", "wrong argument in command-line", -1);
+        }
+    } else {
+        err_sub("main", "too many arguments in command-line", -1);
+    }
+
+    const ClockReading start = wall_clock();
+
+    const std::string base_name = base_name_of(input_file);
+    const std::string err_name = base_name + "_ERR.DAT";
+    if (!units().open(3, err_name, UnitMode::write))
+        err_sub("main", pad("could not open file: " + err_name, kMsgLen), -1);
+    err_sub("FIRST TIME", "", 0);
+
+    static const char* const kResultSuffixes[13] = {
+        "_OUT_Profile.DAT",      "_OUT_XC.DAT",           "_OUT_Volume.DAT",
+        "_OUT_MaterialVolume.DAT", "_OUT_MassBalance.DAT", "_OUT_Conc.DAT",
+        "_OUT_BedLayer.DAT",     "_OUT_BedFraction.DAT",  "_OUT_Porosity.DAT",
+        "_OUT_SedimentLoad.DAT", "_OUT_SedimentCapacity.DAT", "_OUT_TimeSeries.DAT",
+        "_OUT_RatingCurves.DAT"};
+    std::vector<int> out_units;
+    open_or_stop(1, input_file, UnitMode::read);
+    open_or_stop(2, base_name + "_OUT.DAT", UnitMode::write);
+    for (int k = 0; k < 13; ++k) {
+        out_units.push_back(21 + k);
+        open_or_stop(21 + k, base_name + kResultSuffixes[k], UnitMode::append);
+    }
+    const std::string ras_name = base_name + "_HEC_RAS_GEOMETRY";
+    open_or_stop(42, base_name + "_solu.wrt", UnitMode::write);
+    const std::string hot_read_name = base_name + "_solu.read";
+
+    cursor(previous, setting, false);
+
+    int lineno = 0;
+    bool l_station_first = false;
+    const int idebug = 0;
+    int status = 0;
+    read_flow(1, 2, lineno, version, l_station_first);
+    read_sed(1, 2, lineno, l_station_first);
+    units().close(1);
+    xc_interpolate();
+    time_loop(hot_read_name, ras_name, 2, out_units, 13, 41, 42, status, idebug);
+    deallocate_arrays();
+
+    if (status == 0) screen_line(fio::format("(a18)", "NORMAL TERMINATION"));
+    units().close(2);
+    for (int u : out_units) units().close(u);
+    units().close(41);
+    units().close(42);
+
+    const ClockReading end = wall_clock();
+    double minutes = 0.0;
+    time_diff(end, start, minutes);
+    screen_line(fio::format("(a26,f11.3)", "Time of simulation (min) =", minutes));
+    return 0;
+}
+
+}  // namespace
+
+void intro(std::string_view version) {
+    const std::string stars(80, '*');
+    auto centred = [](std::string_view text) {
+        const std::size_t inner = 78;
+        const std::size_t left = text.size() < inner ? (inner - text.size()) / 2 : 0;
+        std::string line(80, ' ');
+        line.front() = '*';
+        line.replace(1 + left, std::min(text.size(), inner), text.substr(0, inner));
+        line.back() = '*';
+        return line;
+    };
+    screen_line(stars);
+    screen_line("*" + std::string(29, ' ') + "ZEPHRA VERSION " + pad(version, 10) + " " +
+                std::string(23, ' ') + "*");
+    screen_line(centred("ONE-DIMENSIONAL RIVER HYDRAULICS AND SEDIMENT TRANSPORT MODEL"));
+    screen_line(centred("WITH THE KAVU RIPARIAN VEGETATION LIBRARY"));
+    screen_line(stars);
+    screen_line("");
+}
+
+std::string base_name_of(std::string_view input_file) {
+    const auto dot = input_file.rfind('.');
+    if (dot == std::string_view::npos) return trim_right(input_file);
+    return std::string(input_file.substr(0, dot));
+}
+
+void split_folder(std::string_view name, std::string& folder, std::string& file) {
+    const auto p = name.find_last_of("/\\");
+    if (p == std::string_view::npos) {
+        folder.clear();
+        file = std::string(name);
+    } else {
+        folder = std::string(name.substr(0, p + 1));
+        file = std::string(name.substr(p + 1));
+    }
+}
+
+int zephra_main(int argc, char** argv) {
+    int exit_status = 0;
+    try {
+        exit_status = run(argc, argv);
+    } catch (const RunTerminated& t) {
+        exit_status = t.exit_status == 0 ? 1 : t.exit_status;
+    } catch (const std::exception& e) {
+        screen_line(std::string("ERROR in: main: unexpected failure: ") + e.what());
+        exit_status = 2;
+    }
+    // Whatever the end, every line written so far reaches its file.
+    units().close_all();
+    console_end();
+    return exit_status;
+}
+
+}  // namespace zephra

@@ -1,0 +1,127 @@
+#include "support/units.hpp"
+
+#include <fstream>
+
+namespace zephra {
+
+UnitTable& units() {
+    static UnitTable table;
+    return table;
+}
+
+UnitTable::~UnitTable() { close_all(); }
+
+UnitTable::Unit* UnitTable::find(int unit) {
+    auto it = units_.find(unit);
+    return it == units_.end() ? nullptr : &it->second;
+}
+
+const UnitTable::Unit* UnitTable::find(int unit) const {
+    auto it = units_.find(unit);
+    return it == units_.end() ? nullptr : &it->second;
+}
+
+bool UnitTable::open(int unit, const std::string& path, UnitMode mode) {
+    close(unit);
+    Unit u;
+    u.path = path;
+    u.mode = mode;
+    if (mode == UnitMode::read) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            u.lines.push_back(std::move(line));
+        }
+        if (in.bad()) return false;
+    } else {
+        u.out = std::fopen(path.c_str(), mode == UnitMode::write ? "w" : "a");
+        if (!u.out) return false;
+    }
+    units_.emplace(unit, std::move(u));
+    return true;
+}
+
+bool UnitTable::is_open(int unit) const { return find(unit) != nullptr; }
+
+const std::string& UnitTable::path(int unit) const {
+    static const std::string none;
+    const Unit* u = find(unit);
+    return u ? u->path : none;
+}
+
+void UnitTable::close(int unit) {
+    Unit* u = find(unit);
+    if (!u) return;
+    if (u->out) std::fclose(u->out);
+    units_.erase(unit);
+}
+
+void UnitTable::close_all() {
+    for (auto& [n, u] : units_)
+        if (u.out) std::fclose(u.out);
+    units_.clear();
+}
+
+void UnitTable::flush_all() {
+    for (auto& [n, u] : units_)
+        if (u.out) std::fflush(u.out);
+}
+
+int UnitTable::read_line(int unit, std::string& line) {
+    Unit* u = find(unit);
+    if (!u || u->mode != UnitMode::read) return 1;
+    if (u->pos >= u->lines.size()) {
+        // Like a Fortran read at the end: the position moves past the end,
+        // so a step back returns to the last line.
+        if (u->pos == u->lines.size()) ++u->pos;
+        return -1;
+    }
+    line = u->lines[u->pos++];
+    return 0;
+}
+
+void UnitTable::backspace(int unit) {
+    Unit* u = find(unit);
+    if (u && u->mode == UnitMode::read && u->pos > 0) --u->pos;
+}
+
+void UnitTable::rewind(int unit) {
+    Unit* u = find(unit);
+    if (!u) return;
+    if (u->mode == UnitMode::read) {
+        u->pos = 0;
+    } else {
+        std::FILE* f = std::freopen(u->path.c_str(), "w", u->out);
+        u->out = f;
+        if (!f) units_.erase(unit);
+    }
+}
+
+std::size_t UnitTable::line_position(int unit) const {
+    const Unit* u = find(unit);
+    return u ? u->pos : 0;
+}
+
+std::FILE* UnitTable::for_writing(int unit) {
+    Unit* u = find(unit);
+    if (u && u->out) return u->out;
+    // Nobody opened this unit for writing: Fortran writes to fort.N.
+    if (open(unit, "fort." + std::to_string(unit), UnitMode::write)) return find(unit)->out;
+    // Nowhere to write: keep the text on standard error rather than lose it.
+    return stderr;
+}
+
+void UnitTable::write_line(int unit, std::string_view text) {
+    std::FILE* f = for_writing(unit);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fputc('\n', f);
+}
+
+void UnitTable::flush(int unit) {
+    Unit* u = find(unit);
+    if (u && u->out) std::fflush(u->out);
+}
+
+}  // namespace zephra

@@ -1,0 +1,85 @@
+// File units: the model names its files by unit numbers (1 input, 2 echo,
+// 3 errors, 21 to 33 results, ...).  The unit table maps a number to an open
+// file.  Input files are read line by line with a step back of one line;
+// output files are written line by line.  A write to a unit that nobody
+// opened goes to "fort.N" in the working directory, as a Fortran program's
+// would.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/fortran_format.hpp"
+
+namespace zephra {
+
+enum class UnitMode {
+    read,    // must exist; read only
+    write,   // created or truncated; written from the first line
+    append,  // created when missing; positioned at its end
+};
+
+class UnitTable {
+public:
+    UnitTable() = default;
+    UnitTable(const UnitTable&) = delete;
+    UnitTable& operator=(const UnitTable&) = delete;
+    ~UnitTable();
+
+    // Opens path on the unit (closing what the unit had).  False when the
+    // file cannot be opened; the unit is then closed.
+    bool open(int unit, const std::string& path, UnitMode mode);
+    bool is_open(int unit) const;
+    const std::string& path(int unit) const;  // empty when not open
+    void close(int unit);                      // closing a closed unit does nothing
+    void close_all();
+    void flush_all();
+
+    // Reads the next line (without its line end; a trailing CR is dropped).
+    // Returns 0, -1 at the end of the file, 1 when the unit is not open for
+    // reading.
+    int read_line(int unit, std::string& line);
+    // Steps back one line (no effect at the first line).
+    void backspace(int unit);
+    // An input file is read again from its start; an output file is
+    // truncated and written again from its start.
+    void rewind(int unit);
+    // Number of lines read so far on an input unit.
+    std::size_t line_position(int unit) const;
+
+    // Writes one record (a line end is added).  A text holding '\n'
+    // writes several records.
+    void write_line(int unit, std::string_view text);
+    // Writes the records of a Fortran format with its items.
+    template <class... A>
+    void write(int unit, std::string_view fmt, const A&... a) {
+        write_line(unit, fio::format(fmt, a...));
+    }
+    // List-directed write (write(unit,*) ...).
+    template <class... A>
+    void write_list(int unit, const A&... a) {
+        write_line(unit, fio::list_write(a...));
+    }
+    void flush(int unit);
+
+private:
+    struct Unit {
+        std::string path;
+        UnitMode mode = UnitMode::read;
+        std::FILE* out = nullptr;           // output units
+        std::vector<std::string> lines;     // input units: the whole file
+        std::size_t pos = 0;                // next line to read
+    };
+    Unit* find(int unit);
+    const Unit* find(int unit) const;
+    std::FILE* for_writing(int unit);
+    std::map<int, Unit> units_;
+};
+
+// The one unit table of the run.
+UnitTable& units();
+
+}  // namespace zephra

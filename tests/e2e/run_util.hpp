@@ -1,0 +1,71 @@
+// Runs the zephra program in a scratch folder and collects what it did.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zephra_test {
+
+struct RunResult {
+    int exit_status = -1;
+    std::string screen;  // standard output and standard error
+};
+
+// A fresh, empty folder under the system's temporary folder.
+inline std::filesystem::path scratch_dir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zephra_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs zephra with the given argument text (already quoted for the shell)
+// in dir, feeding stdin_text on standard input.
+inline RunResult run_zephra(const std::filesystem::path& dir, const std::string& args,
+                            const std::string& stdin_text = "") {
+    const auto in_file = dir / ".stdin";
+    std::ofstream(in_file) << stdin_text;
+    const std::string cmd = "cd '" + dir.string() + "' && '" + ZEPHRA_BIN + "' " + args +
+                            " < '" + in_file.string() + "' 2>&1";
+    RunResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.screen.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::filesystem::remove(in_file);
+    return r;
+}
+
+inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+inline std::string pad(std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+}
+
+}  // namespace zephra_test

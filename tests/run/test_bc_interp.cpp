@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "run/bc_interp.hpp"
+#include "support/farray.hpp"
+
+namespace zephra {
+namespace {
+
+// Rows (0, 10), (2, 30), (5, 0), (5, 100), (8, 40), (10, 40): a rise, a jump
+// at 5 and a flat end.
+struct Table {
+    std::vector<double> x{0.0, 2.0, 5.0, 5.0, 8.0, 10.0};
+    std::vector<double> y{10.0, 30.0, 0.0, 100.0, 40.0, 40.0};
+    int n() const { return static_cast<int>(x.size()); }
+};
+
+struct LookupCase {
+    double point;
+    double step;    // mode 1
+    double linear;  // mode 2
+};
+
+TEST(BcInterp, StepAndLinearOverTheTable) {
+    const Table t;
+    const LookupCase cases[] = {
+        {-1e30, 10.0, 10.0},  // far before: first value
+        {-1.0, 10.0, 10.0},
+        {0.0, 10.0, 10.0},    // on the first abscissa
+        {1.0, 10.0, 20.0},    // between rows 1 and 2
+        {0.5, 10.0, 15.0},
+        {2.0, 30.0, 30.0},    // on an interior abscissa
+        {3.5, 30.0, 15.0},    // between (2, 30) and (5, 0)
+        {5.0, 100.0, 100.0},  // on a repeated abscissa: the later row
+        {6.5, 100.0, 70.0},   // after the jump
+        {8.0, 40.0, 40.0},
+        {9.0, 40.0, 40.0},
+        {10.0, 40.0, 40.0},   // on the last abscissa
+        {11.0, 40.0, 40.0},   // beyond: last value
+        {1e30, 40.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), c.point, t.n(), 1), c.step);
+        EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), c.point, t.n(), 2), c.linear);
+    }
+}
+
+TEST(BcInterp, JustBelowARepeatedAbscissaApproachesTheEarlierRow) {
+    const Table t;
+    const double below = std::nextafter(5.0, 0.0);
+    EXPECT_NEAR(bc_interp(t.y.data(), t.x.data(), below, t.n(), 2), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), below, t.n(), 1), 30.0);
+}
+
+TEST(BcInterp, ModeBelowOneStepsAndAboveTwoInterpolates) {
+    const Table t;
+    for (int mode : {-5, 0, 1}) {
+        EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), 1.0, t.n(), mode), 10.0) << mode;
+    }
+    for (int mode : {2, 3, 4, 99}) {
+        EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), 1.0, t.n(), mode), 20.0) << mode;
+    }
+}
+
+TEST(BcInterp, FewerThanTwoRowsGiveTheFirstValueEverywhere) {
+    // The columns are longer than the rows in use, as the series are.
+    const std::vector<double> x{5.0, 1.0, 2.0};
+    const std::vector<double> y{7.0, 8.0, 9.0};
+    for (int n : {1, 0, -3}) {
+        for (double p : {-100.0, 5.0, 6.0, 1e9}) {
+            EXPECT_EQ(bc_interp(y.data(), x.data(), p, n, 2), 7.0) << n << " " << p;
+            EXPECT_EQ(bc_interp(y.data(), x.data(), p, n, 1), 7.0) << n << " " << p;
+        }
+    }
+}
+
+TEST(BcInterp, OnlyTheFirstNRowsAreUsed) {
+    // Rows beyond n hold garbage that must not be reached.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> x{0.0, 10.0, 20.0, nan, -1.0};
+    const std::vector<double> y{0.0, 100.0, 50.0, nan, 1e9};
+    EXPECT_DOUBLE_EQ(bc_interp(y.data(), x.data(), 15.0, 3, 2), 75.0);
+    EXPECT_DOUBLE_EQ(bc_interp(y.data(), x.data(), 25.0, 3, 2), 50.0);
+    EXPECT_DOUBLE_EQ(bc_interp(y.data(), x.data(), 15.0, 2, 2), 100.0);
+}
+
+TEST(BcInterp, BisectionFindsTheRightRowInALongTable) {
+    // y = 3x + 1 on x = 0, 1, ..., 999 (linear is exact), and a step that
+    // reports the row's own abscissa.
+    constexpr int n = 1000;
+    std::vector<double> x(n), y(n);
+    for (int k = 0; k < n; ++k) {
+        x[k] = k;
+        y[k] = 3.0 * k + 1.0;
+    }
+    for (double p = 0.25; p < n - 1; p += 7.3) {
+        EXPECT_NEAR(bc_interp(y.data(), x.data(), p, n, 2), 3.0 * p + 1.0, 1e-9) << p;
+        EXPECT_DOUBLE_EQ(bc_interp(y.data(), x.data(), p, n, 1), 3.0 * std::floor(p) + 1.0)
+            << p;
+    }
+}
+
+TEST(BcInterp, SwappedColumnsGiveTheInverseOfAMonotoneTable) {
+    // Stage against discharge, read backwards: the discharge at a stage.
+    const std::vector<double> q{0.0, 10.0, 50.0, 200.0};
+    const std::vector<double> z{100.0, 101.0, 102.0, 104.0};
+    EXPECT_DOUBLE_EQ(bc_interp(q.data(), z.data(), 101.5, 4, 2), 30.0);
+    EXPECT_DOUBLE_EQ(bc_interp(z.data(), q.data(), 30.0, 4, 2), 101.5);
+}
+
+TEST(BcInterp, DecreasingAbscissasStayInsideTheTable) {
+    // A caller fault; the lookup must still read only rows 1..n.
+    const std::vector<double> x{0.0, 5.0, 3.0, 1.0, 9.0};
+    const std::vector<double> y{1.0, 2.0, 3.0, 4.0, 5.0};
+    for (double p = 0.5; p < 9.0; p += 0.5) {
+        const double r = bc_interp(y.data(), x.data(), p, 5, 2);
+        EXPECT_TRUE(std::isfinite(r)) << p;
+    }
+}
+
+TEST(BcInterp, NaNPointGivesNaNAndReadsNothingOutside) {
+    const Table t;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(bc_interp(t.y.data(), t.x.data(), nan, t.n(), 2)));
+    EXPECT_TRUE(std::isnan(bc_interp(t.y.data(), t.x.data(), nan, t.n(), 1)));
+    EXPECT_EQ(bc_interp(t.y.data(), t.x.data(), nan, 1, 2), 10.0);
+}
+
+TEST(BcInterp, OutParameterAndSpanFormsAgree) {
+    const Table t;
+    double r = -1.0;
+    bc_interp(t.y.data(), t.x.data(), 3.5, r, t.n(), 2);
+    EXPECT_DOUBLE_EQ(r, 15.0);
+    EXPECT_DOUBLE_EQ(bc_interp(std::span<const double>(t.y), std::span<const double>(t.x),
+                               3.5, t.n(), 2),
+                     15.0);
+    bc_interp(std::span<const double>(t.y), std::span<const double>(t.x), 1.0, r, t.n(), 1);
+    EXPECT_DOUBLE_EQ(r, 10.0);
+}
+
+TEST(BcInterp, FArrayColumnsPassAsSpansOrPointers) {
+    FArray<double, 1> x(4), y(4);
+    FArray<double, 2> tab(4, 2);  // column 1 abscissas, column 2 values
+    for (int k = 1; k <= 4; ++k) {
+        x(k) = 10.0 * k;
+        y(k) = k * k;
+        tab(k, 1) = x(k);
+        tab(k, 2) = y(k);
+    }
+    EXPECT_DOUBLE_EQ(bc_interp(y, x, 25.0, 4, 2), 6.5);  // between (20, 4) and (30, 9)
+    EXPECT_DOUBLE_EQ(bc_interp(&tab(1, 2), &tab(1, 1), 25.0, 4, 2), 6.5);
+}
+
+TEST(BcInterp, SpanFormNeverReadsPastAColumn) {
+    // n larger than the columns is limited to the shorter column.
+    const std::vector<double> x{0.0, 1.0, 2.0};
+    const std::vector<double> y{0.0, 10.0};
+    EXPECT_DOUBLE_EQ(bc_interp(std::span<const double>(y), std::span<const double>(x), 5.0,
+                               50, 2),
+                     10.0);
+    EXPECT_DOUBLE_EQ(bc_interp(std::span<const double>(y), std::span<const double>(x), 0.5,
+                               50, 2),
+                     5.0);
+    EXPECT_EQ(bc_interp(std::span<const double>(), std::span<const double>(), 0.5, 3, 2), 0.0);
+    EXPECT_EQ(bc_interp(std::span<const double>(y), std::span<const double>(), 0.5, 3, 2), 0.0);
+}
+
+TEST(IbcInterp, ReturnsTheRowInForceAtThePoint) {
+    // Rows starting at hours 0, 24 and 48.
+    const std::vector<double> hours{0.0, 24.0, 48.0};
+    const std::vector<int> sections{3, 7, 11};
+    struct Case {
+        double point;
+        int expected;
+    };
+    const Case cases[] = {{-5.0, 3}, {0.0, 3}, {23.9, 3}, {24.0, 7}, {30.0, 7},
+                          {47.99, 7}, {48.0, 11}, {1e6, 11}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ibc_interp(sections.data(), hours.data(), c.point, 3), c.expected) << c.point;
+        int r = -1;
+        ibc_interp(sections.data(), hours.data(), c.point, r, 3);
+        EXPECT_EQ(r, c.expected) << c.point;
+        EXPECT_EQ(ibc_interp(std::span<const int>(sections), std::span<const double>(hours),
+                             c.point, 3),
+                  c.expected)
+            << c.point;
+    }
+}
+
+TEST(IbcInterp, EdgeTables) {
+    const std::vector<double> x{0.0, 10.0, 10.0, 20.0};
+    const std::vector<int> v{1, 2, 3, 4};
+    EXPECT_EQ(ibc_interp(v.data(), x.data(), 10.0, 4), 3);  // last of the repeated rows
+    EXPECT_EQ(ibc_interp(v.data(), x.data(), 9.0, 4), 1);
+    EXPECT_EQ(ibc_interp(v.data(), x.data(), 50.0, 1), 1);  // one row
+    EXPECT_EQ(ibc_interp(v.data(), x.data(), 50.0, 0), 1);
+    EXPECT_EQ(ibc_interp(v.data(), x.data(), std::numeric_limits<double>::quiet_NaN(), 4), 1);
+    EXPECT_EQ(ibc_interp(std::span<const int>(v), std::span<const double>(x), 99.0, 40), 4);
+}
+
+}  // namespace
+}  // namespace zephra
