@@ -64,7 +64,9 @@ public:
     // the given format (without its parentheses' own line number part).
     template <class... A>
     void echo(std::string_view fmt, const A&... a) {
-        std::string s = fio::format("(i7,3x,a3,2x)", lineno_, line_.substr(0, 3));
+        // (Trailing blanks of a format are never written, so the two blanks
+        // after the key are added here.)
+        std::string s = fio::format("(i7,3x,a3)", lineno_, line_.substr(0, 3)) + "  ";
         if (!fmt.empty()) s += fio::format(fmt, a...);
         units().write_line(unit_echo_, s);
     }

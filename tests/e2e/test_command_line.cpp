@@ -16,9 +16,22 @@ const char* const kResultSuffixes[] = {
     "_OUT_SedimentLoad.DAT", "_OUT_SedimentCapacity.DAT", "_OUT_TimeSeries.DAT",
     "_OUT_RatingCurves.DAT"};
 
+// The smallest complete flow input: one river of two sections.
 void write_case(const fs::path& file) {
     fs::create_directories(file.parent_path());
-    std::ofstream(file) << "* a case file\n";
+    std::ofstream(file) << "* a case file\n"
+                           "YSL 1 0 0.01 0.6 1.0 1 1 1\n"
+                           "YTM 2.0 0 0.0 0.0 1 2026 1 1 0.0\n"
+                           "YDT 0.0 1.0 1.0 1.0 1\n"
+                           "UFB 2\nU02 0.0 10.0\nU02 2.0 10.0\n"
+                           "DFB 1\nD01 0.0 5.0\nD01 2.0 5.0\n"
+                           "INF 0\nLNF 0\n"
+                           "XIN A 5.0 10.0\nXST 0.0 0.0 0.0 0.0 0 0 0.0\n"
+                           "XSP 0 10 10 0 20 10\nXRH 0 0.035\nXOX 0 20\nXFL 0.1 0.3\n"
+                           "XSL 0 0 20 0\n"
+                           "XIN B 5.0 10.0\nXST 100.0 100.0 100.0 0.0 0 0 0.0\n"
+                           "XSP 0 9 10 -1 20 9\nXRH 0 0.035\nXOX 0 20\nXFL 0.1 0.3\n"
+                           "XSL 0 100 20 100\n";
 }
 
 bool has_line(const std::string& screen, const std::string& line) {

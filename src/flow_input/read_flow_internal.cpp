@@ -1,0 +1,119 @@
+// Internal boundary conditions of a river: the INF count, each IFB record
+// with the records of its type, and their attachment to the river's cross
+// sections once these are read.
+
+#include <cmath>
+#include <string>
+
+#include "flow_input/read_flow_parts.hpp"
+#include "flow_input/read_flow_rows.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+
+namespace zephra {
+
+namespace {
+
+// Description line of the series types 1, 2, 3 and 5 (empty for the others).
+const char* series_description(int type) {
+    switch (type) {
+        case 1: return "Internal boundary: fixed depth";
+        case 2: return "Internal boundary: fixed flow rate";
+        case 3: return "Internal boundary: rating curve table";
+        case 5: return "Internal boundary: normal depth downstream";
+        default: return "";
+    }
+}
+
+// Rows of a series type t (I01, I02, I03 or I05), at least one.
+void read_series(RecordReader& rd, int i, int t) {
+    series_type& bc = state().in_bc(i);
+    flow_rows::describe(rd, series_description(t));
+    const std::string row_key = "I0" + std::to_string(t);
+    bc.npts = flow_rows::read_rows(rd, bc, row_key, 2);
+}
+
+}  // namespace
+
+void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
+    (void)r;
+    ModelState& s = state();
+    if (!fi.ibc_loc.allocated()) fi.ibc_loc.allocate(s.nibc_total);
+
+    const int b = fi.ninf;
+    rd.mandatory("INF", 1);
+    const int inf_line = rd.lineno();
+    int count = 0;
+    rd.items(count);
+    flow_rows::echo(rd, "i12.2", count);
+    if (count < 0) {
+        // A negative count would hand later rivers the numbers of earlier ones.
+        err_sub("read_flow", "error in read_flow: negative number of internal B.C, line:", -1, 1,
+                inf_line);
+    }
+    fi.ninf = b + count;
+    if (fi.ninf > s.nibc_total) {
+        err_sub("read_flow", "error in read_flow: too many internal B.C, line:", -1, 1, inf_line);
+    }
+
+    for (int i = b + 1; i <= fi.ninf; ++i) {
+        rd.mandatory("IFB", 2);
+        const int ifb_line = rd.lineno();
+        series_type& bc = s.in_bc(i);
+        rd.items(fi.ibc_loc(i), bc.bc_type);
+        flow_rows::echo(rd, "e12.2,1x,i4", fi.ibc_loc(i), bc.bc_type);
+
+        switch (bc.bc_type) {
+            case 1:
+            case 2:
+            case 3:
+            case 5: read_series(rd, i, bc.bc_type); break;
+            case 4: read_weir(rd, i); break;
+            case 6: read_bridge(rd, i); break;
+            case 8: read_radial_gate(rd, i); break;
+            case 13: read_dam_breach(rd, i); break;
+            default:
+                // The expected key is still IFB here, so the text names it.
+                err_sub("read_flow", "internal b.c. type " + rd.key() + " not available, line: ",
+                        -1, 1, ifb_line);
+        }
+    }
+}
+
+void attach_internal_bcs(FlowInput& fi, int r, int first_of_river) {
+    ModelState& s = state();
+    const int first = s.locriv(r);
+    const int last = first + s.nsta(r) - 1;
+
+    for (int j = first_of_river; j <= fi.ninf; ++j) {
+        const double loc = fi.ibc_loc(j);
+        // Side of section k: -1 when the location lies below xt(k), else +1.
+        auto side = [&](int k) { return loc < s.xc(k).xt ? -1 : 1; };
+        const int side_first = side(first);
+
+        int k = first + 1;
+        while (k <= last && side(k) == side_first) ++k;
+        if (k > last) {
+            // No pair of sections encloses the location: the condition would
+            // take no part in the run.
+            err_sub("read_flow",
+                    "error in read_flow: internal B.C location is not between two cross sections "
+                    "of its river, internal B.C number and location:",
+                    -1, 2, j, loc);
+        }
+
+        // Section k-1 is the last one on the same side as the river's first.
+        const int slot = k - 1;
+        if (s.xc_id(slot) != 0) {
+            // One section holds one condition: the earlier one would be lost.
+            err_sub("read_flow",
+                    "error in read_flow: two internal B.C between the same cross sections, "
+                    "internal B.C numbers:",
+                    -1, 2, s.xc_id(slot), j);
+        }
+        s.xc_id(slot) = j;
+        s.in_bc(j).xloc = std::abs(loc - s.xc(slot).xt);
+    }
+}
+
+}  // namespace zephra

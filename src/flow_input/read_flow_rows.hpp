@@ -1,0 +1,90 @@
+// Pieces shared by the readers of the internal boundary conditions and
+// structures: description lines of the echo, coefficient records read into
+// `coef` slots, and tables of rows read into the columns of a series.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "flow_input/commchk.hpp"
+#include "flow_input/record_reader.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+#include "support/fortran_format.hpp"
+#include "support/list_read.hpp"
+#include "support/units.hpp"
+
+namespace zephra::flow_rows {
+
+// Echo line of the current record: line number, 3 blanks, key, 2 blanks,
+// then the values by the edit descriptors of body, in one format so that the
+// blanks after the key are kept.
+template <class... A>
+void echo(const RecordReader& rd, std::string_view body, const A&... a) {
+    const std::string fmt = "(i7,3x,a3,2x," + std::string(body) + ")";
+    units().write_line(rd.unit_echo(), fio::format(fmt, rd.lineno(), rd.record_key(), a...));
+}
+
+// A description line of the echo: 45 blanks, then the text.
+inline void describe(const RecordReader& rd, std::string_view text) {
+    units().write_line(rd.unit_echo(), std::string(45, ' ') + std::string(text));
+}
+
+// The values of coef slots first .. first+n-1, in the echo layout of the
+// structure records: fixed-point, 12 columns, 2 decimals, all on one line.
+inline void echo_slots(const RecordReader& rd, const series_type& bc, int first, int n) {
+    echo(rd, std::to_string(n) + "f12.2",
+         std::span<const double>(&bc.coef(first), static_cast<std::size_t>(n)));
+}
+
+// Reads the n items of the current record into coef slots first ..
+// first+n-1 and echoes them.  The item count has been checked.
+inline void read_slots(RecordReader& rd, series_type& bc, int first, int n) {
+    fio::ListReader lr(rd.data());
+    for (int k = 0; k < n; ++k) lr.read(bc.coef(first + k));
+    if (lr.status() != 0) rd.fail();
+    echo_slots(rd, bc, first, n);
+}
+
+// The mandatory record key with exactly n items, into slots first ..
+// first+n-1, echoed.
+inline void read_slot_record(RecordReader& rd, series_type& bc, std::string_view key, int first,
+                             int n) {
+    rd.mandatory(key, n);
+    read_slots(rd, bc, first, n);
+}
+
+// Reads the rows of key that follow into xtab, ytab (and ytab2 when ncol is
+// 3) of bc, in the order read, echoing each; the first line with another
+// key is stepped back.  A row beyond maxnts ends the run with "ERROR: too
+// many " key tail.  Returns the number of rows.  When none is found the run
+// ends with the unexpected-record report naming key.
+inline int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
+                     std::string_view tail = " records, increase maxnts, line:") {
+    int n = 0;
+    for (;;) {
+        rd.next();
+        if (!rd.is(key)) {
+            if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
+            rd.step_back();
+            return n;
+        }
+        rd.set_key(key);
+        ++n;
+        if (n > state().maxnts) {
+            err_sub("read_flow", "ERROR: too many " + std::string(key) + std::string(tail), -1, 1,
+                    rd.lineno());
+        }
+        data_err_num(key, ncol, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
+        if (ncol == 3) {
+            rd.items(bc.xtab(n), bc.ytab(n), bc.ytab2(n));
+            echo(rd, "3f12.2", bc.xtab(n), bc.ytab(n), bc.ytab2(n));
+        } else {
+            rd.items(bc.xtab(n), bc.ytab(n));
+            echo(rd, "2f12.2", bc.xtab(n), bc.ytab(n));
+        }
+    }
+}
+
+}  // namespace zephra::flow_rows

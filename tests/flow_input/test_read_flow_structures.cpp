@@ -1,0 +1,315 @@
+// Structure records of the internal boundary conditions: what each one
+// leaves in the coef slots and tables that the hydraulics reads, its echo,
+// and the inputs it refuses.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "flow_input/read_flow_parts.hpp"
+#include "input_fixture.hpp"
+#include "run/allocate_arrays.hpp"
+#include "support/fortran_format.hpp"
+
+namespace {
+
+using namespace zephra;
+using zephra_test::expect_stop;
+
+const std::string kBlanks45(45, ' ');
+
+class Structures : public zephra_test::InputFixture {
+protected:
+    void setup(int nibc = 2, int maxnts = 16) {
+        ModelState& s = state();
+        s.nriv = 1;
+        s.nibc_total = nibc;
+        s.maxnts = maxnts;
+        s.maxpts = 4;
+        s.nxc = 4;
+        allocate_arrays();
+    }
+    using Reader = void (*)(RecordReader&, int);
+    void run(Reader f, int i = 1) {
+        auto rd = reader();
+        f(rd, i);
+    }
+    std::string next_key() {
+        auto rd = reader();
+        rd.next();
+        return std::string(rd.record_key());
+    }
+    // coef slots lo..hi of condition i.
+    static std::vector<double> slots(int i, int lo, int hi) {
+        std::vector<double> v;
+        for (int k = lo; k <= hi; ++k) v.push_back(state().in_bc(i).coef(k));
+        return v;
+    }
+    static std::vector<double> zeros(int n) { return std::vector<double>(n, 0.0); }
+    static std::string value_line(double v) { return fio::format("(10x,g14.6)", v); }
+};
+
+TEST_F(Structures, WeirSlots) {
+    setup();
+    input("I04 101.5 3.1 20 1\nLNF 0\n");
+    run(read_weir);
+    const series_type& bc = state().in_bc(1);
+    EXPECT_EQ(slots(1, 1, 4), (std::vector<double>{101.5, 3.1, 20, 1}));
+    EXPECT_EQ(slots(1, 5, 180), zeros(176));
+    EXPECT_EQ(bc.npts, 0);
+    EXPECT_EQ(next_key(), "LNF");
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0], kBlanks45 + "Internal boundary: weir");
+    EXPECT_EQ(e[1], "      1   I04        101.50        3.10       20.00        1.00");
+}
+
+TEST_F(Structures, BridgeSlotsAndTablesOfTwoBridges) {
+    setup();
+    input(
+        "I06 0.8 105 30 8 -1 0 0\n"
+        "I6A 90 10\nI6A 92 12\nI6A 94 14\nI6A 96 16\nI6A 98 18\n"
+        "I06 0.7 110 40 9 112 20 6\n"
+        "I6A 80 1\nI6A 81 2\nI6A 82 3\n"
+        "IFB 10 4\n");
+    run(read_bridge, 1);
+    run(read_bridge, 2);
+    const ModelState& s = state();
+    EXPECT_EQ(slots(1, 1, 7), (std::vector<double>{0.8, 105, 30, 8, -1, 0, 0}));
+    EXPECT_EQ(slots(2, 1, 7), (std::vector<double>{0.7, 110, 40, 9, 112, 20, 6}));
+    EXPECT_EQ(slots(2, 8, 180), zeros(173));
+    EXPECT_EQ(s.in_bc(1).npts, 5);
+    EXPECT_DOUBLE_EQ(s.in_bc(1).ytab(5), 18.0);
+    ASSERT_EQ(s.in_bc(2).npts, 3);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_DOUBLE_EQ(s.in_bc(2).xtab(n), 79.0 + n);
+        EXPECT_DOUBLE_EQ(s.in_bc(2).ytab(n), n);
+    }
+    EXPECT_DOUBLE_EQ(s.in_bc(2).xtab(4), 0.0);
+    EXPECT_EQ(next_key(), "IFB");
+    const auto e = echo();
+    ASSERT_GE(e.size(), 3u);
+    EXPECT_EQ(e[0], kBlanks45 + "Internal boundary: bridge");
+    EXPECT_EQ(e[1],
+              "      1   I06          0.80      105.00       30.00        8.00       -1.00"
+              "        0.00        0.00");
+    EXPECT_EQ(e[2], "      2   I6A         90.00       10.00");
+}
+
+TEST_F(Structures, RadialGateWithOpeningSeries) {
+    setup();
+    input(
+        "I08 0.7 6 8 100 0.16 0.72 0.62 3 0 0\n"
+        "I8A 0 0.5\nI8A 1 1\nI8A 2 1.5\nI8A 3 2\n"
+        "LNF 0\n");
+    run(read_radial_gate);
+    const series_type& bc = state().in_bc(1);
+    EXPECT_EQ(slots(1, 1, 10), (std::vector<double>{0.7, 6, 8, 100, 0.16, 0.72, 0.62, 3, 0, 0}));
+    EXPECT_EQ(slots(1, 11, 17), zeros(7));
+    ASSERT_EQ(bc.npts, 4);
+    EXPECT_DOUBLE_EQ(bc.xtab(4), 3.0);
+    EXPECT_DOUBLE_EQ(bc.ytab(4), 2.0);
+    EXPECT_EQ(next_key(), "LNF");
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_EQ(e[0], kBlanks45 + "Internal boundary: radial gate");
+    EXPECT_EQ(e[1],
+              "      1   I08          0.70        6.00        8.00      100.00        0.16"
+              "        0.72        0.62        3.00        0.00        0.00");
+    EXPECT_EQ(e[2], "      2   I8A          0.00        0.50");
+}
+
+TEST_F(Structures, RadialGateWithRule) {
+    setup();
+    input("I08 0.7 6 8 100 0.16 0.72 0.62 3 0 1\nI8B 104 102 0.1 0.2 5 0.5 1.25\nLNF 0\n");
+    run(read_radial_gate);
+    EXPECT_EQ(slots(1, 10, 18), (std::vector<double>{1, 104, 102, 0.1, 0.2, 5, 0.5, 1.25, 0}));
+    EXPECT_EQ(state().in_bc(1).npts, 0);
+    EXPECT_EQ(next_key(), "LNF");
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[2],
+              "      2   I8B        104.00      102.00        0.10        0.20        5.00"
+              "        0.50        1.25");
+}
+
+// A gate with its rule followed by I8A rows: the rows are not the gate's and
+// stop the run where the next IFB is expected.
+TEST_F(Structures, RowsAfterTheGateRuleReachTheNextCondition) {
+    setup(2);
+    FlowInput fi;
+    fi.ibc_loc.allocate(2);
+    input("INF 2\nIFB 10 8\nI08 1 1 1 1 1 1 1 1 0 0\nI8B 1 1 1 1 1 1 1\nI8A 0 1\n");
+    const std::string screen = expect_stop([&] {
+        auto rd = reader();
+        read_internal_bcs(rd, fi, 1);
+    });
+    EXPECT_NE(screen.find("Expecting record IFB"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("at line      5"), std::string::npos) << screen;
+    EXPECT_EQ(state().in_bc(1).npts, 0);
+}
+
+TEST_F(Structures, DamBreachWithSpecifiedRate) {
+    setup();
+    // Slots the dam must clear whatever they held.
+    for (int k = 23; k <= 60; ++k) state().in_bc(1).coef(k) = 9.0;
+    input(
+        "I13 40 95 120 1.5 2 1.7 1 125 0.5 1\n"
+        "IBG 100 0 10\nIBG 120 5 30\nIBG 130 8 50\n"
+        "IBT 2.5\n"
+        "LNF 0\n");
+    run(read_dam_breach);
+    const series_type& bc = state().in_bc(1);
+    EXPECT_EQ(slots(1, 1, 11), (std::vector<double>{40, 95, 120, 1.5, 2, 1.7, 1, 125, 0.5, 1, 2.5}));
+    EXPECT_EQ(slots(1, 12, 40), zeros(29));
+    EXPECT_EQ(slots(1, 41, 45), (std::vector<double>{0, -1, 0, 0, 120}));
+    EXPECT_EQ(slots(1, 46, 60), zeros(15));
+    ASSERT_EQ(bc.npts, 3);
+    EXPECT_DOUBLE_EQ(bc.xtab(3), 130.0);
+    EXPECT_DOUBLE_EQ(bc.ytab(3), 8.0);
+    EXPECT_DOUBLE_EQ(bc.ytab2(3), 50.0);
+    EXPECT_EQ(next_key(), "LNF");
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_EQ(e[0], kBlanks45 + "Internal boundary: Dam breaching");
+    EXPECT_EQ(e[1], kBlanks45 + "Internal boundary: dam breaching");
+    EXPECT_EQ(e[2],
+              "      1   I13         40.00       95.00      120.00        1.50        2.00"
+              "        1.70        1.00      125.00        0.50        1.00");
+    EXPECT_EQ(e[3], "      2   IBG        100.00        0.00       10.00");
+    EXPECT_EQ(e[6], kBlanks45 + "specified rate for dam breaching");
+    EXPECT_EQ(e[7], "      5   IBT          2.50");
+}
+
+TEST_F(Structures, DamBreachByErosionWithCore) {
+    setup();
+    input(
+        "I13 40 95 120 1.5 2 1.7 3 10 0 3\n"
+        "IBG 100 0 10\n"
+        "IBS 6 2.5 3 0.03 1 0.5 2e-6 0 1 0.2 1.1\n"
+        "IBZ 2 0.5 7 0.02 1 0.8 1e-6 0 0 0.3 1.2\n"
+        "IFB 10 1\n");
+    run(read_dam_breach);
+    EXPECT_EQ(slots(1, 11, 22), (std::vector<double>{0, 6, 2.5, 3, 0.03, 1, 0.5, 2e-6, 0, 1, 0.2,
+                                                     1.1}));
+    EXPECT_EQ(slots(1, 23, 33),
+              (std::vector<double>{2, 0.5, 7, 0.02, 1, 0.8, 1e-6, 0, 0, 0.3, 1.2}));
+    EXPECT_EQ(slots(1, 41, 45), (std::vector<double>{0, -1, 0, 0, 120}));
+    EXPECT_EQ(state().in_bc(1).npts, 1);
+    EXPECT_EQ(next_key(), "IFB");
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_EQ(e[4], kBlanks45 + "WINDAM methodology for dam breaching");
+    EXPECT_EQ(e[5],
+              "      3   IBS          6.00        2.50        3.00        0.03        1.00"
+              "        0.50        0.00        0.00        1.00        0.20        1.10");
+    EXPECT_EQ(e[6], kBlanks45 + "zoned embankment is simulated");
+    EXPECT_EQ(e[7],
+              "      4   IBZ          2.00        0.50        7.00        0.02        1.00"
+              "        0.80        0.00        0.00        0.00        0.30        1.20");
+}
+
+// Inputs the structure readers refuse, with what the screen must show.
+TEST_F(Structures, RefusedInputStopsTheRun) {
+    const std::string gate = "I08 1 1 1 1 1 1 1 1 0 0\n";
+    const std::string dam3 = "I13 1 1 1 1 1 1 0 0 0 3\nIBG 1 1 1\n";
+    struct Case {
+        const char* name;
+        Reader f;
+        int maxnts;
+        std::string text;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"weir with 3 items", read_weir, 16, "I04 1 2 3\n", {"Error at record I04 at line:"}},
+        {"weir with 5 items", read_weir, 16, "I04 1 2 3 4 5\n", {"Error at record I04 at line:"}},
+        {"weir record missing", read_weir, 16, "IFB 1 4\n", {"Expecting record I04"}},
+        {"bridge without rows", read_bridge, 16, "I06 1 1 1 1 1 1 1\nIFB 10 4\n",
+         {"Expecting record I6A", "IFB 10 4", "in line      2"}},
+        {"too many bridge rows", read_bridge, 2, "I06 1 1 1 1 1 1 1\nI6A 1 1\nI6A 2 2\nI6A 3 3\n",
+         {"ERROR in: read_flow: ERROR: too many I6A records, increase maxnts, line:\n" +
+          value_line(4)}},
+        {"gate followed by IFB", read_radial_gate, 16, gate + "IFB 10 4\n",
+         {"Error at record: ", "IFB 10 4", "in line      2"}},
+        {"too many gate rows", read_radial_gate, 2, gate + "I8A 1 1\nI8A 2 2\nI8A 3 3\n",
+         {"ERROR in: read_flow: ERROR: too many I8A records, increase maxnts, line: \n" +
+          value_line(4)}},
+        {"gate rule with maxnts below 15", read_radial_gate, 14, gate + "I8B 1 1 1 1 1 1 1\n",
+         {"ERROR in: read_flow: error in reading radial gate data, increase maxnts to at least "
+          "15, line: \n" +
+          value_line(2)}},
+        {"gate rule with 6 items", read_radial_gate, 16, gate + "I8B 1 1 1 1 1 1\n",
+         {"Error at record I8B at line:"}},
+        {"dam without IBG rows", read_dam_breach, 16, "I13 1 1 1 1 1 1 0 0 0 1\nIBT 1\n",
+         {"Expecting record IBG", "IBT 1"}},
+        {"too many IBG rows", read_dam_breach, 2,
+         "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 1 1\nIBG 2 2 2\nIBG 3 3 3\n",
+         {"ERROR in: read_flow: ERROR: too many IBG records, increase maxnts, line:\n" +
+          value_line(4)}},
+        {"rate type 3 without IBS", read_dam_breach, 16, dam3 + "IBZ 1 1 1 1 1 1 1 1 1 1 1\n",
+         {"Expecting record IBS"}},
+        {"rate type 1 without IBT", read_dam_breach, 16, "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 1 1\n"
+                                                        "LNF 0\n",
+         {"Expecting record IBT"}},
+        {"IBZ with 10 items", read_dam_breach, 16,
+         dam3 + "IBS 1 1 1 1 1 1 1 1 1 1 1\nIBZ 1 1 1 1 1 1 1 1 1 1\n",
+         {"Error at record IBZ at line:"}},
+        {"unreadable IBG row", read_dam_breach, 16, "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 x 1\n",
+         {"Error at record: "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        TearDown();
+        SetUp();
+        setup(1, c.maxnts);
+        input(c.text);
+        const std::string screen = expect_stop([&] { run(c.f); });
+        for (const auto& s : c.shown) EXPECT_NE(screen.find(s), std::string::npos) << screen;
+    }
+}
+
+// Mended: a breach rate type other than exactly 1, 2 or 3 is refused at its
+// I13 record.
+TEST_F(Structures, DamBreachRateTypeMustBeOneTwoOrThree) {
+    for (const char* rate : {"0", "4", "2.5", "-1", "1.0001"}) {
+        SCOPED_TRACE(rate);
+        TearDown();
+        SetUp();
+        setup();
+        input(std::string("COM dam\nI13 1 1 1 1 1 1 0 0 0 ") + rate + "\nIBG 1 1 1\nIBT 1\n");
+        const std::string screen = expect_stop([&] { run(read_dam_breach); });
+        EXPECT_NE(screen.find("ERROR in: read_flow: error in read_flow: dam breach rate type (I13 "
+                              "item 10) must be 1, 2 or 3, line:\n" +
+                              value_line(2)),
+                  std::string::npos)
+            << screen;
+    }
+}
+
+// Each structure type reaches its reader from the IFB dispatch, and the
+// river's next record follows it.
+TEST_F(Structures, DispatchFromIfb) {
+    setup(4);
+    FlowInput fi;
+    fi.ibc_loc.allocate(4);
+    input(
+        "INF 4\n"
+        "IFB 10 4\nI04 1 2 3 0\n"
+        "IFB 20 6\nI06 1 1 1 1 1 1 1\nI6A 1 1\n"
+        "IFB 30 8\nI08 1 1 1 1 1 1 1 1 0 0\nI8A 0 1\n"
+        "IFB 40 13\nI13 1 1 1 1 1 1 0 0 0 2\nIBG 1 1 1\nIBT 3\n"
+        "LNF 0\n");
+    auto rd = reader();
+    read_internal_bcs(rd, fi, 1);
+    const ModelState& s = state();
+    const int types[] = {4, 6, 8, 13};
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(s.in_bc(i).bc_type, types[i - 1]);
+    EXPECT_DOUBLE_EQ(s.in_bc(1).coef(3), 3.0);
+    EXPECT_EQ(s.in_bc(2).npts, 1);
+    EXPECT_EQ(s.in_bc(3).npts, 1);
+    EXPECT_DOUBLE_EQ(s.in_bc(4).coef(11), 3.0);
+    EXPECT_DOUBLE_EQ(fi.ibc_loc(4), 40.0);
+    EXPECT_EQ(next_key(), "LNF");
+}
+
+}  // namespace
