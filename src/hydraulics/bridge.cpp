@@ -1,0 +1,145 @@
+#include "hydraulics/bridge.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "run/model_state.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace {
+
+// Areas, widths and heads not above this count as zero.
+constexpr double tiny = 1e-10;
+
+// 1/x, or 0 for a quantity that counts as zero (a dry side contributes no
+// derivative term instead of an infinite one).
+double inv(double x) { return x > tiny ? 1.0 / x : 0.0; }
+
+// Converting the overflow coefficient from English to SI units.  The law
+// Q = C L H^1.5 gives, in feet, Q_ft = C_us L_ft H_ft^1.5 (C_us in ft^0.5/s).
+// With L_ft = L_m / 0.3048, H_ft = H_m / 0.3048 and Q_m = 0.3048^3 Q_ft:
+//   Q_m = C_us 0.3048^3 / 0.3048^2.5 L_m H_m^1.5 = C_us sqrt(0.3048) L_m H_m^1.5,
+// so C_si = sqrt(0.3048) C_us (about C_us / 1.81).  The factor is
+// sqrt(g_SI / g_US) for one physical gravity (9.80665 m/s^2 = 32.174 ft/s^2).
+// The head inside the coefficient law (H^0.015) is taken in feet as well.
+constexpr double foot = 0.3048;
+const double si_weir_factor = std::sqrt(foot);
+
+// Wetted area of the opening below the level zr: trapezoids of the table's
+// rows, partly filled up to zr; above the top row the full opening.  Only
+// rows 1..npts are read.
+double opening_area(const FArray<double, 1>& xtab, const FArray<double, 1>& ytab, int npts,
+                    double zr) {
+    double area = 0.0;
+    for (int k = 1; k <= npts - 1; ++k) {
+        if (xtab(k) > zr) break;
+        const double dz = std::max(0.0, std::min(xtab(k + 1) - xtab(k), zr - xtab(k)));
+        area += 0.5 * (ytab(k) + ytab(k + 1)) * dz;
+    }
+    return area;
+}
+
+// Reduction of a weir's discharge by the tailwater: r is the downstream over
+// the upstream head on the crest.
+double submergence_factor(double r) {
+    if (r <= 0.76f) return 1.0;
+    const double e = r - 0.76f;
+    if (r <= 0.96f) return 1.0 - e * e * e * (10.0 + 133.0 * (r - 0.78f));
+    return 1.0 - e * e * e * (34.0 + 400.0 * (r - 0.96f));
+}
+
+}  // namespace
+
+void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+            const FArray<double, 1>& ytab, int npts, double zu, double Au, double Ru, double Tu,
+            double Sfu, double zd, double Ad, double Rd, double Td, double Sfd, double Lr,
+            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug) {
+    const ModelState& s = state();
+
+    // The opening fills up to the downstream water surface once that
+    // reaches the opening, else to the upstream one.
+    double Ao = 0.0;
+    if (npts >= 2) {
+        const double zr = zd > xtab(1) + tiny ? zd : zu;
+        Ao = opening_area(xtab, ytab, npts, zr);
+    }
+
+    if (Ao > 0.0) {
+        const double inv_Au = inv(Au);
+        const double inv_Tu = inv(Tu);
+        const double inv_Td = inv(Td);
+
+        // Coefficient of the pressure flow, reduced as the upstream water
+        // rises above the top of the opening; it never turns negative.
+        const double x = (zu - xtab(npts)) * Tu * inv_Au;
+        double Cq = coef(1);
+        if (x > 0.09f) Cq = std::max(0.0, coef(1) * (1.09f - x));
+
+        // Energy difference across the bridge.
+        const double Vu = q * inv_Au;
+        const double dH = zu - zd - 0.5 * (Sfu + Sfd) * Lr * f + Vu * Vu / (2.0 * s.grav);
+
+        // Root of the energy difference, linear near zero.  For dH <= 0
+        // there is no flow; its derivative mirrors the positive side so it
+        // stays bounded by 1/eps instead of growing without bound at dH = 0.
+        const double eps = 0.2f * s.grav / 32.2f;
+        double root = 0.0;
+        double droot = 0.0;
+        if (dH > eps * eps) {
+            root = std::sqrt(dH);
+            droot = 0.5 / root;
+        } else if (dH > 0.0) {
+            root = dH / eps;
+            droot = 1.0 / eps;
+        } else {
+            droot = -dH > eps * eps ? 0.5 / std::sqrt(-dH) : 1.0 / eps;
+        }
+
+        q = s.sqrt2g * f * Ao * Cq * root;
+
+        // Derivatives with the coefficient and the opening area held fixed.
+        const double P = s.sqrt2g * f * Ao * Cq * droot;
+        dq_dAu = P * (inv_Tu + (5.0 - 4.0 * Ru * inv_Tu) * (Sfu * Lr * f * inv_Au) / 3.0 -
+                      Vu * Vu * inv_Au / s.grav);
+        dq_dAd = P * (-inv_Td + (5.0 - 4.0 * Rd * inv_Td) * (Sfd * Lr * f * inv(Ad)) / 3.0);
+
+        // Overflow sections: broad-crested weirs over the deck and the
+        // approaches, each only when its crest elevation is positive.
+        for (int sec = 0; sec < 2; ++sec) {
+            const double zc = coef(2 + 3 * sec);
+            const double L = coef(3 + 3 * sec);
+            const double W = coef(4 + 3 * sec);
+            if (zc <= 0.0) continue;
+            const double h = zu - zc;
+            const double xw = h / W;
+            if (!(xw > 0.0)) continue;
+            const double S = submergence_factor((zd - zc) / h);
+            double Cw;
+            if (xw <= 0.15f) {
+                const double h_ft = s.l_si_units ? h / foot : h;
+                Cw = 3.02f * std::pow(h_ft, static_cast<double>(0.015f));
+            } else {
+                Cw = 3.06f + 0.27f * (xw - 0.15f);
+            }
+            if (s.l_si_units) Cw *= si_weir_factor;
+            const double sqrt_h = std::sqrt(h);
+            q += f * L * Cw * S * h * sqrt_h;
+            // d(q)/d(zu) = 1.5 f L Cw S sqrt(h), and dAu = Tu dzu.
+            dq_dAu += 1.5 * f * L * Cw * S * sqrt_h * inv_Tu;
+        }
+    }
+
+    if (idebug > 0) units().write_list(2, "exit  BRIDGE");
+}
+
+double bridge_search_top(std::span<const double> bottom, int npt) {
+    double top = std::numeric_limits<double>::lowest();
+    for (int k = 1; k <= npt; ++k) top = std::max(top, bottom[static_cast<std::size_t>(k - 1)]);
+    return top + 40.0;
+}
+
+}  // namespace zephra

@@ -1,0 +1,44 @@
+// Flow through a bridge opening and over its deck.
+//
+// bridge() treats the opening as an orifice driven by the energy difference
+// between the sections on either side, and adds the flow over up to two
+// overflow sections (broad-crested weirs with a submergence reduction).  It
+// returns the discharge and its derivatives with respect to the upstream and
+// downstream flow areas, keeps no state and allocates nothing.
+//
+// The record of a bridge condition holds
+//   coef(1)          pressure-flow coefficient
+//   coef(2), (3), (4) crest elevation, length and breadth of the first
+//                    overflow section (crest elevation <= 0: no section)
+//   coef(5), (6), (7) the same of the second overflow section
+//   xtab, ytab       opening table: elevation (ascending) and width, rows
+//                    1..npts; xtab(npts) is the top of the opening.
+#pragma once
+
+#include <span>
+
+#include "support/farray.hpp"
+
+namespace zephra {
+
+// zu, Au, Ru, Tu, Sfu: upstream water surface, flow area, hydraulic radius,
+// top width and friction slope; zd, Ad, Rd, Td, Sfd the same downstream.
+// Lr: reach length of the friction loss.  f: direction factor (+1, or -1
+// for reverse flow).  q: in, the discharge arriving (approach velocity);
+// out, the discharge through and over the bridge.  When the opening holds
+// no water, q, dq_dAu and dq_dAd come back unchanged.
+//
+// The overflow coefficients are those of English units (ft^0.5/s); in a run
+// in SI units they are converted.  Reads grav, sqrt2g and l_si_units of the
+// model state.  With idebug > 0 writes "exit  BRIDGE" to the echo file.
+void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+            const FArray<double, 1>& ytab, int npts, double zu, double Au, double Ru, double Tu,
+            double Sfu, double zd, double Ad, double Rd, double Td, double Sfd, double Lr,
+            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug);
+
+// Upper end of the bracket of the upstream water-surface search at a bridge:
+// 40 above the highest of the section's npt points (bottom holds at least
+// npt values, element k - 1 for point k).  Slots beyond npt are not read.
+double bridge_search_top(std::span<const double> bottom, int npt);
+
+}  // namespace zephra

@@ -1,0 +1,266 @@
+#include "hydraulics/dam_break.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+
+#include "run/bc_interp.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+#include "support/units.hpp"
+#include "transport/meyer.hpp"
+
+namespace zephra {
+
+namespace {
+
+// Areas, widths and heads not above this count as zero.
+constexpr double tiny = 1e-10;
+
+// Widening of the breach per unit of eroded depth.
+constexpr double widening = 1.4f;
+
+// Grows the breach by erosion of the embankment during one step: the
+// overflow erodes the downstream face (bed load or excess shear), a headcut
+// migrates upstream from the toe, and an inner zone of other material takes
+// over once the erosion or the headcut reaches it.  B and zb are the breach
+// bottom width and elevation, updated in place; the erosion state lives in
+// slots 46 to 49.
+void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, double m, double zu,
+                  double zd, double dts, bool isi, double& B, double& zb) {
+    const ModelState& s = state();
+    const double zf = coef(2);
+    const double H = coef(3) - zf;  // embankment height above the final bottom
+    const double Wc = coef(12);
+    const double sd = coef(13);
+    const double su = coef(14);
+    const double Wz = coef(23);
+    const double sz = coef(24);
+    double& X = coef(46);
+    double& Hh = coef(47);
+    double& De = coef(48);
+    double& Le = coef(49);
+
+    // A breach without top width carries no unit discharge and erodes nothing.
+    const double qu = T > tiny ? Qb / T : 0.0;
+    const double Lds = sd * H;
+
+    // Material of the eroding surface: the inner zone once the eroded
+    // length reaches it.
+    const bool zoned = sz * H > tiny;
+    const int mat = (zoned && Le > (Wc - Wz) / 2.0) ? 26 : 15;
+    const double n = coef(mat);
+    const int cohesive = static_cast<int>(coef(mat + 1));
+    const double tau_c = coef(mat + 2);
+    const double kd = coef(mat + 3);
+    const double d_mm = coef(mat + 4);
+
+    // Headcut values: the inner zone's once the headcut has advanced to it.
+    const int hc = (zoned && X > (sd - sz) * H) ? 31 : 20;
+    const int hc_switch = static_cast<int>(coef(hc));
+    const double Ch = coef(hc + 1);
+    const double hc_threshold = coef(hc + 2);
+
+    const double dH = std::max(tiny, zu - zd);
+    const double S = dH / (Wc + Lds);  // energy slope over crest and face
+    const double L = std::max({tiny, hb, Wc - Le + Lds});
+
+    // Depth of the flow on the face, and its shear stress.
+    const double y = std::pow(n * qu / (s.manning_k * std::sqrt(S)), 0.6);
+    const double tau = s.gamma_w * y * S;
+
+    double E = 0.0;  // erosion rate, length per second
+    if (cohesive == 0) {
+        double d = d_mm * 0.001;  // metres
+        if (!isi) d /= 0.3048f;
+        double qs = 0.0;
+        meyer(1, std::span<const double>(&d, 1), Qb, y, T, S, std::span<double>(&qs, 1));
+        E = qs * qu / std::max(L, y);
+    } else if (cohesive == 1) {
+        E = kd * std::max(0.0, tau - tau_c);
+    } else {
+        err_sub("dam_break", " choosen cohesive type is not functional, dam_cohesive_flag =  ", -1,
+                1, static_cast<double>(cohesive));
+    }
+
+    // Eroded depth of the step, limited by what the flow can carry away.
+    const double dE = std::min(E * dts, std::sqrt(s.conc_max * Qb * dts / (L * (m + widening))));
+    De -= dE;
+    Le = std::abs(De) * sd;
+
+    // Headcut migration from the downstream toe.
+    if (hc_switch == 1) {
+        const double hh = std::max(Hh, y);
+        if (hh * qu > hc_threshold) X += Ch * std::cbrt(hh * qu - hc_threshold) * dts;
+        Hh = std::min({zb - zf, X / sd, dH});
+    }
+
+    // Lowering by erosion once the eroded length crosses the crest, and by
+    // the headcut once it has passed the crest.
+    const double B1 = B + widening * dE;
+    const double z1 = Le > Wc ? zb - dE : zb;
+    double z2 = zb;
+    double B2 = B;
+    if (X > Wc + Lds) {
+        const double drop = (X - Wc - Lds) / su;
+        z2 = zb - drop;
+        B2 = B + widening * drop;
+    }
+    zb = std::min(z1, z2);
+    B = std::max(B1, B2);
+}
+
+}  // namespace
+
+void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+               const FArray<double, 1>& ytab, const FArray<double, 1>& ytab2, int npts, double zu,
+               double Au, double Tu, double zd, double Ad, double Td, double& q, double& dq_dAu,
+               double& dq_dAd, double dt, double t, int idebug, bool isi) {
+    const ModelState& s = state();
+    const double Bf = coef(1);
+    const double zf = coef(2);
+    const double z0 = coef(3);
+    const double Cd = coef(6);
+    const double Tf = coef(11);
+    double& timer = coef(41);
+    double& breach_state = coef(42);
+    double& B = coef(44);
+    double& zb = coef(45);
+
+    // Discharge of the other outlets, and its slope by a central difference.
+    q = bc_interp(ytab.data(), xtab.data(), zu, npts, 2);
+    if (Tu > 0.001f) {
+        dq_dAu = (bc_interp(ytab.data(), xtab.data(), zu + 0.01, npts, 2) -
+                  bc_interp(ytab.data(), xtab.data(), zu - 0.01, npts, 2)) /
+                 (0.02 * Tu);
+    } else {
+        dq_dAu = 1.0;
+    }
+    dq_dAd = 0.0;
+
+    // Overflow section of the crest profile up to zu.
+    double Aw = 0.0;
+    double Tw = 0.0;
+    for (int k = 1; k <= npts - 1 && zu > xtab(k); ++k) {
+        const double dz = std::min(zu, xtab(k + 1)) - xtab(k);
+        const double w = ytab2(k) + (ytab2(k + 1) - ytab2(k)) * dz / (xtab(k + 1) - xtab(k));
+        Aw += 0.5 * (w + ytab2(k)) * dz;
+        Tw = w;
+    }
+
+    // Trapezoidal breach, once breaching.
+    double A = Aw;
+    double T = Tw;
+    double hb = 0.0;
+    double m = 0.0;
+    if (breach_state > 0.0) {
+        m = 0.5 * (coef(4) + coef(5));
+        hb = std::max(0.0, zu - zb);
+        A = Aw + (B + m * hb) * hb;
+        T = std::max(Tw, B + 2.0 * m * hb);
+    }
+
+    // Flow over the crest and through the breach: the weir form, or the
+    // submerged form when that carries less.
+    double Qb = 0.0;
+    double dQb_dAu = 0.0;
+    double dQb_dAd = 0.0;
+    const double head = zu - zd;
+    if (T > tiny && A > tiny && head > tiny) {
+        const double Qw =
+            Cd * (2.0 / 3.0) * std::sqrt(2.0 * s.grav) * std::pow(A, 1.5) / std::sqrt(T);
+        const double dQw_dAu = 1.5 * Qw * T / (A * Tu);
+        const double ru = A / std::max(tiny, Au);
+        const double rd = A / std::max(tiny, Ad);
+        const double cs =
+            std::clamp(1.0 / std::sqrt(std::max(tiny, 2.0 - ru * ru + rd * rd)), 0.1, 0.99);
+        const double Qs = s.sqrt2g * A * std::sqrt(head) * cs;
+        if (Qw > Qs) {
+            Qb = Qs;
+            dQb_dAu = (Qs / Tu) * (T / A + 0.5 / head);
+            dQb_dAd = -0.5 * Qs / (Td * head);
+        } else {
+            Qb = Qw;
+            dQb_dAu = dQw_dAu;
+        }
+    }
+
+    // Start of the breach.  The timer keeps what it has gathered when the
+    // trigger lapses.
+    if (breach_state < 0.0) {
+        const int mechanism = static_cast<int>(coef(7));
+        bool start = false;
+        switch (mechanism) {
+            case 0:
+                break;
+            case 1:
+                if (zu > coef(8)) {
+                    if (timer >= coef(9)) {
+                        start = true;
+                    } else {
+                        timer += dt;
+                    }
+                }
+                break;
+            case 2: {
+                const double unit_q = T > tiny ? Qb / T : 0.0;
+                if (unit_q > coef(8)) {
+                    if (timer > coef(9)) {
+                        start = true;
+                    } else {
+                        timer += dt;
+                    }
+                }
+                break;
+            }
+            case 3:
+                if (t > coef(8)) start = true;
+                break;
+            default:
+                err_sub("dam_break",
+                        " choosen breach mechanism is not functional, beach_mechanism =  ", -1, 1,
+                        static_cast<double>(mechanism));
+        }
+        if (start) {
+            breach_state = 1.0;
+            coef(43) = t;
+        }
+    }
+
+    // Growth of the breach for the next step.
+    if (breach_state > 0.0) {
+        const int rate_type = static_cast<int>(coef(10));
+        const double te = std::max(0.0, t - coef(43));
+        switch (rate_type) {
+            case 1:
+                B += Bf * dt / Tf;
+                zb += (zf - z0) * dt / Tf;
+                break;
+            case 2: {
+                const double phase = std::min(1.0, te / Tf);
+                const double sn = std::sin(phase * std::numbers::pi / 2.0);
+                zb = z0 + (zf - z0) * sn;
+                B = Bf * sn;
+                break;
+            }
+            case 3:
+                erode_breach(coef, Qb, T, hb, m, zu, zd, 3600.0 * dt, isi, B, zb);
+                break;
+            default:
+                err_sub("dam_break",
+                        " choosen breach rate type is not functional, breaching_rate_type =  ", -1,
+                        1, static_cast<double>(rate_type));
+        }
+        B = std::min(B, Bf);
+        zb = std::max(zb, zf);
+    }
+
+    q += Qb;
+    dq_dAu += dQb_dAu;
+    dq_dAd += dQb_dAd;
+
+    if (idebug > 0) units().write_list(2, "exit  dam_break");
+}
+
+}  // namespace zephra

@@ -1,0 +1,43 @@
+// Lateral inflow of water along the rivers: one lateral discharge per
+// cross-section slot at the current time, from the lateral inflow series of
+// every river.
+//
+// Each lateral enters uniformly between its two end locations.  Its
+// discharge at the time is spread over that extent and shared among the
+// sections by the half-reach rule: the part in the upper half of a reach
+// goes to the reach's upper section, the part in its lower half to the
+// lower section.  What lies outside the river's first and last sections is
+// lost; the first time a lateral is found reaching out there, a warning
+// naming the river and the lateral goes to the error file (once per lateral
+// for the run).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "support/farray.hpp"
+
+namespace zephra {
+
+// tt: time in hours.  st3, t3 (maxnts x nibc_total x nriv): the discharges
+// and times of each lateral's series; nqf (nibc_total x nriv): rows of each
+// series; nkqf (nriv): laterals of each river; x1qf, x2qf (nibc_total x
+// nriv): the lateral's end locations, either order.  xloc: the location of
+// every slot (element i - 1 is slot i; decreasing downstream along a river).
+// qlat (out): the lateral discharge of every slot 1..nxc, fully rewritten.
+// locriv, nsta (nriv): first slot and number of sections of each river.
+// mode: the flow method; 1 reads the series as a step, 2 and above
+// interpolate linearly.  idebug > 0 writes the entry and exit trace lines on
+// unit 2.  Allocates nothing once its once-per-lateral warning table is
+// sized for the model.
+void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
+              const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
+              const FArray<std::int32_t, 1>& nkqf, std::span<const double> xloc,
+              const FArray<double, 2>& x1qf, const FArray<double, 2>& x2qf,
+              std::span<double> qlat, const FArray<std::int32_t, 1>& locriv,
+              const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode);
+
+// Forgets which laterals have been warned about (a new run).
+void lateralf_reset();
+
+}  // namespace zephra

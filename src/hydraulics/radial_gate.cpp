@@ -1,0 +1,249 @@
+// Radial-gate discharge in its three regimes, the opening from a series or
+// an operating rule, and the upstream water surface of a given discharge.
+
+#include "hydraulics/radial_gate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "hydraulics/weir.hpp"
+#include "run/bc_interp.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+
+namespace zephra {
+
+namespace {
+
+// No flow is reported as a tiny discharge with large derivatives, so that
+// no caller divides by a zero derivative.
+constexpr double kNoFlowQ = 1e-10;
+constexpr double kNoFlowD = 99999.0;
+
+constexpr double kFullSubmergence = 0.8f;
+constexpr double kPartSubmergence = 2.0 / 3.0;
+// Effective heads below this are tapered towards zero.
+constexpr double kTaperHead = 0.01f;
+constexpr double kSearchTol = 1e-4;
+constexpr int kMaxPasses = 60;
+
+void no_flow(double& q, double& dq_dzu, double& dq_dzd) {
+    q = kNoFlowQ;
+    dq_dzu = kNoFlowD;
+    dq_dzd = -kNoFlowD;
+}
+
+int lateral_flag(const FFixed<double, 180>& coef) { return static_cast<int>(coef(9)); }
+
+// Head above the sill: energy head for an inline gate, depth for a lateral
+// one.
+double sill_head(const FFixed<double, 180>& coef, double zu, double vu) {
+    if (lateral_flag(coef) == 0) {
+        const double e = zu + vu * vu / (2.0 * state().grav);
+        return e - coef(4);
+    }
+    return zu - coef(4);
+}
+
+// Head term p = hh^e and its slope dp/dhh; below 0.01 the term is tapered
+// by (hh/0.01)^e, which doubles its slope.  At zero head the slope is 0.
+void head_term(double hh, double e, double& p, double& dp) {
+    if (hh < kTaperHead) {
+        p = std::pow(hh, e) * std::pow(hh / kTaperHead, e);
+        dp = hh != 0.0 ? 2.0 * e * p / hh : 0.0;
+    } else {
+        p = std::pow(hh, e);
+        dp = e * p / hh;
+    }
+}
+
+// Discharge of the gate at opening b for the water surfaces zu, zd, in the
+// regime the head above the sill gives.
+void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
+               double vd, double& q, double& dq_dzu, double& dq_dzd) {
+    const int lateral = lateral_flag(coef);
+    const double inv = coef(4);
+    const double h = sill_head(coef, zu, vu);
+
+    if ((lateral == 0 && zu <= zd) || h <= 0.0) {
+        no_flow(q, dq_dzu, dq_dzd);
+        return;
+    }
+
+    if (h >= 1.25 * b) {
+        // Orifice flow under the gate.
+        if (zu <= inv + kNoFlowQ) {
+            no_flow(q, dq_dzu, dq_dzd);
+        } else {
+            gate_q(coef, b, zu, zd, vu, q, dq_dzu, dq_dzd);
+        }
+    } else if (h <= b) {
+        // Gate clear of the water: weir flow over the sill.
+        weir_q(inv, coef(2), coef(8), zu, zd, vu, vd, q, dq_dzu, dq_dzd, lateral);
+    } else {
+        // Between the two: blend linearly in the head.
+        const double w = (h - b) / (0.25 * b);
+        double qo = 0.0, d1o = 0.0, d2o = 0.0;
+        if (zu <= inv + kNoFlowQ) {
+            no_flow(qo, d1o, d2o);
+        } else {
+            gate_q(coef, b, zu, zd, vu, qo, d1o, d2o);
+        }
+        double qw = 0.0, d1w = 0.0, d2w = 0.0;
+        weir_q(inv, coef(2), coef(8), zu, zd, vu, vd, qw, d1w, d2w, lateral);
+        q = (1.0 - w) * qw + w * qo;
+        dq_dzu = (1.0 - w) * d1w + w * d1o;
+        dq_dzd = (1.0 - w) * d2w + w * d2o;
+    }
+}
+
+// Gate opening at time t: from the series, or from the operating rule
+// driven by the upstream water surface zu.
+double gate_opening(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+                    const FArray<double, 1>& ytab, int npts, double zu, double t) {
+    if (npts > 0) {
+        return bc_interp(std::span<const double>(ytab.data(), ytab.size()),
+                         std::span<const double>(xtab.data(), xtab.size()), t, npts, 2);
+    }
+
+    const auto bounded = [&](double b) { return std::min(std::max(b, coef(16)), coef(15)); };
+    const double t_start = state().t_start;
+    if (t < t_start + 1e-10) return bounded(coef(17));
+
+    // The rule integrates from its last evaluation.  A memory from the
+    // run's start or before it (or none yet) holds the initial opening, so
+    // the rule starts from that opening at the start time.
+    double b_last = coef(21);
+    double t_last = coef(23);
+    if (t_last < t_start + 1e-10) {
+        b_last = bounded(coef(17));
+        t_last = t_start;
+    }
+    const double minutes = (t - t_last) * 60.0;
+    double b = b_last;
+    if (zu > coef(11)) {
+        b = b_last + minutes * coef(13);
+    } else if (zu < coef(12)) {
+        b = b_last - minutes * coef(14);
+    }
+    return bounded(b);
+}
+
+void store_state(FFixed<double, 180>& coef, double b, double zu, double t) {
+    coef(21) = b;
+    coef(22) = zu;
+    coef(23) = t;
+}
+
+}  // namespace
+
+void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
+            double& q, double& dq_dzu, double& dq_dzd) {
+    const double gcoef = coef(1);
+    const double wd = coef(2);
+    const double inv = coef(4);
+    const double exp_h = coef(7);
+    const bool inline_gate = lateral_flag(coef) == 0;
+
+    // Submergence ratio r, effective head term p and its slope dp.
+    const double energy = inline_gate ? zu + vu * vu / (2.0 * state().grav) : zu;
+    const double h = energy - inv;
+    double r = 1.0, p = 0.0, dp = 0.0;
+    if (std::abs(h) < 1e-4) {
+        p = h;
+        dp = 1.0;
+    } else {
+        r = (zd - inv) / h;
+        double hh = h;
+        double e = exp_h;
+        if (inline_gate) {
+            if (r >= kFullSubmergence) {
+                hh = energy - zd;
+                e = 0.5;
+            } else if (r >= kPartSubmergence) {
+                hh = 3.0 * (energy - zd);
+            }
+        }
+        head_term(hh, e, p, dp);
+    }
+
+    const double sqrt2g = state().sqrt2g;
+    const double g = static_cast<int>(coef(10)) == 0
+                         ? std::pow(coef(3), coef(5)) * std::pow(b, coef(6))
+                         : b;
+    if (inline_gate && r >= kFullSubmergence) {
+        // Fully submerged orifice: area Wd*b whatever the gate form.
+        const double k = sqrt2g * wd * b * gcoef;
+        q = p * k;
+        dq_dzu = 2.0 * dp * k;
+        dq_dzd = -2.0 * dp * k;
+    } else if (inline_gate && r >= kPartSubmergence) {
+        const double k = sqrt2g * wd * gcoef * g * sub_fact(r, kPartSubmergence);
+        q = p * k;
+        dq_dzu = 2.0 * dp * k;
+        dq_dzd = -2.0 * dp * k;
+    } else {
+        const double k = sqrt2g * wd * gcoef * g;
+        q = p * k;
+        dq_dzu = dp * k;
+        dq_dzd = 0.0;
+    }
+}
+
+void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+                const FArray<double, 1>& ytab, int npts, double& zu, double zd, double vu,
+                double vd, double t, double& q, double& dq_dzu, double& dq_dzd, int mode) {
+    if (npts < 0) err_sub("gateRadial", "error in gate opening input", -1);
+
+    const double b = gate_opening(coef, xtab, ytab, npts, zu, t);
+
+    if (mode >= 2) {
+        gate_flow(coef, b, zu, zd, vu, vd, q, dq_dzu, dq_dzd);
+        store_state(coef, b, zu, t);
+        return;
+    }
+
+    // Search for the upstream water surface that passes q, from the sill or
+    // the tailwater, whichever is higher.
+    const double q_target = q;
+    zu = std::max(coef(4), zd);
+    double qc = 0.0;
+    if (q_target <= kNoFlowQ) {
+        // No flow: the water stands at the sill or the tailwater.
+        gate_flow(coef, b, zu, zd, vu, vd, qc, dq_dzu, dq_dzd);
+        store_state(coef, b, zu, t);
+        return;
+    }
+
+    // March up in quarters of the bracket; when the residual changes sign,
+    // step back and march again in quarters of the last step.
+    double lower = zu;
+    double upper = zu + coef(3) + 50.0;
+    double step = 0.0;
+    double res_prev = 0.0;
+    bool first = true;
+    for (int pass = 1;; ++pass) {
+        if (pass > kMaxPasses) {
+            err_sub("gateRadial", "steady flow wse did not converge", 0);
+            break;
+        }
+        gate_flow(coef, b, zu, zd, vu, vd, qc, dq_dzu, dq_dzd);
+        const double res = q_target - qc;
+        if (first || (res < 0.0 && res_prev < 0.0) || (res > 0.0 && res_prev > 0.0)) {
+            step = (upper - lower) / 4.0;
+            first = false;
+        } else {
+            upper = zu;
+            lower = zu - step;
+            step = -step;
+            first = true;
+        }
+        zu += step;
+        if (std::abs(step) < kSearchTol || std::abs(res) < kSearchTol) break;
+        res_prev = res;
+    }
+    store_state(coef, b, zu, t);
+}
+
+}  // namespace zephra

@@ -1,0 +1,63 @@
+// Flow under a radial (or vertical) gate between two adjacent cross
+// sections: orifice flow while the water is well above the opening, weir
+// flow over the sill when the gate is clear of the water, and a linear blend
+// between the two.
+//
+// The record of a gate condition holds
+//   coef(1)   GCoef  gate discharge coefficient
+//   coef(2)   Wd     gate width
+//   coef(3)   H      gate (trunnion) height; also widens the search interval
+//   coef(4)   Inv    sill elevation
+//   coef(5)   Exp_T  exponent of the trunnion height
+//   coef(6)   Exp_O  exponent of the opening
+//   coef(7)   Exp_H  exponent of the head
+//   coef(8)   WCoef  weir coefficient of the weir-flow regime
+//   coef(9)   lateral flag (integer): 0 inline gate; otherwise no velocity
+//             head, no submergence, flow whenever the water is above the sill
+//   coef(10)  gate form (integer): 0 radial (T^Exp_T * B^Exp_O), else
+//             vertical (B)
+//   coef(11..17) operating rule, used when npts is 0: upper trigger (opens
+//             while the upstream water surface is above it), lower trigger
+//             (closes while below it), opening rate and closing rate (length
+//             per minute), largest, smallest and initial opening
+//   coef(21..23) state of the last evaluation: opening, upstream water
+//             surface, time (hours)
+//   xtab, ytab opening series (time in hours, opening), rows 1..npts
+#pragma once
+
+#include "support/farray.hpp"
+
+namespace zephra {
+
+// mode >= 2 (evaluation): q (out) is the discharge for the water surfaces
+// zu and zd, with its derivatives with respect to each.
+// mode < 2 (search): zu (out) is the upstream water surface that passes q
+// (in, unchanged) against zd; the derivatives are those of the last trial.
+// A target of at most 1e-10 (no flow) gives zu = max(Inv, zd).  60 trials without
+// convergence give the warning "steady flow wse did not converge" and the
+// last trial.
+//
+// The opening at time t (hours) comes from the series (linear, held at its
+// ends) or, with npts 0, from the operating rule: the initial opening up to
+// the run's start time, then the last opening moved at the rates while the
+// upstream water surface on entry is outside the triggers, limited to the
+// smallest and largest opening.  Every return stores the opening, zu and t
+// in coef(21..23).  No flow is reported as q = 1e-10 with derivatives 99999
+// and -99999.  vu: upstream velocity; vd is handed to weir_q.  Reads grav,
+// sqrt2g and t_start of the model state; npts < 0 is fatal ("error in gate
+// opening input").  Allocates nothing.
+void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+                const FArray<double, 1>& ytab, int npts, double& zu, double zd, double vu,
+                double vd, double t, double& q, double& dq_dzu, double& dq_dzd, int mode);
+
+// Orifice flow under an opening b of the gate of coef at the water surfaces
+// zu, zd (upstream velocity vu): fully submerged above a tailwater ratio of
+// 0.8 (head E - zd, exponent 0.5, area Wd*b), partly submerged from 2/3
+// (head 3*(E - zd)), free below; a lateral gate is always free.  The
+// submerged derivatives are returned at twice the head term's slope.  The
+// caller ensures flow (zu above the sill); at zero head the derivatives
+// are 0.
+void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
+            double& q, double& dq_dzu, double& dq_dzd);
+
+}  // namespace zephra

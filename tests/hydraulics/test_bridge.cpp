@@ -1,0 +1,288 @@
+// Bridge: pressure flow through the opening, overflow of the deck and the
+// approaches, their derivatives, and the unit systems.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "hydraulics/bridge.hpp"
+#include "run/model_state.hpp"
+
+namespace {
+
+using zephra::bridge;
+using zephra::state;
+
+// Water surface, flow area, hydraulic radius, top width and friction slope
+// of one side of the bridge.
+struct Side {
+    double z, A, R, T, Sf;
+};
+
+struct Crest {
+    double z, L, W;  // z <= 0: no overflow section
+};
+
+struct Result {
+    double q, du, dd;
+};
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zephra::reset_state();
+        english();
+        xtab.allocate(6);
+        ytab.allocate(6);
+        // A rectangular opening 20 wide from 100 to 110; rows beyond npts
+        // hold values that must never be read.
+        set_opening({{100.0, 20.0}, {110.0, 20.0}});
+        for (int k = 3; k <= 6; ++k) {
+            xtab(k) = 200.0 + k;
+            ytab(k) = 1000.0;
+        }
+        coef(1) = 0.8;
+    }
+    void TearDown() override { zephra::reset_state(); }
+
+    static void english() {
+        auto& s = state();
+        s.l_si_units = false;
+        s.grav = 32.2;
+        s.sqrt2g = std::sqrt(2.0 * s.grav);
+    }
+    static void si() {
+        auto& s = state();
+        s.l_si_units = true;
+        s.grav = 9.81;
+        s.sqrt2g = std::sqrt(2.0 * s.grav);
+    }
+
+    void set_opening(const std::vector<std::array<double, 2>>& rows) {
+        npts = static_cast<int>(rows.size());
+        for (int k = 1; k <= npts; ++k) {
+            xtab(k) = rows[k - 1][0];
+            ytab(k) = rows[k - 1][1];
+        }
+    }
+    void set_crests(const Crest& c1, const Crest& c2) {
+        coef(2) = c1.z, coef(3) = c1.L, coef(4) = c1.W;
+        coef(5) = c2.z, coef(6) = c2.L, coef(7) = c2.W;
+    }
+
+    Result run(const Side& u, const Side& d, double q_in, double f = 1.0, double Lr = 100.0) {
+        Result r{q_in, -77.0, -88.0};
+        bridge(coef, xtab, ytab, npts, u.z, u.A, u.R, u.T, u.Sf, d.z, d.A, d.R, d.T, d.Sf, Lr, f,
+               r.q, r.du, r.dd, 0);
+        return r;
+    }
+
+    zephra::FFixed<double, 180> coef{};
+    zephra::FArray<double, 1> xtab, ytab;
+    int npts = 0;
+};
+
+// The three regimes against values worked out from the discharge laws:
+// q = sqrt(2g) Ao Cq sqrt(dH) (linear in dH below 0.2^2), plus
+// L Cw S h^1.5 per overflow section.
+TEST_F(BridgeTest, RegimesMatchTheDischargeLaws) {
+    struct Case {
+        const char* what;
+        Side u, d;
+        double q_in;
+        Crest c1, c2;
+        double q;        // expected discharge
+        double over_du;  // overflow part of dq_dAu
+    };
+    const Crest none{0.0, 0.0, 0.0};
+    const Case cases[] = {
+        // Opening filled to zd (Ao = 90), coefficient 0.8, dH = 0.5.
+        {"low flow", {105.0, 200.0, 4.0, 40.0, 0.0}, {104.5, 180.0, 3.8, 40.0, 0.0}, 0.0, none,
+         none, 408.5643156224, 0.0},
+        // dH = 0.5 - 0.5 (0.001 + 0.002) 100 + 2^2 / 64.4.
+        {"friction and approach velocity", {105.0, 200.0, 4.0, 40.0, 0.001},
+         {104.5, 180.0, 3.8, 40.0, 0.002}, 400.0, none, none, 370.9223099248683, 0.0},
+        // dH = 0.02 < 0.04: root dH / 0.2.
+        {"small head, linear root", {105.0, 200.0, 4.0, 40.0, 0.0}, {104.98, 180.0, 3.8, 40.0, 0.0},
+         0.0, none, none, 63.94289028108561, 0.0},
+        // Full opening (200), x = 2 * 40 / 400 = 0.2: Cq = 0.8 (1.09 - 0.2).
+        {"pressure flow", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0, none,
+         none, 1142.7544976731226, 0.0},
+        // Plus a free crest (h 0.5, h/W 0.05) and one submerged at r = 0.8
+        // with h/W = 2.5.
+        {"overtopping", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
+         {111.5, 50.0, 10.0}, {107.0, 30.0, 2.0}, 2433.757795414238, 13.248844445133031},
+        // A crest submerged beyond r = 0.96 (r = 5.9 / 6).
+        {"deeply submerged crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.9, 380.0, 6.0, 40.0, 0.0},
+         0.0, none, {106.0, 25.0, 3.0}, 1037.9101803181711, 4.228371740083224},
+        // A crest at elevation 0 or below is no crest, whatever the water.
+        {"absent crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
+         {-1.0, 50.0, 10.0}, {0.0, 30.0, 2.0}, 1142.7544976731226, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_crests(none, none);
+        const Result base = run(c.u, c.d, c.q_in);
+        set_crests(c.c1, c.c2);
+        const Result r = run(c.u, c.d, c.q_in);
+        EXPECT_NEAR(r.q, c.q, 1e-12 * c.q);
+        EXPECT_NEAR(r.du - base.du, c.over_du, 1e-12 * (1.0 + c.over_du));
+        EXPECT_EQ(r.dd, base.dd);  // the overflow has no downstream term
+    }
+}
+
+// On rectangular approach channels (friction slope from Manning at a fixed
+// discharge) the derivatives are those of the discharge with the opening
+// area and the coefficient fixed: checked against central differences.
+TEST_F(BridgeTest, DerivativesMatchFiniteDifferences) {
+    const double width = 40.0, bed = 95.0, n = 0.03, q_in = 400.0;
+    auto side = [&](double A) {
+        const double y = A / width;
+        const double R = A / (width + 2.0 * y);
+        const double K = 1.486 / n * A * std::pow(R, 2.0 / 3.0);
+        return Side{bed + y, A, R, width, (q_in / K) * (q_in / K)};
+    };
+    const double dA = 1e-3;
+
+    // Upstream: low flow, the opening filled to zd, the coefficient constant.
+    {
+        const Side d = side(width * 9.5);
+        const double A = width * 10.0;
+        const Result r = run(side(A), d, q_in);
+        const double fd = (run(side(A + dA), d, q_in).q - run(side(A - dA), d, q_in).q) / (2 * dA);
+        EXPECT_NEAR(r.du, fd, 1e-6 * std::abs(fd));
+    }
+    // Downstream: opening full, so Ao and the coefficient do not move with zd.
+    {
+        const Side u = side(width * 17.5);
+        const double A = width * 16.0;
+        const Result r = run(u, side(A), q_in);
+        const double fd = (run(u, side(A + dA), q_in).q - run(u, side(A - dA), q_in).q) / (2 * dA);
+        EXPECT_NEAR(r.dd, fd, 1e-6 * std::abs(fd));
+    }
+}
+
+// No water in the opening: discharge and derivatives come back untouched,
+// even with an overflow section under water.
+TEST_F(BridgeTest, DryOpeningLeavesEverythingAsItCame) {
+    set_crests({95.0, 50.0, 10.0}, {0.0, 0.0, 0.0});
+    const Result r = run({99.0, 50.0, 1.0, 40.0, 0.0}, {98.0, 40.0, 1.0, 40.0, 0.0}, 123.0);
+    EXPECT_EQ(r.q, 123.0);
+    EXPECT_EQ(r.du, -77.0);
+    EXPECT_EQ(r.dd, -88.0);
+}
+
+// The solvers evaluate the bridge inside their iterations: no allocation.
+TEST_F(BridgeTest, EvaluationAllocatesNothing) {
+    set_crests({111.5, 50.0, 10.0}, {107.0, 30.0, 2.0});
+    const Side u{112.0, 400.0, 6.0, 40.0, 0.001}, d{111.0, 380.0, 6.0, 40.0, 0.001};
+    const long before = zephra_test::allocation_count();
+    const Result r = run(u, d, 300.0);
+    EXPECT_EQ(zephra_test::allocation_count(), before);
+    EXPECT_GT(r.q, 0.0);
+}
+
+// Reverse flow (f = -1) turns the pressure flow, the friction loss and the
+// overflow around.
+TEST_F(BridgeTest, ReverseFlowChangesSign) {
+    set_crests({111.5, 50.0, 10.0}, {0.0, 0.0, 0.0});
+    const Side u{112.0, 400.0, 6.0, 40.0, 0.0}, d{111.0, 380.0, 6.0, 40.0, 0.0};
+    EXPECT_DOUBLE_EQ(run(u, d, 0.0, -1.0).q, -run(u, d, 0.0, 1.0).q);
+    // The friction term adds to the head when f = -1.
+    const Side uf{112.0, 400.0, 6.0, 40.0, 0.002}, df{111.0, 380.0, 6.0, 40.0, 0.002};
+    EXPECT_LT(run(uf, df, 0.0, 1.0).q, run(u, d, 0.0, 1.0).q);
+    EXPECT_LT(run(uf, df, 0.0, -1.0).q, run(u, d, 0.0, -1.0).q);
+}
+
+// The overflow coefficients are English (ft^0.5/s).  The same bridge
+// described in metres must give the same overflow, converted to m^3/s; before
+// the conversion it came out about 1.81 times too large.
+TEST_F(BridgeTest, OverflowInSiUnitsEqualsEnglishConverted) {
+    const double ft = 0.3048;
+    struct Case {
+        const char* what;
+        Crest c1, c2;
+        double zu, zd;
+    };
+    const Case cases[] = {
+        {"low head on a broad crest (head law)", {111.5, 50.0, 10.0}, {0.0, 0.0, 0.0}, 112.0,
+         111.0},
+        {"high head, submerged", {0.0, 0.0, 0.0}, {107.0, 30.0, 2.0}, 112.0, 111.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto overflow = [&](double k) {  // k: length of one model unit in feet
+            set_opening({{100.0 * k, 20.0 * k}, {110.0 * k, 20.0 * k}});
+            const Side u{c.zu * k, 400.0 * k * k, 6.0 * k, 40.0 * k, 0.0};
+            const Side d{c.zd * k, 380.0 * k * k, 6.0 * k, 40.0 * k, 0.0};
+            set_crests({0.0, 0.0, 0.0}, {0.0, 0.0, 0.0});
+            const double base = run(u, d, 0.0).q;
+            set_crests({c.c1.z * k, c.c1.L * k, c.c1.W * k}, {c.c2.z * k, c.c2.L * k, c.c2.W * k});
+            return run(u, d, 0.0).q - base;
+        };
+        english();
+        const double q_us = overflow(1.0);
+        si();
+        const double q_si = overflow(ft);
+        EXPECT_GT(q_us, 0.0);
+        EXPECT_NEAR(q_si, q_us * ft * ft * ft, 1e-11 * q_si);
+    }
+}
+
+// The pressure-flow coefficient falls with the height of the water above the
+// opening but stops at 0: no negative discharge from a drowned bridge.
+TEST_F(BridgeTest, PressureCoefficientNeverNegative) {
+    // x = (112 - 110) * 40 / 60 = 1.33, beyond the 1.09 where Cp (1.09 - x)
+    // reaches 0.
+    const Result r = run({112.0, 60.0, 1.4, 40.0, 0.0}, {111.0, 60.0, 1.4, 40.0, 0.0}, 0.0);
+    EXPECT_EQ(r.q, 0.0);
+    EXPECT_EQ(r.du, 0.0);
+    EXPECT_EQ(r.dd, 0.0);
+}
+
+// With no head across the bridge there is no flow, and the derivative stays
+// bounded by the slope 1/0.2 of the linear root near zero, on both sides of
+// zero; far below zero it follows 0.5 / sqrt(|dH|).
+TEST_F(BridgeTest, DerivativeAtZeroHeadIsBounded) {
+    const double Tu = 40.0;
+    // Opening filled to zd = 105: Ao = 100, coefficient 0.8.
+    const double P_unit = state().sqrt2g * 100.0 * 0.8 / Tu;
+    const double eps = 0.2f * 32.2 / 32.2f;
+    struct Case {
+        const char* what;
+        double zu, droot;
+    };
+    const Case cases[] = {
+        {"zero head", 105.0, 1.0 / eps},
+        {"slightly negative head", 105.0 - 1e-13, 1.0 / eps},
+        {"negative head", 104.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({c.zu, 200.0, 4.0, Tu, 0.0}, {105.0, 200.0, 4.0, Tu, 0.0}, 0.0);
+        EXPECT_EQ(r.q, 0.0);
+        ASSERT_TRUE(std::isfinite(r.du));
+        ASSERT_TRUE(std::isfinite(r.dd));
+        EXPECT_NEAR(r.du, P_unit * c.droot, 1e-9 * P_unit * c.droot);
+        EXPECT_NEAR(r.dd, -r.du, 1e-9 * r.du);
+    }
+}
+
+// Only the rows 1..npts of the opening and only the npt points of a section
+// are read: the stale values beyond them (set up by the fixture) change
+// nothing.
+TEST_F(BridgeTest, ReadsOnlyRowsAndPointsInUse) {
+    // Full opening of rows 1..2 and top at xtab(2) = 110, as in the
+    // pressure-flow case.
+    const Result r = run({112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0);
+    EXPECT_NEAR(r.q, 1142.7544976731226, 1e-9);
+
+    const std::array<double, 6> bottom{104.0, 96.0, 102.5, 500.0, 800.0, 0.0};
+    EXPECT_EQ(zephra::bridge_search_top(bottom, 3), 144.0);
+    EXPECT_EQ(zephra::bridge_search_top(bottom, 5), 840.0);
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// Dam breach: outlet and breach outflow, the start of the breach, its growth
+// by rate and by erosion (bed load, excess shear, headcut, inner zone), and
+// the errors for unknown switches.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "hydraulics/dam_break.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+#include "support/termination.hpp"
+#include "support/units.hpp"
+
+namespace {
+
+using zephra::dam_break;
+using zephra::state;
+
+struct Flow {
+    double q, du, dd;
+};
+
+class DamBreakTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zephra_dam_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        zephra::reset_state();
+        zephra::err_sub_reset();
+        ASSERT_TRUE(zephra::units().open(3, (dir_ / "t_ERR.DAT").string(),
+                                         zephra::UnitMode::write));
+        zephra::err_sub("FIRST TIME", "", 0);
+
+        auto& s = state();  // English units
+        s.l_si_units = false;
+        s.grav = 32.2;
+        s.sqrt2g = std::sqrt(2.0 * s.grav);
+        s.manning_k = 1.486;
+        s.gamma_w = 62.4269;
+        s.conc_max = 0.15;
+        s.sg = 2.65;
+        s.d_cohesive_max = 0.0625e-3 / 0.3048;
+
+        // Other outlets: 50 at 80, 150 at 100, 250 at 110; the crest (100)
+        // opens to an overflow section 200 wide at 110.
+        xtab.allocate(4);
+        ytab.allocate(4);
+        ytab2.allocate(4);
+        const double rows[3][3] = {{80.0, 50.0, 0.0}, {100.0, 150.0, 0.0}, {110.0, 250.0, 200.0}};
+        for (int k = 1; k <= 3; ++k) {
+            xtab(k) = rows[k - 1][0];
+            ytab(k) = rows[k - 1][1];
+            ytab2(k) = rows[k - 1][2];
+        }
+        npts = 3;
+
+        // Final breach 60 wide at 80 from a crest at 100, side slopes 1 and
+        // 2, Cd 0.5, no trigger, linear growth; state as the reader leaves it.
+        const double slots[11] = {0, 60.0, 80.0, 100.0, 1.0, 2.0, 0.5, 0.0, 0.0, 0.0, 1.0};
+        for (int k = 1; k <= 10; ++k) coef(k) = slots[k];
+        coef(11) = 1.0;
+        coef(42) = -1.0;
+        coef(45) = 100.0;
+    }
+    void TearDown() override {
+        zephra::units().close_all();
+        zephra::err_sub_reset();
+        zephra::reset_state();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Erosion parameters: crest 10 wide, faces 3:1, n 0.03, 2 mm grains.
+    void erosion_setup() {
+        coef(4) = coef(5) = 1.0;
+        coef(7) = 3.0;  // starts at the first call (t > -1)
+        coef(8) = -1.0;
+        coef(10) = 3.0;
+        coef(12) = 10.0;
+        coef(13) = 3.0;
+        coef(14) = 3.0;
+        coef(15) = 0.03;
+        coef(19) = 2.0;
+    }
+    void breaching(double B, double zb) {
+        coef(42) = 1.0;
+        coef(43) = 0.0;
+        coef(44) = B;
+        coef(45) = zb;
+    }
+
+    Flow call(double zu, double Au, double Tu, double zd, double Ad, double Td, double dt = 0.1,
+              double t = 0.0) {
+        Flow f{-1.0, -1.0, -1.0};
+        dam_break(coef, xtab, ytab, ytab2, npts, zu, Au, Tu, zd, Ad, Td, f.q, f.du, f.dd, dt, t, 0,
+                  false);
+        return f;
+    }
+    // The usual reservoir: far above a wide tailwater.
+    Flow call_high(double t = 0.0, double dt = 0.1) {
+        return call(102.0, 1e5, 2000.0, 90.0, 1e4, 500.0, dt, t);
+    }
+
+    std::string error_file() {
+        zephra::units().flush_all();
+        std::ifstream in(dir_ / "t_ERR.DAT");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    zephra::FFixed<double, 180> coef{};
+    zephra::FArray<double, 1> xtab, ytab, ytab2;
+    int npts = 0;
+    std::filesystem::path dir_;
+};
+
+// Outflow = outlet table + crest overflow + breach, by the weir form
+// Cd (2/3) sqrt(2g) A^1.5 / sqrt(T) or the submerged form
+// sqrt(2g) A sqrt(zu - zd) cs when that is smaller.  Breach 10 wide at 95
+// (m = 1.5): at zu = 102, A = 40 (crest) + 143.5, T = 40.
+TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
+    struct Case {
+        const char* what;
+        bool open;  // breach open (B 10, zb 95)
+        double zu, Au, Tu, zd, Ad, Td;
+        Flow expected;
+    };
+    const Case cases[] = {
+        // 170 + 0.5 (2/3) 8.02496 183.5^1.5 / sqrt(40)
+        {"weir form", true, 102.0, 1e5, 60.0, 90.0, 1e4, 50.0,
+         {1221.346289222115, 5.896074237359477, 0.0}},
+        // cs = 1 / sqrt(2 - (183.5/1000)^2 + (183.5/800)^2)
+        {"submerged form", true, 102.0, 1000.0, 60.0, 101.5, 800.0, 50.0,
+         {902.8282947988414, 15.042881370348955, -14.656565895976827}},
+        {"submerged, cs held at 0.1", true, 102.0, 1000.0, 60.0, 101.5, 15.0, 50.0,
+         {274.12715543987554, 2.280419549574307, -2.082543108797511}},
+        {"submerged, cs held at 0.99", true, 102.0, 183.5, 60.0, 101.5, 1e6, 50.0,
+         {1200.8588388547678, 21.092820207451553, -20.617176777095356}},
+        // Not breached: outlet 170 plus the crest section alone (A 40).
+        {"crest only", false, 102.0, 1e5, 60.0, 90.0, 1e4, 50.0,
+         {276.9994807879407, 2.841653686365269, 0.0}},
+        // Below the crest: outlet 125; a narrow upstream section takes 1.0
+        // as the outlet's derivative.
+        {"outlet only, narrow upstream", false, 95.0, 1e5, 0.0005, 90.0, 1e4, 50.0,
+         {125.0, 1.0, 0.0}},
+        {"no head across the dam", true, 102.0, 1e5, 60.0, 102.0, 1e4, 50.0,
+         {170.0, 10.0 / 60.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        coef(11) = 1e6;  // growth too slow to matter
+        coef(42) = -1.0;
+        coef(44) = 0.0;
+        coef(45) = 100.0;
+        if (c.open) breaching(10.0, 95.0);
+        const Flow f = call(c.zu, c.Au, c.Tu, c.zd, c.Ad, c.Td);
+        EXPECT_NEAR(f.q, c.expected.q, 1e-11 * c.expected.q);
+        EXPECT_NEAR(f.du, c.expected.du, 1e-9 * std::abs(c.expected.du));
+        EXPECT_NEAR(f.dd, c.expected.dd, 1e-11 * std::abs(c.expected.dd));
+    }
+}
+
+// The trigger of each mechanism, for a reservoir held at 102 (crest
+// overflow 107 over a width of 40: unit discharge 2.67) in steps of 0.25 h
+// from t = 0.  Also: below its trigger a breach never starts, and the timer
+// keeps its time when the trigger lapses.
+TEST_F(DamBreakTest, BreachStartsOnlyWhenItsTriggerHolds) {
+    struct Case {
+        const char* what;
+        int mechanism;
+        double value, duration;
+        std::vector<double> zu;  // water surface of each call
+        int start_call;          // 0: never
+    };
+    const Case cases[] = {
+        {"no mechanism", 0, 0.0, 0.0, std::vector<double>(8, 102.0), 0},
+        {"stage: duration reached", 1, 101.0, 0.5, std::vector<double>(8, 102.0), 3},
+        {"stage: below the trigger", 1, 103.0, 0.0, std::vector<double>(8, 102.0), 0},
+        {"stage: timer kept while below", 1, 101.0, 0.5, {102.0, 102.0, 99.0, 99.0, 102.0}, 5},
+        {"unit discharge: duration exceeded", 2, 2.0, 0.5, std::vector<double>(8, 102.0), 4},
+        {"unit discharge: below the trigger", 2, 3.0, 0.0, std::vector<double>(8, 102.0), 0},
+        {"time", 3, 0.6, 0.0, std::vector<double>(8, 102.0), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        coef(7) = c.mechanism;
+        coef(8) = c.value;
+        coef(9) = c.duration;
+        coef(41) = 0.0;
+        coef(42) = -1.0;
+        coef(43) = 0.0;
+        coef(44) = 0.0;
+        coef(45) = 100.0;
+        int started = 0;
+        for (std::size_t k = 0; k < c.zu.size(); ++k) {
+            const double t = 0.25 * static_cast<double>(k);
+            call(c.zu[k], 1e5, 2000.0, 90.0, 1e4, 500.0, 0.25, t);
+            if (started == 0 && coef(42) > 0.0) {
+                started = static_cast<int>(k) + 1;
+                EXPECT_EQ(coef(43), t);
+            }
+        }
+        EXPECT_EQ(started, c.start_call);
+    }
+}
+
+// Growth by rate from a start at t = 0 in steps of 0.25 h with Tf = 1 h:
+// linear growth shows a full step in the starting call and holds at Bf, zf;
+// the sine follows the time since the start.  The outflow of a call uses
+// the breach of the call before.
+TEST_F(DamBreakTest, BreachGrowsByRateOverTime) {
+    const double s1 = 0.3826834323650898, s2 = 0.7071067811865476, s3 = 0.9238795325112867;
+    struct Case {
+        const char* what;
+        int rate_type;
+        std::vector<double> B, zb;  // after each call
+    };
+    const Case cases[] = {
+        {"linear", 1, {15.0, 30.0, 45.0, 60.0, 60.0, 60.0}, {95.0, 90.0, 85.0, 80.0, 80.0, 80.0}},
+        {"sine", 2, {0.0, 60 * s1, 60 * s2, 60 * s3, 60.0, 60.0},
+         {100.0, 100 - 20 * s1, 100 - 20 * s2, 100 - 20 * s3, 80.0, 80.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        coef(7) = 3.0;
+        coef(8) = -1.0;
+        coef(10) = c.rate_type;
+        coef(42) = -1.0;
+        coef(44) = 0.0;
+        coef(45) = 100.0;
+        double q_prev = 0.0;
+        std::array<double, 3> given_prev{};
+        for (std::size_t k = 0; k < c.B.size(); ++k) {
+            SCOPED_TRACE("call " + std::to_string(k + 1));
+            const std::array<double, 3> given{coef(42), coef(44), coef(45)};
+            const Flow f = call_high(0.25 * static_cast<double>(k), 0.25);
+            EXPECT_NEAR(coef(44), c.B[k], 1e-12);
+            EXPECT_NEAR(coef(45), c.zb[k], 1e-12);
+            // The starting call still sees the closed dam (outlets and crest);
+            // afterwards the outflow grows exactly when the breach it was
+            // given has grown.
+            if (k == 0) {
+                EXPECT_NEAR(f.q, 276.9994807879407, 1e-9);
+            } else if (given != given_prev) {
+                EXPECT_GT(f.q, q_prev);
+            } else {
+                EXPECT_EQ(f.q, q_prev);
+            }
+            q_prev = f.q;
+            given_prev = given;
+        }
+    }
+}
+
+// Erosion from the crest overflow (reservoir at 102, tailwater at 90,
+// steps of 0.1 h): bed load by the Meyer-Peter Mueller capacity, and excess
+// shear with a headcut; state after each call (B, zb, X, Hh, De, Le).
+TEST_F(DamBreakTest, ErosionGrowsTheBreach) {
+    struct State {
+        double q, B, zb, X, Hh, De, Le;
+    };
+    struct Case {
+        const char* what;
+        bool cohesive;
+        std::vector<State> after;
+    };
+    const Case cases[] = {
+        {"bed load",
+         false,
+         {
+             {276.9994807879407, 1.0979589840611328, 100, 0.0, 0.0, -0.7842564305423309,
+              2.3527692916269927},
+             {302.79969742369474, 2.480623547093816, 100, 0.0, 0.0, -1.7718739923847027,
+              5.315621977154108},
+             {314.90066884044904, 4.045809116202727, 100, 0.0, 0.0, -2.8898637036446044,
+              8.669591110933814},
+             // The eroded length passes the crest: the bottom goes down.
+             {329.0169637642638, 5.8419504393962445, 98.71704189015598, 0.0, 0.0,
+              -4.17282181348862, 12.51846544046586},
+             {417.4774234232119, 8.703826508689065, 96.6728446629915, 0.0, 0.0,
+              -6.217019040653106, 18.65105712195932},
+             {689.8685998061175, 14.974008083573398, 92.19414346180228, 0.0, 0.0,
+              -10.695720241842315, 32.08716072552694},
+             // Held at the final breach.
+             {2183.461115940355, 43.79864322764122, 80, 0.0, 0.0, -31.28474569537692,
+              93.85423708613075},
+             {16549.248039097933, 60, 80, 0.0, 0.0, -146.8102112523905, 440.4306337571715},
+         }},
+        {"excess shear with headcut",
+         true,
+         {
+             {276.9994807879407, 0.26739350277635543, 100, 0.0, 0.0, -0.19099536237859982,
+              0.5729860871357995},
+             {295.7015846592046, 0.5670357499400412, 100, 0.19455867872898458,
+              0.06485289290966152, -0.4050255425690019, 1.2150766277070058},
+             {298.24736540722506, 0.8709144829726219, 100, 0.4649686501114073,
+              0.15498955003713577, -0.6220817841458623, 1.866245352437587},
+             {300.8464582987293, 1.1790838583606753, 100, 0.7844017692760947,
+              0.2614672564253649, -0.8422027703145385, 2.5266083109436153},
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 41; k <= 49; ++k) coef(k) = 0.0;
+        coef(42) = -1.0;
+        coef(45) = 100.0;
+        erosion_setup();
+        if (c.cohesive) {
+            coef(16) = 1.0;
+            coef(17) = 0.5;   // critical shear
+            coef(18) = 2e-4;  // erodibility
+            coef(20) = 1.0;   // headcut on
+            coef(21) = 0.002;
+            coef(22) = 1.0;
+        }
+        for (std::size_t k = 0; k < c.after.size(); ++k) {
+            SCOPED_TRACE("call " + std::to_string(k + 1));
+            const State& e = c.after[k];
+            const Flow f = call_high(0.1 * static_cast<double>(k));
+            const double got[7] = {f.q, coef(44), coef(45), coef(46), coef(47), coef(48), coef(49)};
+            const double want[7] = {e.q, e.B, e.zb, e.X, e.Hh, e.De, e.Le};
+            for (int j = 0; j < 7; ++j) {
+                EXPECT_NEAR(got[j], want[j], 1e-9 * (1.0 + std::abs(want[j])));
+            }
+        }
+    }
+}
+
+// The inner zone takes over the material once the eroded length passes
+// (Wc - Wz)/2 = 3, and the headcut values once the headcut passes
+// (sd - sz) H = 40.  The outer zone neither erodes (critical shear far
+// above the flow's) nor cuts back (switch off); the inner zone does both.
+TEST_F(DamBreakTest, InnerZoneTakesOverPastItsBoundary) {
+    struct Case {
+        const char* what;
+        double Le, X;
+        bool erodes, cuts;
+    };
+    const Case cases[] = {
+        {"outer zone", 2.9, 39.0, false, false},
+        {"eroded into the inner zone", 3.1, 39.0, true, false},
+        {"headcut into the inner zone", 2.9, 41.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        erosion_setup();
+        coef(16) = 1.0;   // outer: cohesive, critical shear out of reach
+        coef(17) = 1e9;
+        coef(18) = 1e-3;
+        coef(23) = 4.0;   // inner zone 4 wide at the top, slope 1
+        coef(24) = 1.0;
+        coef(26) = 0.03;  // inner: cohesive, erodible
+        coef(27) = 1.0;
+        coef(28) = 0.0;
+        coef(29) = 1e-4;
+        coef(31) = 1.0;   // inner headcut on, no threshold
+        coef(32) = 1e-3;
+        coef(33) = 0.0;
+        breaching(5.0, 100.0);
+        coef(46) = c.X;
+        coef(47) = 0.0;
+        coef(48) = -c.Le / 3.0;
+        coef(49) = c.Le;
+        call_high(1.0);
+        EXPECT_EQ(coef(48) < -c.Le / 3.0 - 1e-12, c.erodes);
+        EXPECT_EQ(coef(46) > c.X, c.cuts);
+    }
+}
+
+// A step of the erosion path (bed load and headcut) allocates nothing.
+TEST_F(DamBreakTest, ErosionStepAllocatesNothing) {
+    erosion_setup();
+    coef(20) = 1.0;
+    coef(21) = 0.002;
+    breaching(5.0, 100.0);
+    const long before = zephra_test::allocation_count();
+    call_high(1.0);
+    EXPECT_EQ(zephra_test::allocation_count(), before);
+    EXPECT_GT(coef(44), 5.0);
+}
+
+// Without flow over the dam there is no erosion and no headcut advance.
+TEST_F(DamBreakTest, NoFlowNoErosion) {
+    erosion_setup();
+    coef(16) = 1.0;  // cohesive, no critical shear: any flow would erode
+    coef(18) = 1e-3;
+    coef(20) = 1.0;  // headcut on, no threshold
+    coef(21) = 1.0;
+    breaching(5.0, 100.0);
+    const Flow f = call(99.0, 1e5, 2000.0, 90.0, 1e4, 500.0);
+    EXPECT_EQ(f.q, 50.0 + 100.0 * 19.0 / 20.0);  // outlets only
+    EXPECT_EQ(coef(44), 5.0);
+    EXPECT_EQ(coef(45), 100.0);
+    EXPECT_EQ(coef(46), 0.0);
+    EXPECT_EQ(coef(48), 0.0);
+}
+
+// A breach with no top width (no crest section, bottom width 0, vertical
+// sides) carries no unit discharge: the erosion rate is 0, not a 0/0 that
+// would spoil the breach state.
+TEST_F(DamBreakTest, ZeroTopWidthErodesNothing) {
+    erosion_setup();
+    coef(4) = coef(5) = 0.0;
+    for (int k = 1; k <= 3; ++k) ytab2(k) = 0.0;
+    breaching(0.0, 100.0);
+    const Flow f = call_high(1.0);
+    EXPECT_EQ(f.q, 170.0);
+    for (int k = 44; k <= 49; ++k) {
+        SCOPED_TRACE("slot " + std::to_string(k));
+        EXPECT_TRUE(std::isfinite(coef(k)));
+    }
+    EXPECT_EQ(coef(44), 0.0);
+    EXPECT_EQ(coef(45), 100.0);
+    EXPECT_EQ(coef(48), 0.0);
+}
+
+// Switches without a meaning end the run with their message and value.
+TEST_F(DamBreakTest, UnknownSwitchesEndTheRun) {
+    struct Case {
+        const char* what;
+        int slot;
+        double value;
+        bool breaching;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mechanism", 7, 4.0, false,
+         " choosen breach mechanism is not functional, beach_mechanism =  "},
+        {"rate type", 10, 5.0, true,
+         " choosen breach rate type is not functional, breaching_rate_type =  "},
+        {"cohesive flag", 16, 2.0, true,
+         " choosen cohesive type is not functional, dam_cohesive_flag =  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        erosion_setup();
+        coef(7) = 0.0;
+        coef(42) = -1.0;
+        if (c.breaching) breaching(5.0, 100.0);
+        coef(c.slot) = c.value;
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(call_high(), zephra::RunTerminated);
+        ::testing::internal::GetCapturedStdout();
+        const std::string err = error_file();
+        EXPECT_NE(err.find(std::string("ERROR in: dam_break: ") + c.message), std::string::npos)
+            << err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Lateral inflow: the discharge of each lateral at the time, spread over its
+// extent and shared among the sections by the half-reach rule.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "error_file_fixture.hpp"
+#include "hydraulics/lateral.hpp"
+
+namespace {
+
+using zephra::FArray;
+
+struct Lateral {
+    double x1, x2;
+    std::vector<double> times, flows;
+};
+
+// Rivers given by their section locations (upstream first), each with its
+// laterals; slots numbered river after river.
+struct LateralModel {
+    static constexpr int kRows = 4;
+    static constexpr int kLaterals = 3;
+
+    explicit LateralModel(const std::vector<std::vector<double>>& rivers) {
+        nriv = static_cast<int>(rivers.size());
+        locriv.allocate(nriv);
+        nsta.allocate(nriv);
+        nkqf.allocate(nriv);
+        for (int r = 1; r <= nriv; ++r) {
+            locriv(r) = static_cast<int>(xloc.size()) + 1;
+            nsta(r) = static_cast<int>(rivers[r - 1].size());
+            xloc.insert(xloc.end(), rivers[r - 1].begin(), rivers[r - 1].end());
+        }
+        nxc = static_cast<int>(xloc.size());
+        qlat.assign(nxc, 0.0);
+        nqf.allocate(kLaterals, nriv);
+        x1qf.allocate(kLaterals, nriv);
+        x2qf.allocate(kLaterals, nriv);
+        t3.allocate(kRows, kLaterals, nriv);
+        st3.allocate(kRows, kLaterals, nriv);
+    }
+
+    void add(int r, const Lateral& l) {
+        const int k = ++nkqf(r);
+        x1qf(k, r) = l.x1;
+        x2qf(k, r) = l.x2;
+        nqf(k, r) = static_cast<int>(l.times.size());
+        for (int row = 1; row <= nqf(k, r); ++row) {
+            t3(row, k, r) = l.times[row - 1];
+            st3(row, k, r) = l.flows[row - 1];
+        }
+    }
+
+    const std::vector<double>& run(double tt, int mode, int idebug = 0) {
+        zephra::lateralf(tt, idebug, nriv, st3, t3, nqf, nkqf, xloc, x1qf, x2qf, qlat, locriv,
+                         nsta, kRows, kLaterals, nxc, mode);
+        return qlat;
+    }
+
+    int nriv = 0, nxc = 0;
+    std::vector<double> xloc, qlat;
+    FArray<std::int32_t, 1> locriv, nsta, nkqf;
+    FArray<std::int32_t, 2> nqf;
+    FArray<double, 2> x1qf, x2qf;
+    FArray<double, 3> t3, st3;
+};
+
+class LateralInflow : public zephra_test::ErrorFileFixture {
+protected:
+    void SetUp() override {
+        ErrorFileFixture::SetUp();
+        zephra::lateralf_reset();
+    }
+    void TearDown() override {
+        zephra::lateralf_reset();
+        ErrorFileFixture::TearDown();
+    }
+};
+
+Lateral steady(double x1, double x2, double q) { return {x1, x2, {0.0}, {q}}; }
+
+void expect_shares(const std::vector<double>& got, const std::vector<double>& want,
+                   const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::abs(want[i])))
+            << what << ", slot " << i + 1;
+}
+
+TEST_F(LateralInflow, SharesAmongSectionsByHalfReaches) {
+    // Sections at 300, 200 and 100; q = 40.
+    struct Case {
+        const char* name;
+        double x1, x2;
+        std::vector<double> shares;
+        bool warns;  // part of the extent lies beyond the river's sections
+    };
+    const Case cases[] = {
+        {"whole river", 100, 300, {10, 20, 10}, false},
+        {"whole river, reversed", 300, 100, {10, 20, 10}, false},
+        {"within the middle control length", 250, 150, {0, 40, 0}, false},
+        {"one point", 180, 180, {0, 40, 0}, false},
+        {"upper half of the first reach", 280, 260, {40, 0, 0}, false},
+        {"across a mid-point", 270, 230, {20, 20, 0}, false},
+        {"above the river", 350, 320, {0, 0, 0}, true},
+        {"below the river", 90, 50, {0, 0, 0}, true},
+        {"partly above", 250, 350, {20, 0, 0}, true},
+        {"partly below", 70, 170, {0, 8, 20}, true},
+        {"one point at the first section", 300, 300, {0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zephra::lateralf_reset();
+        zephra::units().rewind(3);
+        LateralModel m({{300, 200, 100}});
+        m.add(1, steady(c.x1, c.x2, 40.0));
+        expect_shares(m.run(0.0, 2), c.shares, c.name);
+        const auto lines = lines_of("t_ERR.DAT");
+        if (c.warns) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0],
+                      "ERROR in: lateralf: lateral inflow 1 of river 1 reaches beyond the cross "
+                      "sections of the river; the inflow outside them is not applied");
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+    }
+}
+
+TEST_F(LateralInflow, SeriesAtATimeBetweenRowsOverAPartlyCoveredReach) {
+    // Irregular sections; the lateral covers the river from 180 down and
+    // reaches 40 below the last section, so (180 - 20) / 200 of it enters.
+    const std::vector<double> river{500, 430, 300, 255, 120, 20};
+    const Lateral series{-20, 180, {0.0, 10.0, 20.0}, {100.0, 200.0, 400.0}};
+    struct Case {
+        double tt;
+        int mode;
+        double q;
+    };
+    const Case cases[] = {{15.0, 1, 200.0}, {15.0, 2, 300.0}, {15.0, 4, 300.0},
+                          {-1.0, 2, 100.0}, {30.0, 1, 400.0}, {10.0, 1, 200.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("tt " + std::to_string(c.tt) + " mode " + std::to_string(c.mode));
+        LateralModel m({river});
+        m.add(1, series);
+        const auto& q = m.run(c.tt, c.mode);
+        const double per_length = c.q / 200.0;
+        // The upper end 180 lies below the mid-point 187.5, so slot 4 takes
+        // nothing, slot 5 (control length 187.5 .. 70) takes 110 and slot 6
+        // (70 .. 20) takes 50.
+        expect_shares(q, {0, 0, 0, 0, 110 * per_length, 50 * per_length}, "shares");
+        EXPECT_NEAR(std::accumulate(q.begin(), q.end(), 0.0), c.q * 160.0 / 200.0, 1e-9);
+    }
+}
+
+TEST_F(LateralInflow, FullyCoveredRiverReceivesTheWholeDischarge) {
+    // Several overlapping laterals, one a withdrawal, on the first river of
+    // two; the second river has none.
+    LateralModel m({{1000, 940, 700, 690, 410, 130, 0}, {50, 25, 0}});
+    m.add(1, steady(995, 5, 70.0));
+    m.add(1, steady(695, 400, -12.0));
+    m.add(1, steady(700, 700, 3.0));
+    m.qlat.assign(m.nxc, 99.0);  // rewritten by every call
+    const auto& q = m.run(0.0, 1);
+    EXPECT_NEAR(std::accumulate(q.begin(), q.begin() + 7, 0.0), 61.0, 1e-9);
+    for (int i = 7; i < 10; ++i) EXPECT_EQ(q[i], 0.0) << "slot " << i + 1;
+    // Upstream of the withdrawal (695 .. 400) and the point inflow (700)
+    // only the first lateral enters: 995 .. 970 and 970 .. 820.
+    EXPECT_NEAR(q[0], 70.0 / 990 * 25, 1e-9);
+    EXPECT_NEAR(q[1], 70.0 / 990 * 150, 1e-9);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
+    LateralModel m({{300, 200, 100}, {80, 40}});
+    m.add(1, steady(100, 300, 10.0));
+    m.add(1, steady(310, 250, 10.0));  // beyond the first section
+    m.add(2, steady(70, 45, 10.0));
+    m.add(2, steady(60, 10, 10.0));  // beyond the last section
+    for (int call = 0; call < 3; ++call) m.run(call, 2);
+    const std::vector<std::string> want{
+        "ERROR in: lateralf: lateral inflow 2 of river 1 reaches beyond the cross sections of "
+        "the river; the inflow outside them is not applied",
+        "ERROR in: lateralf: lateral inflow 2 of river 2 reaches beyond the cross sections of "
+        "the river; the inflow outside them is not applied"};
+    EXPECT_EQ(errors(), want);
+    // Without warnings due, a call allocates nothing.
+    const long before = zephra_test::allocation_count();
+    m.run(5.0, 2);
+    EXPECT_EQ(zephra_test::allocation_count(), before);
+
+    zephra::lateralf_reset();  // a new run warns again
+    m.run(6.0, 2);
+    EXPECT_EQ(errors().size(), 4u);
+}
+
+TEST_F(LateralInflow, DebugTraceAndSectionsAtOneLocation) {
+    LateralModel m({{300, 200, 200, 100}});
+    m.add(1, steady(100, 300, 30.0));
+    const auto& q = m.run(0.0, 2, 1);
+    // The reach between the two sections at 200 receives nothing.
+    expect_shares(q, {7.5, 7.5, 7.5, 7.5}, "shares");
+    const auto lines = echo();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], " entry LATERALF");
+    EXPECT_EQ(lines[1], " exit  LATERALF");
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// Radial gate: discharge in its regimes, the opening from a series or the
+// operating rule, and the search for the upstream water surface.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "alloc_counter.hpp"
+#include "flow_input/input_fixture.hpp"
+#include "hydraulics/hyd_fixture.hpp"
+#include "hydraulics/radial_gate.hpp"
+
+namespace {
+
+using namespace zephra;
+
+// The test gate: sill at 0, so water surfaces are heads above it.
+constexpr double kGCoef = 0.7, kWd = 10.0, kT = 8.0, kExpT = 0.16, kExpO = 0.72,
+                 kExpH = 0.62, kWCoef = 3.0;
+const double kS2g = std::sqrt(2.0 * 32.2);
+
+// Free orifice factor of the radial form at opening b.
+double k_radial(double b) { return kS2g * kWd * kGCoef * std::pow(kT, kExpT) * std::pow(b, kExpO); }
+double weir(double h) { return kWCoef * kWd * std::pow(h, 1.5); }
+
+struct Flow {
+    double q = -1.0, dzu = -1.0, dzd = -1.0;
+};
+
+class GateTest : public zephra_test::HydFixture {
+protected:
+    void SetUp() override {
+        HydFixture::SetUp();
+        state().sqrt2g = kS2g;
+        const double items[] = {kGCoef, kWd, kT, 0.0, kExpT, kExpO, kExpH, kWCoef, 0.0, 0.0};
+        for (int k = 1; k <= 10; ++k) coef(k) = items[k - 1];
+        xtab.allocate(3);
+        ytab.allocate(3);
+        set_opening(2.0);
+    }
+
+    void set_opening(double b) {
+        npts = 1;
+        xtab(1) = 0.0;
+        ytab(1) = b;
+    }
+    // Opens above 105 at 0.01 per minute, closes below 103 at 0.02, within
+    // 0.5 to 4, from the initial opening init.
+    void set_rule(double init = 2.0) {
+        npts = 0;
+        const double items[] = {105.0, 103.0, 0.01, 0.02, 4.0, 0.5, init};
+        for (int k = 11; k <= 17; ++k) coef(k) = items[k - 11];
+    }
+
+    Flow eval(double zu, double zd, double vu = 0.0, double t = 1.0) {
+        Flow f;
+        gateRadial(coef, xtab, ytab, npts, zu, zd, vu, 0.0, t, f.q, f.dzu, f.dzd, 2);
+        return f;
+    }
+    // Search mode: the upstream water surface for q; q must come back as is.
+    double search(double q, double zd, double zu = 0.0, double vu = 0.0, double t = 1.0) {
+        double qq = q, d1 = 0.0, d2 = 0.0;
+        gateRadial(coef, xtab, ytab, npts, zu, zd, vu, 0.0, t, qq, d1, d2, 1);
+        EXPECT_EQ(qq, q);
+        return zu;
+    }
+
+    FFixed<double, 180> coef{};
+    FArray<double, 1> xtab, ytab;
+    int npts = 0;
+};
+
+// Each regime against its formula.  Derivatives are checked against central
+// differences as ratio = returned / true: 1 where the returned derivative is
+// exact, 2 where it is doubled on purpose (weir, fully submerged orifice),
+// 2/3 for the partly submerged orifice (slope 2*dp*K of q = K*(3(E - zd))^e,
+// whose true slope is 3*dp*K); 0 skips the check (at a regime boundary, or
+// for the blend, whose derivative leaves out the slope of its weight).
+TEST_F(GateTest, RegimesFollowTheirFormulas) {
+    struct Case {
+        const char* name;
+        double b;
+        int lateral, form;
+        double zu, zd, vu, q, ratio;
+    };
+    const double e4 = 6.0 + 16.0 / (2.0 * 32.2);
+    const double r08 = 0.8f;  // single-precision 0.8
+    const Case cases[] = {
+        {"free orifice", 2.0, 0, 0, 6.0, 1.0, 0.0, k_radial(2.0) * std::pow(6.0, kExpH), 1.0},
+        {"free orifice, approach velocity", 2.0, 0, 0, 6.0, 1.0, 4.0, k_radial(2.0) * std::pow(e4, kExpH), 1.0},
+        {"free orifice, vertical gate", 2.0, 0, 1, 6.0, 1.0, 0.0, kS2g * kWd * kGCoef * 2.0 * std::pow(6.0, kExpH), 1.0},
+        {"free orifice, tapered head", 0.004, 0, 0, 0.006, -1.0, 0.0,
+         k_radial(0.004) * std::pow(0.006, kExpH) * std::pow(0.006 / static_cast<double>(0.01f), kExpH), 1.0},
+        {"partly submerged orifice", 2.0, 0, 0, 6.0, 4.2, 0.0, k_radial(2.0) * std::pow(3.0 * (6.0 - 4.2), kExpH), 2.0 / 3.0},
+        {"fully submerged orifice", 2.0, 0, 0, 6.0, 5.4, 0.0, kS2g * kWd * 2.0 * kGCoef * std::sqrt(6.0 - 5.4), 2.0},
+        {"fully submerged at ratio 0.8", 0.5, 0, 0, 1.0, r08, 0.0, kS2g * kWd * 0.5 * kGCoef * std::sqrt(1.0 - r08), 0.0},
+        {"partly submerged just below ratio 0.8f", 0.5, 0, 0, 1.0, 0.8, 0.0,
+         k_radial(0.5) * std::pow(3.0 * (1.0 - 0.8), kExpH), 0.0},
+        {"lateral gate under a higher tailwater", 2.0, 1, 0, 6.0, 7.0, 0.0, k_radial(2.0) * std::pow(6.0, kExpH), 1.0},
+        {"orifice at head 1.25 b", 2.0, 0, 0, 2.5, 0.0, 0.0, k_radial(2.0) * std::pow(2.5, kExpH), 0.0},
+        {"weir", 2.0, 0, 0, 1.5, 0.0, 0.0, weir(1.5), 2.0},
+        {"weir at head b", 2.0, 0, 0, 2.0, 0.0, 0.0, weir(2.0), 0.0},
+        {"transition halfway", 2.0, 0, 0, 2.25, 0.0, 0.0,
+         0.5 * weir(2.25) + 0.5 * k_radial(2.0) * std::pow(2.25, kExpH), 0.0},
+    };
+    const double eps = 1e-6;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set_opening(k.b);
+        coef(9) = k.lateral;
+        coef(10) = k.form;
+        const Flow f = eval(k.zu, k.zd, k.vu);
+        EXPECT_NEAR(f.q, k.q, 1e-12 * k.q);
+        if (k.ratio == 0.0) continue;
+        const double du = (eval(k.zu + eps, k.zd, k.vu).q - eval(k.zu - eps, k.zd, k.vu).q) / (2 * eps);
+        const double dd = (eval(k.zu, k.zd + eps, k.vu).q - eval(k.zu, k.zd - eps, k.vu).q) / (2 * eps);
+        EXPECT_NEAR(f.dzu, k.ratio * du, 1e-6 * std::abs(f.dzu));
+        EXPECT_NEAR(f.dzd, k.ratio * dd, 1e-6 * std::abs(f.dzu));
+    }
+}
+
+TEST_F(GateTest, NoFlowAndClosedGate) {
+    struct Case {
+        const char* name;
+        int lateral;
+        double zu, zd;
+    };
+    const Case cases[] = {
+        {"inline, level water", 0, 3.0, 3.0},
+        {"inline, below the sill", 0, -0.5, -1.0},
+        {"lateral, below the sill", 1, -0.5, -1.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        coef(9) = k.lateral;
+        const Flow f = eval(k.zu, k.zd);
+        EXPECT_EQ(f.q, 1e-10);
+        EXPECT_EQ(f.dzu, 99999.0);
+        EXPECT_EQ(f.dzd, -99999.0);
+    }
+
+    // Closed gate: any head is orifice flow through a zero opening.
+    coef(9) = 0;
+    set_opening(0.0);
+    const Flow f = eval(3.0, 0.0);
+    EXPECT_EQ(f.q, 0.0);
+    EXPECT_EQ(f.dzu, 0.0);
+
+    // Below 1e-4 of head the head term is the head itself with slope 1,
+    // taken as a fully submerged orifice (slopes doubled).
+    set_opening(0.00005);
+    const Flow tiny = eval(0.00008, -1.0);
+    const double k = kS2g * kWd * 0.00005 * kGCoef;
+    EXPECT_NEAR(tiny.q, 0.00008 * k, 1e-15);
+    EXPECT_NEAR(tiny.dzu, 2.0 * k, 1e-12);
+    EXPECT_NEAR(tiny.dzd, -2.0 * k, 1e-12);
+}
+
+// A derivative whose formula divides by a zero head is 0, not NaN: the
+// weir regime with the water surface on the sill (energy above it from the
+// approach velocity), and an orifice without fall.
+TEST_F(GateTest, ZeroHeadDerivativesAreZero) {
+    const Flow on_sill = eval(0.0, -1.0, 2.0);
+    EXPECT_EQ(on_sill.q, 0.0);
+    EXPECT_EQ(on_sill.dzu, 0.0);
+    EXPECT_EQ(on_sill.dzd, 0.0);
+
+    Flow f;
+    gate_q(coef, 2.0, 3.0, 3.0, 0.0, f.q, f.dzu, f.dzd);
+    EXPECT_EQ(f.q, 0.0);
+    EXPECT_EQ(f.dzu, 0.0);
+    EXPECT_EQ(f.dzd, 0.0);
+}
+
+// Series opening, linear in time and held at the ends; every evaluation
+// leaves opening, water surface and time in slots 21 to 23.
+TEST_F(GateTest, OpeningSeriesAndStoredState) {
+    npts = 3;
+    const double tx[] = {1.0, 3.0, 5.0}, ty[] = {1.0, 2.0, 1.5};
+    for (int k = 1; k <= 3; ++k) xtab(k) = tx[k - 1], ytab(k) = ty[k - 1];
+    const double t[] = {0.0, 2.0, 4.0, 6.0}, b[] = {1.0, 1.5, 1.75, 1.5};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(t[k]);
+        const Flow f = eval(6.0, 1.0, 0.0, t[k]);
+        EXPECT_NEAR(f.q, k_radial(b[k]) * std::pow(6.0, kExpH), 1e-12 * f.q);
+        EXPECT_EQ(coef(21), b[k]);
+        EXPECT_EQ(coef(22), 6.0);
+        EXPECT_EQ(coef(23), t[k]);
+    }
+}
+
+// The rule integrates the opening over successive evaluations: it moves
+// only while the water on entry is strictly outside [103, 105], at its
+// rates, within [0.5, 4].  The search-mode call uses the water surface it
+// is given on entry.
+TEST_F(GateTest, OperatingRuleOverTime) {
+    set_rule();
+    struct Step {
+        double t, zu;
+        int mode;
+        double b;
+    };
+    const Step steps[] = {
+        {0.0, 106.0, 2, 2.0},  {0.5, 106.0, 2, 2.3}, {1.0, 104.0, 2, 2.3},
+        {1.5, 105.0, 2, 2.3},  {2.0, 102.0, 2, 1.7}, {3.0, 103.0, 2, 1.7},
+        {4.0, 102.0, 2, 0.5},  {4.5, 102.0, 2, 0.5}, {5.0, 110.0, 1, 0.8},
+        {20.0, 110.0, 2, 4.0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.t);
+        if (s.mode == 2) {
+            eval(s.zu, 100.0, 0.0, s.t);
+            EXPECT_EQ(coef(22), s.zu);
+        } else {
+            EXPECT_LT(search(100.0, 1.0, s.zu, 0.0, s.t), 50.0);
+        }
+        EXPECT_NEAR(coef(21), s.b, 1e-12);
+        EXPECT_EQ(coef(23), s.t);
+    }
+}
+
+// A rule's first evaluation starts from the initial opening at the run's
+// start time, whenever the run starts and whenever that evaluation comes.
+TEST_F(GateTest, RuleStartsFromTheInitialOpeningAtTheStartTime) {
+    struct Case {
+        const char* name;
+        double t_start, t, zu, init, b;
+    };
+    const Case cases[] = {
+        {"at hour 0", 0.0, 0.0, 106.0, 2.0, 2.0},
+        {"initial opening bounded", 0.0, 0.0, 106.0, 5.0, 4.0},
+        {"half an hour after hour 0", 0.0, 0.5, 106.0, 2.0, 2.3},
+        {"at a later start", 24.0, 24.0, 106.0, 2.0, 2.0},
+        {"before a later start", 24.0, 23.5, 106.0, 2.0, 2.0},
+        {"an hour after a later start", 24.0, 25.0, 106.0, 2.0, 2.6},
+        {"inside the band after a later start", 24.0, 25.0, 104.0, 2.0, 2.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int s = 21; s <= 23; ++s) coef(s) = 0.0;
+        set_rule(k.init);
+        state().t_start = k.t_start;
+        eval(k.zu, 100.0, 0.0, k.t);
+        EXPECT_NEAR(coef(21), k.b, 1e-12);
+    }
+    // After an evaluation before the start, the rule runs from the start.
+    for (int s = 21; s <= 23; ++s) coef(s) = 0.0;
+    set_rule(2.0);
+    eval(106.0, 100.0, 0.0, 23.5);
+    eval(106.0, 100.0, 0.0, 24.5);
+    EXPECT_NEAR(coef(21), 2.3, 1e-12);
+}
+
+// The search returns the water surface at which evaluation passes the
+// target (root found here by bisection of the evaluation mode).
+TEST_F(GateTest, SearchInvertsTheEvaluation) {
+    struct Case {
+        const char* name;
+        double b, zd, q;
+    };
+    const Case cases[] = {
+        {"weir", 2.0, 0.0, 50.0},
+        {"transition", 2.0, -1.0, 100.0},
+        {"free orifice", 2.0, -3.0, 300.0},
+        {"small opening", 0.5, 0.0, 80.0},
+    };
+    const auto reports = errors().size();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set_opening(k.b);
+        double lo = 0.0, hi = 58.0;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (eval(mid, k.zd).q < k.q ? lo : hi) = mid;
+        }
+        const double zu = search(k.q, k.zd);
+        EXPECT_NEAR(zu, lo, 1e-3);
+        EXPECT_EQ(coef(22), zu);
+    }
+    EXPECT_EQ(errors().size(), reports);
+}
+
+// Asked for no flow, the water stands at the sill or the tailwater,
+// whichever is higher.
+TEST_F(GateTest, SearchForZeroFlowStopsAtSillOrTailwater) {
+    struct Case {
+        double zd, vu, zu;
+    };
+    const Case cases[] = {{-1.0, 0.0, 0.0}, {-1.0, 2.0, 0.0}, {2.5, 0.0, 2.5}, {2.5, 3.0, 2.5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.zd);
+        EXPECT_EQ(search(0.0, k.zd, 7.0, k.vu), k.zu);
+        EXPECT_EQ(coef(22), k.zu);
+    }
+}
+
+// A closed gate passes nothing at any height: 60 trials, a warning, and the
+// last trial kept and stored.
+TEST_F(GateTest, SearchWarnsWhenNothingPasses) {
+    set_opening(0.0);
+    const double zu = search(50.0, 0.0);
+    EXPECT_GT(zu, 50.0);
+    EXPECT_EQ(coef(22), zu);
+    EXPECT_EQ(coef(21), 0.0);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors().back(), "ERROR in: gateRadial: steady flow wse did not converge");
+}
+
+TEST_F(GateTest, NegativeRowCountIsFatal) {
+    npts = -1;
+    const std::string screen = zephra_test::expect_stop([&] { eval(6.0, 1.0); });
+    EXPECT_NE(screen.find("ERROR in: gateRadial: error in gate opening input"), std::string::npos);
+}
+
+TEST_F(GateTest, AllocatesNothing) {
+    set_rule();
+    const long before = zephra_test::allocation_count();
+    eval(106.0, 100.0, 1.0, 0.5);
+    search(100.0, 1.0, 106.0, 0.0, 1.0);
+    EXPECT_EQ(zephra_test::allocation_count(), before);
+}
+
+}  // namespace
