@@ -14,6 +14,7 @@
 #include "console/console.hpp"
 #include "flow_input/read_flow.hpp"
 #include "flow_input/xc_interpolate.hpp"
+#include "output/output_mnt.hpp"
 #include "run/allocate_arrays.hpp"
 #include "run/err_sub.hpp"
 #include "run/time_loop.hpp"
@@ -151,6 +152,7 @@ int run(int argc, char** argv) {
         open_or_stop(21 + k, base_name + kResultSuffixes[k], UnitMode::append);
     }
     const std::string ras_name = base_name + "_HEC_RAS_GEOMETRY";
+    set_monitor_base_name(base_name);
     open_or_stop(42, base_name + "_solu.wrt", UnitMode::write);
     const std::string hot_read_name = base_name + "_solu.read";
 

@@ -1,0 +1,129 @@
+// The graphics windows of the console: each window is an in-memory RGB
+// canvas with the drawing operations the run monitor uses, in pixel
+// coordinates (x to the right, y downwards from the top-left corner) and
+// colours packed as 0x00BBGGRR.  Text is drawn in 8 x 16 pixel cells with a
+// built-in bitmap font.  A canvas is shown to the user by writing it as a
+// PNG image.
+//
+// Windows are opened on a key (the unit number the model gives them) and one
+// of them is the active window, which the free drawing calls of the run
+// monitor address.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephra::console {
+
+// One polygon vertex (pixel coordinates).
+struct xycoord {
+    std::int16_t xcoord = 0;
+    std::int16_t ycoord = 0;
+};
+
+// Fill control of the shape operations: the border only, or filled.
+enum class Fill { border, interior };
+
+inline constexpr int cell_width = 8;    // text cell, pixels
+inline constexpr int cell_height = 16;
+
+// Packed colour 0x00BBGGRR from red, green and blue.
+constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
+}
+
+class Canvas {
+public:
+    Canvas() = default;
+    Canvas(int width, int height) { resize(width, height); }
+
+    // New size; the pixels are cleared to the background colour.
+    void resize(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void set_title(std::string_view title) { title_ = std::string(title); }
+    const std::string& title() const { return title_; }
+
+    // Drawing colour, background colour and text colour (0x00BBGGRR).
+    void set_color(std::uint32_t c) { color_ = c; }
+    void set_bk_color(std::uint32_t c) { bk_color_ = c; }
+    void set_text_color(std::uint32_t c) { text_color_ = c; }
+    std::uint32_t color() const { return color_; }
+
+    // The whole window in the background colour; text position back to (1, 1).
+    void clear();
+
+    // Current position and lines from it (both end points drawn); line_to
+    // moves the current position to its end.
+    void move_to(int x, int y);
+    void line_to(int x, int y);
+
+    // Shapes in the drawing colour, given by two opposite corners of the
+    // bounding box (both included).
+    void rectangle(Fill fill, int x1, int y1, int x2, int y2);
+    void ellipse(Fill fill, int x1, int y1, int x2, int y2);
+    // A closed polygon; fewer than 3 points draw nothing.  Filled polygons
+    // take the pixels inside (even-odd rule) and their border.
+    void polygon(Fill fill, std::span<const xycoord> points);
+
+    // Text position by row and column of 8 x 16 cells, 1-based.
+    void set_text_position(int row, int column);
+    // Text at the text position in the text colour over cells of the
+    // background colour; the position moves past it.  Bytes outside the
+    // printable ASCII range show as blanks.
+    void out_text(std::string_view text);
+
+    // Packed colour of a pixel; 0 outside the window.
+    std::uint32_t pixel(int x, int y) const;
+    // Sets one pixel; positions outside the window are ignored.
+    void set_pixel(int x, int y, std::uint32_t c);
+
+    // RGB bytes, row by row from the top (3 per pixel).
+    const std::vector<std::uint8_t>& rgb_bytes() const { return pixels_; }
+
+    // Writes the canvas as an 8-bit RGB PNG with its title as a text chunk.
+    // The image goes to a temporary file beside path first and is renamed
+    // over path when complete, so a viewer never sees a partial image.
+    // False when the file cannot be written.
+    bool write_png(const std::string& path) const;
+
+private:
+    void hline(int x1, int x2, int y, std::uint32_t c);
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::string title_;
+    std::uint32_t color_ = rgb(255, 255, 255);
+    std::uint32_t bk_color_ = 0;
+    std::uint32_t text_color_ = rgb(255, 255, 255);
+    int cur_x_ = 0;
+    int cur_y_ = 0;
+    int text_row_ = 1;
+    int text_col_ = 1;
+    std::vector<double> crossings_;  // scratch of the polygon fill
+};
+
+// The 16 rows of the glyph of a character (bit 7 is the left pixel); a
+// blank glyph outside the printable ASCII range.
+const std::uint8_t* glyph(char c);
+
+// --- The window set ---------------------------------------------------------
+
+// Opens a window on the key (an empty canvas until it is sized) and makes it
+// active; a window already open on the key is kept as it is.
+Canvas& open_window(int key);
+// Makes the window of the key active; false when no window is open on it.
+bool set_active_window(int key);
+// The active window, or nullptr when none is open.
+Canvas* active_window();
+// The window of the key, or nullptr.
+Canvas* find_window(int key);
+// Closes every window.
+void close_windows();
+
+}  // namespace zephra::console
