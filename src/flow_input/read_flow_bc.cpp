@@ -1,6 +1,7 @@
 // River-end conditions, lateral inflows and the river name of one river:
 // the UFB and DFB groups, the LNF group with its LFL and LFD rows, and NAM.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,8 @@ void check_record(const RecordReader& rd, std::string_view key, int nexp, int io
 }
 
 // Junction record (U00 or D00): the numbers of the joined rivers, as many as
-// the line holds, fewer than nriv and each a river of the input.
+// the line holds, fewer than nriv, each a river of the input with the sign
+// of its way through the junction.
 void read_junction(RecordReader& rd, series_type& bc, std::string_view key,
                    std::string_view too_many) {
     rd.mandatory(key);
@@ -73,9 +75,11 @@ void read_junction(RecordReader& rd, series_type& bc, std::string_view key,
     fio::ListReader items(rd.data());
     for (int i = 1; i <= n; ++i) items.read(bc.jriv(i));
     if (items.status() != 0) rd.fail();
+    // The sign tells how a river meets the junction (flowing in or out);
+    // the number must be a river of the input.
     for (int i = 1; i <= n; ++i) {
         const int v = bc.jriv(i);
-        if (v < 1 || v > nriv) {
+        if (v == 0 || std::abs(v) > nriv) {
             fatal(fio::format("('junction river number ',i0,' outside 1 to ',i0,' in record ',a,"
                               "', line: ')",
                               v, nriv, key),

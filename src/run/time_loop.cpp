@@ -1,16 +1,310 @@
 #include "run/time_loop.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "bed/base_level.hpp"
+#include "console/console.hpp"
+#include "groundwater/groundwater.hpp"
+#include "hydraulics/lateral.hpp"
+#include "hydraulics/section_properties.hpp"
+#include "hydraulics/steady_flow.hpp"
+#include "hydraulics/unsteady_flow.hpp"
+#include "output/output_mnt.hpp"
+#include "output/output_xc_veg.hpp"
+#include "output/outputras_veg.hpp"
+#include "output/outputt_veg.hpp"
+#include "run/bc_interp.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+#include "run/output_schedule.hpp"
+#include "run/rating_curves.hpp"
+#include "sediment/sed_step.hpp"
+#include "support/fortran_format.hpp"
 #include "support/units.hpp"
+#include "vegetation/veg_kavu.hpp"
 
 namespace zephra {
 
-// Only the start of the loop is built yet: the result files are rewritten
-// from their start, and no step is taken.
-void time_loop(const std::string&, const std::string&, int, std::span<const int> out_units,
-               int n_out_units, int, int, int& status, int) {
-    for (int k = 0; k < n_out_units && k < static_cast<int>(out_units.size()); ++k)
-        units().rewind(out_units[k]);
+namespace {
+
+constexpr int kMaxIterations = 60;        // iteration limit of the flow solvers
+constexpr double kEndSlack = 1e-6;        // hours
+constexpr double kSmallestSubStep = 1e-8f;  // hours
+
+// Arrays the loop owns for the whole run.
+struct LoopArrays {
+    FArray<hyd_prop4, 1> xc_prop;   // hydraulic properties of the current step
+    FArray<hyd_prop4, 1> pxc_prop;  // those of the previous step
+    FArray<double, 2> z_gw;         // (maxpts, nxc)
+    FArray<double, 2> z_cap;        // (maxpts, nxc)
+    FArray<double, 2> velk;         // (maxpts, nxc)
+    FArray<std::int32_t, 1> gw_zone;
+    FArray<std::int32_t, 1> plot_xs;
+    FArray<double, 1> sed_mom1;
+    FArray<double, 1> sed_mom2;
+    FArray<std::int32_t, 1> xs_row;  // one row of the plotted-section table
+};
+
+// Refuses, before anything is written, a run that needs a part of the model
+// that this version does not have.
+void refuse_unavailable(const ModelState& s) {
+    if (s.sed_method > 0)
+        err_sub("time_loop", "sediment routing is not available in this version", -1);
+    if (s.veg_switch > 0)
+        err_sub("time_loop", "the vegetation model is not available in this version", -1);
+    for (int i = 1; i <= s.nxc; ++i) {
+        if (s.base_rate.allocated() && s.base_rate(i) != 0.0)
+            err_sub("time_loop", "base-level change is not available in this version", -1);
+        if (s.dredge.allocated() && s.dredge(i).l_dredge)
+            err_sub("time_loop", "dredging is not available in this version", -1);
+    }
+}
+
+// Creates the loop's arrays.  A failure is reported as a warning naming the
+// arrays; the loop cannot go on without them, so the run then ends.
+void allocate_loop_arrays(LoopArrays& a, const ModelState& s) {
+    const int nxc = std::max(s.nxc, 0);
+    const int maxpts = std::max(s.maxpts, 0);
+    bool failed = false;
+    auto attempt = [&](const char* text, auto&& alloc) {
+        try {
+            alloc();
+        } catch (const std::bad_alloc&) {
+            err_sub("Time_loop", text, 0);
+            failed = true;
+        }
+    };
+    attempt("ERROR allocating memory for xc_prop,pxc_prop array", [&] {
+        a.xc_prop.allocate(nxc);
+        a.pxc_prop.allocate(nxc);
+    });
+    attempt("ERROR allocating memory for z_gw array", [&] { a.z_gw.allocate(maxpts, nxc); });
+    attempt("ERROR allocating memory for z_cap array", [&] { a.z_cap.allocate(maxpts, nxc); });
+    attempt("ERROR allocating memory for velk array", [&] { a.velk.allocate(maxpts, nxc); });
+    attempt("ERROR allocating memory for gw_zone array", [&] {
+        a.gw_zone.allocate(nxc);
+        a.plot_xs.allocate(std::max(nxc, s.nplot_xs));
+        a.sed_mom1.allocate(nxc);
+        a.sed_mom2.allocate(nxc);
+        a.xs_row.allocate(std::max(s.maxnts, 1));
+    });
+    if (failed) err_sub("time_loop", "the time loop cannot go on without its arrays", -1);
+}
+
+// Copies the elements of `from` into `to` (same extents after allocation).
+template <class T, int R>
+void copy_into(FArray<T, R>& to, const FArray<T, R>& from) {
+    if (to.allocated() && to.size() == from.size())
+        std::copy(from.begin(), from.end(), to.begin());
+    else
+        to = from;
+}
+
+}  // namespace
+
+void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name,
+               int /*unit_echo*/, std::span<const int> out_units, int n_out_units, int ras_unit,
+               int /*hot_unit*/, int& status, int idebug) {
+    ModelState& s = state();
+    refuse_unavailable(s);
+
+    // Start of the run: the solvers' remembered state belongs to this run.
+    steady_flow_reset();
+    unsteady_flow_reset();
+    lateralf_reset();
+
+    LoopArrays a;
+    allocate_loop_arrays(a, s);
+    RatingCurveArrays rc;
+    allocate_rating_arrays(rc);
+
+    const std::int32_t istep0 = 0;
+    std::int32_t istep = istep0;
+    s.sed_first = 0;
+    s.tox_first = 0;
+    std::int32_t gw_first = 0, veg_first = 0, bl_state = 0;
+    int ras_count = 0;
+    bool first_done = false;
+    a.sed_mom1.fill(0.0);
+    a.sed_mom2.fill(0.0);
+
+    for (const char* line : ProgressMeter::header) screen_line(line);
+    if (s.vol_water.allocated()) s.vol_water.fill(0.0);
+    ProgressMeter meter;
+
+    const int n_units = std::min<int>(n_out_units, static_cast<int>(out_units.size()));
+    if (s.hotstart_flag == 1) {
+        err_sub("time_loop", "no hotstart available ", -1);
+    } else {
+        for (int k = 0; k < n_units; ++k) units().rewind(out_units[k]);
+    }
+    const int rating_unit = n_units >= 13 ? out_units[12] : 33;
+
+    OutputSchedule schedule;
+    double tt = s.t_start;
+    double dt = 0.0;
+    std::int32_t out_done = 0;
+    std::int32_t flow_status = 0;
+
+    for (;;) {
+        out_done = 0;
+
+        // The step's values from the time-step table.
+        dt = bc_interp(s.dth_dt.data(), s.dth.data(), tt, s.nydt, s.isolve);
+        const double out_int1 = bc_interp(s.dth_out1.data(), s.dth.data(), tt, s.nydt, 1);
+        const double out_int2 = bc_interp(s.dth_out2.data(), s.dth.data(), tt, s.nydt, 1);
+        for (int i = 1; i <= s.nplot_xs; ++i) {
+            for (int row = 1; row <= s.nydt; ++row) a.xs_row(row) = s.dth_xs(i, row);
+            a.plot_xs(i) = ibc_interp(a.xs_row.data(), s.dth.data(), tt, s.nydt);
+        }
+
+        // The initial state, once.
+        if (!first_done) {
+            steady_flow(s.xc, a.xc_prop, 0, tt, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc,
+                        s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e,
+                        s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin,
+                        s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf,
+                        s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total,
+                        s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
+                        s.floodplain_option, flow_status, idebug, s.manning_k, kMaxIterations);
+            first_done = true;
+        }
+
+        // The initial outputs on the first pass.
+        if (istep == istep0) {
+            out_done = 1;
+            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                          out_done, idebug);
+            outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop,
+                        a.plot_xs, out_done, idebug);
+            output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
+                       idebug);
+            start_output_schedule(schedule, tt);
+            write_rating_header(rating_unit);
+        }
+
+        // Rating curves before a step at whose end the result files are due.
+        if (istep == istep0 || results_due_after_step(schedule, tt, dt, out_int1))
+            rating_curves(rc, a.xc_prop, tt, rating_unit, idebug);
+
+        ++istep;
+        copy_into(s.pconc, s.conc);
+        copy_into(a.pxc_prop, a.xc_prop);
+
+        // The flow solution of the step.
+        std::int32_t sed_status = 0;
+        switch (s.isolve) {
+            case 0:
+            case 1:
+                steady_flow(s.xc, a.xc_prop, istep, tt, s.ytm_r3, s.isolve, s.l_unsteady,
+                            s.crosloc, s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block,
+                            s.fixed_e, s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2,
+                            s.botmin, s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3,
+                            s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts,
+                            s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
+                            s.floodplain_option, flow_status, idebug, s.manning_k,
+                            kMaxIterations);
+                break;
+            case 2:
+            case 3:
+            case 4:
+                unsteady_flow(a.sed_mom1, a.sed_mom2, s.xc, a.xc_prop, a.pxc_prop, istep, tt,
+                              s.start_julday, s.ytm_r3, s.theta, dt, s.isolve, s.crosloc,
+                              s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e,
+                              s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin,
+                              s.botmax, s.us_bc, s.ds_bc, s.ds_bc2, s.ds_bc3, s.in_bc, s.xc_id,
+                              s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc,
+                              s.maxnts, s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta,
+                              s.npt, s.grav, s.conv_tol, s.floodplain_option, flow_status,
+                              idebug, s.manning_k, kMaxIterations, s.l_si_units);
+                break;
+            default:
+                err_sub("time_loop",
+                        fio::format("(a,i0,a)", "flow solution method: ", s.isolve,
+                                    " not available, exiting..."),
+                        -1);
+        }
+
+        // Water volume through each section.
+        for (int i = 1; i <= s.nxc; ++i)
+            s.vol_water(i) += 3600.0 * dt * a.xc_prop(i)(4).q;
+
+        if (flow_status == 1) {
+            err_sub("time_loop", "nonfatal fluid failure-- sediment transport skipped at time:tt = ",
+                    0, 1, tt);
+        } else if (flow_status == 2) {
+            err_sub("time_loop", "fatal fluid failure, tt=", -1, 1, tt);
+        } else if (flow_status == 0 && s.sed_method > 0 && s.n_sed_sub > 0) {
+            // Sediment sub-steps, all at the time of the start of the step.
+            for (int k = 1; k <= s.n_sed_sub; ++k) {
+                const double dts = dt / s.n_sed_sub;
+                if (dts < kSmallestSubStep)
+                    err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
+                ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt, istep, sed_status,
+                       idebug, out_done);
+                s.sed_first = -1;
+            }
+        }
+
+        // Groundwater and vegetation.
+        const int combined = flow_status + sed_status;
+        if ((combined == 0 || combined == -1) && s.veg_switch > 0) {
+            for (int i = 1; i <= s.nxc; ++i) {
+                const double v = flow_status == 0 ? a.xc_prop(i)(4).vel : 0.0;
+                for (int j = 1; j <= s.maxpts; ++j) a.velk(j, i) = v;
+            }
+            ground_water(s.l_si_units, gw_first, s.nriv, s.nsta, s.npt, s.locriv, s.xc, a.xc_prop,
+                         tt, s.crosloc, s.bottom, s.wpm, s.dry, a.z_gw, a.z_cap, a.gw_zone);
+            MAIN_VEG_KAVU(s.l_si_units, veg_first, s.nriv, s.nxc, s.maxpts, s.nsta, s.npt,
+                          s.locriv, s.loc_rr, s.sect_rr, s.num_rr, tt, s.start_julday,
+                          s.start_hour, s.xc, a.xc_prop, s.crosloc, s.bottom, s.rr, s.wpm, a.velk,
+                          a.z_gw, a.z_cap, a.gw_zone, s.x_gis, s.y_gis, a.plot_xs, s.nplot_xs);
+        }
+
+        base_level(bl_state, s.nriv, s.nxc, s.nibc_total, s.nsta, s.locriv, s.npt, s.maxpts, tt,
+                   s.t_start, s.crosloc, s.bottom, s.base_rate, s.bed_rock, s.dredge, s.ds_bc,
+                   s.ds_bc2, s.in_bc, s.xc_id);
+
+        screen_write(meter.step(tt, s.t_start, s.t_end, flow_status));
+
+        // End of the step: the outputs that are due.
+        tt += dt;
+        const OutputsDue due = periodic_outputs_due(schedule, tt, out_int1, out_int2, out_done);
+        if (due.results)
+            outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                        1, idebug);
+        if (due.series)
+            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 0,
+                          idebug);
+        if (due.plots)
+            output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, 0,
+                       idebug);
+
+        if (ras_export_due(ras_count, s.n_ras_times, s.ras_times, tt)) {
+            ++ras_count;
+            const std::string name = ras_file_name(ras_name, ras_count);
+            if (name.empty()) err_sub("time_loop", "could not create HEC_RAS geometry file", -1);
+            if (!units().open(ras_unit, name, UnitMode::write))
+                err_sub("time_loop", "could not open HEC_RAS geometry file", -1);
+            outputras_veg(tt, ras_unit, idebug);
+            units().close(ras_unit);
+        }
+
+        if (tt > s.t_end - kEndSlack) break;
+    }
+
     status = 0;
+    out_done = 1;
+    output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done, idebug);
+    outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                out_done, idebug);
+    output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, out_done,
+                  idebug);
+    screen_write(meter.finish());
+    screen_line("");
 }
 
 }  // namespace zephra

@@ -74,6 +74,7 @@ TEST_F(RiverEnds, UpstreamTypesStoreTheirRecords) {
     };
     const Case cases[] = {
         {"UFB 0\nU00 3,2\nDFB 1\n", 0, 2, {}, {}, {3, 2, 0}, "DFB"},
+        {"UFB 0\nU00 3 -2\nDFB 1\n", 0, 2, {}, {}, {3, -2, 0}, "DFB"},
         {"UFB 1\nU01 0 10.5\nU01 1 11\nU01 1 12\nU02 5 5\n", 1, 3, {0, 1, 1}, {10.5, 11, 12}, {},
          "U02"},
         {"ufb 2\nU02 -1.5 100\nU02 5 200\nDFB 2\n", 2, 2, {-1.5, 5}, {100, 200}, {}, "DFB"},

@@ -1,0 +1,216 @@
+// Cost of the implicit unsteady solver: 1,000 steps of a 1,000-section
+// river (band solve) and of a network of three 100-section rivers joined at
+// one junction (dense solve), each carrying a flood wave.  Both models are
+// read from generated input text by the flow reader and the section
+// interpolation, as a run reads them.  Reports the time per section per
+// step and the allocations per step, which must be 0 (a replaced operator
+// new counts them; a run that allocates is marked as an error).
+#include "hydraulics/unsteady_flow.hpp"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "flow_input/read_flow.hpp"
+#include "flow_input/xc_interpolate.hpp"
+#include "hydraulics/lateral.hpp"
+#include "run/err_sub.hpp"
+#include "run/model_state.hpp"
+#include "support/units.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using namespace zephra;
+
+constexpr int kSteps = 1000;
+constexpr double kSlope = 0.0005;
+
+// One river of the generated input: its boundary records, then `surveyed`
+// trapezoidal sections 100*(interp+1) m apart with `interp` interpolated
+// sections in each reach.  Bottom widths and roughness vary a little from
+// section to section; the water starts at about the normal depth of q.
+void river(std::ostringstream& out, const std::string& head, int surveyed, int interp,
+           double bed_end, double width, double q) {
+    out << head << "INF 0\nLNF 0\n";
+    const double dx = 100.0 * (interp + 1);
+    for (int k = 0; k < surveyed; ++k) {
+        const double x = dx * (surveyed - 1 - k);
+        const double bed = bed_end + kSlope * x;
+        const double b = width * (1.0 + 0.1 * std::sin(0.7 * k));
+        const double n = 0.03 + 0.003 * std::cos(0.3 * k);
+        const double depth = std::pow(q * n / (b * std::sqrt(kSlope)), 0.6);
+        out << "XIN S" << k + 1 << ' ' << bed + depth << ' ' << q << '\n'
+            << "XST " << x << " 0 0 0 " << (k + 1 < surveyed ? interp : 0) << " 0 0\n"
+            << "XSP 0 " << bed + 8 << " 5 " << bed + 1 << " 10 " << bed << ' ' << 10 + b << ' '
+            << bed << ' ' << 15 + b << ' ' << bed + 1 << ' ' << 20 + b << ' ' << bed + 8 << '\n'
+            << "XRH 0 " << n << '\n'
+            << "XOX 5 " << 15 + b << '\n'
+            << "XFL 0.1 0.3\n"
+            << "XSL 0 " << x << ' ' << 20 + b << ' ' << x << '\n';
+    }
+}
+
+// A wave of +50 % over six hours on a base flow.
+std::string hydrograph(double q) {
+    std::ostringstream h;
+    h << "UFB 2\nU02 0 " << q << "\nU02 1 " << q << "\nU02 4 " << 1.5 * q << "\nU02 7 " << q
+      << "\nU02 1000 " << q << '\n';
+    return h.str();
+}
+
+std::string header() {
+    return "YSL 3 0 0.001 0.6 1.0 1 1 1\n"
+           "YTM 100.0 0 0.0 0.0 1 2026 1 1 0.0\n"
+           "YDT 0.0 0.01 1.0 1.0\n";
+}
+
+// A single river of 112 surveyed sections and 8 interpolated in each reach:
+// 1,000 sections.
+std::string single_river_input() {
+    std::ostringstream out;
+    out << header();
+    const double q = 300.0;
+    const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
+    river(out, hydrograph(q) + "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 112, 8, 100.0,
+          80.0, q);
+    out << "END\n";
+    return out.str();
+}
+
+// Two tributaries of 100 sections join a main stem of 100 sections.
+std::string network_input() {
+    std::ostringstream out;
+    out << header();
+    const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
+    const double main_length = 100.0 * 99;
+    const double junction_bed = 100.0 + kSlope * main_length;
+    river(out, hydrograph(180.0) + "DFB 0\nD00 3\n", 12, 8, junction_bed, 60.0, 180.0);
+    river(out, hydrograph(120.0) + "DFB 0\nD00 3\n", 12, 8, junction_bed, 45.0, 120.0);
+    river(out, "UFB 0\nU00 1 2\nDFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 12, 8, 100.0,
+          80.0, 300.0);
+    out << "END\n";
+    return out.str();
+}
+
+// The model of the input text, with its time-loop arrays.
+struct Model {
+    FArray<hyd_prop4, 1> xc_prop, pxc_prop;
+    FArray<double, 1> sedmom_1, sedmom_2;
+    std::filesystem::path dir;
+
+    explicit Model(const std::string& text) {
+        dir = std::filesystem::temp_directory_path() /
+              ("zephra_bench_uf_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        units().close_all();
+        reset_state();
+        err_sub_reset();
+        unsteady_flow_reset();
+        lateralf_reset();
+        units().open(3, (dir / "b_ERR.DAT").string(), UnitMode::write);
+        err_sub("FIRST TIME", "", 0);
+        units().open(2, (dir / "b_OUT.DAT").string(), UnitMode::write);
+        std::ofstream(dir / "b.dat") << text;
+        units().open(1, (dir / "b.dat").string(), UnitMode::read);
+        int lineno = 0;
+        bool station_first = false;
+        read_flow(1, 2, lineno, "bench     ", station_first);
+        xc_interpolate();
+        units().close(1);
+        ModelState& s = state();
+        for (int i = 1; i <= s.nxc; ++i) {
+            s.crosmin(i) = s.crosmin2(i) = s.botmin(i) = -1e30;
+            s.crosmax(i) = s.crosmax2(i) = s.botmax(i) = 1e30;
+        }
+        xc_prop.allocate(s.nxc);
+        pxc_prop.allocate(s.nxc);
+        sedmom_1.allocate(s.nxc);
+        sedmom_2.allocate(s.nxc);
+    }
+    ~Model() {
+        units().close_all();
+        std::filesystem::remove_all(dir);
+    }
+
+    int step(double tt) {
+        ModelState& s = state();
+        int status = 0;
+        unsteady_flow(sedmom_1, sedmom_2, s.xc, xc_prop, pxc_prop, 0, tt, s.start_julday, s.ytm_r3,
+                      s.theta, s.dth_dt(1), s.isolve, s.crosloc, s.bottom, s.rr, s.wpm, s.dead,
+                      s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin, s.crosmax,
+                      s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.ds_bc2,
+                      s.ds_bc3, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf,
+                      s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta,
+                      s.npt, s.grav, s.conv_tol, s.floodplain_option, status, 0, s.manning_k, 60,
+                      s.l_si_units);
+        return status;
+    }
+};
+
+void run(benchmark::State& st, const std::string& text) {
+    Model m(text);
+    const ModelState& s = state();
+    int sections = 0;
+    for (int r = 1; r <= s.nriv; ++r) sections += s.nsta(r);
+    const double dt = s.dth_dt(1);
+    double tt = 0.0;
+    m.step(tt);  // the first step sizes the storage
+    tt += dt;
+    int failed = 0;
+    const long before = allocations.load();
+    for (auto _ : st) {
+        for (int n = 0; n < kSteps; ++n) {
+            if (m.step(tt) != 0) ++failed;
+            tt += dt;
+        }
+    }
+    const long allocs = allocations.load() - before;
+    const double steps = static_cast<double>(st.iterations()) * kSteps;
+    st.counters["sections"] = sections;
+    st.counters["per_section_step"] = benchmark::Counter(
+        steps * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    st.counters["allocs_per_step"] = static_cast<double>(allocs) / steps;
+    st.counters["failed_steps"] = failed;
+    if (allocs != 0) st.SkipWithError("unsteady_flow allocated");
+}
+
+void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input()); }
+void BM_unsteady_network(benchmark::State& st) { run(st, network_input()); }
+
+BENCHMARK(BM_unsteady_river)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_unsteady_network)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,348 @@
+#include "hydraulics/steady_flow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "hydraulics/lateral.hpp"
+#include "hydraulics/normal_depth.hpp"
+#include "hydraulics/steadyflow_network.hpp"
+#include "hydraulics/steadyflow_standardstep.hpp"
+#include "run/bc_interp.hpp"
+#include "run/err_sub.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace {
+
+constexpr const char* kTag = "steady_flow";
+
+// Tables of the grouping, built once per run, and the per-section work
+// arrays of a pass, sized to the model once.
+struct DriverState {
+    FArray<std::int32_t, 2> network;
+    FArray<std::int32_t, 1> network_count;
+    FArray<double, 1> q_prev;
+    FArray<double, 1> qlat;
+    FArray<double, 1> xt;
+
+    void reserve(int nxc) {
+        if (q_prev.allocated() && q_prev.extent(1) == nxc) return;
+        q_prev.allocate(nxc);
+        qlat.allocate(nxc);
+        xt.allocate(nxc);
+    }
+};
+
+DriverState& driver() {
+    static DriverState s;
+    return s;
+}
+
+// Entries of a junction list; any other kind of record has none.
+std::span<const std::int32_t> junction_list(const series_type& bc) {
+    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
+    return {bc.jriv.data(), static_cast<std::size_t>(n)};
+}
+
+// The rivers that start at the downstream junction of river k.
+std::vector<int> downstream_rivers(const FArray<series_type, 1>& ds_bc, int k, int nriv) {
+    std::vector<int> d;
+    for (const int e : junction_list(ds_bc(k)))
+        if (e < 0 && -e <= nriv) d.push_back(-e);
+    return d;
+}
+
+// Groups every river and fills the tables.  A river's column is written
+// when its own turn comes and again by every later river whose group holds
+// it, so the last writer stands.
+void build_groups(const FArray<series_type, 1>& us_bc, const FArray<series_type, 1>& ds_bc,
+                  int nriv) {
+    std::vector<std::vector<int>> groups(static_cast<std::size_t>(nriv) + 1);
+    for (int i = 1; i <= nriv; ++i) {
+        std::vector<int> list{i};
+        if (us_bc(i).bc_type == 0 && ds_bc(i).bc_type == 0)
+            for (const int e : junction_list(us_bc(i)))
+                if (e < 0 && -e <= nriv && !isincluded(-e, list)) list.push_back(-e);
+        findnetwork(list, ds_bc, nriv);
+        groups[static_cast<std::size_t>(i)] = list;
+        if (list.size() >= 2)
+            for (const int m : list) groups[static_cast<std::size_t>(m)] = list;
+    }
+    std::size_t rows = 1;
+    for (const auto& g : groups) rows = std::max(rows, g.size());
+
+    DriverState& s = driver();
+    try {
+        s.network.allocate(static_cast<int>(rows), nriv);
+        s.network_count.allocate(nriv);
+    } catch (const std::bad_alloc&) {
+        err_sub(kTag, " could not allocate memory for network array", -1);
+    }
+    for (int r = 1; r <= nriv; ++r) {
+        const auto& g = groups[static_cast<std::size_t>(r)];
+        s.network_count(r) = static_cast<std::int32_t>(g.size());
+        for (std::size_t j = 0; j < g.size(); ++j) s.network(static_cast<int>(j) + 1, r) = g[j];
+    }
+}
+
+}  // namespace
+
+const FArray<std::int32_t, 2>& network() { return driver().network; }
+const FArray<std::int32_t, 1>& network_count() { return driver().network_count; }
+
+void steady_flow_reset() {
+    DriverState& s = driver();
+    s.network.deallocate();
+    s.network_count.deallocate();
+}
+
+bool isincluded(int k, std::span<const int> list) {
+    return std::find(list.begin(), list.end(), k) != list.end();
+}
+
+int comparedownsteamriver(std::span<const int> a, std::span<const int> b) {
+    if (a.empty()) return 3;
+    if (std::all_of(a.begin(), a.end(), [&](int r) { return isincluded(r, b); })) return 0;
+    const int a_min = *std::min_element(a.begin(), a.end());
+    const int a_max = *std::max_element(a.begin(), a.end());
+    if (b.empty() || a_min > *std::max_element(b.begin(), b.end())) return 1;
+    if (a_max < *std::min_element(b.begin(), b.end())) return 2;
+    return 3;
+}
+
+void findnetwork(std::vector<int>& list, const FArray<series_type, 1>& ds_bc, int nriv) {
+    std::vector<std::vector<int>> down(static_cast<std::size_t>(nriv) + 1);
+    for (int k = 1; k <= nriv; ++k) down[static_cast<std::size_t>(k)] = downstream_rivers(ds_bc, k, nriv);
+    const auto d_of = [&](int r) -> const std::vector<int>& {
+        static const std::vector<int> none;
+        return r >= 1 && r <= nriv ? down[static_cast<std::size_t>(r)] : none;
+    };
+
+    std::vector<int> open = list;
+    std::vector<int> closed;
+    // Moves the river at position idx of the open list to the closed list
+    // and takes in its downstream rivers.  A river enters the open list at
+    // most once, so the scan ends.
+    const auto move = [&](std::size_t idx) {
+        const int moved = open[idx];
+        closed.push_back(moved);
+        open[idx] = open.back();
+        open.pop_back();
+        for (const int s : d_of(moved))
+            if (!isincluded(s, open) && !isincluded(s, closed)) open.push_back(s);
+    };
+
+    bool again = true;
+    while (again) {
+        again = false;
+        for (std::size_t p = 0; p + 1 < open.size() && !again; ++p) {
+            for (std::size_t q = p + 1; q < open.size(); ++q) {
+                const int c = comparedownsteamriver(d_of(open[p]), d_of(open[q]));
+                if (c == 0) continue;
+                move(c == 1 ? q : p);
+                again = true;
+                break;
+            }
+        }
+    }
+
+    list = closed;
+    list.insert(list.end(), open.begin(), open.end());
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, int istep,
+                 double tt, double ytm_r3, int isolve, bool l_unsteady,
+                 const FArray<double, 2>& crosloc, const FArray<double, 2>& bottom,
+                 const FArray<double, 2>& rr, FArray<double, 3>& wpm,
+                 FArray<point_flag, 2>& dead, FArray<point_flag, 2>& pdead,
+                 FArray<point_flag, 2>& dry, FArray<point_flag, 2>& block,
+                 FArray<point_flag, 2>& fixed_e, FArray<point_flag, 2>& fixed_d,
+                 const FArray<double, 1>& crosmin, const FArray<double, 1>& crosmax,
+                 const FArray<double, 1>& crosmin2, const FArray<double, 1>& crosmax2,
+                 const FArray<double, 1>& botmin, const FArray<double, 1>& botmax,
+                 const FArray<series_type, 1>& us_bc, const FArray<series_type, 1>& ds_bc,
+                 FArray<series_type, 1>& in_bc, const FArray<std::int32_t, 1>& xc_id,
+                 const FArray<double, 3>& st3, const FArray<double, 3>& t3,
+                 const FArray<std::int32_t, 2>& nqf, const FArray<std::int32_t, 1>& nkqf,
+                 const FArray<double, 2>& x1qf, const FArray<double, 2>& x2qf,
+                 const FArray<std::int32_t, 1>& locriv, int nxc, int maxnts, int maxpts,
+                 int nibc_total, [[maybe_unused]] int maxarea, int nriv,
+                 const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& npt,
+                 double grav, double conv_tol, int floodplain_option, int& status, int idebug,
+                 double manning_k, int maxit) {
+    if (idebug > 0) units().write_list(2, "entry STEADY_FLOW");
+    status = 0;
+
+    DriverState& ds = driver();
+    ds.reserve(nxc);
+    for (int i = 1; i <= nxc; ++i) {
+        ds.q_prev(i) = xc_prop(i)(4).q;
+        xc_prop(i)(4).q = 0.0;
+    }
+
+    if (!ds.network.allocated()) build_groups(us_bc, ds_bc, nriv);
+
+    // Lateral inflow of every section at the time.
+    for (int i = 1; i <= nxc; ++i) ds.xt(i) = xc(i).xt;
+    lateralf(tt, idebug, nriv, st3, t3, nqf, nkqf,
+             std::span<const double>(ds.xt.data(), static_cast<std::size_t>(nxc)), x1qf, x2qf,
+             std::span<double>(ds.qlat.data(), static_cast<std::size_t>(nxc)), locriv, nsta,
+             maxnts, nibc_total, nxc, isolve);
+    for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).qlatf = ds.qlat(i);
+
+    // Discharges, from the first river down: each river's inflow is known
+    // once the rivers that feed it have theirs.
+    const double q_floor = ytm_r3 + static_cast<double>(1e-6f);
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = locriv(r);
+        const int l = f + nsta(r) - 1;
+        const series_type& us = us_bc(r);
+        if (us.bc_type == 1)
+            err_sub(kTag, " given upstream wse is not allowed with steady flow", -1);
+        if (us.bc_type == 2) {
+            const double qus = bc_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
+            if ((qus < ytm_r3 || qus < 1e-10) && istep > 0 && r == 1) {
+                // Dry reach: river 1 lies at its lowest points.
+                status = -1;
+                for (int i = f; i <= l; ++i) {
+                    double zmin = std::numeric_limits<double>::max();
+                    for (int k = 1; k <= npt(i); ++k) zmin = std::min(zmin, bottom(k, i));
+                    xc_prop(i)(4).z = zmin;
+                    for (int k = 1; k <= npt(i) && k <= maxpts; ++k) wpm(k, i, 1) = 0.0;
+                }
+                return;
+            }
+            xc_prop(f)(4).q = qus;
+        }
+        xc_prop(f)(4).q += xc_prop(f)(4).qlatf;
+        for (int k = f + 1; k <= l; ++k)
+            xc_prop(k)(4).q = std::max(xc_prop(k - 1)(4).q + xc_prop(k)(4).qlatf, 1e-10);
+
+        if (us.bc_type == 0) {
+            // Share of the junction's inflow: equal on the initial call and
+            // after a step without inflow, the previous split otherwise.
+            double q_in = 0.0, q_in_prev = 0.0;
+            int m = 1;
+            for (const int e : junction_list(us)) {
+                if (e > 0 && e <= nriv) {
+                    const int lk = locriv(e) + nsta(e) - 1;
+                    q_in += xc_prop(lk)(4).q;
+                    q_in_prev += ds.q_prev(lk);
+                } else if (e <= 0) {
+                    ++m;
+                }
+            }
+            const double share = (istep == 0 || std::abs(q_in_prev) <= 1e-10)
+                                     ? q_in / m
+                                     : q_in * ds.q_prev(f) / q_in_prev;
+            for (int k = f; k <= l; ++k) xc_prop(k)(4).q += share;
+        }
+        if (istep == 0)
+            for (int k = f; k <= l; ++k) xc_prop(k)(4).q = std::max(xc_prop(k)(4).q, q_floor);
+    }
+    for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).istat = std::abs(xc_prop(i)(4).q) > 1e-10 ? 0 : -1;
+
+    const SteadyGeometry geo{xc,      crosloc,  bottom,   rr,      wpm,    dead,
+                             pdead,   dry,      block,    fixed_e, fixed_d, crosmin,
+                             crosmax, crosmin2, crosmax2, botmin,  botmax, npt,
+                             floodplain_option, manning_k, maxit, idebug};
+
+    // Critical and normal elevations; every section starts just above its
+    // critical elevation.  A failed search marks the pass as failed.
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = locriv(r);
+        const int l = f + nsta(r) - 1;
+        int st = 0;
+        critical_depth1(f, l, true, crosloc, bottom, npt, crosmin, crosmax, crosmin2, crosmax2,
+                        botmin, botmax, xc, xc_prop, grav, conv_tol, floodplain_option, maxit, st,
+                        idebug);
+        if (st != 0) status = 1;
+        for (int k = f; k <= l; ++k) xc_prop(k)(4).zn = xc_prop(k)(4).zc;
+        st = 0;
+        normal_depth1(f, l, l_unsteady, crosloc, bottom, rr, npt, crosmin, crosmax, crosmin2,
+                      crosmax2, botmin, botmax, xc, xc_prop, conv_tol, manning_k, maxit, st,
+                      idebug);
+        if (st != 0) status = 1;
+        for (int k = f; k <= l; ++k) xc_prop(k)(4).z = xc_prop(k)(4).zc + 1e-10;
+    }
+
+    // Downstream water surface and solution, from the last river up.
+    for (int r = nriv; r >= 1; --r) {
+        const int f = locriv(r);
+        const int l = f + nsta(r) - 1;
+        hyd_prop& pl = xc_prop(l)(4);
+        const double q = pl.q;
+        const series_type& dsr = ds_bc(r);
+        double zd = 0.0;
+        switch (dsr.bc_type) {
+            case 0: {
+                int k = 0;
+                for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
+                if (k < 1 || k > nriv)
+                    err_sub(kTag, " downstream junction lists no river to take its water surface from, river =", -1, 1,
+                            static_cast<double>(r));
+                zd = xc_prop(locriv(k))(4).z;
+                break;
+            }
+            case 1:
+                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), tt, dsr.npts, 1);
+                break;
+            case 2:
+            case 11:
+            case 12:
+                if (isolve <= 1)
+                    err_sub(kTag,
+                            "cannot specify flow b.c. at downstream point for steady flow "
+                            "simulations",
+                            -1);
+                zd = xc(l).z_init;
+                break;
+            case 3:
+                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), q, dsr.npts, 2);
+                break;
+            case 4:
+                zd = dsr.coef(1) + std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
+                                                 dsr.coef(2) * dsr.coef(3)),
+                                            2.0 / 3.0);
+                break;
+            case 9:
+                zd = dsr.coef(1) * std::pow(q, dsr.coef(2)) + dsr.coef(3);
+                break;
+            default:
+                err_sub(kTag,
+                        "this downstream b.c. option is not operable for steady flow, "
+                        "exiting.....",
+                        -1, 1, static_cast<double>(dsr.bc_type));
+        }
+        if (pl.zb > zd) {
+            err_sub(kTag,
+                    "downstream WSE is lower than thalweg elevation, setting to critical depth, "
+                    "time = ",
+                    0, 1, tt);
+            zd = pl.zc;
+        }
+        pl.z = std::max(zd, pl.zc);
+
+        const int ut = us_bc(r).bc_type;
+        const int count = ds.network_count(r);
+        if (ut == 1 || ut == 2 || (ut == 0 && count == 1)) {
+            steadyflow_standardstep(istep, f, l, xc_prop, tt, geo, xc_id, in_bc, isolve, grav,
+                                    conv_tol, status);
+        } else if (ut == 0 && count >= 2 && ds.network(1, r) == r) {
+            steadyflow_network(std::span<const std::int32_t>(ds.network.ptr(1, r),
+                                                             static_cast<std::size_t>(count)),
+                               xc_prop, tt, geo, us_bc, ds_bc, in_bc, xc_id, locriv, nsta, nriv,
+                               isolve, grav, conv_tol, status);
+        }
+    }
+
+    if (idebug > 0) units().write_list(2, "exit  STEADY_FLOW");
+}
+
+}  // namespace zephra

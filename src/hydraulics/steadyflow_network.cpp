@@ -1,0 +1,432 @@
+#include "hydraulics/steadyflow_network.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "console/console.hpp"
+#include "hydraulics/bridge.hpp"
+#include "hydraulics/normal_depth.hpp"
+#include "hydraulics/radial_gate.hpp"
+#include "hydraulics/sparse.hpp"
+#include "hydraulics/weir.hpp"
+#include "run/bc_interp.hpp"
+#include "run/err_sub.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace {
+
+constexpr const char* kTag = "steadyflow_network";
+constexpr double tiny = 1e-10;
+
+// Work storage of the solver, kept between calls: the dense system sized
+// for the largest group seen, and the per-river tables sized for nriv.
+struct NetworkScratch {
+    FArray<double, 2> a;
+    FArray<double, 1> b, x;
+    FArray<std::int32_t, 1> lead, ioff, member, outlet;
+    FArray<double, 1> zfix;
+
+    void reserve(int n, int nriv) {
+        if (!a.allocated() || a.extent(1) < n) {
+            a.allocate(n, n);
+            b.allocate(n);
+            x.allocate(n);
+        }
+        if (!lead.allocated() || lead.extent(1) != nriv) {
+            lead.allocate(nriv);
+            ioff.allocate(nriv);
+            member.allocate(nriv);
+            outlet.allocate(nriv);
+            zfix.allocate(nriv);
+        }
+    }
+};
+
+NetworkScratch& scratch() {
+    static NetworkScratch s;
+    return s;
+}
+
+// Entries of a junction list; any other kind of record has none.
+std::span<const std::int32_t> junction_list(const series_type& bc) {
+    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
+    return {bc.jriv.data(), static_cast<std::size_t>(n)};
+}
+
+double safe_div(double num, double den) { return std::abs(den) > tiny ? num / den : 0.0; }
+
+// Everything one iteration needs to form its rows.
+struct System {
+    FArray<hyd_prop4, 1>& prop;
+    const SteadyGeometry& geo;
+    const FArray<series_type, 1>& us_bc;
+    const FArray<series_type, 1>& ds_bc;
+    FArray<series_type, 1>& in_bc;
+    const FArray<std::int32_t, 1>& xc_id;
+    const FArray<std::int32_t, 1>& locriv;
+    const FArray<std::int32_t, 1>& nsta;
+    NetworkScratch& w;
+    int nriv;
+    int isolve;
+    double grav;
+    double tt;
+    bool trace;
+
+    const hyd_prop& whole(int k) const { return prop(k)(4); }
+    bool in_group(int r) const { return r >= 1 && r <= nriv && w.member(r) != 0; }
+    // Positions of the discharge of river r's first and last sections.
+    int q_first(int r) const { return w.ioff(r) + 1; }
+    int q_last(int r) const { return w.ioff(r) + 2 * nsta(r) - 1; }
+
+    void add(int row, int col, double v) const { w.a(row, col) += v; }
+
+    // E_A - E_B for sections ka, kb whose discharges sit at qa, qb.
+    void equal_energy(int row, int ka, int qa, int kb, int qb) const {
+        const hyd_prop& A = whole(ka);
+        const hyd_prop& B = whole(kb);
+        w.b(row) = (A.z - B.z) + (A.alpha * A.vel * A.vel - B.alpha * B.vel * B.vel) * (0.5 / grav);
+        const double fr_a = safe_div(A.alpha * A.vel * A.vel * A.topw, grav * A.area);
+        const double fr_b = safe_div(B.alpha * B.vel * B.vel * B.topw, grav * B.area);
+        add(row, qa, safe_div(A.alpha * A.vel, grav * A.area));
+        add(row, qa + 1, 1.0 - fr_a);
+        add(row, qb, -safe_div(B.alpha * B.vel, grav * B.area));
+        add(row, qb + 1, fr_b - 1.0);
+    }
+
+    // Energy equation of the reach from section k (discharge at m) to k + 1.
+    void energy(int row, int k, int m) const {
+        const xc_type& xa = geo.xc(k);
+        const hyd_prop4& pa = prop(k);
+        const hyd_prop4& pb = prop(k + 1);
+        const hyd_prop& A = pa(4);
+        const hyd_prop& B = pb(4);
+        const double q_sum = A.q + B.q;
+        const double lw = std::abs(q_sum) > tiny
+                              ? (xa.len_ch * (pa(3).q + pb(3).q) + xa.len_l * (pa(1).q + pb(1).q) +
+                                 xa.len_r * (pa(2).q + pb(2).q)) /
+                                    q_sum
+                              : xa.len_ch;
+        const double dh = (B.alpha * B.vel * B.vel - A.alpha * A.vel * A.vel) / (2.0 * grav);
+        const double ce = dh < 0.0 ? xa.cexp : xa.ccon;
+        const double sigma = dh < 0.0 ? -1.0 : 1.0;
+        const double closs = geo.xc(k + 1).closs;
+        w.b(row) = (B.z - A.z) + dh + lw * (A.fslope + B.fslope) / 2.0 + ce * std::abs(dh) +
+                   closs * B.alpha * B.vel * B.vel / (2.0 * grav);
+
+        // Rate of change of the conveyance with depth over the conveyance.
+        const auto dlnk = [](const hyd_prop& p) {
+            const double y = p.z - p.zb;
+            if (p.area <= tiny || p.wetper <= tiny || p.hydrad <= tiny || y <= tiny)
+                return safe_div(p.topw, p.area);
+            const double r = (p.topw - p.area / y) / (2.0 * y);
+            const double dr = p.topw / p.wetper -
+                              2.0 * p.area * std::sqrt(1.0 + r * r) / (p.wetper * p.wetper);
+            return p.topw / p.area + (2.0 / 3.0) * dr / p.hydrad;
+        };
+        const double ka2 = A.conv * A.conv;
+        const double kb2 = B.conv * B.conv;
+        const double s_a = safe_div(A.q * std::abs(A.q), ka2);
+        const double s_b = safe_div(B.q * std::abs(B.q), kb2);
+        const double fr_a = safe_div(A.alpha * A.vel * A.vel * A.topw, grav * A.area);
+        const double fr_b = safe_div(B.alpha * B.vel * B.vel * B.topw, grav * B.area);
+        const double c = 1.0 + ce * sigma;
+        add(row, m, lw * safe_div(std::abs(A.q), ka2) - c * safe_div(A.alpha * A.vel, grav * A.area));
+        add(row, m + 1, -1.0 - lw * s_a * dlnk(A) + c * fr_a);
+        add(row, m + 2,
+            lw * safe_div(std::abs(B.q), kb2) + (c + closs) * safe_div(B.alpha * B.vel, grav * B.area));
+        add(row, m + 3, 1.0 - lw * s_b * dlnk(B) - c * fr_b);
+    }
+
+    // Row of the internal condition between section k (discharge at m) and
+    // k + 1.  False when the condition has no relation of its own here and
+    // the reach takes the energy row.
+    bool structure(int row, int k, int m) const {
+        const int id = xc_id(k);
+        series_type& bc = in_bc(id);
+        const hyd_prop& A = whole(k);
+        const hyd_prop& B = whole(k + 1);
+        switch (bc.bc_type) {
+            case 1:
+                w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), tt, bc.npts, 2);
+                add(row, m + 1, 1.0);
+                return true;
+            case 3:
+                w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), A.q, bc.npts, 2);
+                add(row, m + 1, 1.0);
+                return true;
+            case 4: {
+                const int flag = static_cast<int>(bc.coef(4));
+                if (flag == 1 && isolve < 2)
+                    err_sub(kTag, " lateral weir not working for steady flow solution", -1);
+                if (flag != 0) return false;
+                double zs = A.z;
+                weir_z(bc.coef(1), bc.coef(2), bc.coef(3), zs, B.z, B.vel, A.q, flag);
+                w.b(row) = A.z - zs;
+                add(row, m + 1, 1.0);
+                return true;
+            }
+            case 6: {
+                // The bridge's discharge at the two water surfaces against
+                // the discharge of the reach, scaled to a water-surface
+                // change by the bridge's rate dQ/dz_A = D_up T_A.
+                double qs = A.q, d_up = 0.0, d_down = 0.0;
+                bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, A.z, A.area, A.hydrad, A.topw, A.fslope,
+                       B.z, B.area, B.hydrad, B.topw, B.fslope, geo.xc(k).len_ch, 1.0, qs, d_up,
+                       d_down, geo.idebug);
+                const double rate = d_up * A.topw;
+                if (std::abs(rate) > tiny) {
+                    w.b(row) = (qs - A.q) / rate;
+                    add(row, m, -1.0 / rate);
+                    add(row, m + 3, d_down * B.topw / rate);
+                } else {
+                    w.b(row) = 0.0;
+                }
+                add(row, m + 1, 1.0);
+                return true;
+            }
+            case 8: {
+                // The upstream water surface that passes the reach's
+                // discharge under the gate against the tailwater.
+                const int flag = static_cast<int>(bc.coef(9));
+                if (flag == 1 && isolve < 2)
+                    err_sub(kTag, " lateral weir not working for steady flow solution", -1);
+                if (flag != 0) return false;
+                double zs = A.z, q = A.q, dq_dzu = 0.0, dq_dzd = 0.0;
+                gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, B.z, A.vel, B.vel, tt, q,
+                           dq_dzu, dq_dzd, 1);
+                w.b(row) = A.z - zs;
+                add(row, m + 1, 1.0);
+                return true;
+            }
+            default:
+                err_sub(kTag, " no such internal b.c.", -1);
+                return false;
+        }
+    }
+
+    // Upstream-end row of river r, the idx-th river of the list.
+    void upstream(int r, int idx) const {
+        const int row = w.ioff(r) + 1;
+        const int f = locriv(r);
+        const auto ul = junction_list(us_bc(r));
+        if (idx == 0 || w.lead(r) == 1) {
+            // Continuity: the first river closes on the inflow into the
+            // group, a leading river on the inflows into its junction.
+            double res = whole(f).q;
+            add(row, row, 1.0);
+            for (const int e : ul) {
+                if (e == 0) {
+                    if (idx != 0) screen_line("error in steady_flow: u/s BC");
+                    continue;
+                }
+                const int s = e < 0 ? -e : e;
+                if (s > nriv) continue;
+                if (e < 0) {
+                    res += whole(locriv(s)).q;
+                    if (in_group(s)) add(row, q_first(s), 1.0);
+                } else if (idx != 0) {
+                    res -= whole(locriv(s) + nsta(s) - 1).q;
+                    if (in_group(s)) add(row, q_last(s), -1.0);
+                }
+            }
+            if (idx == 0) res -= qin;
+            w.b(row) = res;
+            if (trace) {
+                if (idx == 0)
+                    units().write_list(2, "u/s1 bc i=", r, 1, 1, f);
+                else
+                    units().write_list(2, "u/s2 bc i=", r, row, q_first(r), f);
+            }
+            return;
+        }
+        // Equal energy with the leading river of the same junction.
+        for (const int e : ul) {
+            if (e < 0 && in_group(-e) && w.lead(-e) == 1) {
+                equal_energy(row, f, q_first(r), locriv(-e), q_first(-e));
+                return;
+            }
+        }
+    }
+
+    // Downstream-end row of river r.
+    void downstream(int r) const {
+        const int row = w.ioff(r) + 2 * nsta(r);
+        const int l = locriv(r) + nsta(r) - 1;
+        if (w.outlet(r) != 0) {
+            w.b(row) = whole(l).z - w.zfix(r);
+            add(row, row, 1.0);
+            if (trace) units().write_list(2, "d/s1 bc i=", row, l);
+            return;
+        }
+        const auto dl = junction_list(ds_bc(r));
+        int s = 0;
+        for (const int e : dl)
+            if (e < 0 && in_group(-e) && w.lead(-e) == 1) {
+                s = -e;
+                break;
+            }
+        if (s == 0 && !dl.empty() && dl.back() < 0 && in_group(-dl.back())) s = -dl.back();
+        if (s == 0)
+            for (const int e : dl)
+                if (e < 0 && in_group(-e)) {
+                    s = -e;
+                    break;
+                }
+        equal_energy(row, l, row - 1, locriv(s), q_first(s));
+        if (trace) units().write_list(2, "d/s2 bc i=", r, row, w.ioff(s) + 2, l);
+    }
+
+    double qin = 0.0;
+};
+
+}  // namespace
+
+void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 1>& xc_prop,
+                        double tt, const SteadyGeometry& geo, const FArray<series_type, 1>& us_bc,
+                        const FArray<series_type, 1>& ds_bc, FArray<series_type, 1>& in_bc,
+                        const FArray<std::int32_t, 1>& xc_id, const FArray<std::int32_t, 1>& locriv,
+                        const FArray<std::int32_t, 1>& nsta, int nriv, int isolve, double grav,
+                        double conv_tol, int& status) {
+    const int idebug = geo.idebug;
+    if (idebug > 0) {
+        screen_line(" entry STEADYFLOW_NETWORK");
+        units().write_list(2, "entry STEADYFLOW_NETWORK");
+    }
+
+    int n = 0;
+    for (const int r : rivers) n += 2 * nsta(r);
+
+    NetworkScratch& w = scratch();
+    try {
+        w.reserve(n, nriv);
+    } catch (const std::bad_alloc&) {
+        err_sub(kTag, " could not allocate memory for arrays in steadyflow_network", -1);
+    }
+
+    System sys{xc_prop, geo,  us_bc, ds_bc, in_bc, xc_id, locriv, nsta,
+               w,       nriv, isolve, grav, tt,   idebug >= 2};
+
+    // Positions, leading rivers of their junctions, inflow and outlets.
+    w.lead.fill(0);
+    w.member.fill(0);
+    w.outlet.fill(0);
+    int r_min = nriv + 1, r_max = 0;
+    for (const int r : rivers) {
+        w.member(r) = 1;
+        r_min = std::min(r_min, r);
+        r_max = std::max(r_max, r);
+    }
+    int off = 0;
+    for (const int r : rivers) {
+        w.ioff(r) = off;
+        off += 2 * nsta(r);
+        const auto ul = junction_list(us_bc(r));
+        w.lead(r) = 1;
+        for (const int e : ul)
+            if (e < 0 && -e <= nriv && w.lead(-e) == 1) w.lead(r) = 0;
+        if (ul.empty() || *std::max_element(ul.begin(), ul.end()) < r_min)
+            sys.qin += xc_prop(locriv(r))(4).q;
+
+        // A river leaves the group when its downstream record is not a
+        // junction, or its junction leads only to rivers outside the group.
+        const auto dl = junction_list(ds_bc(r));
+        bool leaves = dl.empty() || *std::min_element(dl.begin(), dl.end()) < -r_max;
+        if (!leaves) {
+            leaves = true;
+            for (const int e : dl)
+                if (e < 0 && sys.in_group(-e)) leaves = false;
+        }
+        if (leaves) {
+            w.outlet(r) = 1;
+            w.zfix(r) = xc_prop(locriv(r) + nsta(r) - 1)(4).z;
+        }
+    }
+
+    const double tol = static_cast<double>(0.001f);
+    const double z_start = static_cast<double>(0.1f);
+    bool failed = false;
+    double err = 1e10;
+    for (int it = 1;; ++it) {
+        // Properties of every section at the current discharges.
+        for (const int r : rivers) {
+            const int f = locriv(r);
+            const int l = f + nsta(r) - 1;
+            int st = 0;
+            critical_depth1(f, l, true, geo.crosloc, geo.bottom, geo.npt, geo.crosmin, geo.crosmax,
+                            geo.crosmin2, geo.crosmax2, geo.botmin, geo.botmax, geo.xc, xc_prop,
+                            grav, conv_tol, geo.floodplain_option, geo.maxit, st, idebug);
+            if (st != 0) failed = true;
+            if (it == 1) {
+                for (int k = f; k <= l; ++k) xc_prop(k)(4).z = xc_prop(k)(4).zc + z_start;
+                if (w.outlet(r) != 0) xc_prop(l)(4).z = w.zfix(r);
+            }
+            for (int k = f; k <= l; ++k) geo.evaluate(k, xc_prop(k));
+        }
+        if (err < tol) break;
+
+        for (int j = 1; j <= n; ++j) std::fill_n(w.a.ptr(1, j), n, 0.0);
+        w.b.fill(0.0);
+        w.x.fill(0.0);
+
+        for (std::size_t idx = 0; idx < rivers.size(); ++idx) {
+            const int r = rivers[idx];
+            const int f = locriv(r);
+            const int l = f + nsta(r) - 1;
+            sys.upstream(r, static_cast<int>(idx));
+            for (int k = f; k < l; ++k) {
+                const int m = w.ioff(r) + 2 * (k - f) + 1;
+                const bool is_structure = xc_id(k) != 0 && sys.structure(m + 1, k, m);
+                if (!is_structure) {
+                    sys.energy(m + 1, k, m);
+                    if (sys.trace) units().write_list(2, "internal i=", m + 1, "E", k);
+                }
+                w.b(m + 2) = xc_prop(k + 1)(4).q - xc_prop(k)(4).q - xc_prop(k + 1)(4).qlatf;
+                sys.add(m + 2, m, -1.0);
+                sys.add(m + 2, m + 2, 1.0);
+                if (sys.trace) units().write_list(2, "internal i=", m + 2, "C", k);
+            }
+            sys.downstream(r);
+        }
+
+        for (int j = 1; j <= n; ++j) w.b(j) = -w.b(j);
+        int st = 0;
+        sparse(w.a, w.b, w.x, n, st);
+        if (st != 0) {
+            err_sub(kTag, " sparse solve failed", 0);
+            failed = true;
+        }
+
+        // Half of the Newton step; no water surface below the thalweg or
+        // the critical elevation.
+        double sum = 0.0;
+        for (const int r : rivers) {
+            const int f = locriv(r);
+            for (int k = f; k < f + nsta(r); ++k) {
+                const int m = w.ioff(r) + 2 * (k - f) + 1;
+                hyd_prop& p = xc_prop(k)(4);
+                p.q += 0.5 * w.x(m);
+                p.z = std::max(p.zb, std::max(p.z + 0.5 * w.x(m + 1), p.zc));
+                sum += std::abs(w.x(m)) + std::abs(w.x(m + 1));
+            }
+        }
+        err = sum / n;
+
+        if (it >= geo.maxit) {
+            err_sub(kTag, " hydraulics did not converge, it =", 0, 1, static_cast<double>(n));
+            failed = true;
+            break;
+        }
+    }
+    if (failed) status = 1;
+
+    if (idebug > 0) {
+        screen_line(" exit  STEADYFLOW_NETWORK");
+        units().write_list(2, "exit  STEADYFLOW_NETWORK");
+    }
+}
+
+}  // namespace zephra

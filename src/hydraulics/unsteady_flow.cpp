@@ -1,0 +1,614 @@
+// One step of the implicit unsteady solver: continuity coefficients,
+// momentum flux, the correction system and the updates.
+
+#include "hydraulics/unsteady_flow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <span>
+
+#include "hydraulics/band.hpp"
+#include "hydraulics/find_bottom.hpp"
+#include "hydraulics/lateral.hpp"
+#include "hydraulics/sparse.hpp"
+#include "hydraulics/unsteady_rows.hpp"
+#include "run/err_sub.hpp"
+#include "support/units.hpp"
+
+namespace zephra {
+
+namespace unsteady_flow_mod {
+FArray<double, 2> qmat;
+FArray<double, 1> qrhs;
+FArray<double, 1> qsol;
+}  // namespace unsteady_flow_mod
+
+namespace {
+
+constexpr const char* kTag = "unsteady_flow";
+constexpr double kTiny = 1e-10;
+// Area below which a section's target is taken as empty.
+constexpr double kEmpty = 1e-8;
+
+UnsteadyWork& work() {
+    static UnsteadyWork w;
+    return w;
+}
+
+inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
+
+// The arrays that evaluate a section at a water surface.
+struct SectionEval {
+    const FArray<xc_type, 1>& xc;
+    const FArray<double, 2>& crosloc;
+    const FArray<double, 2>& bottom;
+    const FArray<double, 2>& rr;
+    FArray<double, 3>& wpm;
+    FArray<point_flag, 2>& dead;
+    FArray<point_flag, 2>& pdead;
+    FArray<point_flag, 2>& dry;
+    FArray<point_flag, 2>& block;
+    FArray<point_flag, 2>& fixed_e;
+    FArray<point_flag, 2>& fixed_d;
+    const FArray<double, 1>& crosmin;
+    const FArray<double, 1>& crosmax;
+    const FArray<double, 1>& crosmin2;
+    const FArray<double, 1>& crosmax2;
+    const FArray<double, 1>& botmin;
+    const FArray<double, 1>& botmax;
+    const FArray<std::int32_t, 1>& npt;
+    int floodplain_option;
+    double manning_k;
+    int maxit;
+    int idebug;
+
+    // Classifies the points of section i at p(4).z and computes the
+    // records p there, with the discharge p(4).q.
+    void operator()(int i, hyd_prop4& p) const {
+        const int n = npt(i);
+        find_bottom(i, n, p(4).z, column(bottom, i), column(crosloc, i), p(4).sta_zb, p(4).zb,
+                    floodplain_option, xc(i), column(dead, i), column(pdead, i), column(dry, i),
+                    column(block, i), column(fixed_e, i), column(fixed_d, i), crosmin(i),
+                    crosmax(i), crosmin2(i), crosmax2(i), botmin(i), botmax(i));
+        int st = 0;
+        section_properties(
+            xc(i), p, column(bottom, i), column(crosloc, i), column(dry, i), column(dead, i),
+            column(pdead, i), column(block, i), crosloc(1, i), crosloc(std::max(n, 1), i),
+            std::span<double>(&wpm(1, i, 1), static_cast<std::size_t>(wpm.extent(1))),
+            column(rr, i), manning_k, maxit, n, st, idebug);
+    }
+};
+
+// Sizes the solver storage for nxc slots; a failure ends the run.
+void size_storage(int nxc) {
+    using namespace unsteady_flow_mod;
+    try {
+        if (!qmat.allocated() || qmat.extent(1) != nxc) {
+            qmat.allocate(nxc, nxc);
+            qrhs.allocate(nxc);
+            qsol.allocate(nxc);
+        }
+        work().reserve(nxc);
+    } catch (const std::bad_alloc&) {
+        err_sub(kTag, "ERROR allocating memory for arrays", -1);
+    }
+}
+
+}  // namespace
+
+void unsteady_flow_reset() {
+    unsteady_flow_mod::qmat.deallocate();
+    unsteady_flow_mod::qrhs.deallocate();
+    unsteady_flow_mod::qsol.deallocate();
+}
+
+void flux(int isolve, double qi, double qj, double qpi, double qpj, double ai, double api,
+          double am, double aj, double fr2i, double theta, double theta1, double beta, double& f,
+          double& v, double& f_qi, double& f_qj, double& f_ai, double& f_am, double& f_aj) {
+    f = v = f_qi = f_qj = f_ai = f_am = f_aj = 0.0;
+    const double awi = theta1 * api + theta * ai;
+    if (awi < kTiny) return;
+    const double qwi = theta1 * qpi + theta * qi;
+    const double qwj = theta1 * qpj + theta * qj;
+    const double qbar = (qwi + qwj) / 2.0;
+    const double w = std::min(1.0, fr2i);
+    switch (isolve) {
+        case 2:  // centred
+            v = qbar / awi;
+            f = beta * v * qbar;
+            f_qi = f_qj = theta * beta * v;
+            f_ai = -theta * beta * v * v;
+            break;
+        case 3: {  // upwind-diffused
+            const double den = (1.0 - w) * awi + w * (qbar > 0.0 ? am : aj);
+            v = den > kTiny ? qbar / den : 0.0;
+            f = beta * v * qbar - w * std::abs(v) * (qwj - qwi);
+            f_qi = theta * beta * (v / 2.0 + w * std::abs(v));
+            f_qj = theta * beta * (v / 2.0 - w * std::abs(v));
+            f_ai = -theta * beta * v * v;
+            if (qbar > 0.0)
+                f_am = -theta * beta * w * v * v;
+            else
+                f_aj = -theta * beta * w * v * v;
+            break;
+        }
+        case 4: {  // upwind-weighted
+            const bool down = qi + qj > 0.0;
+            const double qe = down ? ((1.0 + w) * qwi + (1.0 - w) * qwj) / 2.0
+                                   : ((1.0 + w) * qwj + (1.0 - w) * qwi) / 2.0;
+            const double den = (1.0 - w) * awi + w * (down ? am : aj);
+            v = den > kTiny ? qe / den : 0.0;
+            f = beta * qe * v;
+            if (down) {
+                f_qi = theta * beta * (1.0 + w) * v / 2.0;
+                f_qj = theta * beta * (1.0 - w) * v / 2.0;
+                f_am = -theta * beta * w * v * v;
+            } else {
+                f_qi = theta * beta * (1.0 - w) * v / 2.0;
+                f_qj = theta * beta * (1.0 + w) * v / 2.0;
+                f_aj = -theta * beta * w * v * v;
+            }
+            f_ai = -theta * beta * (1.0 - w) * v * v;
+            break;
+        }
+        default:
+            v = 0.0;
+            err_sub(kTag, "no such flow solver", -1);
+            break;
+    }
+}
+
+void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1>& /*sedmom_2*/,
+                   const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,
+                   FArray<hyd_prop4, 1>& pxc_prop, int /*istep*/, double tt, int start_julday,
+                   double /*ytm_r3*/, double theta, double dt, int isolve,
+                   const FArray<double, 2>& crosloc, const FArray<double, 2>& bottom,
+                   const FArray<double, 2>& rr, FArray<double, 3>& wpm, FArray<point_flag, 2>& dead,
+                   FArray<point_flag, 2>& pdead, FArray<point_flag, 2>& dry,
+                   FArray<point_flag, 2>& block, FArray<point_flag, 2>& fixed_e,
+                   FArray<point_flag, 2>& fixed_d, const FArray<double, 1>& crosmin,
+                   const FArray<double, 1>& crosmax, const FArray<double, 1>& crosmin2,
+                   const FArray<double, 1>& crosmax2, const FArray<double, 1>& botmin,
+                   const FArray<double, 1>& botmax, const FArray<series_type, 1>& us_bc,
+                   FArray<series_type, 1>& ds_bc, const FArray<series_type, 1>& ds_bc2,
+                   const FArray<series_type, 1>& ds_bc3, FArray<series_type, 1>& in_bc,
+                   const FArray<std::int32_t, 1>& xc_id, const FArray<double, 3>& st3,
+                   const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
+                   const FArray<std::int32_t, 1>& nkqf, const FArray<double, 2>& x1qf,
+                   const FArray<double, 2>& x2qf, const FArray<std::int32_t, 1>& locriv, int nxc,
+                   int maxnts, int /*maxpts*/, int nibc_total, int /*maxarea*/, int nriv,
+                   const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& npt,
+                   double grav, double conv_tol, int floodplain_option, int& status, int idebug,
+                   double manning_k, int maxit, bool l_si_units) {
+    using unsteady_flow_mod::qmat;
+    using unsteady_flow_mod::qrhs;
+    using unsteady_flow_mod::qsol;
+
+    if (idebug > 0) units().write_list(2, "entry unsteady_flow");
+
+    const SectionEval eval{xc,
+                           crosloc,
+                           bottom,
+                           rr,
+                           wpm,
+                           dead,
+                           pdead,
+                           dry,
+                           block,
+                           fixed_e,
+                           fixed_d,
+                           crosmin,
+                           crosmax,
+                           crosmin2,
+                           crosmax2,
+                           botmin,
+                           botmax,
+                           npt,
+                           floodplain_option,
+                           manning_k,
+                           maxit,
+                           idebug};
+    auto first_of = [&](int r) { return locriv(r); };
+    auto last_of = [&](int r) { return locriv(r) + nsta(r) - 1; };
+    auto Q = [&](int i) -> double& { return whole(xc_prop, i).q; };
+
+    // First call: storage, then the initial discharges and water surfaces
+    // that the sections give.
+    if (!qmat.allocated() || qmat.extent(1) != nxc) {
+        size_storage(nxc);
+        for (int r = 1; r <= nriv; ++r) {
+            const int f = first_of(r), l = last_of(r);
+            const double z_last = whole(xc_prop, l).z;
+            for (int i = f; i <= l; ++i) {
+                hyd_prop& p = whole(xc_prop, i);
+                const xc_type& x = xc(i);
+                if ((x.z_init > p.zb && x.z_init > z_last) || x.q_init > kTiny) {
+                    p.q = x.q_init;
+                    p.z = x.z_init;
+                }
+            }
+            Q(l + 1) = Q(l);
+        }
+    }
+    UnsteadyWork& w = work();
+    w.reserve(nxc);
+
+    // --- Start of the step --------------------------------------------------
+    status = 0;
+    const double dts = 3600.0 * dt;
+    const double th1 = 1.0 - theta;
+
+    // Lateral inflow at the start of the step.
+    for (int i = 1; i <= nxc; ++i) w.xloc(i) = xc(i).xt;
+    lateralf(tt, idebug, nriv, st3, t3, nqf, nkqf,
+             std::span<const double>(w.xloc.data(), static_cast<std::size_t>(nxc)), x1qf, x2qf,
+             std::span<double>(w.qlat.data(), static_cast<std::size_t>(nxc)), locriv, nsta, maxnts,
+             nibc_total, nxc, isolve);
+    for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf = w.qlat(i);
+
+    // Clear the system.  A single river writes only the band.
+    if (nriv == 1) {
+        for (int i = 1; i <= nxc; ++i)
+            for (int j = std::max(1, i - 2); j <= std::min(nxc, i + 2); ++j) qmat(i, j) = 0.0;
+    } else {
+        qmat.fill(0.0);
+    }
+    qrhs.fill(0.0);
+    qsol.fill(0.0);
+    w.clear();
+
+    // Properties at the present state; the outlet slot's water surface, the
+    // tailwater of a weir at the river's end, is the last section's thalweg
+    // (free overfall).
+    double tol = kTiny;
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        double area = 0.0;
+        for (int i = f; i <= l; ++i) {
+            hyd_prop4 p = xc_prop(i);
+            eval(i, p);
+            xc_prop(i) = p;
+            area += p(4).area;
+        }
+        whole(xc_prop, l + 1).z = whole(xc_prop, l).zb;
+        if (area > kTiny) tol += (nsta(r) - 1) * conv_tol / area;
+    }
+    for (int i = 1; i <= nxc; ++i) pxc_prop(i) = xc_prop(i);
+
+    // --- Continuity coefficients --------------------------------------------
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l; ++i) {
+            const int j = i + 1;
+            const hyd_prop4& p = xc_prop(i);
+            const hyd_prop4& pp = pxc_prop(i);
+            const xc_type& x = xc(i);
+            double L = x.cvlen_ch;
+            if (p(4).istat != -1 && p(4).conv > kTiny)
+                L = (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) /
+                    p(4).conv;
+            w.a(i) = theta * dts / L;
+            w.b(i) = -theta * dts / L;
+            const double ls[3] = {x.cvlen_l, x.cvlen_r, x.cvlen_ch};
+            double store = 0.0;
+            for (int s = 1; s <= 3; ++s)
+                store +=
+                    (pp(s).area + pp(s).area_dead - p(s).area - p(s).area_dead) * (ls[s - 1] / L);
+            w.R(i) = dts / L *
+                         (theta * (Q(i) - Q(j)) +
+                          th1 * (whole(pxc_prop, i).q - whole(pxc_prop, j).q) + p(4).qlatf) +
+                     store;
+        }
+    }
+
+    // --- Discharge split among the sub-sections ------------------------------
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int k = f; k <= l + 1; ++k) {
+            const int u = std::max(k - 1, f), d = std::min(k, l);
+            const double kk = whole(xc_prop, u).conv + whole(xc_prop, d).conv;
+            hyd_prop4& pd = xc_prop(d);
+            if (kk > kTiny) {
+                for (int s = 1; s <= 3; ++s)
+                    pd(s).q = pd(4).q * (xc_prop(u)(s).conv + pd(s).conv) / kk;
+            } else {
+                pd(3).q = pd(4).q;
+                pd(1).q = pd(2).q = 0.0;
+            }
+        }
+    }
+
+    // --- Froude number, conveyance slope, momentum flux ----------------------
+    const double k_max = manning_k / static_cast<double>(0.01f);
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l; ++i) {
+            const int m = i == f ? i : i - 1;
+            const hyd_prop& p = whole(xc_prop, i);
+            const hyd_prop& pp = whole(pxc_prop, i);
+            const bool wet = p.istat != -1;
+            const double qj = i == l ? p.q : Q(i + 1);
+            const double qpj = i == l ? p.q : whole(pxc_prop, i + 1).q;
+            const double aj = i == l ? p.area : whole(xc_prop, i + 1).area;
+            const double qwi = th1 * pp.q + theta * p.q;
+            const double qwj = th1 * qpj + theta * qj;
+            if (wet) {
+                const double qmx = std::max(std::abs(qwi), std::abs(qwj));
+                w.fr2(i) = p.topw * qmx * qmx / (grav * p.area * p.area * p.area);
+                const double aw = th1 * pp.area + theta * p.area;
+                const double kw = th1 * pp.conv + theta * p.conv;
+                const double by_depth = k_max * std::cbrt(p.hdepth * p.hdepth);
+                w.dK(i) = aw > kTiny ? std::min(5.0 / 3.0 * kw / aw, by_depth) : by_depth;
+            } else {
+                w.fr2(i) = 0.0;
+                w.dK(i) = k_max * std::cbrt(0.01);
+            }
+            flux(isolve, p.q, qj, pp.q, qpj, p.area, pp.area, whole(xc_prop, m).area, aj, w.fr2(i),
+                 theta, th1, p.beta, w.F(i), w.V(i), w.FQi(i), w.FQj(i), w.FAi(i), w.FAm(i),
+                 w.FAj(i));
+        }
+    }
+
+    // --- Rows of conditions, junctions and structures -------------------------
+    const UnsteadyRowArgs rows{.xc = xc,
+                               .xc_prop = xc_prop,
+                               .crosloc = crosloc,
+                               .bottom = bottom,
+                               .rr = rr,
+                               .wpm = wpm,
+                               .dead = dead,
+                               .pdead = pdead,
+                               .dry = dry,
+                               .block = block,
+                               .crosmin = crosmin,
+                               .crosmax = crosmax,
+                               .crosmin2 = crosmin2,
+                               .crosmax2 = crosmax2,
+                               .botmin = botmin,
+                               .botmax = botmax,
+                               .us_bc = us_bc,
+                               .ds_bc = ds_bc,
+                               .ds_bc2 = ds_bc2,
+                               .ds_bc3 = ds_bc3,
+                               .in_bc = in_bc,
+                               .xc_id = xc_id,
+                               .locriv = locriv,
+                               .nsta = nsta,
+                               .npt = npt,
+                               .qmat = qmat,
+                               .qrhs = qrhs,
+                               .nriv = nriv,
+                               .tt = tt,
+                               .dt = dt,
+                               .start_julday = start_julday,
+                               .isolve = isolve,
+                               .grav = grav,
+                               .conv_tol = conv_tol,
+                               .floodplain_option = floodplain_option,
+                               .manning_k = manning_k,
+                               .maxit = maxit,
+                               .l_si_units = l_si_units,
+                               .idebug = idebug};
+    build_condition_rows(rows, w, status);
+
+    // --- Momentum rows ------------------------------------------------------
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f + 1; i <= l; ++i) {
+            if (w.flag(i) != 0) continue;
+            const int m = i - 1;
+            const hyd_prop4& pi4 = xc_prop(i);
+            const hyd_prop4& pm4 = xc_prop(m);
+            const hyd_prop& pi = pi4(4);
+            const hyd_prop& pm = pm4(4);
+            const hyd_prop& ppi = whole(pxc_prop, i);
+            const hyd_prop& ppm = whole(pxc_prop, m);
+            const xc_type& xm = xc(m);
+            const bool wet_i = pi.istat != -1;
+            const bool wet_m = pm.istat != -1;
+            const double lens[3] = {xm.len_l, xm.len_r, xm.len_ch};
+
+            // Reach length, weighted by the sub-section areas.
+            double L = xm.len_ch;
+            if ((wet_i || wet_m) && pi.area + pm.area > 0.0) {
+                double sum = 0.0;
+                for (int s = 1; s <= 3; ++s) sum += (pi4(s).area + pm4(s).area) * lens[s - 1];
+                L = sum / (pi.area + pm.area);
+            }
+
+            double Sw = (th1 * (ppm.z - ppi.z) + theta * (pm.z - pi.z)) / L;
+            double Qw = th1 * ppi.q + theta * pi.q;
+            const double kwi = th1 * ppi.conv + theta * pi.conv;
+            const double kwm = th1 * ppm.conv + theta * pm.conv;
+
+            // Friction conveyance, upwinded by the Froude number.
+            double wp = 0.0, Ke;
+            if (wet_i && wet_m) {
+                const double sgn = ppi.q < 0.0 ? -1.0 : 1.0;
+                wp = sgn * std::min(1.0, std::max(w.fr2(m), w.fr2(i)));
+                Ke = ((1.0 - wp) * kwi + (1.0 + wp) * kwm) / 2.0;
+            } else if (wet_m && Qw > 0.0) {
+                Ke = kwm;
+            } else if (wet_i && Qw < 0.0) {
+                Ke = kwi;
+            } else {
+                Ke = 1.0;
+                Qw = 0.0;
+                Sw = 0.0;
+            }
+            if (Ke <= kTiny) {
+                Ke = 1.0;
+                Qw = 0.0;
+            }
+            const double Sf = Qw * std::abs(Qw) / (Ke * Ke);
+            w.sf(i) = Sf;
+            const double dSfdK = -2.0 * Sf / Ke;
+            const double Aavg = (th1 * (ppi.area + ppm.area) + theta * (pi.area + pm.area)) / 2.0;
+
+            // Local loss of a contraction or an expansion.
+            const double Cl = (pm.area > pi.area && ppi.q >= 0.0) ? (xc(i).ccon + xm.ccon) / 2.0
+                                                                  : (xc(i).cexp + xm.cexp) / 2.0;
+            const double Sl =
+                (wet_i && wet_m)
+                    ? Cl * std::abs(1.0 / (pi.area * pi.area) - 1.0 / (pm.area * pm.area)) * Qw *
+                          Qw / (2.0 * grav * L)
+                    : 0.0;
+
+            const double Rm = Sw - Sf - Sl;
+            double dRdAm = 0.0, dRdAi = 0.0;
+            if (wet_m) {
+                const double bwm = th1 * ppm.topw + theta * pm.topw;
+                dRdAm = (bwm > kTiny ? 1.0 / (bwm * L) : 0.0) - w.dK(m) / 2.0 * (1.0 + wp) * dSfdK +
+                        Cl * Qw * Qw / (grav * L * pm.area * pm.area * pm.area);
+            }
+            if (wet_i) {
+                const double bwi = th1 * ppi.topw + theta * pi.topw;
+                dRdAi = (bwi > kTiny ? -1.0 / (bwi * L) : 0.0) -
+                        w.dK(i) / 2.0 * (1.0 - wp) * dSfdK +
+                        Cl * Qw * Qw / (grav * L * pi.area * pi.area * pi.area);
+            }
+
+            // Inertia, damped towards critical flow by the centred method.
+            double sigma = 1.0;
+            if (isolve == 2) {
+                const double fr = std::min(1.0, std::max(w.fr2(i), w.fr2(m)));
+                sigma = std::max(0.0, 1.0 - fr * fr);
+            }
+            const double S = sigma * dts / L;
+
+            double FL = 1.0;
+            if (wet_i && wet_m) {
+                double sum = 0.0;
+                for (int s = 1; s <= 3; ++s) sum += (pi4(s).conv + pm4(s).conv) * lens[s - 1];
+                FL = sum / ((pi.conv + pm.conv) * L);
+            }
+
+            // Flux derivatives: m's with respect to A_i and A_m, i's with
+            // respect to A_i and A_m.
+            const double Fm_Ai = w.FAj(m), Fm_Am = w.FAi(m);
+            const double Fi_Ai = w.FAi(i), Fi_Am = w.FAm(i);
+            const double gdt = dts * grav;
+
+            double rhs =
+                theta *
+                    (S * (w.F(m) - w.F(i) + (Fm_Ai - Fi_Ai) * w.R(i) + (Fm_Am - Fi_Am) * w.R(m)) +
+                     gdt * Aavg * (dRdAm * w.R(m) + dRdAi * w.R(i))) +
+                gdt * (Aavg + theta * (w.R(i) + w.R(m)) / 2.0) * Rm + sigma * FL * (ppi.q - pi.q);
+            if (i >= f + 2) rhs += theta * S * w.FAm(m) * w.R(i - 2);
+            if (i <= l - 2) rhs -= theta * S * w.FAj(i) * w.R(i + 1);
+            qrhs(i) = rhs;
+
+            if (theta > 0.5) {
+                const double sQ = Qw < 0.0 ? -1.0 : 1.0;
+                const bool no_flow = std::abs(Qw) <= kTiny;
+                const double sl_q = no_flow ? 0.0 : Sl / Qw;
+                const double inertia = no_flow ? sigma : sigma * FL * pi.q / Qw;
+                if (i >= f + 2) qmat(i, i - 2) = -theta * S * w.FAm(m) * w.a(i - 2);
+                qmat(i, i - 1) = theta * (S * ((Fi_Am - Fm_Am) * w.a(m) - w.FQi(m)) -
+                                          gdt * w.a(m) * (Rm / 2.0 + Aavg * dRdAm));
+                qmat(i, i) = theta * (S * ((Fi_Ai - Fm_Ai) * w.a(i) + w.FQi(i) - w.FQj(m) +
+                                           (Fi_Am - Fm_Am) * w.b(m)) -
+                                      gdt * (Rm * (w.a(i) + w.b(m)) / 2.0 +
+                                             Aavg * (dRdAm * w.b(m) + dRdAi * w.a(i) -
+                                                     2.0 * sQ * (Qw / (Ke * Ke) + sl_q)))) +
+                             inertia;
+                qmat(i, i + 1) = theta * (S * ((Fi_Ai - Fm_Ai) * w.b(i) + w.FQj(i)) -
+                                          gdt * w.b(i) * (Rm / 2.0 + Aavg * dRdAi));
+                if (i <= l - 2) qmat(i, i + 2) = theta * S * w.FAj(i) * w.b(i + 1);
+            }
+        }
+    }
+
+    // --- Solve ----------------------------------------------------------------
+    bool solved = true;
+    if (theta > 0.5) {
+        if (nriv == 1) {
+            const int n = nsta(1) + 1;
+            w.band.fill(0.0);
+            for (int i = 1; i <= n; ++i)
+                for (int j = std::max(1, i - 2); j <= std::min(n, i + 2); ++j)
+                    w.band(i, j - i + 3) = qmat(i, j);
+            int st = 0;
+            band_solve(w.band, 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st);
+            if (st != 0) {
+                status = st;
+                solved = false;
+            }
+        } else {
+            for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
+            int st = 0;
+            sparse(qmat, qrhs, qsol, nxc, st);
+            if (st != 0) {
+                status = st;
+                solved = false;
+            }
+        }
+    }
+
+    // --- Updates ----------------------------------------------------------------
+    if (solved) {
+        double sum_dq = 0.0;
+        for (int r = 1; r <= nriv; ++r) {
+            const int f = first_of(r), l = last_of(r);
+            for (int i = f; i <= l + 1; ++i) {
+                Q(i) += qrhs(i);
+                sum_dq += std::abs(qrhs(i));
+            }
+        }
+        for (int r = 1; r <= nriv; ++r) {
+            const int f = first_of(r), l = last_of(r);
+            for (int i = f; i <= l; ++i) {
+                hyd_prop4 p = xc_prop(i);
+                const xc_type& x = xc(i);
+                double dA = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
+                const double wet_area = p(4).area + p(4).area_dead;
+                double target = wet_area + dA;
+                if (target < kEmpty) {
+                    target = 0.0;
+                    dA = -wet_area;
+                }
+                p(4).q = (Q(i) + Q(i + 1)) / 2.0;
+                const double bank_width = std::abs(crosloc(std::max(x.rob_point, 1), i) -
+                                                   crosloc(std::max(x.lob_point, 1), i));
+                double width = 0.0;
+                bool converged = false;
+                for (int it = 1; it <= maxit; ++it) {
+                    double wc = p(4).topw + p(4).topw_dead;
+                    if (wc < kTiny) wc = bank_width > kTiny ? bank_width : 1.0;
+                    width = it == 1 ? wc : (wc + width) / 2.0;
+                    const double rem = it == 1 ? dA : target - (p(4).area + p(4).area_dead);
+                    p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
+                    eval(i, p);
+                    if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
+                    if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmpty) {
+                        converged = true;
+                        break;
+                    }
+                }
+                if (!converged)
+                    err_sub(kTag, "could not update water surface, tt, xc =", 0, 2, tt, i);
+                p(4).q = Q(i);
+                xc_prop(i) = p;
+            }
+            hyd_prop& outlet = whole(xc_prop, l + 1);
+            outlet.area = whole(xc_prop, l).area;
+            outlet.area_dead = whole(xc_prop, l).area_dead;
+            outlet.z = whole(xc_prop, l).zb;
+        }
+        if (tol > sum_dq) status = 0;
+    }
+
+    // Between two dry sections nothing flows.
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int k = f; k <= l - 2; ++k)
+            if (whole(xc_prop, k).istat == -1 && whole(xc_prop, k + 1).istat == -1) Q(k + 1) = 0.0;
+    }
+    if (status != 0) status = 1;
+    for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
+
+    if (idebug > 0) units().write_list(2, "exit  unsteady_flow");
+}
+
+}  // namespace zephra

@@ -1,0 +1,21 @@
+// The sediment step: one sediment sub-step of the time loop.
+#pragma once
+
+#include <cstdint>
+
+#include "hydraulics/section_properties.hpp"
+#include "support/farray.hpp"
+
+namespace zephra {
+
+// One sub-step of dts hours at tt from the hydraulic state of the step
+// (xc_prop) and of the previous step (pxc_prop): updates the sediment and
+// bed state and fills the two momentum arrays of the sediment-laden flow
+// (nxc each).  Failures of its own routines are warnings; sed_status is 0
+// when it returns.
+void ssolve(FArray<double, 1>& sed_mom1, FArray<double, 1>& sed_mom2,
+            const FArray<hyd_prop4, 1>& xc_prop, const FArray<hyd_prop4, 1>& pxc_prop, double dts,
+            double tt, std::int32_t istep, std::int32_t& sed_status, std::int32_t idebug,
+            std::int32_t out_done);
+
+}  // namespace zephra

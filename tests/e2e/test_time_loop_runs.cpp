@@ -1,0 +1,196 @@
+// Whole runs through the time loop: a steady run checked against Manning's
+// normal depth, the rating-curve file of two rivers, and the runs that the
+// time loop refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "run_util.hpp"
+
+using namespace zephra_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path case_file(const std::string& name) {
+    return fs::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name / "case.dat";
+}
+
+// Copies a case under tests/cases/ into a scratch folder, optionally
+// replacing whole lines, and returns the folder.
+fs::path stage_case(const std::string& name, const std::string& scratch,
+                    const std::map<std::string, std::string>& replace = {}) {
+    const auto dir = scratch_dir(scratch);
+    std::ofstream out(dir / "case.dat");
+    for (const auto& line : read_lines(case_file(name))) {
+        const auto it = replace.find(line);
+        out << (it == replace.end() ? line : it->second) << "\n";
+    }
+    return dir;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    return f;
+}
+
+// Data lines of a result file (not the "#" header lines nor the column line).
+std::vector<std::vector<std::string>> data_rows(const fs::path& file) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& line : read_lines(file)) {
+        if (line.empty() || line[0] == '#' || line.find(",") != std::string::npos) continue;
+        rows.push_back(fields(line));
+    }
+    return rows;
+}
+
+// Normal depth of a trapezoid (bottom width b, side slope z horizontal per
+// unit rise, Manning n, bed slope s) for discharge q, SI units.
+double trapezoid_normal_depth(double b, double z, double n, double s, double q) {
+    double lo = 1e-3, hi = 20.0;
+    for (int k = 0; k < 200; ++k) {
+        const double y = 0.5 * (lo + hi);
+        const double a = (b + z * y) * y;
+        const double p = b + 2.0 * y * std::sqrt(1.0 + z * z);
+        const double qy = a * std::pow(a / p, 2.0 / 3.0) * std::sqrt(s) / n;
+        (qy > q ? hi : lo) = y;
+    }
+    return 0.5 * (lo + hi);
+}
+
+bool has_line(const std::string& screen, const std::string& line) {
+    for (const auto& l : split_lines(screen))
+        if (l == line) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(SteadyRun, PrismaticChannelCarriesTheNormalDepth) {
+    const auto dir = stage_case("steady_normal_depth", "normal_depth");
+    const auto r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_TRUE(has_line(r.screen, "NORMAL TERMINATION"));
+
+    // The progress meter: header, then exactly 80 symbols on one line.
+    const auto screen = split_lines(r.screen);
+    const auto title = std::find(screen.begin(), screen.end(),
+                                 "                               PROGRESS METER"
+                                 "                                   ");
+    ASSERT_NE(title, screen.end());
+    ASSERT_LT(title + 2, screen.end());
+    EXPECT_EQ(*(title + 2), std::string(80, '#'));
+
+    const double yn = trapezoid_normal_depth(20.0, 1.0, 0.03, 0.001, 50.0);
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    // Blocks of 11 sections: the initial one at 0 h, the hourly results at
+    // 2 h (the first step writes none), and the final one at 2 h.
+    ASSERT_EQ(rows.size(), 3u * 11u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row[0] + " " + row[2]);
+        const double xt = std::stod(row[4]), q = std::stod(row[5]);
+        const double zb = std::stod(row[7]), z = std::stod(row[8]);
+        EXPECT_NEAR(zb, 100.0 + 0.001 * xt, 1e-9);
+        EXPECT_NEAR(q, 50.0, 1e-9);
+        EXPECT_NEAR(z - zb, yn, 0.005);  // within 5 mm of Manning's depth
+    }
+    EXPECT_EQ(read_lines(dir / "case_ERR.DAT"),
+              (std::vector<std::string>{"Error file", "=========="}));
+    EXPECT_TRUE(fs::exists(dir / "case_HEC_RAS_GEOMETRY.g01"));
+    fs::remove_all(dir);
+}
+
+TEST(RatingCurves, TwoRiversEachWithItsOwnRuns) {
+    // River 1: two stations, three flows, of which the second is 0 (a dry
+    // river 1: its steady solution fails); river 2: one station.
+    auto dir = stage_case("rating_two_rivers", "rating_two");
+    auto r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    auto lines = read_lines(dir / "case_OUT_RatingCurves.DAT");
+    ASSERT_GE(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "# TITLE= \"Rating Curves\"");
+    EXPECT_EQ(lines[13], " t,riv,xcid,xc,xt,q,zb,z,fslope,topw,hydrad,vel");
+
+    // Rating curves at 0 h (first pass) and 1 h (before the step at whose
+    // end the 2-hourly results are due): runs 1 and 3, ten sections each.
+    auto rows = data_rows(dir / "case_OUT_RatingCurves.DAT");
+    ASSERT_EQ(rows.size(), 2u * 2u * 10u);
+    const double expected_q[2][2][5] = {
+        {{8, 8, 10, 10, 10}, {15, 15, 15, 15, 15}},   // run 1: rivers 1, 2
+        {{20, 20, 25, 25, 25}, {40, 40, 40, 40, 40}}};  // run 3
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto& row = rows[k];
+        ASSERT_EQ(row.size(), 12u);
+        const int run = static_cast<int>((k / 10) % 2);
+        const int riv = std::stoi(row[1]);
+        const int xc = std::stoi(row[3]);
+        SCOPED_TRACE(testing::Message() << "line " << k << " river " << riv << " xc " << xc);
+        EXPECT_EQ(std::stod(row[0]), k < 20 ? 0.0 : 1.0);
+        EXPECT_EQ(riv, static_cast<int>((k % 10) / 5) + 1);
+        EXPECT_EQ(xc, static_cast<int>(k % 5) + 1);
+        EXPECT_NEAR(std::stod(row[5]), expected_q[run][riv - 1][xc - 1], 1e-6);
+        EXPECT_GT(std::stod(row[7]), std::stod(row[6]));  // water above the thalweg
+    }
+    // The failed run is a warning, once per rating-curve time.
+    const auto err = read_lines(dir / "case_ERR.DAT");
+    int warnings = 0;
+    for (const auto& l : err)
+        if (l.rfind("ERROR in: time_loop: rating curve run failed", 0) == 0) ++warnings;
+    EXPECT_EQ(warnings, 2);
+    // The rating runs leave the step's own solution alone: the main river
+    // carries what river 1 brings to the junction (10 m3/s), not a split
+    // scaled by the last rating run's discharges.
+    for (const auto& row : data_rows(dir / "case_OUT_Profile.DAT"))
+        EXPECT_NEAR(std::stod(row[5]), 10.0, 1e-9) << row[0] << " " << row[2];
+    fs::remove_all(dir);
+
+    // River 1 without YCP records: river 2 still gets its two runs, and
+    // only river 2 is written.
+    dir = stage_case("rating_second_river", "rating_second");
+    r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    rows = data_rows(dir / "case_OUT_RatingCurves.DAT");
+    ASSERT_EQ(rows.size(), 2u * 2u * 5u);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k][1], "2");
+        EXPECT_NEAR(std::stod(rows[k][5]), (k / 5) % 2 == 0 ? 12.0 : 30.0, 1e-6);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> replace;
+        std::string message;
+    };
+    const std::string ysl = "YSL 1 0 0.0001 0.6 1.0 1 1 1";
+    const std::vector<Case> cases = {
+        {"sediment", {{ysl, "YSL 1 1 0.0001 0.6 1.0 1 1 1"}},
+         "ERROR in: time_loop: sediment routing is not available in this version"},
+        {"vegetation", {{ysl, ysl + "\nVEG 1"}},
+         "ERROR in: time_loop: the vegetation model is not available in this version"},
+        // A method the flow input accepts but the time loop has no solver for:
+        // reported through the error file, not the screen alone.
+        {"method", {{ysl, "YSL 5 0 0.0001 0.6 1.0 1 1 1"}},
+         "ERROR in: time_loop: flow solution method: 5 not available, exiting..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = stage_case("steady_normal_depth", std::string("refused_") + c.name,
+                                    c.replace);
+        const auto r = run_zephra(dir, "-e case.dat");
+        EXPECT_NE(r.exit_status, 0);
+        EXPECT_TRUE(has_line(r.screen, c.message)) << r.screen;
+        EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+        const auto err = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(err.size(), 4u);
+        EXPECT_EQ(err[err.size() - 2], c.message);
+        EXPECT_EQ(err.back(), " ....TERMINATING PROGRAM....");
+        fs::remove_all(dir);
+    }
+}

@@ -1,0 +1,226 @@
+// Conditions of the steady solution read from whole input cases: the
+// structures between two sections (alone and inside a junction group), the
+// downstream conditions the steady solution accepts, and the ones it
+// refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "hydraulics/bridge.hpp"
+#include "hydraulics/radial_gate.hpp"
+#include "steady_case_fixture.hpp"
+
+namespace {
+
+using zephra::state;
+using zephra_test::SteadyCase;
+
+enum class Kind { weir, bridge, gate };
+
+struct Structure {
+    const char* name;
+    Kind kind;
+    const char* records;  // IFB and its records, for branch 2 of the split case
+};
+
+// Checks the upstream water surface of the structure after section k
+// against the structure's own relation: the free weir's head for the
+// discharge; the bridge's discharge at the two water surfaces; the gate's
+// upstream water surface for the discharge against the tailwater (its
+// discharge jumps where the flow turns from free to submerged, so the
+// surface is checked, not the discharge).
+void expect_relation(Kind kind, int k, zephra::FArray<zephra::hyd_prop4, 1>& prop, double z_tol,
+                     double q_rel) {
+    auto& bc = state().in_bc(state().xc_id(k));
+    const auto& U = prop(k)(4);
+    const auto& D = prop(k + 1)(4);
+    double q = U.q, d1 = 0.0, d2 = 0.0;
+    switch (kind) {
+        case Kind::weir: {
+            const double crest = bc.coef(1), c = bc.coef(2), len = bc.coef(3);
+            const double h = std::pow(U.q / (c * len), 2.0 / 3.0);
+            ASSERT_LT(D.z - crest, 2.0 / 3.0 * h) << "the weir should flow free";
+            EXPECT_NEAR(U.z, crest + h, z_tol);
+            break;
+        }
+        case Kind::bridge:
+            zephra::bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, U.area, U.hydrad, U.topw,
+                           U.fslope, D.z, D.area, D.hydrad, D.topw, D.fslope,
+                           state().xc(k).len_ch, 1.0, q, d1, d2, 0);
+            EXPECT_NEAR(q, U.q, q_rel * U.q);
+            break;
+        case Kind::gate: {
+            double zu = U.z;
+            zephra::gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zu, D.z, U.vel, D.vel, 0.0, q,
+                               d1, d2, 1);
+            EXPECT_NEAR(U.z, zu, z_tol);
+            break;
+        }
+    }
+}
+
+// One river, the structure between its sections 2 and 3.
+TEST_F(SteadyCase, StructureSetsTheUpstreamStageOfASingleRiver) {
+    // The gate's search takes the approach velocity of the section as it
+    // stands before the section is solved, which lags one step behind.
+    const struct {
+        const char* name;
+        Kind kind;
+        double z_tol;
+    } cases[] = {{"steady_flow_weir", Kind::weir, 1e-6},
+                 {"steady_flow_bridge", Kind::bridge, 0.0},
+                 {"steady_flow_gate", Kind::gate, 2e-3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        load(c.name);
+        ASSERT_EQ(solve(0, 0.0), 0);
+        // A second step starts from the first one's velocities, which the
+        // gate's search takes as the approach velocity.
+        ASSERT_EQ(solve(1, 0.0), 0);
+        const int k = first(1) + 1;
+        ASSERT_GT(state().xc_id(k), 0);
+        expect_relation(c.kind, k, prop, c.z_tol, 1e-3);
+        // The structure holds the water above the level downstream.
+        EXPECT_GT(at(k).z, at(k + 1).z + 0.1);
+        EXPECT_EQ(errors().find("ERROR in"), std::string::npos) << errors();
+    }
+}
+
+// The same structures on the wide branch of the split: the group's
+// structure row takes the place of that reach's energy row.
+TEST_F(SteadyCase, StructureInsideAJunctionGroup) {
+    const Structure cases[] = {
+        {"weir", Kind::weir, "IFB 550.0 4\nI04 102.6 1.7 20.0 0"},
+        {"bridge", Kind::bridge, "IFB 550.0 6\nI06 0.8 0 0 0 0 0 0\nI6A 101.05 4.0\nI6A 107.05 4.0"},
+        {"gate", Kind::gate,
+         "IFB 550.0 8\nI08 0.7 12.0 3.0 101.05 0.0 1.0 0.5 1.7 0 1\nI8A 0.0 1.0\nI8A 24.0 1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string text = case_text("steady_flow_split");
+        const std::string at_branch = "INF 0\nLNF 0\nNAM 2 Wide branch";
+        ASSERT_NE(text.find(at_branch), std::string::npos);
+        text.replace(text.find(at_branch), at_branch.size(),
+                     std::string("INF 1\n") + c.records + "\nLNF 0\nNAM 2 Wide branch");
+        read(text);
+        ASSERT_EQ(solve(0, 0.0), 0) << errors();
+        const int k = first(2) + 4;
+        ASSERT_GT(state().xc_id(k), 0);
+        expect_relation(c.kind, k, prop, 2e-3, 1e-2);
+        EXPECT_NEAR(at(first(2)).q + at(first(3)).q, 60.0, 1e-9);
+        EXPECT_NEAR(energy(first(2)), energy(first(3)), 2e-3);
+    }
+}
+
+// Downstream conditions: the water surface they give the last section,
+// never below its critical elevation.
+TEST_F(SteadyCase, DownstreamConditionsSetTheLastWaterSurface) {
+    const double sqrt2g = std::sqrt(2.0 * 9.81);
+    const struct {
+        const char* name;
+        const char* records;
+        int isolve;
+        double zd;  // NaN: the critical elevation
+        bool warns;
+    } cases[] = {
+        {"rating table", "DFB 3\nD03 0.0 100.5\nD03 100.0 103.5", 1, 102.0, false},
+        {"weir", "DFB 4\nD04 100.5 1.7 20.0", 1,
+         100.5 + std::pow(50.0 / (2.0 / 3.0 * sqrt2g * 1.7 * 20.0), 2.0 / 3.0), false},
+        {"power law", "DFB 9\nD09 0.5 0.5 100.0", 1, 100.0 + 0.5 * std::sqrt(50.0), false},
+        {"power law of exponent 0", "DFB 9\nD09 1.5 0.0 100.5", 1, 102.0, false},
+        {"stage below the critical level", "DFB 1\nD01 0.0 100.5\nD01 24.0 100.5", 1, NAN,
+         false},
+        {"stage below the thalweg", "DFB 1\nD01 0.0 99.0\nD01 24.0 99.0", 1, NAN, true},
+        {"flow in the steady start of an unsteady run", "DFB 2\nD02 0.0 50.0\nD02 24.0 50.0", 2,
+         101.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string text = replace_block(case_text("steady_flow_uniform"), "DFB", "INF", c.records);
+        if (c.isolve != 1) text = replace_block(text, "YSL 1", "*", "YSL 2 0 0.0001 0.6 1.0 1 1 1");
+        read(text);
+        ASSERT_EQ(solve(0, 0.0), 0);
+        const int l = last(1);
+        const double want = std::isnan(c.zd) ? at(l).zc : std::max(c.zd, at(l).zc);
+        EXPECT_NEAR(at(l).z, want, 1e-9);
+        EXPECT_GT(at(l).z, at(l).zb);
+        const bool warned =
+            errors().find("downstream WSE is lower than thalweg elevation, setting to critical "
+                          "depth, time = ") != std::string::npos;
+        EXPECT_EQ(warned, c.warns) << errors();
+        // The profile above rises from the water surface set at the end.
+        EXPECT_GT(at(first(1)).z, at(l).z);
+    }
+}
+
+// What the steady solution refuses ends the run through a fatal report
+// (the run's exit status is not 0), with its message on the screen and in
+// the error file.
+TEST_F(SteadyCase, RefusedConditionsEndTheRun) {
+    const struct {
+        const char* name;
+        const char* base;
+        const char* from;
+        const char* until;
+        const char* records;
+        int istep;
+        const char* message;
+    } cases[] = {
+        {"upstream stage", "steady_flow_uniform", "UFB", "DFB", "UFB 1\nU01 0.0 105\nU01 24.0 105",
+         0, " given upstream wse is not allowed with steady flow"},
+        {"downstream flow", "steady_flow_uniform", "DFB", "INF",
+         "DFB 2\nD02 0.0 50.0\nD02 24.0 50.0", 0,
+         "cannot specify flow b.c. at downstream point for steady flow simulations"},
+        {"downstream outlet rule", "steady_flow_uniform", "DFB", "INF",
+         "DFB 11\nD02 0.0 50.0\nD02 24.0 50.0", 0,
+         "cannot specify flow b.c. at downstream point for steady flow simulations"},
+        {"empty downstream junction", "steady_flow_series", "DFB 0", "INF", "DFB 0\nD00", 0,
+         " downstream junction lists no river to take its water surface from, river ="},
+        {"internal normal depth", "steady_flow_weir", "IFB", "LNF", "IFB 150.0 5\nI05 0.0 1.0",
+         0, "no such internal b.c.: id =  "},
+        {"internal flow series after the start", "steady_flow_weir", "IFB", "LNF",
+         "IFB 150.0 2\nI02 0.0 20.0\nI02 24.0 20.0", 1, "no such internal b.c.: id =  "},
+        {"lateral weir", "steady_flow_weir", "IFB", "LNF", "IFB 150.0 4\nI04 102.15 1.7 10.0 1",
+         0, "lateral weir not working for steady flow solution"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        read(replace_block(case_text(c.base), c.from, c.until, c.records));
+        const std::string err = stops([&] { solve(c.istep, 0.0); });
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(screen_.find(c.message), std::string::npos) << screen_;
+    }
+
+    // A type the input never gives the steady solution.
+    TearDown();
+    SetUp();
+    load("steady_flow_uniform");
+    state().ds_bc(1).bc_type = 6;
+    const std::string err = stops([&] { solve(0, 0.0); });
+    EXPECT_NE(err.find("this downstream b.c. option is not operable for steady flow, "
+                       "exiting....."),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("6.00000"), std::string::npos) << err;
+}
+
+// A flow series between sections is an ordinary section on the initial
+// solution.
+TEST_F(SteadyCase, InternalFlowSeriesIsPassedOverOnTheInitialSolution) {
+    read(replace_block(case_text("steady_flow_weir"), "IFB", "LNF",
+                       "IFB 150.0 2\nI02 0.0 20.0\nI02 24.0 20.0"));
+    ASSERT_EQ(solve(0, 0.0), 0);
+    // No weir: the water stays near the normal depth of the channel.
+    EXPECT_LT(at(first(1) + 1).z, 102.15);
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// The implicit unsteady solver on whole cases read from input files: states
+// that must hold still, volume and junction balances, wave speed, structures
+// and the repaired faults of its boundary and junction rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "hydraulics/steady_flow.hpp"
+#include "hydraulics/unsteady_rows.hpp"
+#include "hydraulics/weir.hpp"
+#include "support/termination.hpp"
+#include "unsteady_case.hpp"
+
+using namespace zephra;
+using zephra_test::UnsteadyCase;
+
+namespace {
+
+using UnsteadyFlow = UnsteadyCase;
+
+TEST_F(UnsteadyFlow, LakeAtRestOverAnIrregularBedStaysAtRest) {
+    load("unsteady_lake");
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        for (int i = first(1); i <= last(1); ++i) {
+            ASSERT_NEAR(z(i), 10.0, 1e-9) << "section " << i << " step " << n;
+            ASSERT_NEAR(q(i), 0.0, 1e-9) << "section " << i << " step " << n;
+        }
+    }
+}
+
+// Uniform flow is a steady state of the scheme: with the normal-depth
+// stage, rating or power law downstream and the same discharge upstream,
+// every method keeps the profile and the discharge.
+TEST_F(UnsteadyFlow, UniformFlowStaysUniformUnderEveryMethodAndOutlet) {
+    enum Outlet { stage, rating, power_law };
+    struct Case {
+        int isolve;
+        Outlet outlet;
+    };
+    const double yn = 1.6867;  // normal depth, m
+    for (const Case c : {Case{2, stage}, Case{3, stage}, Case{4, stage}, Case{2, rating},
+                         Case{4, rating}, Case{3, power_law}}) {
+        SCOPED_TRACE(::testing::Message() << "isolve " << c.isolve << " outlet " << c.outlet);
+        TearDown();
+        SetUp();
+        load("unsteady_uniform");
+        ModelState& s = state();
+        s.isolve = c.isolve;
+        series_type& ds = s.ds_bc(1);
+        if (c.outlet == rating) {
+            // Manning discharges of the last section around the normal depth.
+            ds.bc_type = 3;
+            ds.npts = 3;  // the table's extent
+            const int l = last(1);
+            const double zn = z(l);
+            for (int k = 1; k <= 3; ++k) {
+                const double zk = zn + 0.2 * (k - 2);
+                set_section(l, zk, 50.0);
+                ds.xtab(k) = prop(l)(4).conv * std::sqrt(0.001);
+                ds.ytab(k) = zk;
+            }
+            set_section(l, zn, 50.0);
+        } else if (c.outlet == power_law) {
+            // z = pa Q^0.6 + bed, through the normal depth at 50 m3/s.
+            ds.bc_type = 9;
+            ds.coef(1) = yn / std::pow(50.0, 0.6);
+            ds.coef(2) = 0.6;
+            ds.coef(3) = 100.0;
+        }
+        std::vector<double> z0;
+        for (int i = first(1); i <= last(1); ++i) z0.push_back(z(i));
+        for (int n = 0; n < 30; ++n) ASSERT_EQ(step(), 0) << "step " << n;
+        for (int i = first(1); i <= last(1) + 1; ++i) EXPECT_NEAR(q(i), 50.0, 2e-3) << i;
+        for (int i = first(1); i <= last(1); ++i)
+            EXPECT_NEAR(z(i), z0[static_cast<std::size_t>(i - first(1))], 1e-4) << i;
+    }
+}
+
+// Stage conditions.  Upstream, a rising stage draws more water in (the
+// inflow follows the stage it must feed; repaired from the drained-section
+// form that holds only at the outlet).  Downstream, a stage below the
+// section's critical elevation is raised to it: the outlet cannot draw the
+// river below critical flow.
+TEST_F(UnsteadyFlow, StageConditionsFeedAndDrainTheirSections) {
+    load("unsteady_uniform");
+    ModelState& s = state();
+    series_type& us = s.us_bc(1);
+    us.bc_type = 1;
+    us.npts = 3;
+    us.xtab(1) = 0.0;
+    us.xtab(2) = 0.5;
+    us.xtab(3) = 100.0;
+    us.ytab(1) = z(first(1));
+    us.ytab(2) = us.ytab(3) = z(first(1)) + 0.2;
+    s.ds_bc(1).ytab(1) = s.ds_bc(1).ytab(2) = 100.0;  // the outlet's bed
+    while (tt < 2.0) ASSERT_EQ(step(), 0) << "t = " << tt;
+    EXPECT_NEAR(z(first(1)), us.ytab(3), 0.01);
+    EXPECT_GT(q(first(1)), 55.0);  // more than the normal-depth flow
+    const hyd_prop& out = prop(last(1))(4);
+    EXPECT_GT(out.z, out.zc - 0.01);
+    EXPECT_LT(out.z, out.zc + 0.1);
+}
+
+// A backwater profile from the steady solution (the downstream stage 1.3 m
+// above the normal-depth stage) under the same constant inflow: the
+// unsteady scheme keeps it, up to the small difference between the steady
+// solver's energy balance and its own momentum balance.
+TEST_F(UnsteadyFlow, ConstantInflowKeepsTheSteadyBackwaterProfile) {
+    load("unsteady_uniform");
+    ModelState& s = state();
+    s.ds_bc(1).ytab(1) = s.ds_bc(1).ytab(2) = 103.0;
+    for (int i = 1; i <= s.nxc; ++i) {
+        // No initial values of the sections' own: the steady state stands.
+        s.xc(i).q_init = 0.0;
+        s.xc(i).z_init = 0.0;
+    }
+    steady_flow_reset();
+    int status = -1;
+    steady_flow(s.xc, xc_prop, 0, 0.0, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc, s.bottom, s.rr,
+                s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin, s.crosmax,
+                s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id,
+                s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts,
+                s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
+                s.floodplain_option, status, 0, s.manning_k, 60);
+    ASSERT_EQ(status, 0);
+    std::vector<double> z0;
+    for (int i = first(1); i <= last(1); ++i) z0.push_back(z(i));
+    ASSERT_GT(z0.front() - 102.0, 1.75);  // a backwater profile, not normal depth
+
+    double dz = 0.0, dq = 0.0;
+    for (int n = 0; n < 200; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        for (int i = first(1); i <= last(1); ++i) {
+            dz = std::max(dz, std::abs(z(i) - z0[static_cast<std::size_t>(i - first(1))]));
+            dq = std::max(dq, std::abs(q(i) - 50.0));
+        }
+        dq = std::max(dq, std::abs(q(last(1) + 1) - 50.0));
+    }
+    EXPECT_LT(dz, 0.02);
+    EXPECT_LT(dq, 1.0);  // 2 %, while the profile settles by its centimetre
+    for (int i = first(1); i <= last(1) + 1; ++i) EXPECT_NEAR(q(i), 50.0, 0.05) << i;
+}
+
+// With the downstream end closed every drop of the inflow stays in the
+// river: the stored volume grows by the inflow volume.
+TEST_F(UnsteadyFlow, ClosedEndStoresTheInflowVolume) {
+    load("unsteady_lake");
+    ModelState& s = state();
+    const double q_in = 40.0;
+    series_type& us = s.us_bc(1);
+    us.ytab(1) = us.ytab(2) = q_in;
+    series_type& ds = s.ds_bc(1);
+    ds.bc_type = 2;  // no outflow
+    ds.ytab(1) = ds.ytab(2) = 0.0;
+    q(first(1)) = q_in;  // the inflow runs from the start
+
+    const double v0 = volume(1);
+    const int steps = 100;
+    for (int n = 0; n < steps; ++n) ASSERT_EQ(step(), 0) << "step " << n;
+    EXPECT_NEAR(q(last(1) + 1), 0.0, 1e-9);
+    const double stored = volume(1) - v0;
+    const double inflow = steps * 3600.0 * dt * q_in;
+    EXPECT_NEAR(stored / inflow, 1.0, 1e-3) << stored << " " << inflow;
+    EXPECT_GT(z(last(1)), 10.0);  // the water has reached the closed end
+}
+
+// The junction of the tributaries 1 and 2 with the main stem 3: what the
+// tributaries deliver is what the main stem takes, at every step, and the
+// network as a whole stores what enters less what leaves.
+// The tributaries may name the main stem as a river that starts at their
+// downstream junction (a negative entry) or just name it (as the case file
+// does); both describe the same junction.
+TEST_F(UnsteadyFlow, JunctionConservesWaterAtEveryStep) {
+    for (const bool signed_entries : {false, true}) {
+        SCOPED_TRACE(signed_entries ? "negative entries" : "entries as read");
+        TearDown();
+        SetUp();
+        load("unsteady_junction");
+        if (signed_entries) state().ds_bc(1).jriv(1) = state().ds_bc(2).jriv(1) = -3;
+        const double theta = state().theta;
+        const auto into_junction = [&] { return q(last(1) + 1) + q(last(2) + 1); };
+        const auto boundary_flow = [&] { return q(first(1)) + q(first(2)) - q(last(3) + 1); };
+        const auto stored = [&] { return volume(1) + volume(2) + volume(3); };
+
+        double v = stored();
+        double exchange = boundary_flow();
+        double off_balance = 0.0;
+        for (int n = 0; n < 150; ++n) {
+            ASSERT_EQ(step(), 0) << "step " << n;
+            EXPECT_NEAR(into_junction(), q(first(3)), 1e-9 * (1.0 + q(first(3)))) << "step " << n;
+            // Continuity weighs the two time levels of the boundary flows.
+            const double now = boundary_flow();
+            const double expected = 3600.0 * dt * (theta * now + (1.0 - theta) * exchange);
+            const double v_new = stored();
+            off_balance = std::max(off_balance, std::abs(v_new - v - expected) / v_new);
+            v = v_new;
+            exchange = now;
+        }
+        EXPECT_LT(off_balance, 1e-6);
+        // The flow has set in: the main stem carries both tributaries.
+        EXPECT_NEAR(q(first(3)), 50.0, 2.5);
+        // Its first section and the tributaries' last ones stand level.
+        EXPECT_NEAR(z(last(1)), z(first(3)), 0.01);
+        EXPECT_NEAR(z(last(2)), z(first(3)), 0.01);
+    }
+}
+
+// Repaired: the flow balance of a junction removes an imbalance that is
+// there at the start of a step (here from the initial discharges) instead of
+// carrying it on, and the stage ties remove a difference of the junction
+// water surfaces instead of only tying their changes.
+TEST_F(UnsteadyFlow, JunctionRowsRemoveAnExistingImbalance) {
+    load("unsteady_junction");
+    q(first(3)) = 15.0;  // the tributaries deliver nothing yet
+    set_section(last(1), 104.8, 0.0);
+    ASSERT_EQ(step(), 0);
+    EXPECT_NEAR(q(last(1) + 1) + q(last(2) + 1), q(first(3)), 1e-9);
+    EXPECT_NEAR(z(last(1)), z(first(3)), 0.01);
+    EXPECT_NEAR(z(last(2)), z(first(3)), 0.01);
+}
+
+// Time of the largest value of a series sampled every dt, refined by the
+// parabola through the largest sample and its neighbours.
+double peak_time(const std::vector<double>& v, double dt) {
+    const auto k = static_cast<std::size_t>(std::max_element(v.begin(), v.end()) - v.begin());
+    if (k == 0 || k + 1 >= v.size()) return static_cast<double>(k) * dt;
+    const double a = v[k - 1], b = v[k], c = v[k + 1];
+    return (static_cast<double>(k) + 0.5 * (a - c) / (a - 2.0 * b + c)) * dt;
+}
+
+// A small flood wave in a wide channel travels at the kinematic celerity,
+// 5/3 of the mean velocity.
+TEST_F(UnsteadyFlow, SmallFloodWaveTravelsAtFiveThirdsOfTheVelocity) {
+    load("unsteady_wave");
+    // Far enough down the channel for the pulse to have taken its travelling
+    // shape (nearer the inflow its peak still runs ahead as it spreads).
+    const double x_a = 10000.0, x_b = 4000.0;
+    int a = 0, b = 0;
+    for (int i = first(1); i <= last(1); ++i) {
+        if (std::abs(state().xc(i).xt - x_a) < 1.0) a = i;
+        if (std::abs(state().xc(i).xt - x_b) < 1.0) b = i;
+    }
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, a);
+    const double v_mean = 0.5 * (q(a) / prop(a)(4).area + q(b) / prop(b)(4).area);
+
+    std::vector<double> qa, qb;
+    while (tt < 5.6) {
+        ASSERT_EQ(step(), 0) << "t = " << tt;
+        qa.push_back(q(a));
+        qb.push_back(q(b));
+    }
+    const double travel = 3600.0 * (peak_time(qb, dt) - peak_time(qa, dt));
+    const double celerity = (x_a - x_b) / travel;
+    EXPECT_NEAR(celerity / (5.0 / 3.0 * v_mean), 1.0, 0.05)
+        << "celerity " << celerity << " m/s, mean velocity " << v_mean << " m/s";
+    // The wave is small and damped, not lost.
+    EXPECT_GT(*std::max_element(qb.begin(), qb.end()), 150.0);
+}
+
+// Slot of the section of river 1 at location x.
+int section_at(double x) {
+    const ModelState& s = state();
+    for (int i = s.locriv(1); i < s.locriv(1) + s.nsta(1); ++i)
+        if (std::abs(s.xc(i).xt - x) < 1e-6) return i;
+    return 0;
+}
+
+// An embankment dam starts to breach at 0.5 h; its breach grows to its
+// final size and the outflow runs down the channel as a flood wave.
+TEST_F(UnsteadyFlow, DamBreachDrivesAWaveDownstream) {
+    load("unsteady_dam_breach");
+    const int pool = first(1);
+    const int below = section_at(3000.0);
+    ASSERT_GT(below, 0);
+    const double q_base = q(below);
+    double peak = q_base, t_peak = 0.0;
+    while (tt < 2.5) {
+        ASSERT_EQ(step(), 0) << "t = " << tt;
+        for (int i = first(1); i <= last(1) + 1; ++i)
+            ASSERT_TRUE(std::isfinite(q(i)) && std::isfinite(z(i))) << i;
+        if (q(below) > peak) {
+            peak = q(below);
+            t_peak = tt;
+        }
+    }
+    const series_type& dam = state().in_bc(1);
+    EXPECT_EQ(dam.coef(42), 1.0);               // breaching
+    EXPECT_NEAR(dam.coef(43), 0.5, dt + 1e-9);  // started at the trigger time
+    EXPECT_NEAR(dam.coef(44), 10.0, 1e-9);      // final width
+    EXPECT_NEAR(dam.coef(45), 106.0, 1e-9);     // final bottom
+    EXPECT_GT(peak, 5.0 * q_base);
+    EXPECT_GT(t_peak, 1.0);
+    EXPECT_LT(z(pool), 110.0 - 0.3);  // the pool drains
+}
+
+// A reservoir above the highest pool elevation of its rule ramps the
+// release up to the largest release, draws the pool down below that
+// elevation and ramps back to the inflow; what leaves is what the pool loses.
+TEST_F(UnsteadyFlow, ReservoirReleaseRampsAndDrawsThePoolDown) {
+    load("unsteady_reservoir");
+    const double theta = state().theta;
+    const int out = last(1) + 1;
+    double v = volume(1), prev_in = q(first(1)), prev_out = q(out);
+    double q_max = 0.0, off_balance = 0.0, q_at_1h = 0.0;
+    while (tt < 6.0 - 1e-9) {
+        const double before = q(out);
+        ASSERT_EQ(step(), 0) << "t = " << tt;
+        EXPECT_LE(std::abs(q(out) - before), 50.0 * dt + 1e-9) << "ramp at t = " << tt;
+        if (std::abs(tt - 1.0) < 1e-9) q_at_1h = q(out);
+        q_max = std::max(q_max, q(out));
+        const double expected =
+            3600.0 * dt * (theta * (q(first(1)) - q(out)) + (1.0 - theta) * (prev_in - prev_out));
+        const double v_new = volume(1);
+        off_balance = std::max(off_balance, std::abs(v_new - v - expected) / v_new);
+        v = v_new;
+        prev_in = q(first(1));
+        prev_out = q(out);
+    }
+    EXPECT_NEAR(q_at_1h, 100.0, 1e-6);
+    EXPECT_NEAR(q_max, 200.0, 1e-6);
+    EXPECT_LT(z(last(1)), 107.0);
+    EXPECT_LT(q(out), 150.0);  // back towards the inflow once in the band
+    EXPECT_LT(off_balance, 1e-6);
+}
+
+// Repaired: a weir at the river's end reads the water surface of the
+// outlet slot as its tailwater; the slot is set from the last section (its
+// thalweg: the water falls freely over the weir) before it is read.  A
+// stale slot holding the last section's own water surface would pass
+// nothing.
+TEST_F(UnsteadyFlow, DownstreamWeirFlowsFreelyOverItsCrest) {
+    load("unsteady_weir");
+    const int l = last(1);
+    // The outlet slot starts as the last section left it (as a steady
+    // solution does); the first step already spills the inflow.
+    ASSERT_EQ(z(l + 1), z(l));
+    ASSERT_EQ(step(), 0);
+    EXPECT_GT(q(l + 1), 15.0);
+    for (int n = 0; n < 150; ++n) ASSERT_EQ(step(), 0) << "step " << n;
+    EXPECT_EQ(z(l + 1), prop(l)(4).zb);
+    EXPECT_NEAR(q(l + 1), 20.0, 0.02);
+    double qw = 0.0, d1 = 0.0, d2 = 0.0;
+    weir_q(101.0, 1.7, 20.0, z(l), prop(l)(4).zb, q(l) / prop(l)(4).area, 0.0, qw, d1, d2, 0);
+    EXPECT_NEAR(q(l + 1), qw, 0.01 * qw);
+}
+
+// Repaired: the derivatives of a gate are per unit of the neighbouring
+// sections' top widths; a dry section above the gate has none, and the
+// derivative is 0 there instead of an infinite coefficient.
+TEST_F(UnsteadyFlow, GateBelowADryReachKeepsThePoolAtRest) {
+    load("unsteady_gate");
+    ASSERT_EQ(prop(first(1) + 1)(4).topw, 0.0);  // dry above the gate
+    for (int n = 0; n < 20; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        for (int i = first(1); i <= last(1) + 1; ++i) {
+            ASSERT_TRUE(std::isfinite(q(i)) && std::isfinite(z(i))) << i;
+            ASSERT_NEAR(q(i), 0.0, 1e-6) << i;
+        }
+        for (int i = first(1) + 2; i <= last(1); ++i) ASSERT_NEAR(z(i), 102.0, 1e-6) << i;
+    }
+}
+
+// Repaired: the power-law outlet's slope, h^(1/pb - 1) / (pb pa) per unit
+// width, is 0 where it has no finite value: no depth over pc, or no width.
+TEST(UnsteadyRows, PowerLawOutletDischargeAndSlope) {
+    struct Case {
+        double pa, pb, pc, z, b;
+        double q;    // expected discharge
+        bool slope;  // a finite, non-zero slope is expected
+    };
+    const double pa = 0.05, pb = 0.6, pc = 100.0;
+    const Case cases[] = {
+        {pa, pb, pc, 101.0, 50.0, std::pow(1.0 / pa, 1.0 / pb), true},
+        {pa, pb, pc, 100.0, 50.0, 0.0, false},   // at pc: no depth
+        {pa, pb, pc, 99.0, 50.0, 0.0, false},    // below pc
+        {pa, 1.5, pc, 100.0, 50.0, 0.0, false},  // pb > 1: h^(1/pb - 1) unbounded at h = 0
+        {pa, pb, pc, 101.0, 0.0, std::pow(1.0 / pa, 1.0 / pb), false},  // no width
+        {0.0, pb, pc, 101.0, 50.0, 0.0, false},                         // no rating
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pb " << c.pb << " z " << c.z << " b " << c.b);
+        double qb = -1.0, d1 = -1.0;
+        power_law_outlet(c.pa, c.pb, c.pc, c.z, c.b, qb, d1);
+        EXPECT_NEAR(qb, c.q, 1e-9 * (1.0 + c.q));
+        if (c.slope) {
+            // dQ/dA = dQ/dz / B, checked by a central difference.
+            double qp, qm, dd;
+            power_law_outlet(c.pa, c.pb, c.pc, c.z + 1e-5, c.b, qp, dd);
+            power_law_outlet(c.pa, c.pb, c.pc, c.z - 1e-5, c.b, qm, dd);
+            EXPECT_NEAR(d1, (qp - qm) / 2e-5 / c.b, 1e-6 * d1);
+        } else {
+            EXPECT_EQ(d1, 0.0);
+        }
+    }
+}
+
+// With theta of 0.5 or less the step is explicit: no solve, every
+// correction is its row's right-hand side, so a flow condition sets its
+// discharge outright.
+TEST_F(UnsteadyFlow, ExplicitStepTakesTheConditionValue) {
+    load("unsteady_uniform");
+    ModelState& s = state();
+    s.theta = 0.5;
+    s.us_bc(1).ytab(1) = s.us_bc(1).ytab(2) = 60.0;
+    ASSERT_EQ(step(), 0);
+    EXPECT_DOUBLE_EQ(q(first(1)), 60.0);
+    EXPECT_NEAR(q(last(1) + 1), 50.0, 1e-3);  // the stage outlet still passes 50
+}
+
+// Once sized, a step allocates nothing: a single river (band solve) and a
+// network (dense solve), both with stage conditions.
+TEST_F(UnsteadyFlow, StepsAllocateNothingOnceSized) {
+    for (const char* name : {"unsteady_uniform", "unsteady_junction", "unsteady_dam_breach"}) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        load(name);
+        ASSERT_EQ(step(), 0);
+        ASSERT_EQ(step(), 0);
+        const long before = zephra_test::allocation_count();
+        for (int n = 0; n < 5; ++n) ASSERT_EQ(step(), 0);
+        EXPECT_EQ(zephra_test::allocation_count(), before);
+    }
+}
+
+// Conditions that the unsteady solution does not have end the run with
+// their own message.
+TEST_F(UnsteadyFlow, UnavailableConditionTypesEndTheRun) {
+    struct Case {
+        int type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5, "normal depth boundary condition not available for unsteady flow"},
+        {7, "culvert boundary condition not available"},
+        {10, "no such boundary condition available"},
+        {14, "no such boundary condition available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        SetUp();
+        load("unsteady_uniform");
+        state().ds_bc(1).bc_type = c.type;
+        ::testing::internal::CaptureStdout();
+        EXPECT_THROW(step(), RunTerminated);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(errors().find(std::string("unsteady_flow: ") + c.message), std::string::npos)
+            << errors();
+    }
+}
+
+// With a debug level the step is traced on the echo file.
+TEST_F(UnsteadyFlow, DebugLevelTracesTheStep) {
+    load("unsteady_lake");
+    ASSERT_EQ(step(1), 0);
+    const std::string e = echo();
+    const auto entry = e.find(" entry unsteady_flow");
+    const auto exit = e.find(" exit  unsteady_flow");
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_NE(exit, std::string::npos);
+    EXPECT_LT(entry, exit);
+}
+
+}  // namespace
