@@ -248,7 +248,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     }
     for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).istat = std::abs(xc_prop(i)(4).q) > 1e-10 ? 0 : -1;
 
-    const SteadyGeometry geo{xc,      crosloc,  bottom,   rr,      wpm,    dead,
+    const SectionGeometry geo{xc,      crosloc,  bottom,   rr,      wpm,    dead,
                              pdead,   dry,      block,    fixed_e, fixed_d, crosmin,
                              crosmax, crosmin2, crosmax2, botmin,  botmax, npt,
                              floodplain_option, manning_k, maxit, idebug};

@@ -62,7 +62,7 @@ double safe_div(double num, double den) { return std::abs(den) > tiny ? num / de
 // Everything one iteration needs to form its rows.
 struct System {
     FArray<hyd_prop4, 1>& prop;
-    const SteadyGeometry& geo;
+    const SectionGeometry& geo;
     const FArray<series_type, 1>& us_bc;
     const FArray<series_type, 1>& ds_bc;
     FArray<series_type, 1>& in_bc;
@@ -286,7 +286,7 @@ struct System {
 }  // namespace
 
 void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 1>& xc_prop,
-                        double tt, const SteadyGeometry& geo, const FArray<series_type, 1>& us_bc,
+                        double tt, const SectionGeometry& geo, const FArray<series_type, 1>& us_bc,
                         const FArray<series_type, 1>& ds_bc, FArray<series_type, 1>& in_bc,
                         const FArray<std::int32_t, 1>& xc_id, const FArray<std::int32_t, 1>& locriv,
                         const FArray<std::int32_t, 1>& nsta, int nriv, int isolve, double grav,

@@ -32,7 +32,7 @@ namespace zephra {
 // file (unit 2).  The dense work arrays are kept between calls and grow
 // with the largest group; nothing is allocated inside the iteration.
 void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 1>& xc_prop,
-                        double tt, const SteadyGeometry& geo, const FArray<series_type, 1>& us_bc,
+                        double tt, const SectionGeometry& geo, const FArray<series_type, 1>& us_bc,
                         const FArray<series_type, 1>& ds_bc, FArray<series_type, 1>& in_bc,
                         const FArray<std::int32_t, 1>& xc_id, const FArray<std::int32_t, 1>& locriv,
                         const FArray<std::int32_t, 1>& nsta, int nriv, int isolve, double grav,

@@ -18,35 +18,12 @@ namespace {
 
 constexpr const char* kTag = "steadyflow_standardstep";
 
-// Column i of the first stream tube's plane of wpm (maxpts, nxc, maxtube).
-std::span<double> wpm_column(FArray<double, 3>& wpm, int i) {
-    if (wpm.extent(1) == 0) return {};
-    return {wpm.ptr(1, i, 1), static_cast<std::size_t>(wpm.extent(1))};
-}
-
 // Velocity head of a whole-section record.
 double velocity_head(const hyd_prop& p, double grav) {
     return p.alpha * p.vel * p.vel * 0.5 / grav;
 }
 
 }  // namespace
-
-void SteadyGeometry::locate(int i, hyd_prop4& p) const {
-    find_bottom(i, npt(i), p(4).z, column(bottom, i), column(crosloc, i), p(4).sta_zb, p(4).zb,
-                floodplain_option, xc(i), column(dead, i), column(pdead, i), column(dry, i),
-                column(block, i), column(fixed_e, i), column(fixed_d, i), crosmin(i), crosmax(i),
-                crosmin2(i), crosmax2(i), botmin(i), botmax(i));
-}
-
-void SteadyGeometry::evaluate(int i, hyd_prop4& p) const {
-    locate(i, p);
-    const int n = npt(i);
-    int st = 0;
-    section_properties(xc(i), p, column(bottom, i), column(crosloc, i), column(dry, i),
-                       column(dead, i), column(pdead, i), column(block, i), crosloc(1, i),
-                       crosloc(std::max(n, 1), i), wpm_column(wpm, i), column(rr, i), manning_k,
-                       maxit, n, st, idebug);
-}
 
 double ave_friction_slope(const hyd_prop& u, const hyd_prop& d) {
     if (u.fslope > 2.3e-308 && d.fslope > 2.3e-308) {
@@ -62,7 +39,7 @@ namespace {
 // i, into u(4).z.  False when the section is an ordinary one (the energy
 // equation applies).
 bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4& d, double tt,
-                        const SteadyGeometry& geo, series_type& bc, int isolve, double conv_tol,
+                        const SectionGeometry& geo, series_type& bc, int isolve, double conv_tol,
                         int& status) {
     hyd_prop& U = u(4);
     const hyd_prop& D = d(4);
@@ -139,7 +116,7 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
 }  // namespace
 
 void steadyflow_standardstep(int istep, int first, int last, FArray<hyd_prop4, 1>& xc_prop,
-                             double tt, const SteadyGeometry& geo,
+                             double tt, const SectionGeometry& geo,
                              const FArray<std::int32_t, 1>& xc_id, FArray<series_type, 1>& in_bc,
                              int isolve, double grav, double conv_tol, int& status) {
     if (geo.idebug > 0) units().write_list(2, "entry STEADYFLOW_STANDARDSTEP");

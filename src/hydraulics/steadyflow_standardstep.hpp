@@ -7,46 +7,12 @@
 
 #include <cstdint>
 
+#include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "run/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {
-
-// The geometry of the model that every trial water surface of a steady
-// solver evaluates: the point arrays (sections in their second dimension),
-// the flags that find_bottom() sets, the limits of each section and the
-// first stream tube's plane of wpm.
-struct SteadyGeometry {
-    const FArray<xc_type, 1>& xc;
-    const FArray<double, 2>& crosloc;
-    const FArray<double, 2>& bottom;
-    const FArray<double, 2>& rr;
-    FArray<double, 3>& wpm;
-    FArray<point_flag, 2>& dead;
-    FArray<point_flag, 2>& pdead;
-    FArray<point_flag, 2>& dry;
-    FArray<point_flag, 2>& block;
-    FArray<point_flag, 2>& fixed_e;
-    FArray<point_flag, 2>& fixed_d;
-    const FArray<double, 1>& crosmin;
-    const FArray<double, 1>& crosmax;
-    const FArray<double, 1>& crosmin2;
-    const FArray<double, 1>& crosmax2;
-    const FArray<double, 1>& botmin;
-    const FArray<double, 1>& botmax;
-    const FArray<std::int32_t, 1>& npt;
-    int floodplain_option;
-    double manning_k;
-    int maxit;
-    int idebug;
-
-    // Lowest point and wetted intervals of section i at p(4).z: the point
-    // flags of the section and p(4).zb, p(4).sta_zb.
-    void locate(int i, hyd_prop4& p) const;
-    // locate(), then the four records of p at p(4).z and p(4).q.
-    void evaluate(int i, hyd_prop4& p) const;
-};
 
 // Friction slope between the whole-section records u (upstream) and d:
 // with both slopes above 2.3e-308 the smaller of (2 Qu / (Ku + Kd))^2 and
@@ -65,7 +31,7 @@ double ave_friction_slope(const hyd_prop& u, const hyd_prop& d);
 // maxit steps.  Refused internal conditions and a lateral weir or gate in a
 // steady run end the run through err_sub.
 void steadyflow_standardstep(int istep, int first, int last, FArray<hyd_prop4, 1>& xc_prop,
-                             double tt, const SteadyGeometry& geo,
+                             double tt, const SectionGeometry& geo,
                              const FArray<std::int32_t, 1>& xc_id, FArray<series_type, 1>& in_bc,
                              int isolve, double grav, double conv_tol, int& status);
 

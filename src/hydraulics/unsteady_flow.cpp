@@ -3,6 +3,8 @@
 
 #include "hydraulics/unsteady_flow.hpp"
 
+#include "hydraulics/section_geometry.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -37,48 +39,6 @@ UnsteadyWork& work() {
 }
 
 inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
-
-// The arrays that evaluate a section at a water surface.
-struct SectionEval {
-    const FArray<xc_type, 1>& xc;
-    const FArray<double, 2>& crosloc;
-    const FArray<double, 2>& bottom;
-    const FArray<double, 2>& rr;
-    FArray<double, 3>& wpm;
-    FArray<point_flag, 2>& dead;
-    FArray<point_flag, 2>& pdead;
-    FArray<point_flag, 2>& dry;
-    FArray<point_flag, 2>& block;
-    FArray<point_flag, 2>& fixed_e;
-    FArray<point_flag, 2>& fixed_d;
-    const FArray<double, 1>& crosmin;
-    const FArray<double, 1>& crosmax;
-    const FArray<double, 1>& crosmin2;
-    const FArray<double, 1>& crosmax2;
-    const FArray<double, 1>& botmin;
-    const FArray<double, 1>& botmax;
-    const FArray<std::int32_t, 1>& npt;
-    int floodplain_option;
-    double manning_k;
-    int maxit;
-    int idebug;
-
-    // Classifies the points of section i at p(4).z and computes the
-    // records p there, with the discharge p(4).q.
-    void operator()(int i, hyd_prop4& p) const {
-        const int n = npt(i);
-        find_bottom(i, n, p(4).z, column(bottom, i), column(crosloc, i), p(4).sta_zb, p(4).zb,
-                    floodplain_option, xc(i), column(dead, i), column(pdead, i), column(dry, i),
-                    column(block, i), column(fixed_e, i), column(fixed_d, i), crosmin(i),
-                    crosmax(i), crosmin2(i), crosmax2(i), botmin(i), botmax(i));
-        int st = 0;
-        section_properties(
-            xc(i), p, column(bottom, i), column(crosloc, i), column(dry, i), column(dead, i),
-            column(pdead, i), column(block, i), crosloc(1, i), crosloc(std::max(n, 1), i),
-            std::span<double>(&wpm(1, i, 1), static_cast<std::size_t>(wpm.extent(1))),
-            column(rr, i), manning_k, maxit, n, st, idebug);
-    }
-};
 
 // Sizes the solver storage for nxc slots; a failure ends the run.
 void size_storage(int nxc) {
@@ -187,7 +147,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
 
     if (idebug > 0) units().write_list(2, "entry unsteady_flow");
 
-    const SectionEval eval{xc,
+    const SectionGeometry geo{xc,
                            crosloc,
                            bottom,
                            rr,
@@ -267,7 +227,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
         double area = 0.0;
         for (int i = f; i <= l; ++i) {
             hyd_prop4 p = xc_prop(i);
-            eval(i, p);
+            geo.evaluate(i, p);
             xc_prop(i) = p;
             area += p(4).area;
         }
@@ -351,22 +311,8 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
     }
 
     // --- Rows of conditions, junctions and structures -------------------------
-    const UnsteadyRowArgs rows{.xc = xc,
+    const UnsteadyRowArgs rows{.geo = geo,
                                .xc_prop = xc_prop,
-                               .crosloc = crosloc,
-                               .bottom = bottom,
-                               .rr = rr,
-                               .wpm = wpm,
-                               .dead = dead,
-                               .pdead = pdead,
-                               .dry = dry,
-                               .block = block,
-                               .crosmin = crosmin,
-                               .crosmax = crosmax,
-                               .crosmin2 = crosmin2,
-                               .crosmax2 = crosmax2,
-                               .botmin = botmin,
-                               .botmax = botmax,
                                .us_bc = us_bc,
                                .ds_bc = ds_bc,
                                .ds_bc2 = ds_bc2,
@@ -375,7 +321,6 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                                .xc_id = xc_id,
                                .locriv = locriv,
                                .nsta = nsta,
-                               .npt = npt,
                                .qmat = qmat,
                                .qrhs = qrhs,
                                .nriv = nriv,
@@ -385,11 +330,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                                .isolve = isolve,
                                .grav = grav,
                                .conv_tol = conv_tol,
-                               .floodplain_option = floodplain_option,
-                               .manning_k = manning_k,
-                               .maxit = maxit,
-                               .l_si_units = l_si_units,
-                               .idebug = idebug};
+                               .l_si_units = l_si_units};
     build_condition_rows(rows, w, status);
 
     // --- Momentum rows ------------------------------------------------------
@@ -579,7 +520,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                     width = it == 1 ? wc : (wc + width) / 2.0;
                     const double rem = it == 1 ? dA : target - (p(4).area + p(4).area_dead);
                     p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
-                    eval(i, p);
+                    geo.evaluate(i, p);
                     if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
                     if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmpty) {
                         converged = true;

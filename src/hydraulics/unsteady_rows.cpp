@@ -81,23 +81,23 @@ namespace {
 double stage_discharge(const UnsteadyRowArgs& g, int m, double s_t, bool upstream_end, double dts,
                        int& status) {
     hyd_prop4 copy = g.xc_prop(m);
-    critical_depth1(m, m, false, g.crosloc, g.bottom, g.npt, g.crosmin, g.crosmax, g.crosmin2,
-                    g.crosmax2, g.botmin, g.botmax, g.xc, g.xc_prop, g.grav, g.conv_tol,
-                    g.floodplain_option, g.maxit, status, g.idebug);
+    critical_depth1(m, m, false, g.geo.crosloc, g.geo.bottom, g.geo.npt, g.geo.crosmin, g.geo.crosmax, g.geo.crosmin2,
+                    g.geo.crosmax2, g.geo.botmin, g.geo.botmax, g.geo.xc, g.xc_prop, g.grav, g.conv_tol,
+                    g.geo.floodplain_option, g.geo.maxit, status, g.geo.idebug);
     s_t = std::max(copy(4).zc, s_t);
     copy(4).z = s_t;
-    const int n = g.npt(m);
+    const int n = g.geo.npt(m);
     int st = 0;
     section_properties(
-        g.xc(m), copy, column(g.bottom, m), column(g.crosloc, m), column(g.dry, m),
-        column(g.dead, m), column(g.pdead, m), column(g.block, m), g.crosloc(1, m), g.crosloc(n, m),
-        std::span<double>(&g.wpm(1, m, 1), static_cast<std::size_t>(g.wpm.extent(1))),
-        column(g.rr, m), g.manning_k, g.maxit, n, st, g.idebug);
+        g.geo.xc(m), copy, column(g.geo.bottom, m), column(g.geo.crosloc, m), column(g.geo.dry, m),
+        column(g.geo.dead, m), column(g.geo.pdead, m), column(g.geo.block, m), g.geo.crosloc(1, m), g.geo.crosloc(n, m),
+        std::span<double>(&g.geo.wpm(1, m, 1), static_cast<std::size_t>(g.geo.wpm.extent(1))),
+        column(g.geo.rr, m), g.geo.manning_k, g.geo.maxit, n, st, g.geo.idebug);
     const hyd_prop& cur = g.xc_prop(m)(4);
     const double dA = (copy(4).area + copy(4).area_dead) - (cur.area + cur.area_dead);
     if (copy(4).istat == -1) return 0.0;
     const double cw = std::sqrt(g.grav * copy(4).area / copy(4).topw);
-    const double lc = g.xc(m).cvlen_ch;
+    const double lc = g.geo.xc(m).cvlen_ch;
     const double rate = dA / std::max(1.0 / cw, dts / lc);
     return upstream_end ? cur.q + rate : cur.q - rate;
 }
@@ -158,7 +158,7 @@ void junction_row(const UnsteadyRowArgs& g, UnsteadyWork& w, const series_type& 
     const int jp = rmax > 0 ? outlet(rmax) - 1 : first(-rmax);
     const hyd_prop& p0 = whole(g.xc_prop, j0);
     const hyd_prop& pj = whole(g.xc_prop, jp);
-    auto span_width = [&](int s) { return g.crosloc(g.npt(s), s) - g.crosloc(1, s); };
+    auto span_width = [&](int s) { return g.geo.crosloc(g.geo.npt(s), s) - g.geo.crosloc(1, s); };
     const double w0 = p0.istat == -1 ? span_width(j0) : p0.topw + p0.topw_dead;
     const double wj = pj.topw > 0.0 ? pj.topw + pj.topw_dead : span_width(jp);
     g.qmat(i, j0) += w.a(j0) / w0;
@@ -257,7 +257,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     qb = qi;
                     bridge(rec.coef, rec.xtab, rec.ytab, rec.npts, pu.z, pu.area, pu.hydrad,
                            pu.topw, slope(pu), pd.z, pd.area, pd.hydrad, pd.topw, slope(pd),
-                           g.xc(i).len_ch, s, qb, d1, d2, g.idebug);
+                           g.geo.xc(i).len_ch, s, qb, d1, d2, g.geo.idebug);
                     break;
                 }
                 case 7:
@@ -293,8 +293,8 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     // shares it as read, but the section interpolation leaves a
                     // moved outlet slot without lengths.
                     reservoircalculation(g.start_julday, g.tt, dts, g.us_bc(r), g.ds_bc(r),
-                                         g.ds_bc2(r), g.ds_bc3(r), g.xc(l).cvlen_ch, pl.z, pl.area,
-                                         pl.topw, pl.q, qb, du, dd, g.idebug);
+                                         g.ds_bc2(r), g.ds_bc3(r), g.geo.xc(l).cvlen_ch, pl.z, pl.area,
+                                         pl.topw, pl.q, qb, du, dd, g.geo.idebug);
                     break;
                 }
                 case 13: {
@@ -302,7 +302,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     const hyd_prop& pd = whole(g.xc_prop, i);
                     for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
                     dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw,
-                              pd.z, pd.area, pd.topw, qb, d1, d2, g.dt, g.tt, g.idebug,
+                              pd.z, pd.area, pd.topw, qb, d1, d2, g.dt, g.tt, g.geo.idebug,
                               g.l_si_units);
                     if (state_rec)
                         for (int c = 1; c <= kWorkingCoefs; ++c) state_rec->coef(c) = coef(c);
@@ -316,7 +316,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
             if (lateral_gate) {
                 // The gate withdraws its discharge beside the river: the reach
                 // keeps its momentum row and loses the water.
-                w.R(i - 1) -= dts / g.xc(i - 1).cvlen_ch * qb;
+                w.R(i - 1) -= dts / g.geo.xc(i - 1).cvlen_ch * qb;
                 w.qlat_struct(i - 1) = -qb;
                 w.flag(i) = 0;
                 continue;

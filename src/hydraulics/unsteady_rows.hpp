@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "run/model_state.hpp"
 #include "support/farray.hpp"
@@ -44,22 +45,8 @@ struct UnsteadyWork {
 
 // Everything the row builder reads and writes besides the work storage.
 struct UnsteadyRowArgs {
-    const FArray<xc_type, 1>& xc;
+    const SectionGeometry& geo;  // the sections and their point arrays
     FArray<hyd_prop4, 1>& xc_prop;
-    const FArray<double, 2>& crosloc;
-    const FArray<double, 2>& bottom;
-    const FArray<double, 2>& rr;
-    FArray<double, 3>& wpm;
-    FArray<point_flag, 2>& dead;
-    FArray<point_flag, 2>& pdead;
-    FArray<point_flag, 2>& dry;
-    FArray<point_flag, 2>& block;
-    const FArray<double, 1>& crosmin;
-    const FArray<double, 1>& crosmax;
-    const FArray<double, 1>& crosmin2;
-    const FArray<double, 1>& crosmax2;
-    const FArray<double, 1>& botmin;
-    const FArray<double, 1>& botmax;
     const FArray<series_type, 1>& us_bc;
     FArray<series_type, 1>& ds_bc;
     const FArray<series_type, 1>& ds_bc2;
@@ -68,7 +55,6 @@ struct UnsteadyRowArgs {
     const FArray<std::int32_t, 1>& xc_id;
     const FArray<std::int32_t, 1>& locriv;
     const FArray<std::int32_t, 1>& nsta;
-    const FArray<std::int32_t, 1>& npt;
     FArray<double, 2>& qmat;
     FArray<double, 1>& qrhs;
     int nriv;
@@ -78,11 +64,7 @@ struct UnsteadyRowArgs {
     int isolve;
     double grav;
     double conv_tol;
-    int floodplain_option;
-    double manning_k;
-    int maxit;
     bool l_si_units;
-    int idebug;
 };
 
 // Fills the condition rows of every river into qmat and qrhs, flags them in

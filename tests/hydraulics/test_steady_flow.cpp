@@ -109,7 +109,7 @@ TEST_F(SteadyCase, SymmetricTributariesShareTheJunctionLevel) {
 }
 
 // The geometry view of the model state that the solvers evaluate.
-zephra::SteadyGeometry geometry(int maxit = 60) {
+zephra::SectionGeometry geometry(int maxit = 60) {
     auto& s = state();
     return {s.xc,       s.crosloc,  s.bottom, s.rr,      s.wpm,     s.dead,
             s.pdead,    s.dry,      s.block,  s.fixed_e, s.fixed_d, s.crosmin,

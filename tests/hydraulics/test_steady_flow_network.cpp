@@ -19,7 +19,7 @@ namespace {
 using zephra::state;
 using zephra_test::SteadyCase;
 
-zephra::SteadyGeometry geometry(int maxit = 60) {
+zephra::SectionGeometry geometry(int maxit = 60) {
     auto& s = state();
     return {s.xc,       s.crosloc,  s.bottom, s.rr,      s.wpm,     s.dead,
             s.pdead,    s.dry,      s.block,  s.fixed_e, s.fixed_d, s.crosmin,
