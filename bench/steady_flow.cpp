@@ -3,15 +3,13 @@
 // (standard step river by river), and a split whose two 200-section branches
 // are solved together by the network solver (dense Newton system of order
 // 800).  Reports the time per steady solution and per section.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "hydraulics/lateral.hpp"
-#include "hydraulics/section_properties.hpp"
 #include "hydraulics/steady_flow.hpp"
-#include "run/allocate_arrays.hpp"
 #include "run/err_sub.hpp"
 #include "run/model_state.hpp"
 #include "support/units.hpp"
@@ -19,6 +17,7 @@
 namespace {
 
 using namespace zephra;
+using namespace zephra_bench;
 
 constexpr int kPoints = 50;
 
@@ -62,30 +61,34 @@ void fill_section(ModelState& s, int i, double zb) {
     x.cos_skew = 1.0;
     x.cexp = 0.3;
     x.ccon = 0.1;
-    s.crosmin(i) = s.crosmin2(i) = s.botmin(i) = -1e30;
-    s.crosmax(i) = s.crosmax2(i) = s.botmax(i) = 1e30;
+    no_channel_limits(i);
+}
+
+// A river end of the given type: a constant value over a day when
+// `constant`, else a junction with the rivers of the list.
+void set_end(series_type& bc, int type, bool constant, double value, const std::vector<int>& list) {
+    bc.bc_type = type;
+    if (constant) {
+        bc.npts = 2;
+        bc.xtab(1) = 0.0;
+        bc.xtab(2) = 24.0;
+        bc.ytab(1) = bc.ytab(2) = value;
+    } else {
+        bc.npts = static_cast<int>(list.size());
+        for (int k = 0; k < bc.npts; ++k) bc.jriv(k + 1) = list[static_cast<std::size_t>(k)];
+    }
 }
 
 void build(const std::vector<RiverSpec>& rivers) {
     reset_state();
     steady_flow_reset();
     lateralf_reset();
+    int nxc = 0;
+    for (const auto& r : rivers) nxc += r.nsec + 1;
+    allocate_model({.nriv = static_cast<int>(rivers.size()), .nxc = nxc, .maxpts = kPoints,
+        .maxarea = 1, .maxnbp = 1, .maxtube = 1, .maxnts = 3, .nibc_total = 1});
+    si_units();
     ModelState& s = state();
-    s.nriv = static_cast<int>(rivers.size());
-    s.nxc = 0;
-    for (const auto& r : rivers) s.nxc += r.nsec + 1;
-    s.maxpts = kPoints;
-    s.maxarea = 1;
-    s.maxnbp = 1;
-    s.maxtube = 1;
-    s.maxnts = 3;
-    s.nibc_total = 1;
-    allocate_arrays();
-    s.l_si_units = true;
-    s.grav = 9.81;
-    s.manning_k = 1.0;
-    s.gamma_w = 9810.0;
-    s.rho_water = 1000.0;
     s.sqrt2g = std::sqrt(2.0 * 9.81);
     s.conv_tol = 0.001;
     s.isolve = 1;
@@ -104,28 +107,8 @@ void build(const std::vector<RiverSpec>& rivers) {
             x.xt = xt;
             x.len_ch = x.len_l = x.len_r = j < spec.nsec ? dx : dx / 2.0;
         }
-        series_type& us = s.us_bc(r);
-        us.bc_type = spec.us_type;
-        if (spec.us_type == 2) {
-            us.npts = 2;
-            us.xtab(1) = 0.0;
-            us.xtab(2) = 24.0;
-            us.ytab(1) = us.ytab(2) = spec.q;
-        } else {
-            us.npts = static_cast<int>(spec.us_list.size());
-            for (int k = 0; k < us.npts; ++k) us.jriv(k + 1) = spec.us_list[static_cast<std::size_t>(k)];
-        }
-        series_type& ds = s.ds_bc(r);
-        ds.bc_type = spec.ds_type;
-        if (spec.ds_type == 1) {
-            ds.npts = 2;
-            ds.xtab(1) = 0.0;
-            ds.xtab(2) = 24.0;
-            ds.ytab(1) = ds.ytab(2) = spec.stage;
-        } else {
-            ds.npts = static_cast<int>(spec.ds_list.size());
-            for (int k = 0; k < ds.npts; ++k) ds.jriv(k + 1) = spec.ds_list[static_cast<std::size_t>(k)];
-        }
+        set_end(s.us_bc(r), spec.us_type, spec.us_type == 2, spec.q, spec.us_list);
+        set_end(s.ds_bc(r), spec.ds_type, spec.ds_type == 1, spec.stage, spec.ds_list);
         loc += spec.nsec + 1;
     }
 }
@@ -137,14 +120,7 @@ void run(benchmark::State& st, const std::vector<RiverSpec>& rivers) {
     int sections = 0;
     for (const auto& r : rivers) sections += r.nsec;
     int status = 0;
-    const auto solve = [&](int istep) {
-        steady_flow(s.xc, prop, istep, 1.0, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc, s.bottom,
-                    s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d,
-                    s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc,
-                    s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf,
-                    s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta,
-                    s.npt, s.grav, s.conv_tol, s.floodplain_option, status, 0, s.manning_k, 60);
-    };
+    const auto solve = [&](int istep) { steady_flow_of_state(prop, istep, 1.0, status); };
     solve(0);  // groups the rivers and sizes the work storage
     for (auto _ : st) {
         solve(1);
@@ -181,8 +157,10 @@ BENCHMARK(BM_split_group)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Warnings of the solution go to an error file of the benchmark's own.
-    units().open(3, "bench_steady_flow_ERR.DAT", UnitMode::write);
+    // Warnings of the solution go to an error file of the benchmark's own,
+    // in the temporary folder.
+    const auto err = std::filesystem::temp_directory_path() / "zephra_bench_steady_flow_ERR.DAT";
+    units().open(3, err.string(), UnitMode::write);
     err_sub("FIRST TIME", "", 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,18 +7,15 @@
 // new counts them; a run that allocates is marked as an error).
 #include "hydraulics/unsteady_flow.hpp"
 
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 
+#include "bench_support.hpp"
 #include "flow_input/read_flow.hpp"
 #include "flow_input/xc_interpolate.hpp"
 #include "hydraulics/lateral.hpp"
@@ -28,30 +25,8 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 using namespace zephra;
+using namespace zephra_bench;
 
 constexpr int kSteps = 1000;
 constexpr double kSlope = 0.0005;
@@ -124,9 +99,7 @@ std::string network_input() {
 }
 
 // The model of the input text, with its time-loop arrays.
-struct Model {
-    FArray<hyd_prop4, 1> xc_prop, pxc_prop;
-    FArray<double, 1> sedmom_1, sedmom_2;
+struct Model : UnsteadyArrays {
     std::filesystem::path dir;
 
     explicit Model(const std::string& text) {
@@ -148,15 +121,9 @@ struct Model {
         read_flow(1, 2, lineno, "bench     ", station_first);
         xc_interpolate();
         units().close(1);
-        ModelState& s = state();
-        for (int i = 1; i <= s.nxc; ++i) {
-            s.crosmin(i) = s.crosmin2(i) = s.botmin(i) = -1e30;
-            s.crosmax(i) = s.crosmax2(i) = s.botmax(i) = 1e30;
-        }
-        xc_prop.allocate(s.nxc);
-        pxc_prop.allocate(s.nxc);
-        sedmom_1.allocate(s.nxc);
-        sedmom_2.allocate(s.nxc);
+        const int nxc = state().nxc;
+        for (int i = 1; i <= nxc; ++i) no_channel_limits(i);
+        UnsteadyArrays::allocate(nxc);
     }
     ~Model() {
         units().close_all();
@@ -164,16 +131,8 @@ struct Model {
     }
 
     int step(double tt) {
-        ModelState& s = state();
         int status = 0;
-        unsteady_flow(sedmom_1, sedmom_2, s.xc, xc_prop, pxc_prop, 0, tt, s.start_julday, s.ytm_r3,
-                      s.theta, s.dth_dt(1), s.isolve, s.crosloc, s.bottom, s.rr, s.wpm, s.dead,
-                      s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin, s.crosmax,
-                      s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.ds_bc2,
-                      s.ds_bc3, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf,
-                      s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta,
-                      s.npt, s.grav, s.conv_tol, s.floodplain_option, status, 0, s.manning_k, 60,
-                      s.l_si_units);
+        unsteady_flow_of_state(*this, tt, state().dth_dt(1), status);
         return status;
     }
 };
@@ -188,21 +147,20 @@ void run(benchmark::State& st, const std::string& text) {
     m.step(tt);  // the first step sizes the storage
     tt += dt;
     int failed = 0;
-    const long before = allocations.load();
+    const long before = allocation_count();
     for (auto _ : st) {
         for (int n = 0; n < kSteps; ++n) {
             if (m.step(tt) != 0) ++failed;
             tt += dt;
         }
     }
-    const long allocs = allocations.load() - before;
+    const long allocs = allocation_count() - before;
     const double steps = static_cast<double>(st.iterations()) * kSteps;
     st.counters["sections"] = sections;
     st.counters["per_section_step"] = benchmark::Counter(
         steps * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    st.counters["allocs_per_step"] = static_cast<double>(allocs) / steps;
     st.counters["failed_steps"] = failed;
-    if (allocs != 0) st.SkipWithError("unsteady_flow allocated");
+    report_allocations(st, "allocs_per_step", allocs, steps, "unsteady_flow allocated");
 }
 
 void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input()); }

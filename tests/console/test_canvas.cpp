@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/png_file.hpp"
+#include "common/run_files.hpp"
 #include "console/canvas.hpp"
 
 namespace {
@@ -267,30 +268,12 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<std::uint32_t
 
     // The title chunk, through the full reader.
     title.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_textp text = nullptr;
-    int ntext = 0;
-    png_get_text(png, info, &text, &ntext);
-    for (int k = 0; k < ntext; ++k)
-        if (std::string(text[k].key) == "Title") title.assign(text[k].text, text[k].text_length);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
+    int w2 = 0, h2 = 0;
+    return zephra_test::png_size(path, w2, h2, title);
 }
 
 TEST(CanvasPng, WrittenImageReadsBack) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zephra_png_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = zephra_test::test_scratch_dir("png");
     const std::string path = (dir / "img.png").string();
     Canvas c(31, 17);
     c.set_bk_color(rgb(0, 0, 0));

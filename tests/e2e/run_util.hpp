@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "common/text_files.hpp"  // read_lines, split_lines
 
 namespace zephra_test {
 
@@ -45,22 +45,6 @@ inline RunResult run_zephra(const std::filesystem::path& dir, const std::string&
     r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     std::filesystem::remove(in_file);
     return r;
-}
-
-inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-inline std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
 
 inline std::string pad(std::string s, std::size_t n) {

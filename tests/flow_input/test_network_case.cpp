@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "flow_input/read_flow.hpp"
 #include "flow_input/xc_interpolate.hpp"
@@ -21,21 +21,13 @@ namespace {
 class NetworkCase : public InputFixture {
 protected:
     void read_case() {
-        std::ifstream in(std::string(ZEPHRA_SOURCE_DIR) + "/tests/cases/network/case.dat");
-        std::stringstream text;
-        text << in.rdbuf();
-        source_ = split(text.str());
-        input(text.str());
+        const std::string text =
+            read_text(std::string(ZEPHRA_SOURCE_DIR) + "/tests/cases/network/case.dat");
+        source_ = split_lines(text);
+        input(text);
         bool station_first = false;
         read_flow(1, 2, lineno, "4.0.1     ", station_first);
         xc_interpolate();
-    }
-    static std::vector<std::string> split(const std::string& s) {
-        std::vector<std::string> out;
-        std::stringstream in(s);
-        std::string l;
-        while (std::getline(in, l)) out.push_back(l);
-        return out;
     }
     std::vector<std::string> source_;
 };

@@ -1,10 +1,4 @@
-// Count of the global operator new calls of this test program (the
-// operators are replaced in alloc_counter.cpp), for checking that a routine
-// allocates nothing.
+// The allocation count of this test program (see common/alloc_counter.hpp).
 #pragma once
 
-namespace zephra_test {
-
-long allocation_count();
-
-}  // namespace zephra_test
+#include "common/alloc_counter.hpp"

@@ -6,17 +6,12 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "common/run_files.hpp"
 #include "hydraulics/dam_break.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
-#include "support/termination.hpp"
-#include "support/units.hpp"
 
 namespace {
 
@@ -27,20 +22,12 @@ struct Flow {
     double q, du, dd;
 };
 
-class DamBreakTest : public ::testing::Test {
+class DamBreakTest : public zephra_test::RunFilesFixture {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zephra_dam_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        zephra::reset_state();
-        zephra::err_sub_reset();
-        ASSERT_TRUE(zephra::units().open(3, (dir_ / "t_ERR.DAT").string(),
-                                         zephra::UnitMode::write));
-        zephra::err_sub("FIRST TIME", "", 0);
+    DamBreakTest() : RunFilesFixture("dam", Files::errors) {}
 
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RunFilesFixture::SetUp());
         auto& s = state();  // English units
         s.l_si_units = false;
         s.grav = 32.2;
@@ -72,13 +59,6 @@ protected:
         coef(42) = -1.0;
         coef(45) = 100.0;
     }
-    void TearDown() override {
-        zephra::units().close_all();
-        zephra::err_sub_reset();
-        zephra::reset_state();
-        std::filesystem::remove_all(dir_);
-    }
-
     // Erosion parameters: crest 10 wide, faces 3:1, n 0.03, 2 mm grains.
     void erosion_setup() {
         coef(4) = coef(5) = 1.0;
@@ -110,16 +90,11 @@ protected:
         return call(102.0, 1e5, 2000.0, 90.0, 1e4, 500.0, dt, t);
     }
 
-    std::string error_file() {
-        zephra::units().flush_all();
-        std::ifstream in(dir_ / "t_ERR.DAT");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string error_file() { return file_text("t_ERR.DAT"); }
 
     zephra::FFixed<double, 180> coef{};
     zephra::FArray<double, 1> xtab, ytab, ytab2;
     int npts = 0;
-    std::filesystem::path dir_;
 };
 
 // Outflow = outlet table + crest overflow + breach, by the weir form

@@ -120,12 +120,7 @@ TEST_F(UnsteadyFlow, ConstantInflowKeepsTheSteadyBackwaterProfile) {
     }
     steady_flow_reset();
     int status = -1;
-    steady_flow(s.xc, xc_prop, 0, 0.0, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc, s.bottom, s.rr,
-                s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin, s.crosmax,
-                s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id,
-                s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts,
-                s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
-                s.floodplain_option, status, 0, s.manning_k, 60);
+    zephra_test::steady_flow_of_state(xc_prop, 0, 0.0, status);
     ASSERT_EQ(status, 0);
     std::vector<double> z0;
     for (int i = first(1); i <= last(1); ++i) z0.push_back(z(i));

@@ -9,69 +9,41 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "run/allocate_arrays.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
-#include "support/units.hpp"
+#include "common/model_setup.hpp"
+#include "common/run_files.hpp"
 
 namespace zephra_test {
 
-class SedOutputFixture : public ::testing::Test {
+class SedOutputFixture : public RunFilesFixture {
 protected:
     static constexpr int kFirstUnit = 21;
 
+    SedOutputFixture() : RunFilesFixture("sedout", Files::errors) {}
+
     void SetUp() override {
-        using namespace zephra;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zephra_sedout_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        reset_state();
-        err_sub_reset();
-        ASSERT_TRUE(units().open(3, (dir_ / "t_ERR.DAT").string(), UnitMode::write));
-        err_sub("FIRST TIME", "", 0);
+        ASSERT_NO_FATAL_FAILURE(RunFilesFixture::SetUp());
         for (int k = 0; k < 13; ++k) {
             out_units.push_back(kFirstUnit + k);
-            ASSERT_TRUE(units().open(kFirstUnit + k, path_of(kFirstUnit + k).string(),
-                                     UnitMode::write));
+            ASSERT_TRUE(zephra::units().open(kFirstUnit + k, path_of(kFirstUnit + k).string(),
+                                             zephra::UnitMode::write));
         }
-    }
-    void TearDown() override {
-        zephra::units().close_all();
-        zephra::err_sub_reset();
-        zephra::reset_state();
-        std::filesystem::remove_all(dir_);
     }
 
     // Sizes and layout of the two rivers; allocates the state.
     void build_model(int nf, int maxlay, int ncontam = 1) {
         using namespace zephra;
         ModelState& s = state();
-        s.nriv = 2;
-        s.nxc = 6;
-        s.maxpts = 2;
-        s.maxarea = 1;
-        s.maxnbp = 1;
-        s.maxtube = 3;
-        s.maxnts = 1;
-        s.nibc_total = 1;
-        s.maxlay = maxlay;
-        s.nf = nf;
-        s.ncontam = ncontam;
         s.sg = 2.5;
-        allocate_arrays();
+        allocate_model({.nriv = 2, .nxc = 6, .maxpts = 2, .maxarea = 1, .maxnbp = 1, .maxtube = 3,
+            .maxnts = 1, .nibc_total = 1, .maxlay = maxlay, .nf = nf, .ncontam = ncontam});
         s.locriv(1) = 1;
         s.nsta(1) = 2;
         s.nstube(1) = 1;
@@ -122,16 +94,9 @@ protected:
 
     // The lines of a result file as written so far (no flush here: the
     // writers flush their units themselves).
-    std::vector<std::string> lines(int unit) const {
-        std::vector<std::string> out;
-        std::ifstream in(path_of(unit));
-        std::string l;
-        while (std::getline(in, l)) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> lines(int unit) const { return read_lines(path_of(unit)); }
 
     std::vector<int> out_units;
-    std::filesystem::path dir_;
 };
 
 // The blank-separated numbers of a data line.

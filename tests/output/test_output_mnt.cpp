@@ -2,26 +2,23 @@
 // status lines, on small hand-made model states.
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/model_setup.hpp"
+#include "common/png_file.hpp"
+#include "common/run_files.hpp"
 #include "console/canvas.hpp"
 #include "output/output_mnt.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
-#include "support/units.hpp"
 
 namespace {
 
 using namespace zephra;
 using console::Canvas;
 using console::rgb;
+using zephra_test::png_size;
 
 constexpr std::uint32_t kBlack = 0;
 constexpr std::uint32_t kBlue = rgb(0, 0, 255);
@@ -47,71 +44,32 @@ int pix(int size, double num, double den, bool flipped) {
     return int(size * f);
 }
 
-bool png_size(const std::string& path, int& w, int& h, std::string& title) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    w = int(png_get_image_width(png, info));
-    h = int(png_get_image_height(png, info));
-    png_textp text = nullptr;
-    int ntext = 0;
-    png_get_text(png, info, &text, &ntext);
-    title.clear();
-    for (int k = 0; k < ntext; ++k)
-        if (std::string(text[k].key) == "Title") title.assign(text[k].text, text[k].text_length);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
-}
-
-class MonitorTest : public ::testing::Test {
+// No run files: the folder holds only what the monitor writes.
+class MonitorTest : public zephra_test::RunFilesFixture {
 protected:
+    MonitorTest() : RunFilesFixture("mnt", Files::none) {}
+
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zephra_mnt_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        reset_state();
-        err_sub_reset();
+        RunFilesFixture::SetUp();
         reset_monitor();
         set_monitor_base_name((dir_ / "run").string());
     }
     void TearDown() override {
         reset_monitor();
         set_monitor_base_name("");
-        units().close_all();
-        err_sub_reset();
-        reset_state();
-        std::filesystem::remove_all(dir_);
+        RunFilesFixture::TearDown();
     }
 
     // Sizes; rivers given by their section counts, each followed by its
     // outlet slot.
     void build(std::vector<int> sections, int maxpts = 5) {
+        int nxc = 0;
+        for (int n : sections) nxc += n + 1;
         ModelState& s = state();
-        s.nriv = int(sections.size());
-        s.nxc = 0;
-        for (int n : sections) s.nxc += n + 1;
-        s.maxpts = maxpts;
-        s.maxarea = 2;
-        s.maxnbp = 1;
-        s.maxtube = 1;
-        s.maxnts = 1;
-        s.nibc_total = 1;
-        s.maxlay = 1;
-        s.nf = 1;
-        s.ncontam = 1;
         s.t_end = 100.0;
-        allocate_arrays();
+        zephra_test::allocate_model({.nriv = int(sections.size()), .nxc = nxc, .maxpts = maxpts,
+            .maxarea = 2, .maxnbp = 1, .maxtube = 1, .maxnts = 1, .nibc_total = 1, .maxlay = 1,
+            .nf = 1, .ncontam = 1});
         int loc = 1;
         for (int r = 1; r <= s.nriv; ++r) {
             s.locriv(r) = loc;
@@ -192,7 +150,6 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir_;
     FArray<hyd_prop4, 1> xc_prop;
     FArray<double, 2> z_gw;
     FArray<std::int32_t, 1> plot_xs;

@@ -2,23 +2,19 @@
 // volume and mass balance, with the main-channel bed and the initial
 // geometry that the call keeps for the other outputs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/model_setup.hpp"
+#include "common/run_files.hpp"
 #include "output/outputt_veg.hpp"
 #include "output/result_files.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
-#include "support/units.hpp"
 
 namespace {
 
@@ -36,35 +32,22 @@ std::string padded(const std::string& id) {
 // 7).  Every section has the points (0, 6) (10, 3) (14, 1) (30, 2) (40, 6)
 // raised by 0.1 per slot; the banks are points 2 and 4, except at slot 6,
 // whose whole section is main channel.  Two size classes, 1-2 and 2-4 mm.
-class ResultFiles : public ::testing::Test {
+class ResultFiles : public zephra_test::RunFilesFixture {
 protected:
+    ResultFiles() : RunFilesFixture("out", Files::errors) {}
+
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zephra_out_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        reset_state();
-        err_sub_reset();
-        ASSERT_TRUE(units().open(3, (dir_ / "t_ERR.DAT").string(), UnitMode::write));
-        err_sub("FIRST TIME", "", 0);
+        ASSERT_NO_FATAL_FAILURE(RunFilesFixture::SetUp());
         for (std::size_t k = 0; k < kUnits.size(); ++k)
             ASSERT_TRUE(units().open(kUnits[k], (dir_ / ("r" + std::to_string(k + 1))).string(),
                                      UnitMode::write));
 
         ModelState& s = state();
-        s.nriv = 2;
-        s.nxc = 7;
-        s.maxpts = 5;
-        s.maxtube = 3;
-        s.nf = 2;
-        s.maxlay = 2;
-        s.maxnts = 3;
-        s.nibc_total = 1;
         s.sed_method = 1;
         s.sg = 2.65;
         s.t_end = 100.0;
-        allocate_arrays();
+        zephra_test::allocate_model({.nriv = 2, .nxc = 7, .maxpts = 5, .maxtube = 3, .maxnts = 3,
+            .nibc_total = 1, .maxlay = 2, .nf = 2});
         s.locriv(1) = 1;
         s.nsta(1) = 3;
         s.nstube(1) = 1;
@@ -136,25 +119,13 @@ protected:
             }
         for (int i = 1; i <= s.nxc; ++i) s.nlay(i) = 2;
     }
-    void TearDown() override {
-        units().close_all();
-        err_sub_reset();
-        reset_state();
-        std::filesystem::remove_all(dir_);
-    }
 
     void output(int nstep, double tt, int out_flag = 1) {
         outputt_veg(z_gw, 0, nstep, tt, 1.0, kUnits, 41, xc_prop, plot_xs, out_flag, 0);
     }
 
     // Lines of result file `entry` (1 = profile ... 5 = mass balance).
-    std::vector<std::string> lines(int entry) {
-        units().flush_all();
-        std::vector<std::string> out;
-        std::ifstream in(dir_ / ("r" + std::to_string(entry)));
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
+    std::vector<std::string> lines(int entry) { return lines_of("r" + std::to_string(entry)); }
     // Data lines (neither header nor column names).
     std::vector<std::string> data(int entry) {
         std::vector<std::string> out;
@@ -166,7 +137,6 @@ protected:
     FArray<hyd_prop4, 1> xc_prop;
     FArray<double, 2> z_gw;
     FArray<std::int32_t, 1> plot_xs;
-    std::filesystem::path dir_;
 };
 
 // The numbers of a data line; texts (the section identifiers) are skipped.

@@ -2,40 +2,20 @@
 // which reports end the run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "run/err_sub.hpp"
-#include "support/termination.hpp"
-#include "support/units.hpp"
+#include "common/run_files.hpp"
 
 using namespace zephra;
-namespace fs = std::filesystem;
 
 namespace {
 
-class ErrSub : public ::testing::Test {
+class ErrSub : public zephra_test::RunFilesFixture {
 protected:
-    void SetUp() override {
-        path_ = fs::temp_directory_path() / ("zephra_err_" + std::to_string(::getpid()) + ".DAT");
-        err_sub_reset();
-        ASSERT_TRUE(units().open(3, path_.string(), UnitMode::write));
-        err_sub("FIRST TIME", "", 0);
-    }
-    void TearDown() override {
-        units().close(3);
-        err_sub_reset();
-        fs::remove(path_);
-    }
-    std::vector<std::string> lines() {
-        units().flush(3);
-        std::vector<std::string> out;
-        std::ifstream in(path_);
-        std::string l;
-        while (std::getline(in, l)) out.push_back(l);
-        return out;
-    }
-    fs::path path_;
+    ErrSub() : RunFilesFixture("errsub", Files::errors) {}
+
+    std::vector<std::string> lines() { return lines_of("t_ERR.DAT"); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/model_setup.hpp"
 #include "run/allocate_arrays.hpp"
 #include "run/err_sub.hpp"
 #include "run/model_state.hpp"
@@ -15,26 +16,11 @@ using namespace zephra;
 
 namespace {
 
-struct Sizes {
-    int nriv, nxc, maxpts, maxarea, maxnbp, maxtube, maxnts, nibc_total, maxlay, nf, ncontam;
-};
+using Sizes = zephra_test::ModelSizes;
+using zephra_test::set_sizes;
 
 // Distinct sizes, so that an extent taken from the wrong size shows.
 constexpr Sizes distinct{2, 7, 5, 9, 11, 3, 12, 13, 4, 6, 8};
-
-void set_sizes(ModelState& s, const Sizes& z) {
-    s.nriv = z.nriv;
-    s.nxc = z.nxc;
-    s.maxpts = z.maxpts;
-    s.maxarea = z.maxarea;
-    s.maxnbp = z.maxnbp;
-    s.maxtube = z.maxtube;
-    s.maxnts = z.maxnts;
-    s.nibc_total = z.nibc_total;
-    s.maxlay = z.maxlay;
-    s.nf = z.nf;
-    s.ncontam = z.ncontam;
-}
 
 Sizes clamped(Sizes z) {
     for (int* v : {&z.nriv, &z.nxc, &z.maxpts, &z.maxarea, &z.maxnbp, &z.maxtube, &z.maxnts,

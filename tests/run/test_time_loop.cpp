@@ -4,19 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "run/allocate_arrays.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "common/model_setup.hpp"
+#include "common/run_files.hpp"
 #include "run/output_schedule.hpp"
 #include "run/rating_curves.hpp"
 #include "run/time_loop.hpp"
-#include "support/termination.hpp"
-#include "support/units.hpp"
 
 using namespace zephra;
 
@@ -156,48 +151,22 @@ TEST(RasExport, FileNameKeepsTheWholeBaseName) {
 
 // --- Rating-curve runs and the refusals, on a small state ----------------
 
-class TimeLoopState : public ::testing::Test {
+class TimeLoopState : public zephra_test::RunFilesFixture {
 protected:
+    TimeLoopState() : RunFilesFixture("tl", Files::errors) {}
+
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zephra_tl_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        reset_state();
-        err_sub_reset();
-        ASSERT_TRUE(units().open(3, (dir_ / "t_ERR.DAT").string(), UnitMode::write));
-        err_sub("FIRST TIME", "", 0);
+        ASSERT_NO_FATAL_FAILURE(RunFilesFixture::SetUp());
         // Two rivers of three sections, two laterals allowed per river.
+        zephra_test::allocate_model({.nriv = 2, .nxc = 8, .maxpts = 4, .maxarea = 1, .maxnbp = 1,
+            .maxtube = 1, .maxnts = 3, .nibc_total = 2});
         ModelState& s = state();
-        s.nriv = 2;
-        s.nxc = 8;
-        s.maxpts = 4;
-        s.maxnts = 3;
-        s.nibc_total = 2;
-        s.maxarea = 1;
-        s.maxnbp = 1;
-        s.maxtube = 1;
-        allocate_arrays();
         for (int r = 1; r <= 2; ++r) {
             s.nsta(r) = 3;
             s.locriv(r) = 1 + (r - 1) * 4;
         }
     }
-    void TearDown() override {
-        units().close_all();
-        err_sub_reset();
-        reset_state();
-        std::filesystem::remove_all(dir_);
-    }
-    std::vector<std::string> errors() {
-        units().flush_all();
-        std::vector<std::string> out;
-        std::ifstream in(dir_ / "t_ERR.DAT");
-        for (std::string l; std::getline(in, l);) out.push_back(l);
-        return out;
-    }
-    std::filesystem::path dir_;
+    std::vector<std::string> errors() { return lines_of("t_ERR.DAT"); }
 };
 
 TEST_F(TimeLoopState, RatingRunsOfEachRiver) {

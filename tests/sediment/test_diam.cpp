@@ -1,41 +1,22 @@
 // Representative diameters of a class gradation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "run/err_sub.hpp"
+#include "common/run_files.hpp"
 #include "sediment/diam.hpp"
-#include "support/units.hpp"
 
 namespace {
 
 using namespace zephra;
 
-class Diam : public ::testing::Test {
+class Diam : public zephra_test::RunFilesFixture {
 protected:
-    void SetUp() override {
-        err_path_ = std::filesystem::temp_directory_path() /
-                    ("zephra_diam_" + std::to_string(::getpid()) + ".txt");
-        err_sub_reset();
-        ASSERT_TRUE(units().open(3, err_path_.string(), UnitMode::write));
-        err_sub("FIRST TIME", "", 0);
-    }
-    void TearDown() override {
-        units().close_all();
-        err_sub_reset();
-        std::filesystem::remove(err_path_);
-    }
-    std::string errors() {
-        units().flush(3);
-        std::ifstream in(err_path_);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::path err_path_;
+    Diam() : RunFilesFixture("diam", Files::errors) {}
+
+    std::string errors() { return file_text("t_ERR.DAT"); }
 };
 
 // Classes 1-2, 2-4 and 4-8 mm.
