@@ -7,10 +7,16 @@
 // substitution.  ludcmp() and lusub() are its two stages; their fatal
 // reports carry their own names as tags.
 //
-// The pivot and row-scale tables are scratch storage of this module, sized
-// by the order of the system: they grow when a larger system arrives and are
-// reused afterwards, so a solve of an order already seen allocates nothing.
-// Not reentrant (one program thread).
+// The factorisation forms its sums a panel of columns at a time in a work
+// area, with the products of the finished columns added in register tiles
+// (256-bit vectors where the processor has them), but each element of the
+// factors gets exactly the operations of the element-by-element Crout
+// loops, in the same order: the results are bit for bit those loops'.
+//
+// The pivot and row-scale tables and that work area are scratch storage of
+// this module, sized by the order of the system: they grow when a larger
+// system arrives and are reused afterwards, so a solve of an order already
+// seen allocates nothing.  Not reentrant (one program thread).
 #pragma once
 
 #include <cstdint>
@@ -32,7 +38,10 @@ void sparse(FArray<double, 2>& a, FArray<double, 1>& b, FArray<double, 1>& x, in
 // Factorisation stage: rows 1..n of a are replaced by the factors; indx(j)
 // receives the pivot row of column j and vv the scale of each row (both at
 // least n entries).  Fatal: "row in matrix is zero, exiting...", "matrix is
-// singular, exiting..." (tag "ludcmp").
+// singular, exiting..." (tag "ludcmp"); a is then left as the column-by-column
+// elimination leaves it at that column.  Grows the work area when n exceeds
+// it; above the sparse_limit_scratch order, or when the area cannot be had,
+// works element by element without it (same results, slower).
 void ludcmp(FArray<double, 2>& a, int n, FArray<std::int32_t, 1>& indx, FArray<double, 1>& vv);
 
 // Substitution stage on b, in place, with the factors and pivots of ludcmp.

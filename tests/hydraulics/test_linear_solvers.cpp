@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -225,6 +226,162 @@ TEST(Sparse, FailedScratchAllocationReturnsAtOnce) {
     EXPECT_TRUE(std::all_of(x.begin(), x.end(), [](double v) { return v == 4.0; }));
 }
 
+// The element-by-element Crout factorisation with scaled partial pivoting
+// and its substitutions, as plain loops (each sum over k in increasing
+// order, then subtracted): the factors and solutions of sparse, ludcmp and
+// lusub must equal these bit for bit.  False where ludcmp stops (zero row,
+// zero pivot), the matrix left as it is at that point.
+bool crout_ludcmp(FArray<double, 2>& m, int n, FArray<std::int32_t, 1>& indx,
+                  FArray<double, 1>& vv) {
+    const int lda = m.extent(1);
+    auto a = [&m, lda](int i, int j) -> double& { return m.data()[(i - 1) + (j - 1) * lda]; };
+    for (int i = 1; i <= n; ++i) {
+        double big = 0.0;
+        for (int j = 1; j <= n; ++j)
+            if (std::abs(a(i, j)) > big) big = std::abs(a(i, j));
+        if (big == 0.0) return false;
+        vv(i) = 1.0 / big;
+    }
+    for (int j = 1; j <= n; ++j) {
+        for (int i = 1; i < j; ++i) {
+            double sum = 0.0;
+            for (int k = 1; k < i; ++k) sum += a(i, k) * a(k, j);
+            a(i, j) -= sum;
+        }
+        for (int i = j; i <= n; ++i) {
+            double sum = 0.0;
+            for (int k = 1; k < j; ++k) sum += a(i, k) * a(k, j);
+            a(i, j) -= sum;
+        }
+        int imax = j;
+        double best = 0.0;
+        for (int i = j; i <= n; ++i) {
+            if (vv(i) * std::abs(a(i, j)) > best) {
+                best = vv(i) * std::abs(a(i, j));
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            for (int k = 1; k <= n; ++k) std::swap(a(imax, k), a(j, k));
+            vv(imax) = vv(j);
+        }
+        indx(j) = imax;
+        if (a(j, j) == 0.0) return false;
+        for (int i = j + 1; i <= n; ++i) a(i, j) /= a(j, j);
+    }
+    return true;
+}
+
+void crout_lusub(const FArray<double, 2>& m, int n, const FArray<std::int32_t, 1>& indx,
+                 FArray<double, 1>& b) {
+    const int lda = m.extent(1);
+    auto a = [&m, lda](int i, int j) { return m.data()[(i - 1) + (j - 1) * lda]; };
+    int ii = 0;
+    for (int i = 1; i <= n; ++i) {
+        double s = b(indx(i));
+        b(indx(i)) = b(i);
+        if (ii != 0) {
+            double sum = 0.0;
+            for (int j = ii; j < i; ++j) sum += a(i, j) * b(j);
+            s -= sum;
+        } else if (s != 0.0) {
+            ii = i;
+        }
+        b(i) = s;
+    }
+    for (int i = n; i >= 1; --i) {
+        double sum = 0.0;
+        for (int j = i + 1; j <= n; ++j) sum += a(i, j) * b(j);
+        b(i) = (b(i) - sum) / a(i, i);
+    }
+}
+
+// memcmp of the whole storage of two arrays of the same shape (0: same bits).
+template <class T, int R>
+int compare_bits(const FArray<T, R>& x, const FArray<T, R>& y) {
+    if (x.size() != y.size()) return 1;
+    return std::memcmp(x.data(), y.data(), x.size() * sizeof(T));
+}
+
+struct BitCase {
+    const char* name;
+    int n;
+    int spare_rows;     // leading extent of the matrix beyond n
+    bool dominant;      // otherwise entries of every row alike, rows scaled apart
+    int leading_zeros;  // of the right-hand side
+};
+
+// A random system of the case, rows shuffled (dominant) or scaled by factors
+// 1e-6..1e6 (not dominant); spare rows hold a marker.
+FArray<double, 2> bit_case_matrix(const BitCase& c, std::mt19937& rng) {
+    Dense d = random_matrix(c.n, c.n, c.n, c.dominant, rng);
+    std::vector<int> perm(c.n);
+    std::iota(perm.begin(), perm.end(), 1);
+    std::shuffle(perm.begin(), perm.end(), rng);
+    std::uniform_real_distribution<double> expo(-6.0, 6.0);
+    FArray<double, 2> a(c.n + c.spare_rows, c.n);
+    a.fill(-777.25);
+    for (int i = 1; i <= c.n; ++i) {
+        const double scale = c.dominant ? 1.0 : std::pow(10.0, expo(rng));
+        for (int j = 1; j <= c.n; ++j) a(i, j) = scale * d(c.dominant ? perm[i - 1] : i, j);
+    }
+    return a;
+}
+
+TEST(Sparse, FactorsAndSolutionsEqualTheElementByElementLoopsBitForBit) {
+    struct RestoreLimit {
+        ~RestoreLimit() { zephra::sparse_limit_scratch(INT_MAX); }
+    } restore;
+    // Orders below, at and across the panel and tile sizes of the solver.
+    const BitCase cases[] = {
+        {"order 1", 1, 0, true, 0},     {"order 2", 2, 1, true, 0},
+        {"order 7", 7, 0, true, 3},     {"order 60", 60, 5, true, 0},
+        {"order 300", 300, 0, true, 2}, {"not dominant, order 131", 131, 3, false, 0},
+    };
+    std::mt19937 rng(2024);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FArray<double, 2> original = bit_case_matrix(c, rng);
+        std::vector<double> rhs = random_vector(c.n, rng);
+        for (int i = 0; i < c.leading_zeros; ++i) rhs[i] = 0.0;
+
+        FArray<double, 2> a_ref = original;
+        FArray<std::int32_t, 1> indx_ref(c.n);
+        FArray<double, 1> vv_ref(c.n);
+        FArray<double, 1> b_ref = to_farray(rhs);
+        ASSERT_TRUE(crout_ludcmp(a_ref, c.n, indx_ref, vv_ref));
+        crout_lusub(a_ref, c.n, indx_ref, b_ref);
+        if (!c.dominant) {  // the scaled pivoting has exchanged rows
+            int exchanges = 0;
+            for (int j = 1; j <= c.n; ++j) exchanges += indx_ref(j) != j;
+            EXPECT_GT(exchanges, c.n / 2);
+        }
+
+        FArray<double, 2> a = original;
+        FArray<double, 1> b = to_farray(rhs), x(c.n);
+        int status = 1;
+        zephra::sparse(a, b, x, c.n, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(compare_bits(a, a_ref), 0) << "factors of sparse";
+        EXPECT_EQ(compare_bits(b, b_ref), 0) << "solution in b";
+        EXPECT_EQ(compare_bits(x, b_ref), 0) << "solution in x";
+
+        // ludcmp called directly, with its work area and (above the scratch
+        // limit) without it.
+        for (const bool withheld : {false, true}) {
+            zephra::sparse_limit_scratch(withheld ? c.n - 1 : INT_MAX);
+            FArray<double, 2> f = original;
+            FArray<std::int32_t, 1> indx(c.n);
+            FArray<double, 1> vv(c.n);
+            zephra::ludcmp(f, c.n, indx, vv);
+            EXPECT_EQ(compare_bits(f, a_ref), 0) << "factors, work area withheld " << withheld;
+            EXPECT_EQ(compare_bits(indx, indx_ref), 0) << "pivots, withheld " << withheld;
+            EXPECT_EQ(compare_bits(vv, vv_ref), 0) << "scales, withheld " << withheld;
+        }
+        zephra::sparse_limit_scratch(INT_MAX);
+    }
+}
+
 class SparseFatal : public ErrorFileFixture {};
 
 TEST_F(SparseFatal, EndsTheRunWithItsReport) {
@@ -269,6 +426,34 @@ TEST_F(SparseFatal, EndsTheRunWithItsReport) {
         EXPECT_EQ(lines[1], " ....TERMINATING PROGRAM....");
         EXPECT_NE(screen.find(c.report), std::string::npos) << screen;
     }
+}
+
+TEST_F(SparseFatal, ZeroPivotLeavesTheMatrixAsTheElementByElementLoops) {
+    // Column 45 zero: its pivot is exactly zero, after row exchanges in the
+    // columns before it that the other columns must also have received.
+    const BitCase c{"order 70", 70, 2, false, 0};
+    std::mt19937 rng(99);
+    FArray<double, 2> original = bit_case_matrix(c, rng);
+    for (int i = 1; i <= c.n; ++i) original(i, 45) = 0.0;
+
+    FArray<double, 2> a_ref = original;
+    FArray<std::int32_t, 1> indx_ref(c.n);
+    FArray<double, 1> vv_ref(c.n);
+    ASSERT_FALSE(crout_ludcmp(a_ref, c.n, indx_ref, vv_ref));
+    int exchanges = 0;
+    for (int j = 33; j < 45; ++j) exchanges += indx_ref(j) != j;
+    ASSERT_GT(exchanges, 0);
+
+    FArray<double, 2> a = original;
+    FArray<std::int32_t, 1> indx(c.n);
+    FArray<double, 1> vv(c.n);
+    stops_with_screen([&] { zephra::ludcmp(a, c.n, indx, vv); });
+    const auto lines = errors();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "ERROR in: ludcmp: matrix is singular, exiting...");
+    EXPECT_EQ(compare_bits(a, a_ref), 0);
+    EXPECT_EQ(compare_bits(indx, indx_ref), 0);
+    EXPECT_EQ(compare_bits(vv, vv_ref), 0);
 }
 
 // ------------------------------------------------------------------ band
