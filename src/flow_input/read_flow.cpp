@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,17 @@ FlowCounts count_flow_records(RecordReader& rd) {
             count_items_of(rd, "XST", v1, v2, v3, v4, n_interp);
             if (xst_per_river.empty())
                 err_sub("read_flow", "ERROR: check input data, no UFB record was found", -1);
+            // A negative count would shrink the section slots below the
+            // sections read.
+            if (n_interp < 0)
+                err_sub("read_flow",
+                        "ERROR: negative number of sections to interpolate in record XST, line:",
+                        -1, 1, rd.lineno());
+            // The slot count must stay a 4-byte integer.
+            if (static_cast<long long>(s.nxc) + 1 + n_interp > std::numeric_limits<int>::max() / 2)
+                err_sub("read_flow",
+                        "ERROR: too many sections to interpolate in record XST, line:", -1, 1,
+                        rd.lineno());
             close_section();
             xst_per_river.back() += 1;
             ni_per_river.back() += n_interp;

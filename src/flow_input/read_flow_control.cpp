@@ -191,11 +191,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
                     head(plotted));
         echo_rest(rd, "(63x,50i12)", std::span<const int>(plotted));
     }
-    if (s.nydt == 0) {
-        // The line found in place of the first YDT record has been stepped
-        // back; report it under its own line number.
-        data_err("YDT", rd.line(), rd.lineno() + 1, rd.unit_echo());
-    }
+    if (s.nydt == 0) rd.fail_stepped_back();
 }
 
 // YRS rows (optional): times of the HEC-RAS geometry exports; the last row

@@ -106,7 +106,10 @@ std::vector<Entry> read_section_list(RecordReader& rd, const Group& g,
         numbers.insert(numbers.end(), rec.begin(), rec.end());
         lines.insert(lines.end(), rec.size(), rd.lineno());
     }
-    if (numbers.empty()) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
+    if (numbers.empty()) {
+        rd.set_key(key);
+        rd.fail_stepped_back();
+    }
 
     std::vector<Entry> list;
     for (std::size_t e = 0; e < numbers.size(); ++e)
@@ -139,7 +142,10 @@ std::vector<Entry> read_location_list(RecordReader& rd, const Group& g, double f
                                                        rd.lineno(), rd.record_key(), rec));
         for (double v : rec) list.push_back({v, rd.lineno()});
     }
-    if (list.empty()) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
+    if (list.empty()) {
+        rd.set_key(key);
+        rd.fail_stepped_back();
+    }
     for (Entry& e : list) e.loc *= factor;
     return list;
 }

@@ -146,7 +146,7 @@ void read_points(RecordReader& rd, const FlowInput& fi, int i, double shift) {
         }
         echo_values(rd, shown, {"(f12.2)"});
     }
-    if (n == 0) rd.fail();
+    if (n == 0) rd.fail_stepped_back();
     s.npt(i) = n;
 
     // Interior points closer than eps to a neighbour, or out of order, are
@@ -256,8 +256,7 @@ void read_breakpoints(RecordReader& rd, int r, int j, int i) {
     const std::vector<double> down = read_breakpoint_rows(rd, "XBD", r, i);
     xc.nbpd = static_cast<int>(down.size());
     if (xc.nbpd > s.maxnbp || xc.nbpd > xc.bpd.extent(1)) {
-        fatal(free_text("ERROR in read_xc: nbpd > maxnbp at section:", i, r, " line: "),
-              rd.lineno());
+        fatal(free_text("ERROR in read_xc: nbpd > maxnbp at section:", i, r), rd.lineno());
     }
 
     if (j >= 2 && xc.nbpu != s.xc(i - 1).nbpd) {
@@ -274,7 +273,7 @@ void read_breakpoints(RecordReader& rd, int r, int j, int i) {
 // point.
 void read_roughness(RecordReader& rd, int r, int i) {
     ModelState& s = state();
-    if (!rd.optional("XRH")) rd.fail();
+    if (!rd.optional("XRH")) rd.fail_stepped_back();
     int n = 0;
     do {
         if (rd.nitems() % 2 != 0) rd.fail();
@@ -300,7 +299,7 @@ void read_roughness(RecordReader& rd, int r, int i) {
             }
         }
     } while (rd.optional("XRH"));
-    if (n == 0) rd.fail();
+    if (n == 0) rd.fail_stepped_back();
     s.num_rr(i) = n;
 
     // A point takes the zone of the last zone start at or left of it (within

@@ -60,6 +60,10 @@ public:
     // Reports the current record as unreadable and ends the run.
     [[noreturn]] void fail() { data_err(key_, line_, lineno_, unit_echo_); }
 
+    // Reports the line just stepped back (found where a record of key was
+    // due) under its own line number, and ends the run.
+    [[noreturn]] void fail_stepped_back() { data_err(key_, line_, lineno_ + 1, unit_echo_); }
+
     // Echo line: line number, 3 blanks, key, 2 blanks, then the values by
     // the given format (without its parentheses' own line number part).
     template <class... A>

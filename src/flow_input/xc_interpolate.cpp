@@ -554,26 +554,28 @@ void xc_interpolate() {
     s.locxc.fill(0);
 
     // New slots: each section is followed by its intermediate sections.
+    // Slot sums in 64 bits: counts of intermediate sections near the integer
+    // limit are refused below instead of wrapping around.
     for (int r = 1; r <= nriv; ++r) {
         if (r > 1) s.locriv(r) = s.locriv(r - 1) + s.nsta(r - 1) + 1;
-        int slot = s.locriv(r);
-        int added = 0;
+        std::int64_t slot = s.locriv(r);
+        std::int64_t added = 0;
         for (int j = 1; j <= nsta_read[r]; ++j) {
             const int old = locriv_read[r] + j - 1;
             if (slot < old)
                 refuse("ERROR: cross section " + str(old) + " of river " + str(r) +
                        " would move to the earlier slot " + str(slot));
-            s.locxc(old) = slot;
+            if (slot <= s.nxc) s.locxc(old) = static_cast<int>(slot);
             if (j < nsta_read[r]) {
-                slot += 1 + s.nxm(old);
+                slot += 1 + std::int64_t{s.nxm(old)};
                 added += s.nxm(old);
             }
         }
-        s.nsta(r) = nsta_read[r] + added;
-        if (s.locriv(r) + s.nsta(r) - 1 > s.nxc)
+        const std::int64_t last = s.locriv(r) + nsta_read[r] + added - 1;
+        if (last > s.nxc)
             refuse("ERROR: river " + str(r) + " with its intermediate cross sections needs slots " +
-                   str(s.locriv(r)) + " to " + str(s.locriv(r) + s.nsta(r) - 1) +
-                   ", but nxc = " + str(s.nxc));
+                   str(s.locriv(r)) + " to " + str(last) + ", but nxc = " + str(s.nxc));
+        s.nsta(r) = static_cast<int>(nsta_read[r] + added);
     }
 
     // Move from the end, so that no section is overwritten before it moved.

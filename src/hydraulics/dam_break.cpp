@@ -72,8 +72,10 @@ void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, dou
 
     double E = 0.0;  // erosion rate, length per second
     if (cohesive == 0) {
-        double d = d_mm * 0.001;  // metres
-        if (!isi) d /= 0.3048f;
+        // Millimetres to metres, and to feet by the survey foot held in
+        // single precision, as the model converts grain sizes.
+        double d = d_mm * 0.001;
+        if (!isi) d /= static_cast<double>(0.3048006f);
         double qs = 0.0;
         meyer(1, std::span<const double>(&d, 1), Qb, y, T, S, std::span<double>(&qs, 1));
         E = qs * qu / std::max(L, y);
@@ -170,7 +172,9 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     if (T > tiny && A > tiny && head > tiny) {
         const double Qw =
             Cd * (2.0 / 3.0) * std::sqrt(2.0 * s.grav) * std::pow(A, 1.5) / std::sqrt(T);
-        const double dQw_dAu = 1.5 * Qw * T / (A * Tu);
+        // Slopes per unit of a section's flow area go through its top width;
+        // a section without one (dry) gives no slope, not an infinite one.
+        const double dQw_dAu = Tu > tiny ? 1.5 * Qw * T / (A * Tu) : 0.0;
         const double ru = A / std::max(tiny, Au);
         const double rd = A / std::max(tiny, Ad);
         const double cs =
@@ -178,8 +182,8 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         const double Qs = s.sqrt2g * A * std::sqrt(head) * cs;
         if (Qw > Qs) {
             Qb = Qs;
-            dQb_dAu = (Qs / Tu) * (T / A + 0.5 / head);
-            dQb_dAd = -0.5 * Qs / (Td * head);
+            dQb_dAu = Tu > tiny ? (Qs / Tu) * (T / A + 0.5 / head) : 0.0;
+            dQb_dAd = Td > tiny ? -0.5 * Qs / (Td * head) : 0.0;
         } else {
             Qb = Qw;
             dQb_dAu = dQw_dAu;

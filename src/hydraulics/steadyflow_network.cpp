@@ -59,6 +59,9 @@ std::span<const std::int32_t> junction_list(const series_type& bc) {
 
 double safe_div(double num, double den) { return std::abs(den) > tiny ? num / den : 0.0; }
 
+// alpha V^2 of a record, the square formed first.
+double alpha_v2(const hyd_prop& p) { return p.alpha * (p.vel * p.vel); }
+
 // Everything one iteration needs to form its rows.
 struct System {
     FArray<hyd_prop4, 1>& prop;
@@ -88,9 +91,9 @@ struct System {
     void equal_energy(int row, int ka, int qa, int kb, int qb) const {
         const hyd_prop& A = whole(ka);
         const hyd_prop& B = whole(kb);
-        w.b(row) = (A.z - B.z) + (A.alpha * A.vel * A.vel - B.alpha * B.vel * B.vel) * (0.5 / grav);
-        const double fr_a = safe_div(A.alpha * A.vel * A.vel * A.topw, grav * A.area);
-        const double fr_b = safe_div(B.alpha * B.vel * B.vel * B.topw, grav * B.area);
+        w.b(row) = (A.z - B.z) + (alpha_v2(A) - alpha_v2(B)) * (0.5 / grav);
+        const double fr_a = safe_div(alpha_v2(A) * A.topw, grav * A.area);
+        const double fr_b = safe_div(alpha_v2(B) * B.topw, grav * B.area);
         add(row, qa, safe_div(A.alpha * A.vel, grav * A.area));
         add(row, qa + 1, 1.0 - fr_a);
         add(row, qb, -safe_div(B.alpha * B.vel, grav * B.area));
@@ -110,12 +113,12 @@ struct System {
                                  xa.len_r * (pa(2).q + pb(2).q)) /
                                     q_sum
                               : xa.len_ch;
-        const double dh = (B.alpha * B.vel * B.vel - A.alpha * A.vel * A.vel) / (2.0 * grav);
+        const double dh = (alpha_v2(B) - alpha_v2(A)) / (2.0 * grav);
         const double ce = dh < 0.0 ? xa.cexp : xa.ccon;
         const double sigma = dh < 0.0 ? -1.0 : 1.0;
         const double closs = geo.xc(k + 1).closs;
         w.b(row) = (B.z - A.z) + dh + lw * (A.fslope + B.fslope) / 2.0 + ce * std::abs(dh) +
-                   closs * B.alpha * B.vel * B.vel / (2.0 * grav);
+                   closs * B.alpha * (B.vel * B.vel) / (2.0 * grav);
 
         // Rate of change of the conveyance with depth over the conveyance.
         const auto dlnk = [](const hyd_prop& p) {
@@ -131,13 +134,15 @@ struct System {
         const double kb2 = B.conv * B.conv;
         const double s_a = safe_div(A.q * std::abs(A.q), ka2);
         const double s_b = safe_div(B.q * std::abs(B.q), kb2);
-        const double fr_a = safe_div(A.alpha * A.vel * A.vel * A.topw, grav * A.area);
-        const double fr_b = safe_div(B.alpha * B.vel * B.vel * B.topw, grav * B.area);
+        const double fr_a = safe_div(alpha_v2(A) * A.topw, grav * A.area);
+        const double fr_b = safe_div(alpha_v2(B) * B.topw, grav * B.area);
         const double c = 1.0 + ce * sigma;
-        add(row, m, lw * safe_div(std::abs(A.q), ka2) - c * safe_div(A.alpha * A.vel, grav * A.area));
+        add(row, m,
+            safe_div(lw * std::abs(A.q), ka2) - safe_div(c * A.alpha * A.vel, grav * A.area));
         add(row, m + 1, -1.0 - lw * s_a * dlnk(A) + c * fr_a);
         add(row, m + 2,
-            lw * safe_div(std::abs(B.q), kb2) + (c + closs) * safe_div(B.alpha * B.vel, grav * B.area));
+            safe_div(lw * std::abs(B.q), kb2) +
+                safe_div((c + closs) * B.alpha * B.vel, grav * B.area));
         add(row, m + 3, 1.0 - lw * s_b * dlnk(B) - c * fr_b);
     }
 
@@ -410,7 +415,8 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
                 hyd_prop& p = xc_prop(k)(4);
                 p.q += 0.5 * w.x(m);
                 p.z = std::max(p.zb, std::max(p.z + 0.5 * w.x(m + 1), p.zc));
-                sum += std::abs(w.x(m)) + std::abs(w.x(m + 1));
+                sum += std::abs(w.x(m));
+                sum += std::abs(w.x(m + 1));
             }
         }
         err = sum / n;

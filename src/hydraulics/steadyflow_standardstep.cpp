@@ -20,7 +20,7 @@ constexpr const char* kTag = "steadyflow_standardstep";
 
 // Velocity head of a whole-section record.
 double velocity_head(const hyd_prop& p, double grav) {
-    return p.alpha * p.vel * p.vel * 0.5 / grav;
+    return p.alpha * (p.vel * p.vel) * 0.5 / grav;
 }
 
 }  // namespace
@@ -188,9 +188,9 @@ void steadyflow_standardstep(int istep, int first, int last, FArray<hyd_prop4, 1
                         const double s = dh < 0.0 ? -1.0 : 1.0;
                         double jac = 1.0;
                         if (U.area > 1e-10)
-                            jac += five_thirds * (U.topw / U.area) * U.fslope * x.len_ch +
-                                   U.alpha * U.vel * U.vel * U.topw * (ce * s - 1.0 + x.closs) /
-                                       (U.area * grav);
+                            jac = 1.0 + five_thirds * (U.topw / U.area) * U.fslope * x.len_ch +
+                                  U.alpha * (U.vel * U.vel) * U.topw * (ce * s - 1.0 + x.closs) /
+                                      (U.area * grav);
                         dz = std::abs(jac) <= j_min ? -f : -f / jac;
                     } else {
                         const double df = f - f_prev;

@@ -12,6 +12,7 @@
 #include "input_fixture.hpp"
 #include "run/allocate_arrays.hpp"
 #include "run/model_state.hpp"
+#include "support/fortran_format.hpp"
 
 namespace {
 
@@ -217,6 +218,29 @@ TEST_F(ReadFlowFrame, UnreadableCountedItemStopsTheRun) {
         });
         EXPECT_NE(screen.find("Error at record"), std::string::npos) << screen;
         zephra::units().close(1);
+    }
+}
+
+// Mended: a negative interpolation count would leave fewer section slots
+// than sections.
+TEST_F(ReadFlowFrame, InterpolationCountsOutsideTheSlotsAreRefused) {
+    struct Case {
+        int ni;
+        const char* message;
+    };
+    for (const Case c : {Case{-1, "negative number of sections to interpolate in record XST, line:"},
+                         Case{2147483000, "too many sections to interpolate in record XST, line:"}}) {
+        SCOPED_TRACE(c.ni);
+        input(join(Lines{"UFB 2"} + section(0, 0) + section(1, c.ni) + section(2, 0)));
+        const std::string screen = expect_stop([&] {
+            auto rd = reader();
+            zephra::count_flow_records(rd);
+        });
+        EXPECT_NE(screen.find(std::string("ERROR in: read_flow: ERROR: ") + c.message),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(zephra::fio::format("(10x,g14.6)", 5.0)), std::string::npos)
+            << screen;
     }
 }
 

@@ -183,7 +183,9 @@ TEST_F(ReadHelp, ChecksEndTheRun) {
          {"ERROR in: read_flow: too many RS2 records, limit number of inputs to maximum "
           "number of stations for each river, line: "}},
         {"empty list", "RS2\nRSH 1 2\n", 0,
-         {"  Expecting record RS2 - Found:", "  RSH 1 2"}},
+         {"  Expecting record RS2 - Found:", "  RSH 1 2", "  in line      2"}},
+        {"empty section list", "RS1\nRS1\nRSH 1 2\n", 0,
+         {"  Expecting record RS1 - Found:", "  RSH 1 2", "  in line      3"}},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);

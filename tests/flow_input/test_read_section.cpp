@@ -67,6 +67,14 @@ std::string block_with(const std::string& key, const std::vector<std::string>& l
 // The value line of a fatal report.
 std::string value_line(double v) { return "\n" + fio::format("(10x,g14.6)", v); }
 
+// The report of a record found where one of key was due: the line found is
+// shown with its own line number.
+std::string found_instead(const std::string& key, std::string line, int lineno) {
+    line.resize(500, ' ');
+    return "  Expecting record " + key + " - Found:\n  " + line + "\n" +
+           fio::format("('  in line',i7)", lineno);
+}
+
 std::string repeat(const std::string& item, int n) {
     std::string s;
     for (int k = 0; k < n; ++k) s += item;
@@ -293,7 +301,7 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
          "  Error at record: \nXSP  105.0 0.0 100.0"},
         {"more points than maxpts", block_with("XSP", {kBlock[2], kBlock[3], "XSP  1 50 1 60 1 70 1 80"}),
          "  Error at record: \nXSP  1 50 1 60 1 70 1 80"},
-        {"no points", block_with("XSP", {}), "  Expecting record XSP - Found:"},
+        {"no points", block_with("XSP", {}), found_instead("XSP", kBlock[4], 3)},
         {"area left beyond right", block_with("XIX", {"XIX  50.0 40.0 100.0"}),
          "  Error at record: \nXIX  50.0 40.0 100.0"},
         {"more areas than the family maximum", block_with("XIX", {"XIX  0 5 103 6 8 103"}),
@@ -304,6 +312,9 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
         {"more breakpoints than maxnbp", block_with("XBU", {"XBU  0 1 2 3 4 5"}),
          "ERROR in: read_flow:  ERROR in read_xc: nbpu > maxnbp at section:           1"
          "           1  line:" + value_line(9)},
+        {"more downstream breakpoints than maxnbp", block_with("XBD", {"XBD  0 1 2 3 4 5"}),
+         "ERROR in: read_flow:  ERROR in read_xc: nbpd > maxnbp at section:           1"
+         "           1" + value_line(10)},
         {"breakpoints that do not match the previous section", block_with("XIN", {kBlock[0]}),
          "ERROR in: read_flow:  ERROR in input: number of upstream breakpoints at cross section"
          "           2  do not match downstream breakpoints of previous section line:",
@@ -311,8 +322,9 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
         {"more than 200 breakpoints on one side", block_with("XBD", {bp150, bp51}),
          "ERROR in: read_flow:  ERROR in read_xc: more than 200 breakpoint stations in record XBD"
          " at section:           1           1  line:" + value_line(11)},
-        {"no roughness", block_with("XRH", {}),
-         "  Expecting record XRH - Found:\n  XNM  7 3"},
+        {"no roughness", block_with("XRH", {}), found_instead("XRH", kBlock[11], 11)},
+        {"roughness records without zones", block_with("XRH", {"XRH"}),
+         found_instead("XRH", kBlock[11], 12)},
         {"roughness out of order", block_with("XRH", {"XRH  0.0 0.035 50.0 0.05", "XRH  40.0 0.06"}),
          "ERROR in: read_flow:  ERROR in read_flow: input location of roughness in ascending "
          "order, xc =            1           1  line:" + value_line(12)},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -511,6 +512,9 @@ TEST_F(XcInterpolate, CountsBeyondTheArraysStopTheRun) {
          "maxnbp = 5"},
         {"more intermediate sections than slots", [&] { s.nxm(5) = 2; },
          "ERROR: river 2 with its intermediate cross sections needs slots 7 to 12, but nxc = 11"},
+        {"intermediate sections beyond the integer range", [&] { s.nxm(4) = INT_MAX; },
+         "ERROR: river 2 with its intermediate cross sections needs slots 7 to 2147483656, but "
+         "nxc = 11"},
         {"river of one section", [&] { s.nsta(2) = 1; },
          "ERROR: river 2 has 1 cross sections; every river needs at least two"},
         {"roughness zones beyond their table", [&] { s.num_rr(1) = s.num_rr(2) = 61; },
