@@ -16,6 +16,7 @@
 #include "output/output_xc_veg.hpp"
 #include "output/outputras_veg.hpp"
 #include "output/outputt_veg.hpp"
+#include "output/result_files.hpp"
 #include "run/bc_interp.hpp"
 #include "run/err_sub.hpp"
 #include "run/model_state.hpp"
@@ -176,6 +177,9 @@ void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name
         // The initial outputs on the first pass.
         if (istep == istep0) {
             out_done = 1;
+            // The time series is written first, and shows the main-channel
+            // bed that the result writer keeps: make it current now.
+            update_zba(a.xc_prop);
             output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
                           out_done, idebug);
             outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop,

@@ -98,6 +98,14 @@ TEST(SteadyRun, PrismaticChannelCarriesTheNormalDepth) {
         EXPECT_NEAR(q, 50.0, 1e-9);
         EXPECT_NEAR(z - zb, yn, 0.005);  // within 5 mm of Manning's depth
     }
+    // The time series shows the main-channel bed from its first line on
+    // (the bed does not move: every line has the same value).
+    const auto series = data_rows(dir / "case_OUT_TimeSeries.DAT");
+    ASSERT_GE(series.size(), 2u);
+    ASSERT_GE(series[0].size(), 4u);
+    EXPECT_GT(std::stod(series[0][3]), 99.0);
+    for (const auto& row : series) EXPECT_EQ(row[3], series[0][3]);
+
     EXPECT_EQ(read_lines(dir / "case_ERR.DAT"),
               (std::vector<std::string>{"Error file", "=========="}));
     EXPECT_TRUE(fs::exists(dir / "case_HEC_RAS_GEOMETRY.g01"));
