@@ -72,7 +72,7 @@ void read_junction(RecordReader& rd, series_type& bc, std::string_view key,
     bc.npts = n;
     if (n >= nriv) fatal(too_many, rd.lineno());
 
-    fio::ListReader items(rd.data());
+    fio::ListReader items(rd.data(), fio::RealValues::finite);
     for (int i = 1; i <= n; ++i) items.read(bc.jriv(i));
     if (items.status() != 0) rd.fail();
     // The sign tells how a river meets the junction (flowing in or out);
@@ -189,15 +189,15 @@ void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
     int month = 0, day = 0, year = 0;
     std::string word;
     std::string_view text = rd.data();
-    int ios = fio::list_read(text, month);
+    int ios = fio::list_read_finite(text, month);
     auto after_slash = [](std::string_view t) {
         const std::size_t k = t.find('/');
         return k == std::string_view::npos ? t : t.substr(k + 1);
     };
     text = after_slash(text);
-    const int ios_day = fio::list_read(text, day);
+    const int ios_day = fio::list_read_finite(text, day);
     text = after_slash(text);
-    const int ios_rest = fio::list_read(text, year, word, bc.ytab(n), bc.ytab2(n), bc.ytab3(n));
+    const int ios_rest = fio::list_read_finite(text, year, word, bc.ytab(n), bc.ytab2(n), bc.ytab3(n));
     if (ios == 0) ios = ios_day;
     if (ios == 0) ios = ios_rest;
 
@@ -304,6 +304,17 @@ void read_downstream_bc(RecordReader& rd, int r) {
         case 9:
             read_three_coefs(rd, bc);
             bc.npts = rd.nitems();
+            // The steady solvers find the head on the weir from q / (C L).
+            if (bc.bc_type == 4 && !(bc.coef(2) * bc.coef(3) > 0.0))
+                fatal("downstream weir coefficient times crest length (D04 items 2 and 3) must "
+                      "be positive, line: ",
+                      rd.lineno());
+            // The unsteady solvers (methods 2 to 4) raise the head to the
+            // power 1 / exponent; a steady run takes exponent 0 as a fixed
+            // stage.
+            if (bc.bc_type == 9 && bc.coef(2) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
+                fatal("power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ",
+                      rd.lineno());
             break;
         case 11: {
             describe(rd, "Downstream boundary: controlled outlet with maximum rating curve");
@@ -411,7 +422,7 @@ void read_river_name(RecordReader& rd, int r) {
     rd.set_key("NAM");
 
     int number = 0;
-    const int ios = fio::list_read(rd.data(), number);
+    const int ios = fio::list_read_finite(rd.data(), number);
 
     // The data with leading blanks removed, at most 80 characters.
     std::string_view text = rd.data();

@@ -124,7 +124,7 @@ void read_time_frame(RecordReader& rd) {
     ModelState& s = state();
     rd.mandatory("YTM", 9);
     int year = 0, month = 0, day = 0;
-    fio::ListReader in(rd.data());
+    fio::ListReader in(rd.data(), fio::RealValues::finite);
     in.read(s.t_end);
     in.read(s.hotstart_flag);
     in.read(s.ytm_r3);
@@ -164,7 +164,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
         s.nplot_xs = n;
         const int row = ++s.nydt;
 
-        fio::ListReader in(rd.data());
+        fio::ListReader in(rd.data(), fio::RealValues::finite);
         in.read(s.dth(row));
         in.read(s.dth_dt(row));
         in.read(s.dth_out1(row));
@@ -206,7 +206,7 @@ void read_ras_times(RecordReader& rd) {
         if (s.n_ras_times > kMaxRasTimes) {
             err_sub(kTag, "too many output times requested for HEC-RAS output", -1);
         }
-        fio::ListReader in(rd.data());
+        fio::ListReader in(rd.data(), fio::RealValues::finite);
         std::vector<double> times;
         for (int k = 1; k <= s.n_ras_times; ++k) {
             in.read(s.ras_times(k));
@@ -271,7 +271,7 @@ void read_rating_points(RecordReader& rd, int r) {
             err_sub(kTag, "too many flows requested in record YCP", -1);
         }
 
-        fio::ListReader in(rd.data());
+        fio::ListReader in(rd.data(), fio::RealValues::finite);
         in.read(s.rating_curve_station(k, r));
         std::vector<double> values{s.rating_curve_station(k, r)};
         for (int f = 1; f <= n; ++f) {

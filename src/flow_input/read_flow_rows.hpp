@@ -41,7 +41,7 @@ inline void echo_slots(const RecordReader& rd, const series_type& bc, int first,
 // Reads the n items of the current record into coef slots first ..
 // first+n-1 and echoes them.  The item count has been checked.
 inline void read_slots(RecordReader& rd, series_type& bc, int first, int n) {
-    fio::ListReader lr(rd.data());
+    fio::ListReader lr(rd.data(), fio::RealValues::finite);
     for (int k = 0; k < n; ++k) lr.read(bc.coef(first + k));
     if (lr.status() != 0) rd.fail();
     echo_slots(rd, bc, first, n);
@@ -58,10 +58,13 @@ inline void read_slot_record(RecordReader& rd, series_type& bc, std::string_view
 // Reads the rows of key that follow into xtab, ytab (and ytab2 when ncol is
 // 3) of bc, in the order read, echoing each; the first line with another
 // key is stepped back.  A row beyond maxnts ends the run with "ERROR: too
-// many " key tail.  Returns the number of rows.  When none is found the run
-// ends with the unexpected-record report naming key.
-inline int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
-                     std::string_view tail = " records, increase maxnts, line:") {
+// many " key tail.  check(n) is called for each row n once it is read,
+// while its line is current, before its echo.  Returns the number of rows.
+// When none is found the run ends with the unexpected-record report naming
+// key.
+template <class RowCheck>
+int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
+              std::string_view tail, RowCheck&& check) {
     int n = 0;
     for (;;) {
         rd.next();
@@ -79,12 +82,20 @@ inline int read_rows(RecordReader& rd, series_type& bc, std::string_view key, in
         data_err_num(key, ncol, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
         if (ncol == 3) {
             rd.items(bc.xtab(n), bc.ytab(n), bc.ytab2(n));
+            check(n);
             echo(rd, "3f12.2", bc.xtab(n), bc.ytab(n), bc.ytab2(n));
         } else {
             rd.items(bc.xtab(n), bc.ytab(n));
+            check(n);
             echo(rd, "2f12.2", bc.xtab(n), bc.ytab(n));
         }
     }
+}
+
+// The rows of key without a check of their values.
+inline int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
+                     std::string_view tail = " records, increase maxnts, line:") {
+    return read_rows(rd, bc, key, ncol, tail, [](int) {});
 }
 
 }  // namespace zephra::flow_rows

@@ -3,7 +3,9 @@
 // in_bc, which the structure computations of the hydraulics read as they are
 // laid out here, and, for the bridge, the gate and the dam, a table of rows.
 
+#include <cmath>
 #include <string>
+#include <string_view>
 
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/read_flow_rows.hpp"
@@ -17,12 +19,54 @@ using flow_rows::read_rows;
 using flow_rows::read_slot_record;
 using flow_rows::read_slots;
 
+namespace {
+
+constexpr const char* kTag = "read_flow";
+
+// Fatal report of a value the structure computations cannot work with, the
+// current record's line number as its value.
+void refuse(const RecordReader& rd, std::string_view text) {
+    err_sub(kTag, text, -1, 1, rd.lineno());
+}
+
+// A code the hydraulics truncates to an integer and gives a meaning to
+// whatever its value: the truncation needs a finite value within the range
+// of int, and a million leaves room to spare.
+bool open_code(double v) { return std::isfinite(v) && std::abs(v) <= 1e6; }
+
+// A code whose truncation must be one of lo .. hi (false for NaN).
+bool code_within(double v, int lo, int hi) { return v > lo - 1.0 && v < hi + 1.0; }
+
+// The breach's erosion divides the headcut advance by the downstream slope
+// and the headcut's lowering by the upstream slope.
+void check_headcut_slopes(const RecordReader& rd, const series_type& bc) {
+    if (bc.coef(13) == 0.0)
+        refuse(rd,
+               "error in read_flow: dam breach downstream slope (IBS item 2) must not be 0 with "
+               "a headcut switched on, line:");
+    if (bc.coef(14) == 0.0)
+        refuse(rd,
+               "error in read_flow: dam breach upstream slope (IBS item 3) must not be 0 with a "
+               "headcut switched on, line:");
+}
+
+}  // namespace
+
 // Weir: slots 1 crest elevation, 2 weir coefficient, 3 crest length,
 // 4 weir kind (0 inline, 1 lateral).  No table.
 void read_weir(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     describe(rd, "Internal boundary: weir");
     read_slot_record(rd, bc, "I04", 1, 4);
+    if (!open_code(bc.coef(4)))
+        refuse(rd,
+               "error in read_flow: weir kind (I04 item 4) must be a finite number from -1e6 to "
+               "1e6, line:");
+    // The steady solvers find the head on an inline weir from q / (C L).
+    if (static_cast<int>(bc.coef(4)) == 0 && !(bc.coef(2) * bc.coef(3) > 0.0))
+        refuse(rd,
+               "error in read_flow: weir coefficient times crest length (I04 items 2 and 3) "
+               "must be positive for an inline weir, line:");
 }
 
 // Bridge: slots 1 pressure-flow discharge coefficient, 2-4 crest elevation,
@@ -32,6 +76,16 @@ void read_bridge(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     describe(rd, "Internal boundary: bridge");
     read_slot_record(rd, bc, "I06", 1, 7);
+    // An overflow section with its crest above 0 divides its head by its
+    // breadth; a crest of 0 or less leaves the section out.
+    if (bc.coef(2) > 0.0 && !(bc.coef(4) > 0.0))
+        refuse(rd,
+               "error in read_flow: bridge overflow breadth (I06 item 4) must be positive when "
+               "its crest (item 2) is above 0, line:");
+    if (bc.coef(5) > 0.0 && !(bc.coef(7) > 0.0))
+        refuse(rd,
+               "error in read_flow: bridge overflow breadth (I06 item 7) must be positive when "
+               "its crest (item 5) is above 0, line:");
     bc.npts = read_rows(rd, bc, "I6A", 2);
 }
 
@@ -43,12 +97,27 @@ void read_radial_gate(RecordReader& rd, int i) {
     series_type& bc = s.in_bc(i);
     describe(rd, "Internal boundary: radial gate");
     read_slot_record(rd, bc, "I08", 1, 10);
+    if (!open_code(bc.coef(9)))
+        refuse(rd,
+               "error in read_flow: radial gate weir kind (I08 item 9) must be a finite number "
+               "from -1e6 to 1e6, line:");
+    if (!open_code(bc.coef(10)))
+        refuse(rd,
+               "error in read_flow: radial gate formula switch (I08 item 10) must be a finite "
+               "number from -1e6 to 1e6, line:");
 
     rd.next();
     rd.set_key(rd.record_key());
     if (rd.is("I8A")) {
+        // A negative opening has no discharge: the radial formula raises it
+        // to a fractional power.
         rd.step_back();
-        bc.npts = read_rows(rd, bc, "I8A", 2, " records, increase maxnts, line: ");
+        bc.npts = read_rows(rd, bc, "I8A", 2, " records, increase maxnts, line: ", [&](int n) {
+            if (!(bc.ytab(n) >= 0.0))
+                refuse(rd,
+                       "error in read_flow: radial gate opening (I8A item 2) must not be "
+                       "negative, line:");
+        });
     } else if (rd.is("I8B")) {
         bc.npts = 0;
         if (s.maxnts < 15) {
@@ -58,6 +127,11 @@ void read_radial_gate(RecordReader& rd, int i) {
         }
         data_err_num("I8B", 7, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
         read_slots(rd, bc, 11, 7);
+        // The rule's opening is held between these two.
+        if (!(bc.coef(15) >= 0.0) || !(bc.coef(16) >= 0.0))
+            refuse(rd,
+                   "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
+                   "and 6) must not be negative, line:");
     } else {
         // Neither opening series nor rule: the line found is reported.
         data_err(rd.key(), rd.line(), rd.lineno(), rd.unit_echo());
@@ -84,14 +158,45 @@ void read_dam_breach(RecordReader& rd, int i) {
                 -1, 1, rd.lineno());
     }
 
-    bc.npts = read_rows(rd, bc, "IBG", 3);
+    if (!code_within(bc.coef(7), 0, 3))
+        refuse(rd,
+               "error in read_flow: dam breach mechanism (I13 item 7) must be 0, 1, 2 or 3, "
+               "line:");
 
+    // The crest profile is interpolated between successive elevations.
+    bc.npts = read_rows(rd, bc, "IBG", 3, " records, increase maxnts, line:", [&](int n) {
+        if (n > 1 && !(bc.xtab(n) > bc.xtab(n - 1)))
+            refuse(rd,
+                   "error in read_flow: dam breach IBG elevations must increase from row to row, "
+                   "line:");
+    });
+
+    const double height = bc.coef(3) - bc.coef(2);
     if (rate_type == 1.0 || rate_type == 2.0) {
         describe(rd, "specified rate for dam breaching");
         read_slot_record(rd, bc, "IBT", 11, 1);
+        // The growth is spread over the formation time.
+        if (!(bc.coef(11) > 0.0))
+            refuse(rd,
+                   "error in read_flow: dam breach formation time (IBT item 1) must be positive, "
+                   "line:");
     } else {
         describe(rd, "WINDAM methodology for dam breaching");
         read_slot_record(rd, bc, "IBS", 12, 11);
+        if (!code_within(bc.coef(16), 0, 1))
+            refuse(rd,
+                   "error in read_flow: dam breach material switch (IBS item 5) must be 0 or 1, "
+                   "line:");
+        if (!open_code(bc.coef(20)))
+            refuse(rd,
+                   "error in read_flow: dam breach headcut switch (IBS item 9) must be a finite "
+                   "number from -1e6 to 1e6, line:");
+        // The energy slope of the erosion is the head over this length.
+        if (!(bc.coef(12) + bc.coef(13) * height > 0.0))
+            refuse(rd,
+                   "error in read_flow: dam breach crest width plus downstream slope times "
+                   "height (IBS items 1 and 2, I13 items 3 and 2) must be positive, line:");
+        if (static_cast<int>(bc.coef(20)) == 1) check_headcut_slopes(rd, bc);
     }
 
     for (int k = 23; k <= 60; ++k) bc.coef(k) = 0.0;
@@ -101,6 +206,20 @@ void read_dam_breach(RecordReader& rd, int i) {
         describe(rd, "zoned embankment is simulated");
         data_err_num("IBZ", 11, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
         read_slots(rd, bc, 23, 11);
+        // The erosion takes the core's values only when the core has a
+        // slope (as the breach computation tests it) and the breach grows
+        // by erosion.
+        if (rate_type == 3.0 && bc.coef(24) * height > 1e-10) {
+            if (!code_within(bc.coef(27), 0, 1))
+                refuse(rd,
+                       "error in read_flow: dam breach core material switch (IBZ item 5) must "
+                       "be 0 or 1, line:");
+            if (!open_code(bc.coef(31)))
+                refuse(rd,
+                       "error in read_flow: dam breach core headcut switch (IBZ item 9) must be "
+                       "a finite number from -1e6 to 1e6, line:");
+            if (static_cast<int>(bc.coef(31)) == 1) check_headcut_slopes(rd, bc);
+        }
     } else {
         rd.step_back();
     }

@@ -58,7 +58,7 @@ void read_value_record(RecordReader& rd, const Group& g, int& m, std::vector<dou
                    " values per record, line: ",
                rd.lineno());
     row.assign(static_cast<std::size_t>(std::max(expected, 0)), 0.0);
-    fio::ListReader in(rd.data());
+    fio::ListReader in(rd.data(), fio::RealValues::finite);
     for (double& v : row) in.read(v);
     data_err_num(g.base, expected, rd.nitems(), in.status(), rd.line(), rd.lineno(),
                  rd.unit_echo());
@@ -95,7 +95,7 @@ std::vector<Entry> read_section_list(RecordReader& rd, const Group& g,
         if (static_cast<int>(numbers.size()) + k > nsec)
             refuse("too many " + key + " records, line: ", rd.lineno());
         std::vector<int> rec(static_cast<std::size_t>(k), 0);
-        fio::ListReader in(rd.data());
+        fio::ListReader in(rd.data(), fio::RealValues::finite);
         for (int& v : rec) in.read(v);
         for (int& v : rec) v = std::max(v, 1);
         data_err_num(key, k, k, in.status(), rd.line(), rd.lineno(), rd.unit_echo());
@@ -135,7 +135,7 @@ std::vector<Entry> read_location_list(RecordReader& rd, const Group& g, double f
                        "each river, line: ",
                    rd.lineno());
         std::vector<double> rec(static_cast<std::size_t>(k), 0.0);
-        fio::ListReader in(rd.data());
+        fio::ListReader in(rd.data(), fio::RealValues::finite);
         for (double& v : rec) in.read(v);
         data_err_num(key, k, k, in.status(), rd.line(), rd.lineno(), rd.unit_echo());
         units().write_line(rd.unit_echo(), fio::format(one_line("i7,3x,a,2x", k, "f12.4"),

@@ -46,7 +46,7 @@ std::string free_text(const A&... a) {
 // reports the record.
 std::vector<double> read_reals(RecordReader& rd, int n) {
     std::vector<double> v(static_cast<std::size_t>(n));
-    fio::ListReader in(rd.data());
+    fio::ListReader in(rd.data(), fio::RealValues::finite);
     for (double& d : v) in.read(d);
     if (in.status() != 0) rd.fail();
     return v;

@@ -48,13 +48,13 @@ public:
     // Reads the record's items in order; a failure reports the record.
     template <class... A>
     void items(A&&... a) {
-        if (fio::list_read(data(), std::forward<A>(a)...) != 0) fail();
+        if (fio::list_read_finite(data(), std::forward<A>(a)...) != 0) fail();
     }
 
     // Status of a list-directed read of the items (0 when all were read).
     template <class... A>
     int try_items(A&&... a) {
-        return fio::list_read(data(), std::forward<A>(a)...);
+        return fio::list_read_finite(data(), std::forward<A>(a)...);
     }
 
     // Reports the current record as unreadable and ends the run.

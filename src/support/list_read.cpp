@@ -9,6 +9,8 @@
 // after a logical value, ...).
 #include "support/list_read.hpp"
 
+#include <cmath>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -888,8 +890,16 @@ int ListReader::read_number(T& v, Kind kind) {
 
 int ListReader::read(int& v) { return read_number(v, Kind::int4); }
 int ListReader::read(long long& v) { return read_number(v, Kind::int8); }
-int ListReader::read(double& v) { return read_number(v, Kind::real8); }
-int ListReader::read(float& v) { return read_number(v, Kind::real4); }
+int ListReader::read(double& v) {
+    read_number(v, Kind::real8);
+    if (status_ == 0 && reals_ == RealValues::finite && !std::isfinite(v)) fail(kStatusBadValue);
+    return status_;
+}
+int ListReader::read(float& v) {
+    read_number(v, Kind::real4);
+    if (status_ == 0 && reals_ == RealValues::finite && !std::isfinite(v)) fail(kStatusBadValue);
+    return status_;
+}
 int ListReader::read(bool& v) { return read_number(v, Kind::logical); }
 
 int ListReader::read_text(std::string& v, std::size_t len, bool fixed) {

@@ -39,9 +39,14 @@ struct FixedChar {
 };
 inline FixedChar fixed_char(std::string& text, std::size_t len) { return {text, len}; }
 
+// What a real item may hold: anything Fortran reads ("Infinity" and "NaN"
+// included), or only finite values, as the model's input requires.
+enum class RealValues { any, finite };
+
 class ListReader {
 public:
-    explicit ListReader(std::string_view text) : text_(text) {}
+    explicit ListReader(std::string_view text, RealValues reals = RealValues::any)
+        : text_(text), reals_(reals) {}
 
     int read(int& v);        // integer(4); overflow is an error
     int read(long long& v);  // integer(8)
@@ -104,6 +109,7 @@ private:
     static constexpr int kNoChar = -2;
 
     std::string_view text_;
+    RealValues reals_ = RealValues::any;
     std::size_t pos_ = 0;
     int unget_ = kNoChar;
     bool eof_ = false;  // the end-of-record mark has been delivered
@@ -135,6 +141,15 @@ private:
 template <class... A>
 int list_read(std::string_view text, A&&... a) {
     ListReader reader(text);
+    (reader.read(std::forward<A>(a)), ...);
+    return reader.status();
+}
+
+// The same for the model's input: a real item that is not finite is a bad
+// value.
+template <class... A>
+int list_read_finite(std::string_view text, A&&... a) {
+    ListReader reader(text, RealValues::finite);
     (reader.read(std::forward<A>(a)), ...);
     return reader.status();
 }

@@ -69,6 +69,23 @@ TEST_F(Commchk, CommentsAreEchoedWithTheirKeyColumnsUpperCased) {
     EXPECT_EQ(e[2], "      3   " + pad500("!BAng"));
 }
 
+// Input reals must be finite: "NaN" or "Infinity", which a Fortran read
+// takes, make the record unreadable.
+TEST_F(Commchk, NonFiniteRealsMakeTheRecordUnreadable) {
+    for (const char* value : {"nan", "Infinity", "-inf"}) {
+        SCOPED_TRACE(value);
+        input(std::string("XST 1.0 ") + value + "\n");
+        const std::string screen = expect_stop([&] {
+            auto rd = reader();
+            rd.mandatory("XST", 2);
+            double a = 0.0, b = 0.0;
+            rd.items(a, b);
+        });
+        EXPECT_EQ(screen.substr(0, 40), "  Error at record: \nXST 1.0 " + std::string(value) +
+                                            std::string(40 - 28 - std::string(value).size(), ' '));
+    }
+}
+
 TEST_F(Commchk, StepBackReadsTheSameLineAgain) {
     input("YSL 1\nYTM 2 3\n");
     auto rd = reader();

@@ -301,6 +301,7 @@ TEST_F(RiverEnds, RefusedInputStopsTheRun) {
         std::string shown;
         int line = 0;
         int nriv = 3, maxnts = 3;
+        int isolve = 1;
     };
     const std::vector<Case> cases = {
         // ordering
@@ -369,12 +370,24 @@ TEST_F(RiverEnds, RefusedInputStopsTheRun) {
          "junction river number 0 outside 1 to 3 in record U00, line: ", 2},
         {"downstream junction river above nriv", DOWN, "DFB 0\nD00 4\n",
          "junction river number 4 outside 1 to 3 in record D00, line: ", 2},
+        // mended: values the flow solvers would divide by zero with
+        {"downstream weir coefficient 0", DOWN, "DFB 4\nD04 100 0 20\n",
+         "downstream weir coefficient times crest length (D04 items 2 and 3) must be positive, "
+         "line: ",
+         2},
+        {"downstream weir length negative, crest below 0", DOWN, "DFB 4\nD04 -1 1.7 -20\n",
+         "downstream weir coefficient times crest length (D04 items 2 and 3) must be positive, "
+         "line: ",
+         2},
+        {"power-law exponent 0, unsteady", DOWN, "DFB 9\nD09 0.5 0 95\n",
+         "power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ", 2, 3, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
         TearDown();
         SetUp();
         setup(c.nriv, c.maxnts);
+        state().isolve = c.isolve;
         input(c.text);
         const std::function<void()> read[] = {[&] { up(); }, [&] { down(); },
                                               [&] { laterals(); }, [&] { name(); }};
@@ -384,6 +397,33 @@ TEST_F(RiverEnds, RefusedInputStopsTheRun) {
             EXPECT_NE(screen.find("ERROR in: read_flow: " + c.shown), std::string::npos);
             EXPECT_NE(screen.find(value_line(c.line)), std::string::npos) << screen;
         }
+    }
+}
+
+// Next to the refused values: a power-law exponent of 0 is a fixed stage for
+// a steady run, other exponents pass the unsteady one, and a weir's crest
+// may lie at or below 0.
+TEST_F(RiverEnds, ValuesNextToTheRefusedAreRead) {
+    struct Case {
+        const char* text;
+        int isolve;
+    };
+    const Case cases[] = {
+        {"DFB 9\nD09 1.5 0 100.5\n", 1},
+        {"DFB 9\nD09 1.5 -0.5 100.5\n", 2},
+        {"DFB 9\nD09 0 0.6 100.5\n", 4},
+        {"DFB 4\nD04 0 1.7 20\n", 2},
+        {"DFB 4\nD04 -3 1.7 20\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        setup();
+        state().isolve = c.isolve;
+        input(std::string(c.text) + "INF 0\n");
+        down();
+        EXPECT_EQ(next_key(), "INF");
     }
 }
 

@@ -268,6 +268,164 @@ TEST_F(Structures, RefusedInputStopsTheRun) {
     }
 }
 
+// Mended: values the structure computations would divide by zero with,
+// turn into infinities or NaN, or truncate to an int out of range, are
+// refused at their record with the record's line.
+TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
+    const std::string gate = "I08 1 1 1 1 1 1 1 1 0 0\n";
+    const std::string dam1 = "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 1 1\n";
+    // Embankment 25 high (start 120, final bottom 95), growth by erosion.
+    const std::string dam3 = "I13 40 95 120 1.5 2 1.7 3 10 0 3\nIBG 100 0 10\n";
+    const std::string ibs = "IBS 6 2.5 3 0.03 1 0.5 2e-6 0 0 0.2 1.1\n";
+    struct Case {
+        const char* name;
+        Reader f;
+        std::string text;
+        const char* message;
+        int line;
+    };
+    const char* kind = "weir kind (I04 item 4) must be a finite number from -1e6 to 1e6, line:";
+    const char* weir_cl =
+        "weir coefficient times crest length (I04 items 2 and 3) must be positive for an inline "
+        "weir, line:";
+    const char* gate_code9 =
+        "radial gate weir kind (I08 item 9) must be a finite number from -1e6 to 1e6, line:";
+    const char* gate_code10 =
+        "radial gate formula switch (I08 item 10) must be a finite number from -1e6 to 1e6, line:";
+    const char* opening = "radial gate opening (I8A item 2) must not be negative, line:";
+    const char* limits =
+        "radial gate largest and smallest openings (I8B items 5 and 6) must not be negative, line:";
+    const char* mechanism = "dam breach mechanism (I13 item 7) must be 0, 1, 2 or 3, line:";
+    const char* ibg = "dam breach IBG elevations must increase from row to row, line:";
+    const char* tf = "dam breach formation time (IBT item 1) must be positive, line:";
+    const char* material = "dam breach material switch (IBS item 5) must be 0 or 1, line:";
+    const char* headcut =
+        "dam breach headcut switch (IBS item 9) must be a finite number from -1e6 to 1e6, line:";
+    const char* length =
+        "dam breach crest width plus downstream slope times height (IBS items 1 and 2, I13 items "
+        "3 and 2) must be positive, line:";
+    const char* sd = "dam breach downstream slope (IBS item 2) must not be 0 with a headcut "
+                     "switched on, line:";
+    const char* su = "dam breach upstream slope (IBS item 3) must not be 0 with a headcut switched "
+                     "on, line:";
+    const char* core_material =
+        "dam breach core material switch (IBZ item 5) must be 0 or 1, line:";
+    const char* core_headcut =
+        "dam breach core headcut switch (IBZ item 9) must be a finite number from -1e6 to 1e6, "
+        "line:";
+    const Case cases[] = {
+        {"weir kind beyond 1e6", read_weir, "I04 100 1.7 20 2e6\n", kind, 1},
+        {"weir kind 3e9", read_weir, "COM\nI04 100 1.7 20 3e9\n", kind, 2},
+        {"inline weir coefficient 0", read_weir, "I04 100 0 20 0\n", weir_cl, 1},
+        {"inline weir length negative, crest below 0", read_weir, "I04 -2 1.7 -20 0.5\n",
+         weir_cl, 1},
+        {"bridge breadth 0 under a crest", read_bridge, "I06 0.8 105 30 0 -1 0 0\nI6A 1 1\n",
+         "bridge overflow breadth (I06 item 4) must be positive when its crest (item 2) is above "
+         "0, line:",
+         1},
+        {"second bridge breadth negative", read_bridge, "I06 0.8 0 0 0 112 20 -6\nI6A 1 1\n",
+         "bridge overflow breadth (I06 item 7) must be positive when its crest (item 5) is above "
+         "0, line:",
+         1},
+        {"gate weir kind beyond -1e6", read_radial_gate, "I08 1 1 1 1 1 1 1 1 -2e6 0\nI8A 0 1\n",
+         gate_code9, 1},
+        {"gate formula switch -2e6", read_radial_gate, "I08 1 1 1 1 1 1 1 1 0 -2e6\nI8A 0 1\n",
+         gate_code10, 1},
+        {"gate opening negative", read_radial_gate, gate + "I8A 0 1\nI8A 1 -0.5\n", opening, 3},
+        {"gate rule smallest opening negative", read_radial_gate, gate + "I8B 1 1 1 1 5 -0.1 1\n",
+         limits, 2},
+        {"gate rule largest opening negative", read_radial_gate, gate + "I8B 1 1 1 1 -5 0 1\n",
+         limits, 2},
+        {"breach mechanism 4", read_dam_breach, "I13 1 1 1 1 1 1 4 0 0 1\nIBG 1 1 1\nIBT 1\n",
+         mechanism, 1},
+        {"breach mechanism -1", read_dam_breach, "I13 1 1 1 1 1 1 -1 0 0 1\nIBG 1 1 1\nIBT 1\n",
+         mechanism, 1},
+        {"IBG elevation repeated", read_dam_breach,
+         "I13 1 1 1 1 1 1 0 0 0 1\nIBG 100 0 10\nIBG 100 5 30\n", ibg, 3},
+        {"IBG elevation falling", read_dam_breach,
+         "I13 1 1 1 1 1 1 0 0 0 1\nIBG 100 0 10\nIBG 120 5 30\nIBG 110 8 50\n", ibg, 4},
+        {"formation time 0, linear", read_dam_breach, dam1 + "IBT 0\n", tf, 3},
+        {"formation time negative, sine", read_dam_breach,
+         "I13 1 1 1 1 1 1 0 0 0 2\nIBG 1 1 1\nIBT -1\n", tf, 3},
+        {"material switch 2", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 0.03 2 0.5 2e-6 0 0 0.2 1.1\n", material, 3},
+        {"material switch -1", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 0.03 -1 0.5 2e-6 0 0 0.2 1.1\n", material, 3},
+        {"headcut switch beyond 1e6", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 0.03 1 0.5 2e-6 0 3e6 0.2 1.1\n", headcut, 3},
+        {"crest width plus slope times height 0", read_dam_breach,
+         dam3 + "IBS -50 2 3 0.03 1 0.5 2e-6 0 0 0.2 1.1\n", length, 3},
+        {"downstream slope 0 with a headcut", read_dam_breach,
+         dam3 + "IBS 6 0 3 0.03 1 0.5 2e-6 0 1 0.2 1.1\n", sd, 3},
+        {"upstream slope 0 with a headcut", read_dam_breach,
+         dam3 + "IBS 6 2.5 0 0.03 1 0.5 2e-6 0 1 0.2 1.1\n", su, 3},
+        {"core material switch 3", read_dam_breach,
+         dam3 + ibs + "IBZ 2 0.5 7 0.02 3 0.8 1e-6 0 0 0.3 1.2\n", core_material, 4},
+        {"core headcut switch beyond -1e6", read_dam_breach,
+         dam3 + ibs + "IBZ 2 0.5 7 0.02 1 0.8 1e-6 0 -4e6 0.3 1.2\n", core_headcut, 4},
+        {"core headcut with upstream slope 0", read_dam_breach,
+         dam3 + "IBS 6 2.5 0 0.03 1 0.5 2e-6 0 0 0.2 1.1\n" +
+             "IBZ 2 0.5 7 0.02 1 0.8 1e-6 0 1 0.3 1.2\n",
+         su, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        TearDown();
+        SetUp();
+        setup(1);
+        input(c.text);
+        const std::string screen = expect_stop([&] { run(c.f); });
+        EXPECT_NE(screen.find("ERROR in: read_flow: error in read_flow: " + std::string(c.message) +
+                              "\n" + value_line(c.line)),
+                  std::string::npos)
+            << screen;
+    }
+}
+
+// The values next to those refused are read: crests of 0 or less, codes
+// at their bounds, zero openings and slopes that nothing divides by.
+TEST_F(Structures, ValuesNextToTheRefusedAreRead) {
+    const std::string gate = "I08 1 1 1 1 1 1 1 1 0 0\n";
+    const std::string dam3 = "I13 40 95 120 1.5 2 1.7 3 10 0 3\nIBG 100 0 10\n";
+    struct Case {
+        const char* name;
+        Reader f;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"inline weir with its crest at 0", read_weir, "I04 0 1.7 20 0\n"},
+        {"inline weir with its crest below 0", read_weir, "I04 -3 1.7 20 0\n"},
+        {"lateral weir of coefficient 0", read_weir, "I04 100 0 20 1\n"},
+        {"weir kind 2", read_weir, "I04 100 1.7 20 2\n"},
+        {"weir kind -1e6, not inline, coefficient 0", read_weir, "I04 100 0 20 -1e6\n"},
+        {"bridge without overflow sections", read_bridge, "I06 0.8 0 0 0 -1 0 0\nI6A 1 1\n"},
+        {"bridge crest below 0 with a negative breadth", read_bridge,
+         "I06 0.8 -2 30 -8 105 30 0.5\nI6A 1 1\n"},
+        {"gate opening 0, formula switch 1e6", read_radial_gate,
+         "I08 1 1 1 1 1 1 1 1 1 1e6\nI8A 0 0\nI8A 1 2\n"},
+        {"gate rule down to 0", read_radial_gate, gate + "I8B 104 102 0.1 0.2 0 0 0\n"},
+        {"breach mechanism 3.5, truncated to 3", read_dam_breach,
+         "I13 1 1 1 1 1 1 3.5 0 0 2\nIBG 100 0 10\nIBG 101 0 10\nIBT 0.01\n"},
+        {"erosion with vertical faces and no headcut", read_dam_breach,
+         dam3 + "IBS 6 0 0 0.03 1 0.5 2e-6 0 0 0.2 1.1\n"},
+        {"core without slope: its switches are not used", read_dam_breach,
+         dam3 + "IBS 6 2.5 0 0.03 1 0.5 2e-6 0 0 0.2 1.1\n" +
+             "IBZ 2 0 7 0.02 5 0.8 1e-6 0 1 0.3 1.2\n"},
+        {"core of a breach at a specified rate", read_dam_breach,
+         "I13 40 95 120 1.5 2 1.7 3 10 0 1\nIBG 100 0 10\nIBT 2\n"
+         "IBZ 2 0.5 7 0.02 5 0.8 1e-6 0 5e6 0.3 1.2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.text);
+        TearDown();
+        SetUp();
+        setup(1);
+        input(c.text + "LNF 0\n");
+        run(c.f);
+        EXPECT_EQ(next_key(), "LNF");
+    }
+}
+
 // Mended: a breach rate type other than exactly 1, 2 or 3 is refused at its
 // I13 record.
 TEST_F(Structures, DamBreachRateTypeMustBeOneTwoOrThree) {

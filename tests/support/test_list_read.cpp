@@ -640,3 +640,20 @@ TEST(ListRead, AgreesWithGfortran) {
 
 }  // namespace
 }  // namespace zephra::fio
+
+// The model's input takes only finite reals; a plain list-directed read
+// takes what gfortran takes.
+TEST(ListRead, FiniteRealsOnlyWhenAsked) {
+    for (const char* text : {"nan", "inf", "-Infinity", "2*nan"}) {
+        SCOPED_TRACE(text);
+        double a = 1.0;
+        float f = 1.0f;
+        EXPECT_EQ(zephra::fio::list_read(text, a), 0);
+        EXPECT_EQ(zephra::fio::list_read_finite(text, a), zephra::fio::kStatusBadValue);
+        EXPECT_EQ(zephra::fio::list_read_finite(text, f), zephra::fio::kStatusBadValue);
+    }
+    double a = 0.0, b = 0.0;
+    EXPECT_EQ(zephra::fio::list_read_finite("1.5, 1e300", a, b), 0);
+    EXPECT_EQ(b, 1e300);
+    EXPECT_EQ(zephra::fio::list_read_finite("1.5, 1e999", a, b), zephra::fio::kStatusBadValue);
+}
