@@ -547,6 +547,18 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
             if (whole(xc_prop, k).istat == -1 && whole(xc_prop, k + 1).istat == -1) Q(k + 1) = 0.0;
     }
     if (status != 0) status = 1;
+
+    // A solution that blew up (as a rule, a time step far too long for the
+    // reach) is not carried on into the results.
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l; ++i)
+            if (!std::isfinite(Q(i)) || !std::isfinite(whole(xc_prop, i).z))
+                err_sub(kTag,
+                        "the solution diverged (discharge or water surface not finite); a "
+                        "shorter time step may help, tt, xc =",
+                        -1, 2, tt, i);
+    }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
 
     if (idebug > 0) units().write_list(2, "exit  unsteady_flow");

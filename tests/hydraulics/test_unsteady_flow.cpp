@@ -3,6 +3,8 @@
 // and the repaired faults of its boundary and junction rows.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -460,6 +462,24 @@ TEST_F(UnsteadyFlow, DebugLevelTracesTheStep) {
     ASSERT_NE(entry, std::string::npos);
     ASSERT_NE(exit, std::string::npos);
     EXPECT_LT(entry, exit);
+}
+
+}  // namespace
+
+namespace {
+
+// A solution that is no longer finite ends the run instead of being written
+// out as results.
+TEST_F(UnsteadyCase, ADivergedSolutionEndsTheRun) {
+    load("unsteady_uniform");
+    ASSERT_EQ(step(), 0);
+    q(first(1) + 2) = std::numeric_limits<double>::quiet_NaN();
+    const std::string screen = zephra_test::expect_stop([&] { step(); });
+    EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (discharge or water "
+                          "surface not finite); a shorter time step may help, tt, xc ="),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(errors().find("....TERMINATING PROGRAM...."), std::string::npos);
 }
 
 }  // namespace
