@@ -97,6 +97,9 @@ TEST(SteadyRun, PrismaticChannelCarriesTheNormalDepth) {
         EXPECT_NEAR(zb, 100.0 + 0.001 * xt, 1e-9);
         EXPECT_NEAR(q, 50.0, 1e-9);
         EXPECT_NEAR(z - zb, yn, 0.005);  // within 5 mm of Manning's depth
+        // The water that has passed the section: 50 m3/s since the start.
+        ASSERT_EQ(row.size(), 23u);
+        EXPECT_NEAR(std::stod(row[22]), 50.0 * 3600.0 * std::stod(row[0]), 1e-6);
     }
     // The time series shows the main-channel bed from its first line on
     // (the bed does not move: every line has the same value).
