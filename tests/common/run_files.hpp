@@ -24,9 +24,12 @@ namespace zephra_test {
 // A fresh, empty folder for the running test:
 // <temp>/zephra_<tag>_<process id>_<test name>.
 inline std::filesystem::path test_scratch_dir(const std::string& tag) {
+    // A parameterised test's name holds "/": keep the folder one level deep.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
     const auto dir = std::filesystem::temp_directory_path() /
-                     ("zephra_" + tag + "_" + std::to_string(::getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("zephra_" + tag + "_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
