@@ -88,43 +88,50 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
                 }
             }
 
-            // Half-reach rule over every reach i, i + 1 of the river.
+            // Half-reach rule over every reach i, i + 1 of the river.  The
+            // rule is stated for locations that fall downstream (xa, the
+            // upper section's, the larger); a river whose locations rise
+            // downstream gets the same split with the two sections taken
+            // in the order of their locations.
             for (int i = first; i <= last - 1; ++i) {
-                const double xa = loc(i);
-                const double xb = loc(i + 1);
+                const bool falling = loc(i) >= loc(i + 1);
+                const int ia = falling ? i : i + 1;  // section at the larger location
+                const int ib = falling ? i + 1 : i;
+                const double xa = loc(ia);
+                const double xb = loc(ib);
                 const double xm = (xa + xb) * 0.5;
                 if (xm < xup && xup <= xa) {
                     // Upper end in the upper half of the reach.
                     if (xm < xdn && xdn <= xa) {
-                        add(i, qpl * std::abs(xup - xdn));
+                        add(ia, qpl * std::abs(xup - xdn));
                     } else if (xb < xdn && xdn <= xm) {
-                        add(i, qpl * std::abs(xup - xm));
-                        add(i + 1, qpl * std::abs(xm - xdn));
+                        add(ia, qpl * std::abs(xup - xm));
+                        add(ib, qpl * std::abs(xm - xdn));
                     } else if (xdn <= xb) {
-                        add(i, qpl * std::abs(xup - xm));
-                        add(i + 1, qpl * std::abs(xm - xb));
+                        add(ia, qpl * std::abs(xup - xm));
+                        add(ib, qpl * std::abs(xm - xb));
                     } else {
                         err_sub("lateralf", "could not locate lateral inflow, x1", 0);
                     }
                 } else if (xb < xup && xup <= xm) {
                     // Upper end in the lower half.
                     if (xb < xdn && xdn <= xm) {
-                        add(i + 1, qpl * std::abs(xup - xdn));
+                        add(ib, qpl * std::abs(xup - xdn));
                     } else if (xdn <= xb) {
-                        add(i + 1, qpl * std::abs(xup - xb));
+                        add(ib, qpl * std::abs(xup - xb));
                     } else {
                         err_sub("lateralf", "could not locate lateral inflow, x2", 0);
                     }
                 } else if (xup >= xa && xdn <= xa) {
                     // The extent covers the upper section.
                     if (xm < xdn && xdn <= xa) {
-                        add(i, qpl * std::abs(xa - xdn));
+                        add(ia, qpl * std::abs(xa - xdn));
                     } else if (xb < xdn && xdn <= xm) {
-                        add(i, qpl * std::abs(xa - xm));
-                        add(i + 1, qpl * std::abs(xm - xdn));
+                        add(ia, qpl * std::abs(xa - xm));
+                        add(ib, qpl * std::abs(xm - xdn));
                     } else if (xdn <= xb) {
-                        add(i, qpl * std::abs(xa - xm));
-                        add(i + 1, qpl * std::abs(xm - xb));
+                        add(ia, qpl * std::abs(xa - xm));
+                        add(ib, qpl * std::abs(xm - xb));
                     } else {
                         err_sub("lateralf", "could not locate lateral inflow, x3", 0);
                     }

@@ -128,6 +128,12 @@ TEST_F(LateralInflow, SharesAmongSectionsByHalfReaches) {
         } else {
             EXPECT_TRUE(lines.empty()) << lines[0];
         }
+        // The same river with its locations rising downstream: the same
+        // split, section by section.
+        LateralModel rising({{100, 200, 300}});
+        rising.add(1, steady(c.x1, c.x2, 40.0));
+        const std::vector<double> mirrored(c.shares.rbegin(), c.shares.rend());
+        expect_shares(rising.run(0.0, 2), mirrored, std::string(c.name) + ", rising");
     }
 }
 
