@@ -105,6 +105,15 @@ void read_radial_gate(RecordReader& rd, int i) {
         refuse(rd,
                "error in read_flow: radial gate formula switch (I08 item 10) must be a finite "
                "number from -1e6 to 1e6, line:");
+    // The radial formula takes H^Exp_T times opening^Exp_O: a negative H
+    // with a fractional exponent or an H of 0 with a negative one give NaN
+    // or an infinity, and a closed gate does with a negative Exp_O.
+    const bool radial = static_cast<int>(bc.coef(10)) == 0;
+    if (radial && !std::isfinite(std::pow(bc.coef(3), bc.coef(5))))
+        refuse(rd,
+               "error in read_flow: radial gate trunnion height (I08 item 3) raised to its "
+               "exponent (item 5) must be a finite number for the radial formula, line:");
+    const bool closed_gate_fails = radial && bc.coef(6) < 0.0;
 
     rd.next();
     rd.set_key(rd.record_key());
@@ -117,6 +126,10 @@ void read_radial_gate(RecordReader& rd, int i) {
                 refuse(rd,
                        "error in read_flow: radial gate opening (I8A item 2) must not be "
                        "negative, line:");
+            if (closed_gate_fails && bc.ytab(n) == 0.0)
+                refuse(rd,
+                       "error in read_flow: radial gate opening (I8A item 2) must not be 0 with "
+                       "a negative opening exponent (I08 item 6) in the radial formula, line:");
         });
     } else if (rd.is("I8B")) {
         bc.npts = 0;
@@ -132,6 +145,13 @@ void read_radial_gate(RecordReader& rd, int i) {
             refuse(rd,
                    "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
                    "and 6) must not be negative, line:");
+        // The rule holds the opening between them, so 0 is within reach when
+        // either is 0 (whether the rates get there depends on the water).
+        if (closed_gate_fails && (bc.coef(15) == 0.0 || bc.coef(16) == 0.0))
+            refuse(rd,
+                   "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
+                   "and 6) must be above 0 with a negative opening exponent (I08 item 6) in the "
+                   "radial formula, line:");
     } else {
         // Neither opening series nor rule: the line found is reported.
         data_err(rd.key(), rd.line(), rd.lineno(), rd.unit_echo());
@@ -163,6 +183,14 @@ void read_dam_breach(RecordReader& rd, int i) {
                "error in read_flow: dam breach mechanism (I13 item 7) must be 0, 1, 2 or 3, "
                "line:");
 
+    // A side slope is horizontal per unit rise; the erosion divides by the
+    // mean slope plus the widening, which a negative mean can bring to 0 or
+    // below.
+    if (!(bc.coef(4) >= 0.0) || !(bc.coef(5) >= 0.0))
+        refuse(rd,
+               "error in read_flow: dam breach side slopes (I13 items 4 and 5) must not be "
+               "negative, line:");
+
     // The crest profile is interpolated between successive elevations.
     bc.npts = read_rows(rd, bc, "IBG", 3, " records, increase maxnts, line:", [&](int n) {
         if (n > 1 && !(bc.xtab(n) > bc.xtab(n - 1)))
@@ -187,6 +215,12 @@ void read_dam_breach(RecordReader& rd, int i) {
             refuse(rd,
                    "error in read_flow: dam breach material switch (IBS item 5) must be 0 or 1, "
                    "line:");
+        // The depth of the flow on the face grows with the roughness to a
+        // fractional power.
+        if (!(bc.coef(15) > 0.0))
+            refuse(rd,
+                   "error in read_flow: dam breach Manning n (IBS item 4) must be positive, "
+                   "line:");
         if (!open_code(bc.coef(20)))
             refuse(rd,
                    "error in read_flow: dam breach headcut switch (IBS item 9) must be a finite "
@@ -210,6 +244,10 @@ void read_dam_breach(RecordReader& rd, int i) {
         // slope (as the breach computation tests it) and the breach grows
         // by erosion.
         if (rate_type == 3.0 && bc.coef(24) * height > 1e-10) {
+            if (!(bc.coef(26) > 0.0))
+                refuse(rd,
+                       "error in read_flow: dam breach core Manning n (IBZ item 4) must be "
+                       "positive, line:");
             if (!code_within(bc.coef(27), 0, 1))
                 refuse(rd,
                        "error in read_flow: dam breach core material switch (IBZ item 5) must "

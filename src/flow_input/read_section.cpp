@@ -224,8 +224,13 @@ void read_riprap(RecordReader& rd, int r, int i) {
     }
 }
 
-// XBU or XBD rows: breakpoint stations, at most kMaxBreakpoints.
+// The search for a breakpoint's nearest point starts at this distance.
+constexpr double kBreakpointReach = 999999.0;
+
+// XBU or XBD rows: breakpoint stations, at most kMaxBreakpoints.  A station
+// with no point within reach would have no point to stand for it.
 std::vector<double> read_breakpoint_rows(RecordReader& rd, std::string_view key, int r, int i) {
+    const ModelState& s = state();
     std::vector<double> b;
     while (rd.optional(key)) {
         if (static_cast<int>(b.size()) + rd.nitems() > kMaxBreakpoints) {
@@ -236,6 +241,15 @@ std::vector<double> read_breakpoint_rows(RecordReader& rd, std::string_view key,
         }
         const std::vector<double> v = read_reals(rd, rd.nitems());
         echo_values(rd, v, {"(f14.1)"});
+        for (double station : v) {
+            if (nearest_point(s, i, station, kBreakpointReach) == 0) {
+                fatal(free_text("ERROR in read_xc: breakpoint station", station,
+                                "in record " + std::string(key) +
+                                    " is not near any point of the section at section:",
+                                i, r, " line: "),
+                      rd.lineno());
+            }
+        }
         b.insert(b.end(), v.begin(), v.end());
     }
     return b;
@@ -265,8 +279,10 @@ void read_breakpoints(RecordReader& rd, int r, int j, int i) {
               rd.lineno());
     }
 
-    for (int b = 1; b <= xc.nbpd; ++b) xc.bpd(b) = nearest_point(s, i, down[b - 1], 999999.0);
-    for (int b = 1; b <= xc.nbpu; ++b) xc.bpu(b) = nearest_point(s, i, up[b - 1], 999999.0);
+    for (int b = 1; b <= xc.nbpd; ++b)
+        xc.bpd(b) = nearest_point(s, i, down[b - 1], kBreakpointReach);
+    for (int b = 1; b <= xc.nbpu; ++b)
+        xc.bpu(b) = nearest_point(s, i, up[b - 1], kBreakpointReach);
 }
 
 // XRH rows: roughness zones (start station, Manning n), then the n of every

@@ -313,6 +313,18 @@ TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
     const char* core_headcut =
         "dam breach core headcut switch (IBZ item 9) must be a finite number from -1e6 to 1e6, "
         "line:";
+    const char* trunnion =
+        "radial gate trunnion height (I08 item 3) raised to its exponent (item 5) must be a finite "
+        "number for the radial formula, line:";
+    const char* closed =
+        "radial gate opening (I8A item 2) must not be 0 with a negative opening exponent (I08 item "
+        "6) in the radial formula, line:";
+    const char* rule_closed =
+        "radial gate largest and smallest openings (I8B items 5 and 6) must be above 0 with a "
+        "negative opening exponent (I08 item 6) in the radial formula, line:";
+    const char* side = "dam breach side slopes (I13 items 4 and 5) must not be negative, line:";
+    const char* manning = "dam breach Manning n (IBS item 4) must be positive, line:";
+    const char* core_manning = "dam breach core Manning n (IBZ item 4) must be positive, line:";
     const Case cases[] = {
         {"weir kind beyond 1e6", read_weir, "I04 100 1.7 20 2e6\n", kind, 1},
         {"weir kind 3e9", read_weir, "COM\nI04 100 1.7 20 3e9\n", kind, 2},
@@ -367,6 +379,26 @@ TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
          dam3 + "IBS 6 2.5 0 0.03 1 0.5 2e-6 0 0 0.2 1.1\n" +
              "IBZ 2 0.5 7 0.02 1 0.8 1e-6 0 1 0.3 1.2\n",
          su, 4},
+        {"gate trunnion height negative, fractional exponent", read_radial_gate,
+         "I08 0.7 6 -8 100 0.16 0.72 0.62 3 0 0\nI8A 0 1\n", trunnion, 1},
+        {"gate trunnion height 0, negative exponent", read_radial_gate,
+         "COM\nI08 0.7 6 0 100 -0.16 0.72 0.62 3 0.5 0.9\nI8A 0 1\n", trunnion, 2},
+        {"gate opening 0, negative opening exponent", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 -0.72 0.62 3 0 0\nI8A 0 1\nI8A 1 0\n", closed, 3},
+        {"gate rule smallest opening 0, negative opening exponent", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 -0.72 0.62 3 0 0\nI8B 104 102 0.1 0.2 5 0 1\n", rule_closed, 2},
+        {"gate rule largest opening 0, negative opening exponent", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 -0.72 0.62 3 0 0\nI8B 104 102 0.1 0.2 0 0.5 1\n", rule_closed, 2},
+        {"breach mean side slope -1.4", read_dam_breach,
+         "I13 40 95 120 -1.4 -1.4 1.7 3 10 0 3\nIBG 100 0 10\n" + ibs, side, 1},
+        {"breach side slope negative, mean positive, linear", read_dam_breach,
+         "I13 1 1 1 2 -0.5 1 0 0 0 1\nIBG 1 1 1\nIBT 1\n", side, 1},
+        {"breach Manning n 0", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 0 1 0.5 2e-6 0 0 0.2 1.1\n", manning, 3},
+        {"breach Manning n negative", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 -0.03 1 0.5 2e-6 0 0 0.2 1.1\n", manning, 3},
+        {"core Manning n 0", read_dam_breach,
+         dam3 + ibs + "IBZ 2 0.5 7 0 1 0.8 1e-6 0 0 0.3 1.2\n", core_manning, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
@@ -414,6 +446,27 @@ TEST_F(Structures, ValuesNextToTheRefusedAreRead) {
         {"core of a breach at a specified rate", read_dam_breach,
          "I13 40 95 120 1.5 2 1.7 3 10 0 1\nIBG 100 0 10\nIBT 2\n"
          "IBZ 2 0.5 7 0.02 5 0.8 1e-6 0 5e6 0.3 1.2\n"},
+        {"gate trunnion height negative, whole exponent", read_radial_gate,
+         "I08 0.7 6 -8 100 1 0.72 0.62 3 0 0\nI8A 0 1\n"},
+        {"gate trunnion height 0, exponent 0", read_radial_gate,
+         "I08 0.7 6 0 100 0 0.72 0.62 3 0 0\nI8A 0 1\n"},
+        {"vertical gate: trunnion and exponents not used", read_radial_gate,
+         "I08 0.7 6 -8 100 -0.16 -0.72 0.62 3 0 1\nI8A 0 0\n"},
+        {"gate opening 0 with opening exponent 0", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 0 0.62 3 0 0\nI8A 0 0\n"},
+        {"small gate opening, negative opening exponent", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 -0.72 0.62 3 0 0\nI8A 0 0.01\n"},
+        {"gate rule down to a small opening, negative opening exponent", read_radial_gate,
+         "I08 0.7 6 8 100 0.16 -0.72 0.62 3 0 0\nI8B 104 102 0.1 0.2 5 0.01 0\n"},
+        {"breach with vertical sides", read_dam_breach,
+         "I13 40 95 120 0 0 1.7 3 10 0 3\nIBG 100 0 10\nIBS 6 2.5 3 1e-6 1 0.5 2e-6 0 0 0.2 "
+         "1.1\n"},
+        {"core without slope of Manning n 0", read_dam_breach,
+         dam3 + "IBS 6 2.5 3 0.03 1 0.5 2e-6 0 0 0.2 1.1\n" +
+             "IBZ 2 0 7 0 1 0.8 1e-6 0 0 0.3 1.2\n"},
+        {"core of Manning n 0 under a specified rate", read_dam_breach,
+         "I13 40 95 120 1.5 2 1.7 3 10 0 1\nIBG 100 0 10\nIBT 2\n"
+         "IBZ 2 0.5 7 0 1 0.8 1e-6 0 0 0.3 1.2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);

@@ -277,6 +277,27 @@ TEST_F(ReadSection, BanksFarFromEveryPointWarnAndTakeTheEnds) {
     EXPECT_EQ(err[3], "ERROR in: read_flow: could not find right overbank point");
 }
 
+// A breakpoint station is read however far from the section's points while
+// one of them is nearer than the search's start, 999999.
+TEST_F(ReadSection, FarBreakpointsTakeTheNearestPoint) {
+    struct Case {
+        std::string key, line;
+        int point;
+    };
+    const std::vector<Case> cases = {
+        {"XBD", "XBD  0.0 1000038.5", 5},
+        {"XBU", "XBU  -999998.5 30.0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        make_state();
+        input(block_with(c.key, {c.line}));
+        read();
+        const xc_type& x = state().xc(1);
+        EXPECT_EQ(c.key == "XBD" ? x.bpd(2) : x.bpu(1), c.point);
+    }
+}
+
 TEST_F(ReadSection, BadSectionsEndTheRun) {
     struct Case {
         const char* what;
@@ -322,6 +343,10 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
         {"more than 200 breakpoints on one side", block_with("XBD", {bp150, bp51}),
          "ERROR in: read_flow:  ERROR in read_xc: more than 200 breakpoint stations in record XBD"
          " at section:           1           1  line:" + value_line(11)},
+        {"breakpoint 999999 from the nearest point", block_with("XBD", {"XBD  0.0 1000039.0"}),
+         "ERROR in: read_flow:  ERROR in read_xc: breakpoint station   1000039.0000000000      in "
+         "record XBD is not near any point of the section at section:           1           1"
+         "  line:" + value_line(10)},
         {"no roughness", block_with("XRH", {}), found_instead("XRH", kBlock[11], 11)},
         {"roughness records without zones", block_with("XRH", {"XRH"}),
          found_instead("XRH", kBlock[11], 12)},
