@@ -1,5 +1,6 @@
 #include "run/main_program.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -60,11 +61,16 @@ void set_float_mode() {
 #endif
 }
 
-// Takes a name from an argument: leading blanks removed, at most 300
-// characters, and its folder part made the working directory.
+// A typed or given name as a 300-character text holds it: the first 300
+// characters are kept, then the leading blanks are removed.
+std::string name_text(std::string_view typed) {
+    return trim_left(typed.substr(0, std::min(typed.size(), kNameLen)));
+}
+
+// Takes a name from an argument: at most 300 characters, leading blanks
+// removed, and its folder part made the working directory.
 std::string name_from_argument(const char* arg) {
-    std::string name = trim_left(arg);
-    if (name.size() > kNameLen) name.resize(kNameLen);
+    std::string name = name_text(arg);
     std::string folder, file;
     split_folder(name, folder, file);
     if (!folder.empty()) {
@@ -99,9 +105,7 @@ int run(int argc, char** argv) {
             screen_write("Enter the INPUT file name: ");
             std::string typed;
             keyboard_line(typed);
-            input_file = trim_left(typed);
-            if (input_file.size() > kNameLen) input_file.resize(kNameLen);
-            input_file = trim_right(input_file);
+            input_file = trim_right(name_text(typed));
             if (file_exists(input_file)) break;
             screen_line("  <<ERROR>> FILE NOT FOUND: " + pad(input_file, kNameLen));
             screen_line("");

@@ -107,6 +107,9 @@ std::size_t UnitTable::line_position(int unit) const {
 std::FILE* UnitTable::for_writing(int unit) {
     Unit* u = find(unit);
     if (u && u->out) return u->out;
+    // A unit open for reading keeps its input: the text goes to standard
+    // error instead.
+    if (u) return stderr;
     // Nobody opened this unit for writing: Fortran writes to fort.N.
     if (open(unit, "fort." + std::to_string(unit), UnitMode::write)) return find(unit)->out;
     // Nowhere to write: keep the text on standard error rather than lose it.

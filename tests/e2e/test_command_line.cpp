@@ -68,6 +68,11 @@ TEST(CommandLine, RefusalsBeforeTheErrorFile) {
          {"ERROR in: main: " + msg_buf_not_found("-e")}},
         {"three_args", "-e case.dat extra",
          {"ERROR in: main: too many arguments in command-line"}},
+        // The name text holds the first 300 characters; the leading blanks
+        // are removed from those.
+        {"long_name", "'   " + std::string(299, 'x') + "'",
+         {" FILE NOT FOUND: " + std::string(30, 'x') + " EXITING....",
+          "ERROR in: Main program: " + msg_buf_not_found(std::string(297, 'x'))}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +161,8 @@ TEST(CommandLine, PromptRetriesAtMostTenTimes) {
     write_case(dir / "case.dat");
 
     // Found at the third try.
-    auto r = run_zephra(dir, "", "a.dat\nb.dat\n   case.dat\n");
+    const std::string long_name = "   " + std::string(299, 'y');
+    auto r = run_zephra(dir, "", "a.dat\n" + long_name + "\n   case.dat\n");
     EXPECT_EQ(r.exit_status, 0) << r.screen;
     std::size_t prompts = 0, pos = 0;
     while ((pos = r.screen.find("Enter the INPUT file name: ", pos)) != std::string::npos) {
@@ -166,7 +172,12 @@ TEST(CommandLine, PromptRetriesAtMostTenTimes) {
     EXPECT_EQ(prompts, 3u);
     // The report follows the prompt on its line (the typed name is not
     // echoed when the keyboard is a pipe).
-    EXPECT_NE(r.screen.find("  <<ERROR>> FILE NOT FOUND: " + pad("b.dat", 300) + "\n\n"),
+    EXPECT_NE(r.screen.find("  <<ERROR>> FILE NOT FOUND: " + pad("a.dat", 300) + "\n\n"),
+              std::string::npos);
+    // Only the first 300 characters typed are kept, leading blanks then
+    // removed.
+    EXPECT_NE(r.screen.find("  <<ERROR>> FILE NOT FOUND: " + pad(std::string(297, 'y'), 300) +
+                            "\n\n"),
               std::string::npos);
 
     // Ten wrong names: the program goes on with the last one, starts the
@@ -188,6 +199,21 @@ TEST(CommandLine, PromptRetriesAtMostTenTimes) {
                                         " ....TERMINATING PROGRAM...."}));
     EXPECT_TRUE(has_line(r.screen, report));
     EXPECT_TRUE(has_line(r.screen, " ....TERMINATING PROGRAM...."));
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, ErrorFileThatCannotBeOpenedEndsOnTheScreen) {
+    const auto dir = scratch_dir("no_err_file");
+    write_case(dir / "case.dat");
+    fs::create_directories(dir / "case_ERR.DAT");  // a folder in the way
+    const auto r = run_zephra(dir, "case.dat");
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_TRUE(has_line(r.screen, "ERROR in: main: " +
+                                       pad("could not open file: case_ERR.DAT", 500)))
+        << r.screen;
+    // The error file is not started: no terminating line, no other file.
+    EXPECT_EQ(r.screen.find("TERMINATING"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "case_OUT.DAT"));
     fs::remove_all(dir);
 }
 

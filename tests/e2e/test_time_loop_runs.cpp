@@ -253,3 +253,32 @@ TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
         fs::remove_all(dir);
     }
 }
+
+// An input syntax error stops the reader with its report and ends the
+// process with a non-zero status, like a fatal report of err_sub.
+TEST(TimeLoopRuns, InputSyntaxErrorsEndWithANonZeroStatus) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> replace;
+        std::vector<std::string> screen;
+    };
+    const std::string ydt = "YDT 0.0 1.0 1.0 1.0 1";
+    const std::vector<Case> cases = {
+        {"mandatory record missing", {{ydt, "* no time-step table"}},
+         {"  Expecting record YDT - Found:"}},
+        {"unreadable item", {{ydt, "YDT 0.0 x 1.0 1.0 1"}}, {"  Error at record: "}},
+        {"hash in a record", {{ydt, ydt + " # plotted"}}, {"ERROR in line      10   found"}},
+        {"line longer than 500 characters", {{ydt, ydt + std::string(500, ' ') + "1"}},
+         {"ERROR in line      10   line longer than 500 characters"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = stage_case("steady_normal_depth", "syntax_error", c.replace);
+        const auto r = run_zephra(dir, "-e case.dat");
+        EXPECT_NE(r.exit_status, 0);
+        for (const std::string& s : c.screen)
+            EXPECT_NE(r.screen.find(s), std::string::npos) << s << "\n" << r.screen;
+        EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+        fs::remove_all(dir);
+    }
+}
