@@ -20,7 +20,7 @@ using zephra_test::find_bottom_at;
 using zephra_test::no_channel_limits;
 using zephra_test::section_properties_at;
 using zephra_test::si_units;
-using zephra_test::steady_flow_of_state;
+using zephra::steady_flow_of_state;
 using zephra_test::unsteady_flow_of_state;
 using zephra_test::UnsteadyArrays;
 

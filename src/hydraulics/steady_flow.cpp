@@ -345,4 +345,15 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     if (idebug > 0) units().write_list(2, "exit  STEADY_FLOW");
 }
 
+void steady_flow_of_state(FArray<hyd_prop4, 1>& xc_prop, int istep, double tt, int& status,
+                          int idebug, int maxit) {
+    ModelState& s = state();
+    steady_flow(s.xc, xc_prop, istep, tt, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc, s.bottom,
+                s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin,
+                s.crosmax, s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.in_bc,
+                s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts,
+                s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
+                s.floodplain_option, status, idebug, s.manning_k, maxit);
+}
+
 }  // namespace zephra

@@ -54,6 +54,10 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                  const FArray<std::int32_t, 1>& npt, double grav, double conv_tol,
                  int floodplain_option, int& status, int idebug, double manning_k, int maxit);
 
+// steady_flow on the model state's arrays and switches (the run's isolve).
+void steady_flow_of_state(FArray<hyd_prop4, 1>& xc_prop, int istep, double tt, int& status,
+                          int idebug = 0, int maxit = 60);
+
 // --- Grouping of rivers into junction networks ------------------------------
 
 // Group tables built by the first call of steady_flow: network()(j, r),

@@ -564,4 +564,17 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
     if (idebug > 0) units().write_list(2, "exit  unsteady_flow");
 }
 
+void unsteady_flow_of_state(const FArray<double, 1>& sedmom_1, const FArray<double, 1>& sedmom_2,
+                            FArray<hyd_prop4, 1>& xc_prop, FArray<hyd_prop4, 1>& pxc_prop,
+                            int istep, double tt, double dt, int& status, int idebug, int maxit) {
+    ModelState& s = state();
+    unsteady_flow(sedmom_1, sedmom_2, s.xc, xc_prop, pxc_prop, istep, tt, s.start_julday,
+                  s.ytm_r3, s.theta, dt, s.isolve, s.crosloc, s.bottom, s.rr, s.wpm, s.dead,
+                  s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d, s.crosmin, s.crosmax, s.crosmin2,
+                  s.crosmax2, s.botmin, s.botmax, s.us_bc, s.ds_bc, s.ds_bc2, s.ds_bc3, s.in_bc,
+                  s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts,
+                  s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
+                  s.floodplain_option, status, idebug, s.manning_k, maxit, s.l_si_units);
+}
+
 }  // namespace zephra

@@ -69,6 +69,12 @@ void unsteady_flow(const FArray<double, 1>& sedmom_1, const FArray<double, 1>& s
                    double grav, double conv_tol, int floodplain_option, int& status, int idebug,
                    double manning_k, int maxit, bool l_si_units);
 
+// unsteady_flow on the model state's arrays, switches and constants: one
+// step of dt hours from tt.
+void unsteady_flow_of_state(const FArray<double, 1>& sedmom_1, const FArray<double, 1>& sedmom_2,
+                            FArray<hyd_prop4, 1>& xc_prop, FArray<hyd_prop4, 1>& pxc_prop,
+                            int istep, double tt, double dt, int& status, int idebug, int maxit);
+
 // The momentum flux of one section for method isolve (2 centred, 3
 // upwind-diffused, 4 upwind-weighted) and its derivatives with respect to
 // the discharges Q_i, Q_j of its two faces and the areas of the section (A_i)

@@ -164,13 +164,7 @@ void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name
 
         // The initial state, once.
         if (!first_done) {
-            steady_flow(s.xc, a.xc_prop, 0, tt, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc,
-                        s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e,
-                        s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin,
-                        s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf,
-                        s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total,
-                        s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
-                        s.floodplain_option, flow_status, idebug, s.manning_k, kMaxIterations);
+            steady_flow_of_state(a.xc_prop, 0, tt, flow_status, idebug, kMaxIterations);
             first_done = true;
         }
 
@@ -203,27 +197,13 @@ void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name
         switch (s.isolve) {
             case 0:
             case 1:
-                steady_flow(s.xc, a.xc_prop, istep, tt, s.ytm_r3, s.isolve, s.l_unsteady,
-                            s.crosloc, s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block,
-                            s.fixed_e, s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2,
-                            s.botmin, s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3,
-                            s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts,
-                            s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
-                            s.floodplain_option, flow_status, idebug, s.manning_k,
-                            kMaxIterations);
+                steady_flow_of_state(a.xc_prop, istep, tt, flow_status, idebug, kMaxIterations);
                 break;
             case 2:
             case 3:
             case 4:
-                unsteady_flow(a.sed_mom1, a.sed_mom2, s.xc, a.xc_prop, a.pxc_prop, istep, tt,
-                              s.start_julday, s.ytm_r3, s.theta, dt, s.isolve, s.crosloc,
-                              s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e,
-                              s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin,
-                              s.botmax, s.us_bc, s.ds_bc, s.ds_bc2, s.ds_bc3, s.in_bc, s.xc_id,
-                              s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc,
-                              s.maxnts, s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta,
-                              s.npt, s.grav, s.conv_tol, s.floodplain_option, flow_status,
-                              idebug, s.manning_k, kMaxIterations, s.l_si_units);
+                unsteady_flow_of_state(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, istep, tt, dt,
+                                       flow_status, idebug, kMaxIterations);
                 break;
             default:
                 err_sub("time_loop",

@@ -92,19 +92,6 @@ inline void section_properties_at(int i, zephra::hyd_prop4& p, int& status, int 
                        s.crosloc(n, i), wpm, column(s.rr, i), s.manning_k, 60, n, status, idebug);
 }
 
-// One steady solution of the state's model at tt.
-inline void steady_flow_of_state(zephra::FArray<zephra::hyd_prop4, 1>& prop, int istep, double tt,
-                                 int& status, int idebug = 0, int maxit = 60) {
-    zephra::ModelState& s = zephra::state();
-    zephra::steady_flow(s.xc, prop, istep, tt, s.ytm_r3, s.isolve, s.l_unsteady, s.crosloc,
-                        s.bottom, s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e,
-                        s.fixed_d, s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin,
-                        s.botmax, s.us_bc, s.ds_bc, s.in_bc, s.xc_id, s.st3, s.t3, s.nqf, s.nkqf,
-                        s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts, s.nibc_total,
-                        s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
-                        s.floodplain_option, status, idebug, s.manning_k, maxit);
-}
-
 // The arrays of the time loop that the unsteady solver works on, one entry
 // per slot.
 struct UnsteadyArrays {
@@ -122,15 +109,8 @@ struct UnsteadyArrays {
 // One step of the unsteady solver on the state's model from tt to tt + dt.
 inline void unsteady_flow_of_state(UnsteadyArrays& a, double tt, double dt, int& status,
                                    int idebug = 0) {
-    zephra::ModelState& s = zephra::state();
-    zephra::unsteady_flow(a.sedmom_1, a.sedmom_2, s.xc, a.xc_prop, a.pxc_prop, 0, tt,
-                          s.start_julday, s.ytm_r3, s.theta, dt, s.isolve, s.crosloc, s.bottom,
-                          s.rr, s.wpm, s.dead, s.pdead, s.dry, s.block, s.fixed_e, s.fixed_d,
-                          s.crosmin, s.crosmax, s.crosmin2, s.crosmax2, s.botmin, s.botmax,
-                          s.us_bc, s.ds_bc, s.ds_bc2, s.ds_bc3, s.in_bc, s.xc_id, s.st3, s.t3,
-                          s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts, s.maxpts,
-                          s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
-                          s.floodplain_option, status, idebug, s.manning_k, 60, s.l_si_units);
+    zephra::unsteady_flow_of_state(a.sedmom_1, a.sedmom_2, a.xc_prop, a.pxc_prop, 0, tt, dt, status,
+                                   idebug, 60);
 }
 
 }  // namespace zephra_test

@@ -122,7 +122,7 @@ TEST_F(UnsteadyFlow, ConstantInflowKeepsTheSteadyBackwaterProfile) {
     }
     steady_flow_reset();
     int status = -1;
-    zephra_test::steady_flow_of_state(xc_prop, 0, 0.0, status);
+    zephra::steady_flow_of_state(xc_prop, 0, 0.0, status);
     ASSERT_EQ(status, 0);
     std::vector<double> z0;
     for (int i = first(1); i <= last(1); ++i) z0.push_back(z(i));
