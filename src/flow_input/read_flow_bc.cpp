@@ -42,20 +42,6 @@ std::string message_text(std::string text) {
     terminate_run(1);
 }
 
-// The line naming a condition's type in the echo file.
-void describe(const RecordReader& rd, std::string_view sentence) {
-    units().write_line(rd.unit_echo(), fio::format("(45x,a)", sentence));
-}
-
-// Echo line of the current record: line number, key, then the values by
-// the given edit descriptors, all in one format so the blanks after the key
-// stay in the line.
-template <class... A>
-void echo(const RecordReader& rd, std::string_view values_fmt, const A&... a) {
-    const std::string fmt = "(i7,3x,a3,2x," + std::string(values_fmt) + ")";
-    units().write_line(rd.unit_echo(), fio::format(fmt, rd.lineno(), rd.record_key(), a...));
-}
-
 // Checks the current line's key, item count and read status.
 void check_record(const RecordReader& rd, std::string_view key, int nexp, int ios) {
     data_err_num(key, nexp, rd.nitems(), ios, rd.line(), rd.lineno(), rd.unit_echo());
@@ -110,7 +96,7 @@ void read_upstream_rows(RecordReader& rd, series_type& bc, std::string_view key)
         rd.items(bc.xtab(n), bc.ytab(n));
         if (n > 1 && bc.xtab(n - 1) > bc.xtab(n))
             fatal("please input time in ascending order in upstream b.c., line: ", rd.lineno());
-        echo(rd, "2f12.2", bc.xtab(n), bc.ytab(n));
+        rd.echo("2f12.2", bc.xtab(n), bc.ytab(n));
     }
     if (n == 0) data_err(rd.record_key(), rd.line(), rd.lineno(), rd.unit_echo());
     rd.step_back();
@@ -140,7 +126,7 @@ void read_downstream_row(RecordReader& rd, series_type& bc, int& n, int m) {
         values.push_back(bc.ytab3(n));
         values.push_back(bc.ytab4(n));
     }
-    echo(rd, "5f15.5", values);
+    rd.echo("5f15.5", values);
 }
 
 // Three values of a record read under whatever key the line carries (the
@@ -151,7 +137,7 @@ void read_three_coefs(RecordReader& rd, series_type& bc) {
     rd.set_key(key);
     check_record(rd, key, 3, 0);
     rd.items(bc.coef(1), bc.coef(2), bc.coef(3));
-    echo(rd, "3e12.5", bc.coef(1), bc.coef(2), bc.coef(3));
+    rd.echo("3e12.5", bc.coef(1), bc.coef(2), bc.coef(3));
 }
 
 // Hours from 00:00 of the simulation's start day to 00:00 of a date.
@@ -235,7 +221,7 @@ void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
     check_record(rd, key, 5, ios);
     std::string word10 = word.substr(0, std::min<std::size_t>(10, word.size()));
     word10.resize(10, ' ');
-    echo(rd, "i2,'/',i2,'/',i4,2x,a10,2x,f15.5", month, day, year, word10, bc.ytab2(n));
+    rd.echo("i2,'/',i2,'/',i4,2x,a10,2x,f15.5", month, day, year, word10, bc.ytab2(n));
 }
 
 }  // namespace
@@ -246,19 +232,19 @@ void read_upstream_bc(RecordReader& rd, int r) {
 
     rd.mandatory("UFB", 1);
     rd.items(bc.bc_type);
-    echo(rd, "i12.2", bc.bc_type);
+    rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
         case 0:
-            describe(rd, "Upstream boundary: Junction");
+            rd.describe("Upstream boundary: Junction");
             read_junction(rd, bc, "U00", "too many junctions input, line: ");
             break;
         case 1:
-            describe(rd, "Upstream boundary: fixed depth");
+            rd.describe("Upstream boundary: fixed depth");
             read_upstream_rows(rd, bc, "U01");
             break;
         case 2:
-            describe(rd, "Upstream boundary: fixed flow rate");
+            rd.describe("Upstream boundary: fixed flow rate");
             read_upstream_rows(rd, bc, "U02");
             break;
         default:
@@ -274,11 +260,11 @@ void read_downstream_bc(RecordReader& rd, int r) {
 
     rd.mandatory("DFB", 1);
     rd.items(bc.bc_type);
-    echo(rd, "i12.2", bc.bc_type);
+    rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
         case 0:
-            describe(rd, "Downstream boundary: Junction");
+            rd.describe("Downstream boundary: Junction");
             read_junction(rd, bc, "D00", "too many junction river at downstream, line: ");
             break;
         case 1:
@@ -287,7 +273,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             static constexpr std::string_view sentences[] = {
                 "Downstream boundary: fixed depth", "Downstream boundary: fixed flow rate",
                 "Downstream boundary: rating curve table"};
-            describe(rd, sentences[bc.bc_type - 1]);
+            rd.describe(sentences[bc.bc_type - 1]);
             const std::string key = "D0" + std::to_string(bc.bc_type);
             int n = 0;
             for (;;) {
@@ -317,7 +303,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
                       rd.lineno());
             break;
         case 11: {
-            describe(rd, "Downstream boundary: controlled outlet with maximum rating curve");
+            rd.describe("Downstream boundary: controlled outlet with maximum rating curve");
             series_type& rating = s.ds_bc2(r);
             int nrelease = 0, nrating = 0;
             for (;;) {
@@ -336,8 +322,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             break;
         }
         case 12: {
-            describe(rd,
-                     "Downstream boundary: min and max wse and flow rate with maximum rating curve");
+            rd.describe("Downstream boundary: min and max wse and flow rate with maximum rating curve");
             read_three_coefs(rd, bc);
             series_type& rating = s.ds_bc2(r);
             series_type& forecast = s.ds_bc3(r);
@@ -372,7 +357,7 @@ void read_laterals(RecordReader& rd, int r) {
 
     rd.mandatory("LNF", 1);
     rd.items(s.nkqf(r));
-    echo(rd, "i12", s.nkqf(r));
+    rd.echo("i12", s.nkqf(r));
     const int count = s.nkqf(r);
     if (count > s.nibc_total) fatal("too many non-point source flows, line: ", rd.lineno());
 
@@ -381,7 +366,7 @@ void read_laterals(RecordReader& rd, int r) {
         rd.items(s.x1qf(k, r), s.x2qf(k, r));
         s.x1qf(k, r) *= s.xfactor;
         s.x2qf(k, r) *= s.xfactor;
-        echo(rd, "2f12.2", s.x1qf(k, r), s.x2qf(k, r));
+        rd.echo("2f12.2", s.x1qf(k, r), s.x2qf(k, r));
 
         int n = 0;
         for (;;) {
@@ -401,7 +386,7 @@ void read_laterals(RecordReader& rd, int r) {
                           k)),
                       rd.lineno());
             }
-            echo(rd, "i12,2f12.2", n, s.t3(n, k, r), s.st3(n, k, r));
+            rd.echo("i12,2f12.2", n, s.t3(n, k, r), s.st3(n, k, r));
         }
         if (n == 0) data_err("LFD", rd.line(), rd.lineno(), rd.unit_echo());
         rd.step_back();

@@ -43,16 +43,6 @@ void echo_rest(const RecordReader& rd, std::string_view fmt, std::span<const T> 
     }
 }
 
-// Echo line of the current record: line number, 3 blanks, key, 2 blanks,
-// then the values by the edit descriptors of `body`.  One format for the
-// whole line: a head written by a format of its own would lose the 2 blanks
-// after the key, since trailing positioning writes nothing.
-template <class... A>
-void echo_record(const RecordReader& rd, std::string_view body, const A&... a) {
-    const std::string fmt = "(i7,3x,a3,2x," + std::string(body) + ")";
-    units().write_line(rd.unit_echo(), fio::format(fmt, rd.lineno(), rd.record_key(), a...));
-}
-
 template <class T>
 std::span<const T> head(const std::vector<T>& v) {
     return std::span<const T>(v).first(std::min(kEchoPerLine, v.size()));
@@ -80,7 +70,7 @@ void read_switches(RecordReader& rd, FlowInput& fi) {
     int units_switch = 0, station_first = 0, map_metres = 0;
     rd.items(s.isolve, s.sed_method, s.conv_tol, s.theta, s.xfactor, units_switch, station_first,
              map_metres);
-    echo_record(rd, "2i12,e12.2,2f12.2,3i12", s.isolve, s.sed_method, s.conv_tol, s.theta,
+    rd.echo("2i12,e12.2,2f12.2,3i12", s.isolve, s.sed_method, s.conv_tol, s.theta,
                 s.xfactor, units_switch, station_first, map_metres);
 
     if (s.isolve < 1 || s.isolve > 8) {
@@ -116,7 +106,7 @@ void read_vegetation(RecordReader& rd) {
     if (!rd.optional("VEG")) return;
     data_err_num("VEG", 1, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
     rd.items(s.veg_switch);
-    echo_record(rd, "i4", s.veg_switch);
+    rd.echo("i4", s.veg_switch);
 }
 
 // YTM: time frame and start date.
@@ -140,7 +130,7 @@ void read_time_frame(RecordReader& rd) {
     // converted and the unreadable item is reported instead.
     if (date_read) s.start_julday = julday(month, day, year);
     if (in.status() != 0) rd.fail();
-    echo_record(rd, "e12.2,i12,2e12.2,4i7,e12.2", s.t_end, s.hotstart_flag, s.ytm_r3, s.t_start,
+    rd.echo("e12.2,i12,2e12.2,4i7,e12.2", s.t_end, s.hotstart_flag, s.ytm_r3, s.t_start,
                 s.out_mode, year, month, day, s.start_hour);
 }
 
@@ -187,7 +177,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
             }
         }
 
-        echo_record(rd, "4g12.2,50i12", s.dth(row), s.dth_dt(row), s.dth_out1(row), s.dth_out2(row),
+        rd.echo("4g12.2,50i12", s.dth(row), s.dth_dt(row), s.dth_out1(row), s.dth_out2(row),
                     head(plotted));
         echo_rest(rd, "(63x,50i12)", std::span<const int>(plotted));
     }
@@ -213,7 +203,7 @@ void read_ras_times(RecordReader& rd) {
             times.push_back(s.ras_times(k));
         }
         if (in.status() != 0) rd.fail();
-        echo_record(rd, "15e13.4", times);
+        rd.echo("15e13.4", times);
     }
 }
 
@@ -280,7 +270,7 @@ void read_rating_points(RecordReader& rd, int r) {
         }
         if (in.status() != 0) rd.fail();
 
-        echo_record(rd, "50e12.4", head(values));
+        rd.echo("50e12.4", head(values));
         echo_rest(rd, "(15x,50e12.4)", std::span<const double>(values));
     }
 }

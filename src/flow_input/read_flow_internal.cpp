@@ -28,7 +28,7 @@ const char* series_description(int type) {
 // Rows of a series type t (I01, I02, I03 or I05), at least one.
 void read_series(RecordReader& rd, int i, int t) {
     series_type& bc = state().in_bc(i);
-    flow_rows::describe(rd, series_description(t));
+    rd.describe(series_description(t));
     const std::string row_key = "I0" + std::to_string(t);
     bc.npts = flow_rows::read_rows(rd, bc, row_key, 2);
 }
@@ -45,7 +45,7 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
     const int inf_line = rd.lineno();
     int count = 0;
     rd.items(count);
-    flow_rows::echo(rd, "i12.2", count);
+    rd.echo("i12.2", count);
     if (count < 0) {
         // A negative count would hand later rivers the numbers of earlier ones.
         err_sub("read_flow", "error in read_flow: negative number of internal B.C, line:", -1, 1,
@@ -61,7 +61,7 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
         const int ifb_line = rd.lineno();
         series_type& bc = s.in_bc(i);
         rd.items(fi.ibc_loc(i), bc.bc_type);
-        flow_rows::echo(rd, "e12.2,1x,i4", fi.ibc_loc(i), bc.bc_type);
+        rd.echo("e12.2,1x,i4", fi.ibc_loc(i), bc.bc_type);
 
         switch (bc.bc_type) {
             case 1:

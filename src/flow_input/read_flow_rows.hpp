@@ -17,24 +17,10 @@
 
 namespace zephra::flow_rows {
 
-// Echo line of the current record: line number, 3 blanks, key, 2 blanks,
-// then the values by the edit descriptors of body, in one format so that the
-// blanks after the key are kept.
-template <class... A>
-void echo(const RecordReader& rd, std::string_view body, const A&... a) {
-    const std::string fmt = "(i7,3x,a3,2x," + std::string(body) + ")";
-    units().write_line(rd.unit_echo(), fio::format(fmt, rd.lineno(), rd.record_key(), a...));
-}
-
-// A description line of the echo: 45 blanks, then the text.
-inline void describe(const RecordReader& rd, std::string_view text) {
-    units().write_line(rd.unit_echo(), std::string(45, ' ') + std::string(text));
-}
-
 // The values of coef slots first .. first+n-1, in the echo layout of the
 // structure records: fixed-point, 12 columns, 2 decimals, all on one line.
 inline void echo_slots(const RecordReader& rd, const series_type& bc, int first, int n) {
-    echo(rd, std::to_string(n) + "f12.2",
+    rd.echo(std::to_string(n) + "f12.2",
          std::span<const double>(&bc.coef(first), static_cast<std::size_t>(n)));
 }
 
@@ -83,11 +69,11 @@ int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
         if (ncol == 3) {
             rd.items(bc.xtab(n), bc.ytab(n), bc.ytab2(n));
             check(n);
-            echo(rd, "3f12.2", bc.xtab(n), bc.ytab(n), bc.ytab2(n));
+            rd.echo("3f12.2", bc.xtab(n), bc.ytab(n), bc.ytab2(n));
         } else {
             rd.items(bc.xtab(n), bc.ytab(n));
             check(n);
-            echo(rd, "2f12.2", bc.xtab(n), bc.ytab(n));
+            rd.echo("2f12.2", bc.xtab(n), bc.ytab(n));
         }
     }
 }

@@ -14,7 +14,6 @@
 
 namespace zephra {
 
-using flow_rows::describe;
 using flow_rows::read_rows;
 using flow_rows::read_slot_record;
 using flow_rows::read_slots;
@@ -56,7 +55,7 @@ void check_headcut_slopes(const RecordReader& rd, const series_type& bc) {
 // 4 weir kind (0 inline, 1 lateral).  No table.
 void read_weir(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
-    describe(rd, "Internal boundary: weir");
+    rd.describe("Internal boundary: weir");
     read_slot_record(rd, bc, "I04", 1, 4);
     if (!open_code(bc.coef(4)))
         refuse(rd,
@@ -74,7 +73,7 @@ void read_weir(RecordReader& rd, int i) {
 // second; I6A rows hold elevation and opening width.
 void read_bridge(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
-    describe(rd, "Internal boundary: bridge");
+    rd.describe("Internal boundary: bridge");
     read_slot_record(rd, bc, "I06", 1, 7);
     // An overflow section with its crest above 0 divides its head by its
     // breadth; a crest of 0 or less leaves the section out.
@@ -95,7 +94,7 @@ void read_bridge(RecordReader& rd, int i) {
 void read_radial_gate(RecordReader& rd, int i) {
     ModelState& s = state();
     series_type& bc = s.in_bc(i);
-    describe(rd, "Internal boundary: radial gate");
+    rd.describe("Internal boundary: radial gate");
     read_slot_record(rd, bc, "I08", 1, 10);
     if (!open_code(bc.coef(9)))
         refuse(rd,
@@ -165,8 +164,8 @@ void read_radial_gate(RecordReader& rd, int i) {
 // slots 23-33 from the optional IBZ core; slots 41-45 the breach state.
 void read_dam_breach(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
-    describe(rd, "Internal boundary: Dam breaching");
-    describe(rd, "Internal boundary: dam breaching");
+    rd.describe("Internal boundary: Dam breaching");
+    rd.describe("Internal boundary: dam breaching");
     read_slot_record(rd, bc, "I13", 1, 10);
 
     // The rate type picks the records that follow and the growth of the
@@ -201,7 +200,7 @@ void read_dam_breach(RecordReader& rd, int i) {
 
     const double height = bc.coef(3) - bc.coef(2);
     if (rate_type == 1.0 || rate_type == 2.0) {
-        describe(rd, "specified rate for dam breaching");
+        rd.describe("specified rate for dam breaching");
         read_slot_record(rd, bc, "IBT", 11, 1);
         // The growth is spread over the formation time.
         if (!(bc.coef(11) > 0.0))
@@ -209,7 +208,7 @@ void read_dam_breach(RecordReader& rd, int i) {
                    "error in read_flow: dam breach formation time (IBT item 1) must be positive, "
                    "line:");
     } else {
-        describe(rd, "WINDAM methodology for dam breaching");
+        rd.describe("WINDAM methodology for dam breaching");
         read_slot_record(rd, bc, "IBS", 12, 11);
         if (!code_within(bc.coef(16), 0, 1))
             refuse(rd,
@@ -237,7 +236,7 @@ void read_dam_breach(RecordReader& rd, int i) {
     rd.next();
     rd.set_key(rd.record_key());
     if (rd.is("IBZ")) {
-        describe(rd, "zoned embankment is simulated");
+        rd.describe("zoned embankment is simulated");
         data_err_num("IBZ", 11, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
         read_slots(rd, bc, 23, 11);
         // The erosion takes the core's values only when the core has a

@@ -52,23 +52,11 @@ std::vector<double> read_reals(RecordReader& rd, int n) {
     return v;
 }
 
-// Head of the echo line of the current record: line number, 3 blanks, key,
-// 2 blanks.
-std::string echo_head(const RecordReader& rd) {
-    return fio::format("(i7,3x,a3)", rd.lineno(), rd.record_key()) + "  ";
-}
-
-// Echo line of the current record with its values by one format.
-template <class... A>
-void echo(const RecordReader& rd, std::string_view fmt, const A&... a) {
-    units().write_line(rd.unit_echo(), echo_head(rd) + fio::format(fmt, a...));
-}
-
 // Echo line of the current record: each value by the format of its
 // position (the formats repeat), all on the record's line.
 void echo_values(const RecordReader& rd, const std::vector<double>& v,
                  std::initializer_list<std::string_view> formats) {
-    std::string s = echo_head(rd);
+    std::string s = rd.echo_head();
     const auto* f = formats.begin();
     for (double d : v) {
         s += fio::format(*f, d);
@@ -100,7 +88,7 @@ void read_ident(RecordReader& rd, xc_type& xc) {
     auto id_item = fio::fixed_char(id, text_len_xcid);
     rd.items(id_item, xc.z_init, xc.q_init);
     xc.xcid = id;
-    echo(rd, "(a30,1x,2f12.2)", xc.xcid, xc.z_init, xc.q_init);
+    rd.echo("a30,1x,2f12.2", xc.xcid, xc.z_init, xc.q_init);
 }
 
 // XST: location, overbank reach lengths, elevation shift, interpolation
@@ -111,7 +99,7 @@ double read_station(RecordReader& rd, int r, int j, int i) {
     rd.mandatory("XST", 7);
     double shift = 0.0;
     rd.items(xc.xt, xc.len_l, xc.len_r, shift, s.nxm(i), s.iHotC(i), s.base_rate(i));
-    echo(rd, "(4f12.2,2i12,f12.2)", xc.xt, xc.len_l, xc.len_r, shift, s.nxm(i), s.iHotC(i),
+    rd.echo("4f12.2,2i12,f12.2", xc.xt, xc.len_l, xc.len_r, shift, s.nxm(i), s.iHotC(i),
             s.base_rate(i));
 
     if (j == s.nsta(r) && s.nxm(i) != 0) {
@@ -334,7 +322,7 @@ void read_xnm(RecordReader& rd, xc_type& xc) {
     long long v = 0;
     rd.items(v);
     xc.xnm = v;
-    echo(rd, "(i12)", v);
+    rd.echo("i12", v);
 }
 
 // XOX: left and right bank stations, as the nearest points.
@@ -346,7 +334,7 @@ void read_banks(RecordReader& rd, int i) {
     rd.mandatory("XOX", 2);
     double left = 0.0, right = 0.0;
     if (rd.try_items(left, right) != 0 || left > right) rd.fail();
-    echo(rd, "(2f12.4)", left, right);
+    rd.echo("2f12.4", left, right);
 
     xc.lob_point = nearest_point(s, i, left, 99999.0);
     xc.rob_point = nearest_point(s, i, right, 99999.0);
@@ -368,7 +356,7 @@ void read_skew(RecordReader& rd, xc_type& xc) {
     }
     double angle = 0.0;
     rd.items(angle);
-    echo(rd, "(f12.2)", angle);
+    rd.echo("f12.2", angle);
     xc.cos_skew = std::cos(3.141592653589793 * angle / 180.0);
 }
 
@@ -380,10 +368,10 @@ void read_losses(RecordReader& rd, xc_type& xc) {
     data_err_num("XFL", nexp, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
     if (nexp == 2) {
         rd.items(xc.cexp, xc.ccon);
-        echo(rd, "(2f12.4)", xc.cexp, xc.ccon);
+        rd.echo("2f12.4", xc.cexp, xc.ccon);
     } else {
         rd.items(xc.cexp, xc.ccon, xc.closs);
-        echo(rd, "(3f12.4)", xc.cexp, xc.ccon, xc.closs);
+        rd.echo("3f12.4", xc.cexp, xc.ccon, xc.closs);
     }
 }
 

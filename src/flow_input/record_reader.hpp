@@ -64,15 +64,22 @@ public:
     // due) under its own line number, and ends the run.
     [[noreturn]] void fail_stepped_back() { data_err(key_, line_, lineno_ + 1, unit_echo_); }
 
-    // Echo line: line number, 3 blanks, key, 2 blanks, then the values by
-    // the given format (without its parentheses' own line number part).
+    // Echo line of the current record: line number, 3 blanks, key, 2
+    // blanks, then the values by the edit descriptors of body.  One format
+    // for the whole line: a head written by a format of its own would lose
+    // the 2 blanks after the key, since trailing positioning writes nothing.
     template <class... A>
-    void echo(std::string_view fmt, const A&... a) {
-        // (Trailing blanks of a format are never written, so the two blanks
-        // after the key are added here.)
-        std::string s = fio::format("(i7,3x,a3)", lineno_, line_.substr(0, 3)) + "  ";
-        if (!fmt.empty()) s += fio::format(fmt, a...);
-        units().write_line(unit_echo_, s);
+    void echo(std::string_view body, const A&... a) const {
+        const std::string fmt = "(i7,3x,a3,2x," + std::string(body) + ")";
+        units().write_line(unit_echo_, fio::format(fmt, lineno_, record_key(), a...));
+    }
+    // The head of that line alone, for a line built value by value.
+    std::string echo_head() const {
+        return fio::format("(i7,3x,a3)", lineno_, record_key()) + "  ";
+    }
+    // A description line of the echo: 45 blanks, then the text.
+    void describe(std::string_view text) const {
+        units().write_line(unit_echo_, std::string(45, ' ') + std::string(text));
     }
 
     // The data columns 4 to 500, up to a trailing remark ("!" outside

@@ -99,11 +99,6 @@ void UnitTable::rewind(int unit) {
     }
 }
 
-std::size_t UnitTable::line_position(int unit) const {
-    const Unit* u = find(unit);
-    return u ? u->pos : 0;
-}
-
 std::FILE* UnitTable::for_writing(int unit) {
     Unit* u = find(unit);
     if (u && u->out) return u->out;

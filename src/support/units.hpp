@@ -47,8 +47,6 @@ public:
     // An input file is read again from its start; an output file is
     // truncated and written again from its start.
     void rewind(int unit);
-    // Number of lines read so far on an input unit.
-    std::size_t line_position(int unit) const;
 
     // Writes one record (a line end is added).  A text holding '\n'
     // writes several records.
