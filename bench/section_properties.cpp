@@ -10,7 +10,7 @@
 #include "bench_support.hpp"
 #include "hydraulics/find_bottom.hpp"
 #include "hydraulics/section_properties.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace {
 

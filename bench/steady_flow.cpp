@@ -10,8 +10,8 @@
 #include "bench_support.hpp"
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/steady_flow.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/units.hpp"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "flow_input/read_flow.hpp"
 #include "flow_input/xc_interpolate.hpp"
 #include "hydraulics/lateral.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/units.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 
 namespace zephra {
 

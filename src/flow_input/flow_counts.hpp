@@ -6,7 +6,7 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/record_reader.hpp"
-#include "run/wall_clock.hpp"
+#include "model/wall_clock.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/termination.hpp"
 
 namespace zephra {

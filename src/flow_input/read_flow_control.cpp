@@ -10,9 +10,9 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
-#include "run/cal_functions.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/cal_functions.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
 #include "support/units.hpp"

@@ -7,8 +7,8 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/read_flow_rows.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

@@ -9,8 +9,8 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/record_reader.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
 #include "support/units.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flow_input/commchk.hpp"
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
 #include "support/termination.hpp"

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "flow_input/record_reader.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

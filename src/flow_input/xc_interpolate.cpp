@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "flow_input/interpolate_section.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 

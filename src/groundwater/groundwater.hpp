@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "hydraulics/section_properties.hpp"
-#include "run/model_state.hpp"
+#include "model/hyd_prop.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

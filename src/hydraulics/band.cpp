@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <span>
 
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/units.hpp"
 #include "transport/meyer.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "hydraulics/find_bottom.hpp"
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

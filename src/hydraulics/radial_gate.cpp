@@ -8,9 +8,9 @@
 #include <span>
 
 #include "hydraulics/weir.hpp"
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

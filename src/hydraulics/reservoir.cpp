@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "run/bc_interp.hpp"
-#include "run/cal_functions.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/cal_functions.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -8,7 +8,7 @@
 // these slots when it starts the river; the first evaluation starts them.
 #pragma once
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "hydraulics/section_properties.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 
 namespace zephra {
 

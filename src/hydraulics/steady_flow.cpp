@@ -9,8 +9,8 @@
 #include "hydraulics/normal_depth.hpp"
 #include "hydraulics/steadyflow_network.hpp"
 #include "hydraulics/steadyflow_standardstep.hpp"
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -10,8 +10,8 @@
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/sparse.hpp"
 #include "hydraulics/weir.hpp"
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

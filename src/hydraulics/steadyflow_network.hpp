@@ -10,7 +10,7 @@
 
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/steadyflow_standardstep.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

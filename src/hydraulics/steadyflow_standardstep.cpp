@@ -8,8 +8,8 @@
 #include "hydraulics/find_bottom.hpp"
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/weir.hpp"
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

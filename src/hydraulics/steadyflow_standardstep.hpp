@@ -9,7 +9,7 @@
 
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -15,7 +15,7 @@
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/sparse.hpp"
 #include "hydraulics/unsteady_rows.hpp"
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -13,8 +13,8 @@
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/reservoir.hpp"
 #include "hydraulics/weir.hpp"
-#include "run/bc_interp.hpp"
-#include "run/err_sub.hpp"
+#include "model/bc_interp.hpp"
+#include "model/err_sub.hpp"
 
 namespace zephra {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

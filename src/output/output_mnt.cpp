@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/canvas.hpp"
-#include "run/wall_clock.hpp"
+#include "model/wall_clock.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 

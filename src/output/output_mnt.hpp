@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "hydraulics/section_properties.hpp"
-#include "run/model_state.hpp"
+#include "model/hyd_prop.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 

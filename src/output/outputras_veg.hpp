@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "run/wall_clock.hpp"
+#include "model/wall_clock.hpp"
 
 namespace zephra {
 

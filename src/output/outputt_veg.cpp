@@ -2,7 +2,7 @@
 
 #include "output/result_files.hpp"
 #include "output/sediment_results.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "support/units.hpp"
 
 namespace zephra {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "hydraulics/section_properties.hpp"
+#include "model/hyd_prop.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

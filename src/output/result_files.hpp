@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "hydraulics/section_properties.hpp"
+#include "model/hyd_prop.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 
 namespace zephra {
 

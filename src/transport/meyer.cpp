@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

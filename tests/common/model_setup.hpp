@@ -10,8 +10,8 @@
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/steady_flow.hpp"
 #include "hydraulics/unsteady_flow.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/model_state.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/model_state.hpp"
 #include "support/farray.hpp"
 
 namespace zephra_test {

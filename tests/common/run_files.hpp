@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/text_files.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/cal_functions.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/cal_functions.hpp"
 #include "support/fortran_format.hpp"
 
 namespace {

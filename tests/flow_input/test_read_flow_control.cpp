@@ -7,7 +7,7 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
-#include "run/allocate_arrays.hpp"
+#include "model/allocate_arrays.hpp"
 
 using namespace zephra;
 using zephra_test::expect_stop;

@@ -10,8 +10,8 @@
 #include "flow_input/flow_counts.hpp"
 #include "flow_input/read_flow.hpp"
 #include "input_fixture.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/model_state.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "flow_input/read_help.hpp"
 #include "input_fixture.hpp"
-#include "run/allocate_arrays.hpp"
+#include "model/allocate_arrays.hpp"
 
 namespace {
 

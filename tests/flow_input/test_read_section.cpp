@@ -9,8 +9,8 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/model_state.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 
 using namespace zephra;

@@ -11,8 +11,8 @@
 
 #include "flow_input/input_fixture.hpp"
 #include "flow_input/xc_interpolate.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/model_state.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 
 namespace {

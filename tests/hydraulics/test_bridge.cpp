@@ -9,7 +9,7 @@
 
 #include "alloc_counter.hpp"
 #include "hydraulics/bridge.hpp"
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "alloc_counter.hpp"
 #include "hydraulics/reservoir.hpp"
-#include "run/cal_functions.hpp"
+#include "model/cal_functions.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 #include "transport/meyer.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // across month, year and leap-day ends and a change of UTC offset.
 #include <gtest/gtest.h>
 
-#include "run/wall_clock.hpp"
+#include "model/wall_clock.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "run/bc_interp.hpp"
+#include "model/bc_interp.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {

@@ -1,4 +1,4 @@
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 // deallocate_arrays() releases every array again.
 #pragma once
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

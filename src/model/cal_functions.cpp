@@ -1,10 +1,10 @@
-#include "run/cal_functions.hpp"
+#include "model/cal_functions.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 
 namespace zephra {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/model_setup.hpp"
-#include "run/allocate_arrays.hpp"
-#include "run/err_sub.hpp"
-#include "run/model_state.hpp"
+#include "model/allocate_arrays.hpp"
+#include "model/err_sub.hpp"
+#include "model/model_state.hpp"
 #include "support/termination.hpp"
 
 using namespace zephra;

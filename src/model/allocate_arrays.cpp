@@ -1,11 +1,11 @@
-#include "run/allocate_arrays.hpp"
+#include "model/allocate_arrays.hpp"
 
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <string>
 
-#include "run/err_sub.hpp"
+#include "model/err_sub.hpp"
 #include "support/termination.hpp"
 
 namespace zephra {

@@ -1,6 +1,6 @@
-#include "run/water_properties.hpp"
+#include "model/water_properties.hpp"
 
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "run/cal_functions.hpp"
-#include "run/err_sub.hpp"
+#include "model/cal_functions.hpp"
+#include "model/err_sub.hpp"
 #include "support/termination.hpp"
 
 namespace zephra {

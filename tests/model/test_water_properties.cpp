@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "run/model_state.hpp"
-#include "run/water_properties.hpp"
+#include "model/model_state.hpp"
+#include "model/water_properties.hpp"
 
 namespace zephra {
 namespace {

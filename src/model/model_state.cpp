@@ -1,4 +1,4 @@
-#include "run/model_state.hpp"
+#include "model/model_state.hpp"
 
 namespace zephra {
 

@@ -1,4 +1,4 @@
-#include "run/wall_clock.hpp"
+#include "model/wall_clock.hpp"
 
 #include <chrono>
 #include <ctime>

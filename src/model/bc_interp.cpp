@@ -1,4 +1,4 @@
-#include "run/bc_interp.hpp"
+#include "model/bc_interp.hpp"
 
 #include <algorithm>
 #include <cmath>
