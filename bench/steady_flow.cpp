@@ -81,8 +81,6 @@ void set_end(series_type& bc, int type, bool constant, double value, const std::
 
 void build(const std::vector<RiverSpec>& rivers) {
     reset_state();
-    steady_flow_reset();
-    lateralf_reset();
     int nxc = 0;
     for (const auto& r : rivers) nxc += r.nsec + 1;
     allocate_model({.nriv = static_cast<int>(rivers.size()), .nxc = nxc, .maxpts = kPoints,

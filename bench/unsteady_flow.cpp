@@ -108,9 +108,6 @@ struct Model : UnsteadyArrays {
         std::filesystem::create_directories(dir);
         units().close_all();
         reset_state();
-        err_sub_reset();
-        unsteady_flow_reset();
-        lateralf_reset();
         units().open(3, (dir / "b_ERR.DAT").string(), UnitMode::write);
         err_sub("FIRST TIME", "", 0);
         units().open(2, (dir / "b_OUT.DAT").string(), UnitMode::write);

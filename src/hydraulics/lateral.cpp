@@ -8,6 +8,7 @@
 
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -16,31 +17,25 @@ namespace {
 
 // Laterals already warned about for reaching beyond their river's sections,
 // one flag per (lateral, river); sized for the model at the first call.
-std::vector<unsigned char> g_warned;
-int g_warned_laterals = 0;
-int g_warned_rivers = 0;
+struct LateralWarnings {
+    std::vector<unsigned char> flags;
+    int laterals = 0;
+    int rivers = 0;
 
-unsigned char& warned(int k, int r) {
-    return g_warned[static_cast<std::size_t>(k - 1) +
-                    static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(g_warned_laterals)];
-}
+    unsigned char& warned(int k, int r) {
+        return flags[static_cast<std::size_t>(k - 1) +
+                     static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(laterals)];
+    }
 
-void size_warned(int nibc_total, int nriv) {
-    if (nibc_total == g_warned_laterals && nriv == g_warned_rivers) return;
-    g_warned_laterals = std::max(nibc_total, 0);
-    g_warned_rivers = std::max(nriv, 0);
-    g_warned.assign(static_cast<std::size_t>(g_warned_laterals) *
-                        static_cast<std::size_t>(g_warned_rivers),
-                    0);
-}
+    void size(int nibc_total, int nriv) {
+        if (nibc_total == laterals && nriv == rivers) return;
+        laterals = std::max(nibc_total, 0);
+        rivers = std::max(nriv, 0);
+        flags.assign(static_cast<std::size_t>(laterals) * static_cast<std::size_t>(rivers), 0);
+    }
+};
 
 }  // namespace
-
-void lateralf_reset() {
-    g_warned.clear();
-    g_warned_laterals = 0;
-    g_warned_rivers = 0;
-}
 
 void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
@@ -50,7 +45,8 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode) {
     constexpr double kMinExtent = 0.1f;
     if (idebug > 0) units().write_list(2, "entry LATERALF");
-    size_warned(nibc_total, nriv);
+    LateralWarnings& warnings = run_scratch().area<LateralWarnings>();
+    warnings.size(nibc_total, nriv);
 
     auto loc = [&](int i) { return xloc[static_cast<std::size_t>(i - 1)]; };
     auto add = [&](int i, double v) { qlat[static_cast<std::size_t>(i - 1)] += v; };
@@ -73,12 +69,12 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 
             // The share beyond the first or last section is lost: say so
             // once for this lateral.
-            if (warned(k, r) == 0) {
+            if (warnings.warned(k, r) == 0) {
                 const bool outside = nsta(r) < 2 ||
                                      xup > std::max(loc(first), loc(last)) ||
                                      xdn < std::min(loc(first), loc(last));
                 if (outside) {
-                    warned(k, r) = 1;
+                    warnings.warned(k, r) = 1;
                     err_sub("lateralf",
                             "lateral inflow " + std::to_string(k) + " of river " +
                                 std::to_string(r) +

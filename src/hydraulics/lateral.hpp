@@ -37,7 +37,4 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               std::span<double> qlat, const FArray<std::int32_t, 1>& locriv,
               const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode);
 
-// Forgets which laterals have been warned about (a new run).
-void lateralf_reset();
-
 }  // namespace zephra

@@ -6,6 +6,7 @@
 
 #include "hydraulics/find_bottom.hpp"
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -28,7 +29,7 @@ struct SearchScratch {
 };
 
 SearchScratch& scratch(int n) {
-    static SearchScratch s;
+    SearchScratch& s = run_scratch().area<SearchScratch>();
     s.reserve(n);
     return s;
 }

@@ -8,56 +8,61 @@
 #include <utility>
 
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 
 namespace zephra {
 
 namespace {
 
-// Scratch tables of the solver: pivot rows and row scales, sized for the
-// largest order solved so far.
-FArray<std::int32_t, 1> g_indx;
-FArray<double, 1> g_vv;
-int g_order = 0;
-int g_limit = std::numeric_limits<int>::max();
-
-// Work area of the factorisation: the running sums of one panel of columns
-// (kPanel columns of n rows; the first n entries hold the row maxima while
-// the scales are found).  Sized for g_work_order rows, grown like the tables.
 constexpr int kPanel = 32;  // columns factorised together
 constexpr int kStrip = 8;   // rows of one tile of the product kernel
 static_assert(kPanel % kStrip == 0, "panels start on a strip boundary");
-FArray<double, 1> g_work;
-int g_work_order = 0;
+
+// Scratch of the solver, kept for the run: pivot rows and row scales sized
+// for the largest order solved so far, and the work area of the
+// factorisation, the running sums of one panel of columns (kPanel columns of
+// n rows; the first n entries hold the row maxima while the scales are
+// found), sized for work_order rows and grown like the tables.
+struct SparseScratch {
+    FArray<std::int32_t, 1> indx;
+    FArray<double, 1> vv;
+    int order = 0;
+    int limit = std::numeric_limits<int>::max();
+    FArray<double, 1> work;
+    int work_order = 0;
+};
+
+SparseScratch& scratch() { return run_scratch().area<SparseScratch>(); }
 
 // Makes the work area serve order n.  False when it cannot.
 bool size_work(int n) {
-    if (n <= g_work_order) return true;
+    if (n <= scratch().work_order) return true;
     if (n > std::numeric_limits<int>::max() / kPanel) return false;
     try {
         FArray<double, 1> work(n * kPanel);
-        g_work = std::move(work);
+        scratch().work = std::move(work);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    g_work_order = n;
+    scratch().work_order = n;
     return true;
 }
 
 // Makes the scratch tables hold at least n entries.  False when they cannot
 // (the previous tables are then kept).
 bool size_scratch(int n) {
-    if (n <= g_order && n <= g_work_order) return true;
-    if (n > g_limit) return false;
-    if (n > g_order) {
+    if (n <= scratch().order && n <= scratch().work_order) return true;
+    if (n > scratch().limit) return false;
+    if (n > scratch().order) {
         try {
             FArray<std::int32_t, 1> indx(n);
             FArray<double, 1> vv(n);
-            g_indx = std::move(indx);
-            g_vv = std::move(vv);
+            scratch().indx = std::move(indx);
+            scratch().vv = std::move(vv);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        g_order = n;
+        scratch().order = n;
     }
     return size_work(n);
 }
@@ -65,8 +70,8 @@ bool size_scratch(int n) {
 // The work area for a factorisation of order n; null above the order limit
 // or when it cannot be had.
 double* work_for(int n) {
-    if (n > g_limit || !size_work(n)) return nullptr;
-    return g_work.data();
+    if (n > scratch().limit || !size_work(n)) return nullptr;
+    return scratch().work.data();
 }
 
 #ifdef ZEPHRA_BOUNDS_CHECK
@@ -250,9 +255,9 @@ void ludcmp_direct(double* const base, std::size_t lda, int n, FArray<std::int32
 
 }  // namespace
 
-void sparse_limit_scratch(int max_order) { g_limit = max_order; }
+void sparse_limit_scratch(int max_order) { scratch().limit = max_order; }
 
-int sparse_scratch_order() { return g_order; }
+int sparse_scratch_order() { return scratch().order; }
 
 // Crout's arrangement: element (i, j) of the factors is a(i, j) less the sum,
 // over k < min(i, j) in increasing order, of l(i, k) * u(k, j) (divided by
@@ -416,10 +421,10 @@ void sparse(FArray<double, 2>& a, FArray<double, 1>& b, FArray<double, 1>& x, in
         status = 1;
         return;
     }
-    for (int i = 1; i <= n; ++i) g_indx(i) = 0;
+    for (int i = 1; i <= n; ++i) scratch().indx(i) = 0;
 
-    ludcmp(a, n, g_indx, g_vv);
-    lusub(a, n, g_indx, b);
+    ludcmp(a, n, scratch().indx, scratch().vv);
+    lusub(a, n, scratch().indx, b);
 
     const int m = std::min(x.extent(1), b.extent(1));
     for (int i = 1; i <= m; ++i) x(i) = b(i);

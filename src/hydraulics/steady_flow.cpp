@@ -11,6 +11,7 @@
 #include "hydraulics/steadyflow_standardstep.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -36,10 +37,7 @@ struct DriverState {
     }
 };
 
-DriverState& driver() {
-    static DriverState s;
-    return s;
-}
+DriverState& driver() { return run_scratch().area<DriverState>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
@@ -93,12 +91,6 @@ void build_groups(const FArray<series_type, 1>& us_bc, const FArray<series_type,
 
 const FArray<std::int32_t, 2>& network() { return driver().network; }
 const FArray<std::int32_t, 1>& network_count() { return driver().network_count; }
-
-void steady_flow_reset() {
-    DriverState& s = driver();
-    s.network.deallocate();
-    s.network_count.deallocate();
-}
 
 bool isincluded(int k, std::span<const int> list) {
     return std::find(list.begin(), list.end(), k) != list.end();

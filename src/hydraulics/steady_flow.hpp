@@ -67,9 +67,6 @@ void steady_flow_of_state(FArray<hyd_prop4, 1>& xc_prop, int istep, double tt, i
 const FArray<std::int32_t, 2>& network();
 const FArray<std::int32_t, 1>& network_count();
 
-// Forgets the group tables (a new run, or a test), so that the next call of
-// steady_flow builds them again.
-void steady_flow_reset();
 
 // 0 when every river of a is in b; else 1 when every river of a is above
 // every river of b (an empty b counts as below every river); else 2 when

@@ -12,6 +12,7 @@
 #include "hydraulics/weir.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -45,10 +46,7 @@ struct NetworkScratch {
     }
 };
 
-NetworkScratch& scratch() {
-    static NetworkScratch s;
-    return s;
-}
+NetworkScratch& scratch() { return run_scratch().area<NetworkScratch>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {

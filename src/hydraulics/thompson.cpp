@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/run_scratch.hpp"
+
 namespace zephra {
 
 namespace {
 
 // Elimination factors g(j) at index j - 1, sized for the largest system
-// seen so far.
-std::vector<double> g_factors;
+// of the run so far.
+struct ThompsonScratch {
+    std::vector<double> factors;
+};
 
 inline std::size_t at(int j) { return static_cast<std::size_t>(j - 1); }
 
@@ -24,8 +28,9 @@ void thompson(std::span<const double> a, std::span<const double> b, std::span<co
     status = 0;
     if (i2 < i1) return;
     const std::size_t need = static_cast<std::size_t>(std::max(n, i2));
-    if (g_factors.size() < need) g_factors.resize(need);
-    double* const g = g_factors.data();
+    std::vector<double>& factors = run_scratch().area<ThompsonScratch>().factors;
+    if (factors.size() < need) factors.resize(need);
+    double* const g = factors.data();
 
     for (int j = i1; j <= i2; ++j) x[at(j)] = r[at(j)];
     double beta = b[at(i1)];

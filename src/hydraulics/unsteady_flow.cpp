@@ -16,14 +16,13 @@
 #include "hydraulics/sparse.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/err_sub.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
 
 namespace unsteady_flow_mod {
-FArray<double, 2> qmat;
-FArray<double, 1> qrhs;
-FArray<double, 1> qsol;
+Storage& storage() { return run_scratch().area<Storage>(); }
 }  // namespace unsteady_flow_mod
 
 namespace {
@@ -33,16 +32,13 @@ constexpr double kTiny = 1e-10;
 // Area below which a section's target is taken as empty.
 constexpr double kEmpty = 1e-8;
 
-UnsteadyWork& work() {
-    static UnsteadyWork w;
-    return w;
-}
+UnsteadyWork& work() { return run_scratch().area<UnsteadyWork>(); }
 
 inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
 
 // Sizes the solver storage for nxc slots; a failure ends the run.
 void size_storage(int nxc) {
-    using namespace unsteady_flow_mod;
+    auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
     try {
         if (!qmat.allocated() || qmat.extent(1) != nxc) {
             qmat.allocate(nxc, nxc);
@@ -56,12 +52,6 @@ void size_storage(int nxc) {
 }
 
 }  // namespace
-
-void unsteady_flow_reset() {
-    unsteady_flow_mod::qmat.deallocate();
-    unsteady_flow_mod::qrhs.deallocate();
-    unsteady_flow_mod::qsol.deallocate();
-}
 
 void flux(int isolve, double qi, double qj, double qpi, double qpj, double ai, double api,
           double am, double aj, double fr2i, double theta, double theta1, double beta, double& f,
@@ -141,9 +131,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                    const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& npt,
                    double grav, double conv_tol, int floodplain_option, int& status, int idebug,
                    double manning_k, int maxit, bool l_si_units) {
-    using unsteady_flow_mod::qmat;
-    using unsteady_flow_mod::qrhs;
-    using unsteady_flow_mod::qsol;
+    auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
 
     if (idebug > 0) units().write_list(2, "entry unsteady_flow");
 

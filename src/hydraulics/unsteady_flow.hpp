@@ -25,9 +25,12 @@ namespace zephra {
 
 // Storage of the solver, sized at the first call and kept for the run.
 namespace unsteady_flow_mod {
-extern FArray<double, 2> qmat;  // (nxc, nxc) coefficients, row by slot
-extern FArray<double, 1> qrhs;  // (nxc) right-hand side, then the corrections
-extern FArray<double, 1> qsol;  // (nxc) solution vector of the dense solve
+struct Storage {
+    FArray<double, 2> qmat;  // (nxc, nxc) coefficients, row by slot
+    FArray<double, 1> qrhs;  // (nxc) right-hand side, then the corrections
+    FArray<double, 1> qsol;  // (nxc) solution vector of the dense solve
+};
+Storage& storage();
 }  // namespace unsteady_flow_mod
 
 // Advances xc_prop by one step of dt hours from the state at tt (hours, the
@@ -87,7 +90,5 @@ void flux(int isolve, double qi, double qj, double qpi, double qpj, double ai, d
           double am, double aj, double fr2i, double theta, double theta1, double beta, double& f,
           double& v, double& f_qi, double& f_qj, double& f_ai, double& f_am, double& f_aj);
 
-// Forgets the solver storage and the first-call state (a new run).
-void unsteady_flow_reset();
 
 }  // namespace zephra

@@ -10,19 +10,18 @@
 namespace zephra {
 
 namespace {
-// Unit of the error file once it is started; the exact value 3 tells that
-// the "FIRST TIME" call has been made.
-int err_unit = 0;
+// Unit of the error file.  The "FIRST TIME" call marks it started in the
+// unit table; until then (and once it is closed) reports go to the screen.
+constexpr int kErrorUnit = 3;
 }  // namespace
 
-bool err_file_started() { return err_unit == 3; }
-
-void err_sub_reset() { err_unit = 0; }
+bool err_file_started() { return units().started(kErrorUnit); }
 
 void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues, double v1,
              double v2) {
+    const int err_unit = kErrorUnit;
     if (tag.size() >= 10 && tag.substr(0, 10) == "FIRST TIME") {
-        err_unit = 3;
+        units().mark_started(err_unit);
         units().write_line(err_unit, "Error file");
         units().write_line(err_unit, "==========");
         units().flush(err_unit);
@@ -36,7 +35,7 @@ void err_sub(std::string_view tag, std::string_view text, int severity, int nval
 
     // Before the error file exists every report goes to the screen and ends
     // the run.
-    if (err_unit != 3) {
+    if (!err_file_started()) {
         screen_line(report);
         terminate_run(1);
     }

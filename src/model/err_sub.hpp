@@ -15,7 +15,4 @@ void err_sub(std::string_view tag, std::string_view text, int severity, int nval
 // True once the "FIRST TIME" call has started the error file.
 bool err_file_started();
 
-// Back to the state before the "FIRST TIME" call (for tests).
-void err_sub_reset();
-
 }  // namespace zephra

@@ -1,5 +1,7 @@
 #include "model/model_state.hpp"
 
+#include "model/run_scratch.hpp"
+
 namespace zephra {
 
 // A function-local instance, so that it exists before first use whatever
@@ -9,6 +11,16 @@ ModelState& state() {
     return the_state;
 }
 
-void reset_state() { state() = ModelState{}; }
+// The scratch of routines called outside a run.  Never destroyed: its areas
+// may release console resources, which must not outlive the console.
+RunScratch& standalone_scratch() {
+    static RunScratch* const s = new RunScratch;
+    return *s;
+}
+
+void reset_state() {
+    state() = ModelState{};
+    standalone_scratch().reset();
+}
 
 }  // namespace zephra

@@ -387,7 +387,8 @@ struct ModelState {
 // The one model state of the run.
 ModelState& state();
 
-// Back to the start: every scalar zero, every array unallocated (for tests).
+// Back to the start: every scalar zero, every array unallocated, and the
+// scratch of routines called outside a run forgotten (for tests).
 void reset_state();
 
 }  // namespace zephra

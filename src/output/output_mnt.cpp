@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/canvas.hpp"
+#include "model/run_scratch.hpp"
 #include "model/wall_clock.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
@@ -48,12 +49,15 @@ struct Monitor {
     std::vector<std::string> xs_image;    // image file of plot window j
     std::vector<std::string> prof_image;  // image file of the profile of river r
     std::vector<xycoord> poly_pts;        // polygon of one area, reused
+
+    Monitor() = default;
+    Monitor(const Monitor&) = delete;
+    Monitor& operator=(const Monitor&) = delete;
+    // The monitor's windows end with it.
+    ~Monitor() { console::close_windows(); }
 };
 
-Monitor& monitor() {
-    static Monitor m;
-    return m;
-}
+Monitor& monitor() { return run_scratch().area<Monitor>(); }
 
 // Window keys: the model's units 50 + r and 100 + j.  Profiles beyond river
 // 50 take keys of their own, so they never meet the plot windows.
@@ -423,14 +427,6 @@ void set_up(const FArray<hyd_prop4, 1>& xc_prop) {
 }  // namespace
 
 void set_monitor_base_name(const std::string& base_name) { monitor().base_name = base_name; }
-
-void reset_monitor() {
-    console::close_windows();
-    Monitor& m = monitor();
-    const std::string base = m.base_name;
-    m = Monitor{};
-    m.base_name = base;
-}
 
 std::array<std::string, 3> monitor_status_lines(double minutes, std::int32_t istep, double dt, double tt,
                                                 double t_end) {

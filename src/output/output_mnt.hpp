@@ -45,7 +45,4 @@ void plotxc(const FArray<double, 2>& z_gw, const FArray<hyd_prop4, 1>& xc_prop, 
 std::array<std::string, 3> monitor_status_lines(double minutes, std::int32_t istep, double dt, double tt,
                                                 double t_end);
 
-// Forgets the monitor's windows and state (tests; a new run).
-void reset_monitor();
-
 }  // namespace zephra

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/model_state.hpp"
+#include "model/run_scratch.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 
@@ -20,9 +21,12 @@ constexpr std::string_view kDataLayout = "(e15.7,200(5e16.7e3,1x))";
 
 // The sections named by the last column line of the file.  A data line for
 // other sections first gets a column line of its own.
+struct LabelledSections {
+    std::vector<std::int32_t> sections;
+};
+
 std::vector<std::int32_t>& labelled_sections() {
-    static std::vector<std::int32_t> sections;
-    return sections;
+    return run_scratch().area<LabelledSections>().sections;
 }
 
 void write_column_names(int unit, std::span<const std::int32_t> chosen, int nf) {

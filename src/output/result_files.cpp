@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/model_state.hpp"
+#include "model/run_scratch.hpp"
 #include "sediment/diam.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
@@ -17,7 +18,11 @@ namespace zephra {
 namespace {
 
 // Time of the last block of the geometry file (hours).
-double t_last_xc = 0.0;
+struct GeometryFileState {
+    double t_last_xc = 0.0;
+};
+
+double& t_last_xc() { return run_scratch().area<GeometryFileState>().t_last_xc; }
 
 void write_lines(int unit, std::initializer_list<std::string_view> lines) {
     for (const auto line : lines) units().write_line(unit, line);
@@ -166,9 +171,9 @@ bool write_geometry(int unit, std::int32_t nstep, double tt) {
                            "# x   = geo-referenced x coordinate of bed geometry (ft or m)",
                            "# y   = geo-referenced y coordinate of bed geometry (ft or m)",
                            " t,riv,xcid,xc,sta,ele,x,y"});
-        t_last_xc = 0.0;
+        t_last_xc() = 0.0;
     } else {
-        const bool due = s.out_mode == 2 || (s.out_mode == 1 && tt - t_last_xc >= s.t_end / 20.0) ||
+        const bool due = s.out_mode == 2 || (s.out_mode == 1 && tt - t_last_xc() >= s.t_end / 20.0) ||
                          tt >= s.t_end - 1e-10;
         if (!due) return false;
     }
@@ -182,7 +187,7 @@ bool write_geometry(int unit, std::int32_t nstep, double tt) {
                                                      s.x_gis(k, i), s.y_gis(k, i)));
         }
     }
-    t_last_xc = tt;
+    t_last_xc() = tt;
     return true;
 }
 

@@ -6,21 +6,15 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
 
 #include "console/console.hpp"
-#include "flow_input/read_flow.hpp"
-#include "flow_input/xc_interpolate.hpp"
-#include "output/output_mnt.hpp"
-#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
-#include "run/time_loop.hpp"
 #include "model/wall_clock.hpp"
-#include "sediment_input/read_sed.hpp"
+#include "run/run.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
@@ -85,15 +79,9 @@ std::string not_found_message(const std::string& name) {
     return pad(" FILE NOT FOUND: " + pad(name, kNameLen) + " EXITING....", kMsgLen);
 }
 
-void open_or_stop(int unit, const std::string& name, UnitMode mode) {
-    if (!units().open(unit, name, mode))
-        err_sub("main", pad("could not open file: " + name, kMsgLen), -1);
-}
-
 int run(int argc, char** argv) {
     set_float_mode();
-    const std::string version = pad("4.0.1", 10);
-    intro(version);
+    intro(pad(zephra_version, 10));
 
     std::int16_t previous = 0, setting = 0;
     cursor(previous, setting, true);
@@ -136,48 +124,11 @@ int run(int argc, char** argv) {
 
     const ClockReading start = wall_clock();
 
-    const std::string base_name = base_name_of(input_file);
-    const std::string err_name = base_name + "_ERR.DAT";
-    if (!units().open(3, err_name, UnitMode::write))
-        err_sub("main", pad("could not open file: " + err_name, kMsgLen), -1);
-    err_sub("FIRST TIME", "", 0);
-
-    static const char* const kResultSuffixes[13] = {
-        "_OUT_Profile.DAT",      "_OUT_XC.DAT",           "_OUT_Volume.DAT",
-        "_OUT_MaterialVolume.DAT", "_OUT_MassBalance.DAT", "_OUT_Conc.DAT",
-        "_OUT_BedLayer.DAT",     "_OUT_BedFraction.DAT",  "_OUT_Porosity.DAT",
-        "_OUT_SedimentLoad.DAT", "_OUT_SedimentCapacity.DAT", "_OUT_TimeSeries.DAT",
-        "_OUT_RatingCurves.DAT"};
-    std::vector<int> out_units;
-    open_or_stop(1, input_file, UnitMode::read);
-    open_or_stop(2, base_name + "_OUT.DAT", UnitMode::write);
-    for (int k = 0; k < 13; ++k) {
-        out_units.push_back(21 + k);
-        open_or_stop(21 + k, base_name + kResultSuffixes[k], UnitMode::append);
+    Run model_run;
+    model_run.open(input_file);
+    while (model_run.step()) {
     }
-    const std::string ras_name = base_name + "_HEC_RAS_GEOMETRY";
-    set_monitor_base_name(base_name);
-    open_or_stop(42, base_name + "_solu.wrt", UnitMode::write);
-    const std::string hot_read_name = base_name + "_solu.read";
-
-    cursor(previous, setting, false);
-
-    int lineno = 0;
-    bool l_station_first = false;
-    const int idebug = 0;
-    int status = 0;
-    read_flow(1, 2, lineno, version, l_station_first);
-    read_sed(1, 2, lineno, l_station_first);
-    units().close(1);
-    xc_interpolate();
-    time_loop(hot_read_name, ras_name, 2, out_units, 13, 41, 42, status, idebug);
-    deallocate_arrays();
-
-    if (status == 0) screen_line(fio::format("(a18)", "NORMAL TERMINATION"));
-    units().close(2);
-    for (int u : out_units) units().close(u);
-    units().close(41);
-    units().close(42);
+    model_run.close();
 
     const ClockReading end = wall_clock();
     double minutes = 0.0;
@@ -206,12 +157,6 @@ void intro(std::string_view version) {
     screen_line(centred("WITH THE KAVU RIPARIAN VEGETATION LIBRARY"));
     screen_line(stars);
     screen_line("");
-}
-
-std::string base_name_of(std::string_view input_file) {
-    const auto dot = input_file.rfind('.');
-    if (dot == std::string_view::npos) return trim_right(input_file);
-    return std::string(input_file.substr(0, dot));
 }
 
 void split_folder(std::string_view name, std::string& folder, std::string& file) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/run.hpp"
+
 namespace zephra {
 
 // Returns the process exit status: 0 after a normal end, non-zero after a
@@ -13,10 +15,6 @@ int zephra_main(int argc, char** argv);
 
 // The start-up banner.
 void intro(std::string_view version);
-
-// Base name of the run's files: the name up to, not including, its last
-// "."; without a "." the whole name without trailing blanks.
-std::string base_name_of(std::string_view input_file);
 
 // Splits a typed name at its last "/" or "\": the folder part (separator
 // included, empty when none) and the file part.

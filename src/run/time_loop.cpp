@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bed/base_level.hpp"
 #include "console/console.hpp"
@@ -29,12 +31,6 @@
 
 namespace zephra {
 
-namespace {
-
-constexpr int kMaxIterations = 60;        // iteration limit of the flow solvers
-constexpr double kEndSlack = 1e-6;        // hours
-constexpr double kSmallestSubStep = 1e-8f;  // hours
-
 // Arrays the loop owns for the whole run.
 struct LoopArrays {
     FArray<hyd_prop4, 1> xc_prop;   // hydraulic properties of the current step
@@ -48,6 +44,14 @@ struct LoopArrays {
     FArray<double, 1> sed_mom2;
     FArray<std::int32_t, 1> xs_row;  // one row of the plotted-section table
 };
+
+namespace {
+
+constexpr int kMaxIterations = 60;        // iteration limit of the flow solvers
+constexpr double kEndSlack = 1e-6;        // hours
+constexpr double kSmallestSubStep = 1e-8f;  // hours
+constexpr std::int32_t istep0 = 0;       // step number of the initial outputs
+
 
 // Refuses, before anything is written, a run that needs a part of the model
 // that this version does not have.
@@ -106,189 +110,214 @@ void copy_into(FArray<T, R>& to, const FArray<T, R>& from) {
 
 }  // namespace
 
-void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name,
-               int /*unit_echo*/, std::span<const int> out_units, int n_out_units, int ras_unit,
-               int /*hot_unit*/, int& status, int idebug) {
+TimeLoop::TimeLoop(std::string ras_name, std::vector<int> out_units, int ras_unit, int idebug)
+    : ras_name_(std::move(ras_name)), out_units_(std::move(out_units)), ras_unit_(ras_unit),
+      idebug_(idebug) {}
+
+TimeLoop::~TimeLoop() = default;
+
+void TimeLoop::begin() {
     ModelState& s = state();
     refuse_unavailable(s);
 
-    // Start of the run: the solvers' remembered state belongs to this run.
-    steady_flow_reset();
-    unsteady_flow_reset();
-    lateralf_reset();
+    a_ = std::make_unique<LoopArrays>();
+    rc_ = std::make_unique<RatingCurveArrays>();
+    allocate_loop_arrays(*a_, s);
+    allocate_rating_arrays(*rc_);
 
-    LoopArrays a;
-    allocate_loop_arrays(a, s);
-    RatingCurveArrays rc;
-    allocate_rating_arrays(rc);
-
-    const std::int32_t istep0 = 0;
-    std::int32_t istep = istep0;
+    istep_ = istep0;
     s.sed_first = 0;
     s.tox_first = 0;
-    std::int32_t gw_first = 0, veg_first = 0, bl_state = 0;
-    int ras_count = 0;
-    bool first_done = false;
-    a.sed_mom1.fill(0.0);
-    a.sed_mom2.fill(0.0);
+    gw_first_ = veg_first_ = bl_state_ = 0;
+    ras_count_ = 0;
+    first_done_ = false;
+    a_->sed_mom1.fill(0.0);
+    a_->sed_mom2.fill(0.0);
 
     for (const char* line : ProgressMeter::header) screen_line(line);
     if (s.vol_water.allocated()) s.vol_water.fill(0.0);
-    ProgressMeter meter;
+    meter_ = ProgressMeter{};
 
-    const int n_units = std::min<int>(n_out_units, static_cast<int>(out_units.size()));
     if (s.hotstart_flag == 1) {
         err_sub("time_loop", "no hotstart available ", -1);
     } else {
-        for (int k = 0; k < n_units; ++k) units().rewind(out_units[k]);
+        for (const int u : out_units_) units().rewind(u);
     }
-    const int rating_unit = n_units >= 13 ? out_units[12] : 33;
+    rating_unit_ = out_units_.size() >= 13 ? out_units_[12] : 33;
 
-    OutputSchedule schedule;
-    double tt = s.t_start;
-    double dt = 0.0;
+    schedule_ = OutputSchedule{};
+    tt_ = s.t_start;
+    dt_ = 0.0;
+    flow_status_ = 0;
+    ended_ = false;
+}
+
+bool TimeLoop::step() {
+    ModelState& s = state();
+    LoopArrays& a = *a_;
+    const int idebug = idebug_;
+    const std::span<const int> out_units(out_units_);
+    const int ras_unit = ras_unit_;
+    double& tt = tt_;
+    double& dt = dt_;
+    std::int32_t& istep = istep_;
+    std::int32_t& flow_status = flow_status_;
     std::int32_t out_done = 0;
-    std::int32_t flow_status = 0;
 
-    for (;;) {
-        out_done = 0;
-
-        // The step's values from the time-step table.
-        dt = bc_interp(s.dth_dt.data(), s.dth.data(), tt, s.nydt, s.isolve);
-        const double out_int1 = bc_interp(s.dth_out1.data(), s.dth.data(), tt, s.nydt, 1);
-        const double out_int2 = bc_interp(s.dth_out2.data(), s.dth.data(), tt, s.nydt, 1);
-        for (int i = 1; i <= s.nplot_xs; ++i) {
-            for (int row = 1; row <= s.nydt; ++row) a.xs_row(row) = s.dth_xs(i, row);
-            a.plot_xs(i) = ibc_interp(a.xs_row.data(), s.dth.data(), tt, s.nydt);
-        }
-
-        // The initial state, once.
-        if (!first_done) {
-            steady_flow_of_state(a.xc_prop, 0, tt, flow_status, idebug, kMaxIterations);
-            first_done = true;
-        }
-
-        // The initial outputs on the first pass.
-        if (istep == istep0) {
-            out_done = 1;
-            // The time series is written first, and shows the main-channel
-            // bed that the result writer keeps: make it current now.
-            update_zba(a.xc_prop);
-            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
-                          out_done, idebug);
-            outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop,
-                        a.plot_xs, out_done, idebug);
-            output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
-                       idebug);
-            start_output_schedule(schedule, tt);
-            write_rating_header(rating_unit);
-        }
-
-        // Rating curves before a step at whose end the result files are due.
-        if (istep == istep0 || results_due_after_step(schedule, tt, dt, out_int1))
-            rating_curves(rc, a.xc_prop, tt, rating_unit, idebug);
-
-        ++istep;
-        copy_into(s.pconc, s.conc);
-        copy_into(a.pxc_prop, a.xc_prop);
-
-        // The flow solution of the step.
-        std::int32_t sed_status = 0;
-        switch (s.isolve) {
-            case 0:
-            case 1:
-                steady_flow_of_state(a.xc_prop, istep, tt, flow_status, idebug, kMaxIterations);
-                break;
-            case 2:
-            case 3:
-            case 4:
-                unsteady_flow_of_state(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, istep, tt, dt,
-                                       flow_status, idebug, kMaxIterations);
-                break;
-            default:
-                err_sub("time_loop",
-                        fio::format("(a,i0,a)", "flow solution method: ", s.isolve,
-                                    " not available, exiting..."),
-                        -1);
-        }
-
-        // Water volume through each section.
-        for (int i = 1; i <= s.nxc; ++i)
-            s.vol_water(i) += 3600.0 * dt * a.xc_prop(i)(4).q;
-
-        if (flow_status == 1) {
-            err_sub("time_loop", "nonfatal fluid failure-- sediment transport skipped at time:tt = ",
-                    0, 1, tt);
-        } else if (flow_status == 2) {
-            err_sub("time_loop", "fatal fluid failure, tt=", -1, 1, tt);
-        } else if (flow_status == 0 && s.sed_method > 0 && s.n_sed_sub > 0) {
-            // Sediment sub-steps, all at the time of the start of the step.
-            for (int k = 1; k <= s.n_sed_sub; ++k) {
-                const double dts = dt / s.n_sed_sub;
-                if (dts < kSmallestSubStep)
-                    err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
-                ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt, istep, sed_status,
-                       idebug, out_done);
-                s.sed_first = -1;
-            }
-        }
-
-        // Groundwater and vegetation.
-        const int combined = flow_status + sed_status;
-        if ((combined == 0 || combined == -1) && s.veg_switch > 0) {
-            for (int i = 1; i <= s.nxc; ++i) {
-                const double v = flow_status == 0 ? a.xc_prop(i)(4).vel : 0.0;
-                for (int j = 1; j <= s.maxpts; ++j) a.velk(j, i) = v;
-            }
-            ground_water(s.l_si_units, gw_first, s.nriv, s.nsta, s.npt, s.locriv, s.xc, a.xc_prop,
-                         tt, s.crosloc, s.bottom, s.wpm, s.dry, a.z_gw, a.z_cap, a.gw_zone);
-            MAIN_VEG_KAVU(s.l_si_units, veg_first, s.nriv, s.nxc, s.maxpts, s.nsta, s.npt,
-                          s.locriv, s.loc_rr, s.sect_rr, s.num_rr, tt, s.start_julday,
-                          s.start_hour, s.xc, a.xc_prop, s.crosloc, s.bottom, s.rr, s.wpm, a.velk,
-                          a.z_gw, a.z_cap, a.gw_zone, s.x_gis, s.y_gis, a.plot_xs, s.nplot_xs);
-        }
-
-        base_level(bl_state, s.nriv, s.nxc, s.nibc_total, s.nsta, s.locriv, s.npt, s.maxpts, tt,
-                   s.t_start, s.crosloc, s.bottom, s.base_rate, s.bed_rock, s.dredge, s.ds_bc,
-                   s.ds_bc2, s.in_bc, s.xc_id);
-
-        screen_write(meter.step(tt, s.t_start, s.t_end, flow_status));
-
-        // End of the step: the outputs that are due.
-        tt += dt;
-        const OutputsDue due = periodic_outputs_due(schedule, tt, out_int1, out_int2, out_done);
-        if (due.results)
-            outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
-                        1, idebug);
-        if (due.series)
-            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 0,
-                          idebug);
-        if (due.plots)
-            output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, 0,
-                       idebug);
-
-        if (ras_export_due(ras_count, s.n_ras_times, s.ras_times, tt)) {
-            ++ras_count;
-            const std::string name = ras_file_name(ras_name, ras_count);
-            if (name.empty()) err_sub("time_loop", "could not create HEC_RAS geometry file", -1);
-            if (!units().open(ras_unit, name, UnitMode::write))
-                err_sub("time_loop", "could not open HEC_RAS geometry file", -1);
-            outputras_veg(tt, ras_unit, idebug);
-            units().close(ras_unit);
-        }
-
-        if (tt > s.t_end - kEndSlack) break;
+    // The step's values from the time-step table.
+    dt = bc_interp(s.dth_dt.data(), s.dth.data(), tt, s.nydt, s.isolve);
+    const double out_int1 = bc_interp(s.dth_out1.data(), s.dth.data(), tt, s.nydt, 1);
+    const double out_int2 = bc_interp(s.dth_out2.data(), s.dth.data(), tt, s.nydt, 1);
+    for (int i = 1; i <= s.nplot_xs; ++i) {
+        for (int row = 1; row <= s.nydt; ++row) a.xs_row(row) = s.dth_xs(i, row);
+        a.plot_xs(i) = ibc_interp(a.xs_row.data(), s.dth.data(), tt, s.nydt);
     }
 
+    // The initial state, once.
+    if (!first_done_) {
+        steady_flow_of_state(a.xc_prop, 0, tt, flow_status, idebug, kMaxIterations);
+        first_done_ = true;
+    }
+
+    // The initial outputs on the first pass.
+    if (istep == istep0) {
+        out_done = 1;
+        // The time series is written first, and shows the main-channel
+        // bed that the result writer keeps: make it current now.
+        update_zba(a.xc_prop);
+        output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, out_done,
+                      idebug);
+        outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                    out_done, idebug);
+        output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
+                   idebug);
+        start_output_schedule(schedule_, tt);
+        write_rating_header(rating_unit_);
+    }
+
+    // Rating curves before a step at whose end the result files are due.
+    if (istep == istep0 || results_due_after_step(schedule_, tt, dt, out_int1))
+        rating_curves(*rc_, a.xc_prop, tt, rating_unit_, idebug);
+
+    ++istep;
+    copy_into(s.pconc, s.conc);
+    copy_into(a.pxc_prop, a.xc_prop);
+
+    // The flow solution of the step.
+    std::int32_t sed_status = 0;
+    switch (s.isolve) {
+        case 0:
+        case 1:
+            steady_flow_of_state(a.xc_prop, istep, tt, flow_status, idebug, kMaxIterations);
+            break;
+        case 2:
+        case 3:
+        case 4:
+            unsteady_flow_of_state(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, istep, tt, dt,
+                                   flow_status, idebug, kMaxIterations);
+            break;
+        default:
+            err_sub("time_loop",
+                    fio::format("(a,i0,a)", "flow solution method: ", s.isolve,
+                                " not available, exiting..."),
+                    -1);
+    }
+
+    // Water volume through each section.
+    for (int i = 1; i <= s.nxc; ++i) s.vol_water(i) += 3600.0 * dt * a.xc_prop(i)(4).q;
+
+    if (flow_status == 1) {
+        err_sub("time_loop", "nonfatal fluid failure-- sediment transport skipped at time:tt = ", 0,
+                1, tt);
+    } else if (flow_status == 2) {
+        err_sub("time_loop", "fatal fluid failure, tt=", -1, 1, tt);
+    } else if (flow_status == 0 && s.sed_method > 0 && s.n_sed_sub > 0) {
+        // Sediment sub-steps, all at the time of the start of the step.
+        for (int k = 1; k <= s.n_sed_sub; ++k) {
+            const double dts = dt / s.n_sed_sub;
+            if (dts < kSmallestSubStep)
+                err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
+            ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt, istep, sed_status,
+                   idebug, out_done);
+            s.sed_first = -1;
+        }
+    }
+
+    // Groundwater and vegetation.
+    const int combined = flow_status + sed_status;
+    if ((combined == 0 || combined == -1) && s.veg_switch > 0) {
+        for (int i = 1; i <= s.nxc; ++i) {
+            const double v = flow_status == 0 ? a.xc_prop(i)(4).vel : 0.0;
+            for (int j = 1; j <= s.maxpts; ++j) a.velk(j, i) = v;
+        }
+        ground_water(s.l_si_units, gw_first_, s.nriv, s.nsta, s.npt, s.locriv, s.xc, a.xc_prop, tt,
+                     s.crosloc, s.bottom, s.wpm, s.dry, a.z_gw, a.z_cap, a.gw_zone);
+        MAIN_VEG_KAVU(s.l_si_units, veg_first_, s.nriv, s.nxc, s.maxpts, s.nsta, s.npt, s.locriv,
+                      s.loc_rr, s.sect_rr, s.num_rr, tt, s.start_julday, s.start_hour, s.xc,
+                      a.xc_prop, s.crosloc, s.bottom, s.rr, s.wpm, a.velk, a.z_gw, a.z_cap,
+                      a.gw_zone, s.x_gis, s.y_gis, a.plot_xs, s.nplot_xs);
+    }
+
+    base_level(bl_state_, s.nriv, s.nxc, s.nibc_total, s.nsta, s.locriv, s.npt, s.maxpts, tt,
+               s.t_start, s.crosloc, s.bottom, s.base_rate, s.bed_rock, s.dredge, s.ds_bc,
+               s.ds_bc2, s.in_bc, s.xc_id);
+
+    screen_write(meter_.step(tt, s.t_start, s.t_end, flow_status));
+
+    // End of the step: the outputs that are due.
+    tt += dt;
+    const OutputsDue due = periodic_outputs_due(schedule_, tt, out_int1, out_int2, out_done);
+    if (due.results)
+        outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 1,
+                    idebug);
+    if (due.series)
+        output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 0, idebug);
+    if (due.plots)
+        output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, 0, idebug);
+
+    if (ras_export_due(ras_count_, s.n_ras_times, s.ras_times, tt)) {
+        ++ras_count_;
+        const std::string name = ras_file_name(ras_name_, ras_count_);
+        if (name.empty()) err_sub("time_loop", "could not create HEC_RAS geometry file", -1);
+        if (!units().open(ras_unit, name, UnitMode::write))
+            err_sub("time_loop", "could not open HEC_RAS geometry file", -1);
+        outputras_veg(tt, ras_unit, idebug);
+        units().close(ras_unit);
+    }
+
+    ended_ = tt > s.t_end - kEndSlack;
+    return !ended_;
+}
+
+void TimeLoop::finish(int& status) {
+    ModelState& s = state();
+    LoopArrays& a = *a_;
+    const std::span<const int> out_units(out_units_);
     status = 0;
-    out_done = 1;
-    output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done, idebug);
-    outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
-                out_done, idebug);
-    output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, out_done,
-                  idebug);
-    screen_write(meter.finish());
+    const std::int32_t out_done = 1;
+    output_mnt(a.z_gw, istep0, istep_, tt_, dt_, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
+               idebug_);
+    outputt_veg(a.z_gw, istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs,
+                out_done, idebug_);
+    output_xc_veg(istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs, out_done,
+                  idebug_);
+    screen_write(meter_.finish());
     screen_line("");
+}
+
+const FArray<hyd_prop4, 1>& TimeLoop::xc_prop() const { return a_->xc_prop; }
+
+void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name,
+               int /*unit_echo*/, std::span<const int> out_units, int n_out_units, int ras_unit,
+               int /*hot_unit*/, int& status, int idebug) {
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(n_out_units, 0)),
+                                                out_units.size());
+    TimeLoop loop(ras_name, std::vector<int>(out_units.begin(), out_units.begin() + n), ras_unit,
+                  idebug);
+    loop.begin();
+    while (loop.step()) {
+    }
+    loop.finish(status);
 }
 
 }  // namespace zephra

@@ -58,6 +58,15 @@ void UnitTable::close(int unit) {
     units_.erase(unit);
 }
 
+void UnitTable::mark_started(int unit) {
+    if (Unit* u = find(unit)) u->started = true;
+}
+
+bool UnitTable::started(int unit) const {
+    const Unit* u = find(unit);
+    return u && u->started;
+}
+
 void UnitTable::close_all() {
     for (auto& [n, u] : units_)
         if (u.out) std::fclose(u.out);

@@ -63,6 +63,11 @@ public:
     }
     void flush(int unit);
 
+    // A mark that the file of an open unit has been started (the error
+    // file's header written); it goes when the unit is closed or reopened.
+    void mark_started(int unit);
+    bool started(int unit) const;
+
 private:
     struct Unit {
         std::string path;
@@ -70,6 +75,7 @@ private:
         std::FILE* out = nullptr;           // output units
         std::vector<std::string> lines;     // input units: the whole file
         std::size_t pos = 0;                // next line to read
+        bool started = false;               // see mark_started
     };
     Unit* find(int unit);
     const Unit* find(int unit) const;

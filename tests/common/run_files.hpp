@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "common/text_files.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
@@ -81,7 +82,6 @@ protected:
     void SetUp() override {
         dir_ = test_scratch_dir(tag_);
         zephra::reset_state();
-        zephra::err_sub_reset();
         if (files_ == Files::none) return;
         ASSERT_TRUE(zephra::units().open(3, (dir_ / "t_ERR.DAT").string(), zephra::UnitMode::write));
         zephra::err_sub("FIRST TIME", "", 0);
@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override {
         zephra::units().close_all();
-        zephra::err_sub_reset();
+        zephra::run_scratch().reset();
         zephra::reset_state();
         std::filesystem::remove_all(dir_);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "common/model_setup.hpp"
 #include "common/run_files.hpp"
 #include "flow_input/read_flow.hpp"
@@ -36,8 +37,7 @@ protected:
     }
     // The states of the solvers that the model state does not hold.
     static void clean() {
-        zephra::steady_flow_reset();
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
         zephra::sparse_limit_scratch(INT_MAX);
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "alloc_counter.hpp"
 #include "error_file_fixture.hpp"
 #include "hydraulics/lateral.hpp"
@@ -73,10 +74,10 @@ class LateralInflow : public zephra_test::ErrorFileFixture {
 protected:
     void SetUp() override {
         ErrorFileFixture::SetUp();
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
     }
     void TearDown() override {
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
         ErrorFileFixture::TearDown();
     }
 };
@@ -114,7 +115,7 @@ TEST_F(LateralInflow, SharesAmongSectionsByHalfReaches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
         zephra::units().rewind(3);
         LateralModel m({{300, 200, 100}});
         m.add(1, steady(c.x1, c.x2, 40.0));
@@ -199,7 +200,7 @@ TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
     m.run(5.0, 2);
     EXPECT_EQ(zephra_test::allocation_count(), before);
 
-    zephra::lateralf_reset();  // a new run warns again
+    zephra::run_scratch().reset();  // a new run warns again
     m.run(6.0, 2);
     EXPECT_EQ(errors().size(), 4u);
 }

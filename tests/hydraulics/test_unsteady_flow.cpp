@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "alloc_counter.hpp"
 #include "hydraulics/steady_flow.hpp"
 #include "hydraulics/unsteady_rows.hpp"
@@ -120,7 +121,7 @@ TEST_F(UnsteadyFlow, ConstantInflowKeepsTheSteadyBackwaterProfile) {
         s.xc(i).q_init = 0.0;
         s.xc(i).z_init = 0.0;
     }
-    steady_flow_reset();
+    run_scratch().reset();
     int status = -1;
     zephra::steady_flow_of_state(xc_prop, 0, 0.0, status);
     ASSERT_EQ(status, 0);

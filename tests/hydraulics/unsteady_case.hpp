@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/run_scratch.hpp"
 #include "common/model_setup.hpp"
 #include "common/run_files.hpp"
 #include "flow_input/read_flow.hpp"
@@ -22,14 +23,12 @@ protected:
     UnsteadyCase() : RunFilesFixture("uf") {}
 
     void SetUp() override {
-        zephra::unsteady_flow_reset();
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
         RunFilesFixture::SetUp();
     }
     void TearDown() override {
         RunFilesFixture::TearDown();
-        zephra::unsteady_flow_reset();
-        zephra::lateralf_reset();
+        zephra::run_scratch().reset();
     }
 
     // Reads the case and sets the state of every section from its initial

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "model/run_scratch.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
 #include "support/termination.hpp"
@@ -140,8 +141,8 @@ TEST(Calendar, RoundTripAtTheEndsOfTheIntegerRange) {
 }
 
 struct CalendarErrors : ::testing::Test {
-    void SetUp() override { err_sub_reset(); }
-    void TearDown() override { err_sub_reset(); }
+    void SetUp() override { run_scratch().reset(); }
+    void TearDown() override { run_scratch().reset(); }
 };
 
 TEST_F(CalendarErrors, YearZeroEndsTheRun) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "common/run_files.hpp"
 
 using namespace zephra;
@@ -74,7 +75,7 @@ TEST_F(ErrSub, FirstTimeTagNeedsItsTenCharacters) {
 }
 
 TEST(ErrSubBeforeStart, AnyReportShowsOneLineAndEndsTheRun) {
-    err_sub_reset();
+    run_scratch().reset();
     for (int severity : {0, -1}) {
         testing::internal::CaptureStdout();
         EXPECT_THROW(err_sub("main", "too many arguments in command-line", severity, 1, 5.0),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "common/model_setup.hpp"
 #include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
@@ -108,7 +109,7 @@ std::vector<Row> all_arrays(const ModelState& s, const Sizes& raw) {
 class ModelStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        err_sub_reset();
+        run_scratch().reset();
         reset_state();
     }
     void TearDown() override { reset_state(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_scratch.hpp"
 #include "common/model_setup.hpp"
 #include "common/png_file.hpp"
 #include "common/run_files.hpp"
@@ -51,11 +52,11 @@ protected:
 
     void SetUp() override {
         RunFilesFixture::SetUp();
-        reset_monitor();
+        run_scratch().reset();
         set_monitor_base_name((dir_ / "run").string());
     }
     void TearDown() override {
-        reset_monitor();
+        run_scratch().reset();
         set_monitor_base_name("");
         RunFilesFixture::TearDown();
     }
@@ -384,7 +385,7 @@ TEST_F(MonitorTest, LegendEntriesPackedWithoutGaps) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
-        reset_monitor();
+        run_scratch().reset();
         reset_state();
         one_river();
         v_section();
@@ -494,7 +495,7 @@ TEST_F(MonitorTest, BedrockDrawnForAnySectionWithPoints) {
 TEST_F(MonitorTest, GroundwaterLineOnlyWithVegetation) {
     for (int veg : {0, 1}) {
         SCOPED_TRACE(veg);
-        reset_monitor();
+        run_scratch().reset();
         reset_state();
         one_river();
         v_section();

@@ -1,0 +1,158 @@
+// The run owner driven step by step in the test's own process: the result
+// files grow on the schedule of the run's own steps, and a second run in the
+// same process writes exactly what a first one does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_files.hpp"
+#include "common/text_files.hpp"
+#include "model/model_state.hpp"
+#include "run/run.hpp"
+#include "support/units.hpp"
+
+using namespace zephra;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Uniform flow in a prismatic channel, unsteady method 2 with a step of
+// dt hours, results every out hours, to t_end.
+std::string channel_case(double t_end, double dt, double out) {
+    std::ostringstream s;
+    s << "YTT Uniform flow stepped by the run owner\n"
+      << "YSL 2 0 0.0001 0.6 1.0 1 1 1\n"
+      << "YTM " << t_end << " 0 0.0 0.0 1 2026 1 1 0.0\n"
+      << "YDT 0.0 " << dt << " " << out << " " << out << " 1\n"
+      << "UFB 2\nU02 0.0 50.0\nU02 100.0 50.0\n"
+      << "DFB 1\nD01 0.0 101.6867\nD01 100.0 101.6867\n"
+      << "INF 0\nLNF 0\n";
+    for (int k = 0; k < 3; ++k) {
+        const double x = 1000.0 - 500.0 * k;
+        const double bed = 100.0 + 0.001 * x;
+        s << "XIN S0" << k + 1 << " " << bed + 1.6867 << " 50.0\n"
+          << "XST " << x << " 0.0 0.0 0.0 0 0 0.0\n"
+          << "XSP 0 " << bed + 4 << " 4 " << bed << " 24 " << bed << " 28 " << bed + 4 << "\n"
+          << "XRH 0 0.03\nXOX 0 28\nXFL 0.1 0.3\n"
+          << "XSL 0.0 " << x << " 28.0 " << x << "\n";
+    }
+    s << "END\n";
+    return s.str();
+}
+
+// The distinct times of the data lines of a result file, in file order.
+std::vector<double> block_times(const fs::path& file) {
+    std::vector<double> times;
+    for (const std::string& line : zephra_test::read_lines(file)) {
+        if (line.empty() || line[0] == '#' || line.find(',') != std::string::npos) continue;
+        const double t = std::stod(line);
+        if (times.empty() || times.back() != t) times.push_back(t);
+    }
+    return times;
+}
+
+// Every file of a folder with its text; lines carrying the wall clock are
+// left out.
+std::map<std::string, std::string> result_texts(const fs::path& dir) {
+    std::map<std::string, std::string> texts;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".DAT") continue;
+        std::string text;
+        for (const std::string& line : zephra_test::read_lines(e.path()))
+            if (line.find("Simulation Time") == std::string::npos &&
+                line.find("Simulation Date") == std::string::npos)
+                text += line + "\n";
+        texts[name] = text;
+    }
+    return texts;
+}
+
+class RunOwner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = zephra_test::test_scratch_dir("run_owner");
+        reset_state();
+    }
+    void TearDown() override {
+        units().close_all();
+        reset_state();
+        fs::remove_all(dir_);
+    }
+
+    fs::path write_case(const std::string& sub, const std::string& text) {
+        fs::create_directories(dir_ / sub);
+        const fs::path file = dir_ / sub / "case.dat";
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    // Runs the case at file to its end in this process.
+    static void run_whole(const fs::path& file) {
+        zephra::Run run;
+        run.open(file.string());
+        while (run.step()) {
+        }
+        EXPECT_EQ(run.close(), 0);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RunOwner, ResultBlocksFollowTheStepsTaken) {
+    // Steps of 0.5 h, results every hour, to 3 h: blocks at 0, 1, 2, 3.
+    const fs::path file = write_case("a", channel_case(3.0, 0.5, 1.0));
+    const fs::path profile = dir_ / "a" / "case_OUT_Profile.DAT";
+    zephra::Run run;
+    run.open(file.string());
+    EXPECT_TRUE(block_times(profile).empty());
+
+    std::vector<double> times_after;
+    bool more = true;
+    int steps = 0;
+    while (more) {
+        more = run.step();
+        ++steps;
+        EXPECT_NEAR(run.time(), 0.5 * steps, 1e-12);
+        EXPECT_EQ(run.step_number(), steps);
+        const std::vector<double> t = block_times(profile);
+        times_after.push_back(t.empty() ? -1.0 : t.back());
+    }
+    EXPECT_EQ(steps, 6);
+    // The first step writes the initial block; each full hour adds its own.
+    EXPECT_EQ(times_after, (std::vector<double>{0, 1, 1, 2, 2, 3}));
+    // The state the owner holds carries the inflow (within the small
+    // transient of the start from the steady solution).
+    for (int i = 1; i <= state().nxc; ++i)
+        if (run.xc_prop()(i)(4).area > 0.0) EXPECT_NEAR(run.xc_prop()(i)(4).q, 50.0, 0.01);
+    EXPECT_EQ(run.close(), 0);
+    EXPECT_EQ(block_times(profile), (std::vector<double>{0, 1, 2, 3}));
+}
+
+TEST_F(RunOwner, ASecondRunInTheSameProcessWritesWhatAFirstDoes) {
+    // A different run first fills every work area with other sizes; the
+    // runs after it must not see any of it.
+    const fs::path other = write_case("other", channel_case(2.0, 0.25, 0.5));
+    const fs::path first = write_case("first", channel_case(3.0, 0.5, 1.0));
+    run_whole(first);
+    run_whole(other);
+    const fs::path second = write_case("second", channel_case(3.0, 0.5, 1.0));
+    run_whole(second);
+
+    const auto a = result_texts(dir_ / "first");
+    const auto b = result_texts(dir_ / "second");
+    ASSERT_EQ(a.size(), 15u);  // error and echo files and thirteen results
+    for (const auto& [name, text] : a) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_EQ(text, b.at(name)) << name;
+    }
+}
+
+}  // namespace
