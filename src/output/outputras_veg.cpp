@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/model_state.hpp"
@@ -21,6 +25,51 @@ constexpr double kStationTol = 0.01f;
 
 // Internal condition code of a radial gate.
 constexpr std::int32_t kRadialGate = 8;
+
+// Identifier the interpolation gives the sections it adds.
+constexpr std::string_view kInterpolatedId = "interp";
+
+// Width of the river-station field of a node line, and the mark that
+// HEC-RAS puts after the station of an interpolated section.
+constexpr std::size_t kStationWidth = 10;
+constexpr char kInterpolatedMark = '*';
+
+// Width of a river or reach name in HEC-RAS.
+constexpr std::size_t kNameWidth = 16;
+
+std::string_view trimmed(std::string_view t) {
+    const auto b = t.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+// A river-station text that is a plain decimal number (sign, digits, at
+// most one point): its value and its number of decimals.
+struct Station {
+    double value;
+    int decimals;
+};
+std::optional<Station> plain_number(std::string_view t) {
+    t = trimmed(t);
+    std::size_t k = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; k < t.size(); ++k) {
+        if (t[k] == '.' && !point) {
+            point = true;
+        } else if (t[k] >= '0' && t[k] <= '9') {
+            ++digits;
+            if (point) ++decimals;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    return Station{std::stod(std::string(t)), decimals};
+}
+
+// The value that a river-station text reads back as (it is a number).
+double value_of(const std::string& t) { return plain_number(t)->value; }
 
 // Writes the items by the format; an empty item list gives an empty line.
 void write_items(int unit, std::string_view fmt, const std::vector<FItem>& items) {
@@ -46,12 +95,39 @@ public:
         units().write_line(u_, "Program Version=4.0");
         units().write_line(u_, "Viewing Rectangle=0.46,0.50,0.98,0.09");
         units().write_line(u_, "");
+        name_reaches();
         for (int r = 1; r <= s_.nriv; ++r) write_river(r);
     }
 
 private:
+    // River and reach name of every river.  HEC-RAS tells reaches apart by
+    // the pair, so in a file of several rivers each river is named from its
+    // NAM record ("River N" without one, or when the name holds a comma, the
+    // field separator); a river whose pair an earlier river already holds
+    // takes the reach "reach N".  A file of one river keeps the fixed pair.
+    void name_reaches() {
+        names_.clear();
+        if (s_.nriv == 1) {
+            names_.emplace_back("ZEPHRAexport", "reach");
+            return;
+        }
+        for (int r = 1; r <= s_.nriv; ++r) {
+            std::string_view given;
+            if (s_.riverName.allocated() && r <= s_.riverName.extent(1))
+                given = trimmed(std::string_view(s_.riverName(r)).substr(0, kNameWidth));
+            std::string river(given);
+            if (river.empty() || river.find(',') != std::string::npos)
+                river = "River " + std::to_string(r);
+            std::string reach = "reach";
+            if (std::find(names_.begin(), names_.end(), std::pair(river, reach)) != names_.end())
+                reach = "reach " + std::to_string(r);
+            names_.emplace_back(std::move(river), std::move(reach));
+        }
+    }
+
     void write_river(int r) {
-        units().write(u_, "(a,a16,a,a)", "River Reach=", "ZEPHRAexport", ",", "reach");
+        const auto& [river, reach] = names_[r - 1];
+        units().write(u_, "(a,a16,a,a)", "River Reach=", river, ",", reach);
         units().write_line(u_, "Reach XY= 2");
         units().write_line(
             u_, "              .5              .9              .5              .1");
@@ -60,9 +136,99 @@ private:
         units().write_line(u_, "");
         gates_ = 0;
         const int first = s_.locriv(r);
+        river_stations(first, first + s_.nsta(r) - 1);
         for (int i = first; i <= first + s_.nsta(r) - 1; ++i) {
-            write_section(i);
+            write_section(i, stations_[i - first]);
             write_gate(i);
+        }
+    }
+
+    bool interpolated(int i) const { return trimmed(s_.xc(i).xcid) == kInterpolatedId; }
+
+    // The radial gate of the radial form at section i, which adds an inline
+    // gate node after the section; none otherwise.
+    const series_type* radial_gate(int i) const {
+        const int k = s_.xc_id(i);
+        if (k <= 0 || !s_.in_bc.allocated() || k > s_.in_bc.extent(1)) return nullptr;
+        const series_type& g = s_.in_bc(k);
+        if (g.bc_type != kRadialGate || static_cast<int>(g.coef(10)) != 0) return nullptr;
+        return &g;
+    }
+
+    // River station of the inline gate node after section i.
+    double gate_station(int i, const series_type& g) const {
+        return s_.xc(i).xt - std::max(g.xloc, 0.1);
+    }
+
+    // River-station texts of the sections first..last of one river.  A
+    // surveyed section's station is its identifier.  A run of interpolated
+    // sections between two surveyed sections with numeric stations gets
+    // numbers between them, placed by location and marked "*", with the
+    // fewest decimals (no fewer than the surveyed stations show) that keep
+    // them strictly ordered between the two and apart from every other
+    // station of the reach; when none fits the field, or the neighbours are
+    // not numbers or are equal, the run keeps its identifier text.
+    void river_stations(int first, int last) {
+        stations_.clear();
+        taken_.clear();
+        for (int i = first; i <= last; ++i) {
+            stations_.push_back(s_.xc(i).xcid.substr(0, kStationWidth));
+            if (const auto st = plain_number(stations_.back()); st && !interpolated(i))
+                taken_.push_back(st->value);
+            if (const series_type* g = radial_gate(i)) {
+                const auto st = plain_number(fio::format("(f10.2)", gate_station(i, *g)));
+                if (st) taken_.push_back(st->value);
+            }
+        }
+        for (int a = first; a < last; ++a) {
+            if (interpolated(a) || !interpolated(a + 1)) continue;
+            int b = a + 1;
+            while (b <= last && interpolated(b)) ++b;
+            if (b <= last) number_run(a, b, first);
+        }
+    }
+
+    // Numbers the interpolated sections a+1..b-1 between surveyed a and b.
+    void number_run(int a, int b, int first) {
+        const auto ra = plain_number(stations_[a - first]);
+        const auto rb = plain_number(stations_[b - first]);
+        if (!ra || !rb || ra->value == rb->value) return;
+
+        // Fractions of the way from a to b: by location, or by slot when
+        // the locations do not place the sections in order between a and b.
+        const int m = b - a - 1;
+        std::vector<double> f(m);
+        const double xa = s_.xc(a).xt, span = s_.xc(b).xt - xa;
+        bool by_location = span != 0.0;
+        for (int j = 0; j < m && by_location; ++j) {
+            f[j] = (s_.xc(a + 1 + j).xt - xa) / span;
+            by_location = f[j] > 0.0 && f[j] < 1.0 && (j == 0 || f[j] > f[j - 1]);
+        }
+        if (!by_location)
+            for (int j = 0; j < m; ++j) f[j] = static_cast<double>(j + 1) / (m + 1);
+
+        const double dir = rb->value > ra->value ? 1.0 : -1.0;
+        std::vector<std::string> text(m);
+        for (int d = std::max(ra->decimals, rb->decimals);; ++d) {
+            bool fits = true, ok = true;
+            double prev = ra->value;
+            for (int j = 0; j < m && fits; ++j) {
+                const double v = ra->value + (rb->value - ra->value) * f[j];
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.*f", d, v);
+                text[j] = buf;
+                fits = text[j].size() < kStationWidth;
+                const double u = fits ? value_of(text[j]) : 0.0;
+                ok = ok && fits && dir * (u - prev) > 0.0 &&
+                     std::find(taken_.begin(), taken_.end(), u) == taken_.end();
+                prev = u;
+            }
+            if (!fits) return;
+            if (ok && dir * (rb->value - prev) > 0.0) break;
+        }
+        for (int j = 0; j < m; ++j) {
+            taken_.push_back(value_of(text[j]));
+            stations_[a + 1 + j - first] = text[j] + kInterpolatedMark;
         }
     }
 
@@ -73,13 +239,13 @@ private:
         return s_.crosloc(std::clamp(p, 1, n), i);
     }
 
-    void write_section(int i) {
+    void write_section(int i, const std::string& station_text) {
         const xc_type& c = s_.xc(i);
         const int npt = s_.npt(i);
 
         units().write_line(u_, "");
         units().write(u_, "(a24,i4,a1,a10,a1,f9.2,a1,f9.2,a1,f9.2)", "Type RM Length L Ch R = ", 1,
-                      ",", c.xcid, ",", c.len_l, ",", c.len_ch, ",", c.len_r);
+                      ",", pad_station(station_text), ",", c.len_l, ",", c.len_ch, ",", c.len_r);
         units().write_line(u_, "BEGIN DESCRIPTION:");
         units().write(u_, "(a,i5)", "ZEPHRA Cross section # ", i);
         units().write_line(u_, "");
@@ -184,16 +350,16 @@ private:
     // After a section carrying a radial gate of the radial form: the
     // structure node and the inline gate data.
     void write_gate(int i) {
+        const series_type* gp = radial_gate(i);
+        if (!gp) return;
+        const series_type& g = *gp;
         const int k = s_.xc_id(i);
-        if (k <= 0 || !s_.in_bc.allocated() || k > s_.in_bc.extent(1)) return;
-        const series_type& g = s_.in_bc(k);
-        if (g.bc_type != kRadialGate || static_cast<int>(g.coef(10)) != 0) return;
         const xc_type& c = s_.xc(i);
         const int npt = s_.npt(i);
 
         units().write_line(u_, "");
         units().write(u_, "(a,i1,a,f10.2,a,f10.2,a,f10.2,a,f10.2)", "Type RM Length L Ch R = ", 5,
-                      ",", c.xt - std::max(g.xloc, 0.1), ",", c.len_l, ",", c.len_ch, ",",
+                      ",", gate_station(i, g), ",", c.len_l, ",", c.len_ch, ",",
                       c.len_r);
         units().write_line(u_, "BEGIN DESCRIPTION:");
         units().write(u_, "(a,i2)", "Cross section -- internal boundary", k);
@@ -223,11 +389,20 @@ private:
         units().write(u_, "(f8.2)", (station(1, i) + station(npt, i)) * 0.5);
     }
 
+    // A station text left-aligned in its field, as an identifier stands.
+    static std::string pad_station(std::string t) {
+        t.resize(std::max(t.size(), kStationWidth), ' ');
+        return t;
+    }
+
     int u_;
     const ModelState& s_;
     std::string edited_;
     std::vector<FItem> items_;
     int gates_ = 0;
+    std::vector<std::pair<std::string, std::string>> names_;  // river, reach of each river
+    std::vector<std::string> stations_;  // river-station texts of the river being written
+    std::vector<double> taken_;          // numeric stations in use in that river
 };
 
 }  // namespace

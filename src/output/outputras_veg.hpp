@@ -11,7 +11,8 @@ namespace zephra {
 
 // Rewinds the open unit `unit` (41 in a run) and writes the whole geometry
 // file for time tt (hours): the header, then per river one river/reach block
-// followed by one block per cross section (stations and elevations,
+// (its own river/reach pair when the file holds several rivers) followed by
+// one block per cross section (river station, stations and elevations,
 // roughness zones, levees, ineffective and blocked areas, bank stations,
 // expansion/contraction coefficients) and, after a section carrying a
 // radial gate of the radial form, an inline-gate node.  The caller opens

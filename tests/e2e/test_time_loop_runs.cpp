@@ -1,12 +1,14 @@
 // Whole runs through the time loop: a steady run checked against Manning's
-// normal depth, the rating-curve file of two rivers, and the runs that the
-// time loop refuses.
+// normal depth, the rating-curve file of two rivers, the HEC-RAS exports of
+// river networks read back, and the runs that the time loop refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 
+#include "common/ras_reader.hpp"
 #include "run_util.hpp"
 
 using namespace zephra_test;
@@ -219,6 +221,99 @@ TEST(RatingCurves, TwoRiversEachWithItsOwnRuns) {
         EXPECT_NEAR(std::stod(rows[k][5]), (k / 5) % 2 == 0 ? 12.0 : 30.0, 1e-6);
     }
     fs::remove_all(dir);
+}
+
+// The example's two exports: its three rivers read back as three reaches
+// named from their NAM records, every section once.
+TEST(HecRasExport, ExampleExportsReadBackAsThreeReaches) {
+    const auto dir = scratch_dir("ras_example");
+    fs::copy_file(fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "steady" / "case.dat",
+                  dir / "case.dat");
+    const auto r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    for (const char* name : {"case_HEC_RAS_GEOMETRY.g01", "case_HEC_RAS_GEOMETRY.g02"}) {
+        SCOPED_TRACE(name);
+        const auto reaches = read_ras_reaches(read_lines(dir / name));
+        std::vector<std::string> pairs;
+        std::size_t nodes = 0;
+        for (const auto& reach : reaches) {
+            pairs.push_back(reach.river + "," + reach.reach);
+            nodes += reach.nodes.size();
+        }
+        EXPECT_EQ(pairs, (std::vector<std::string>{"North Fork,reach", "South Fork,reach",
+                                                   "Main Stem,reach"}));
+        EXPECT_EQ(nodes, 32u);  // the surveyed sections
+        // Its identifiers are texts (NF01, ...): distinct, not numbers.
+        expect_loadable_network(reaches, false);
+    }
+    fs::remove_all(dir);
+}
+
+// The three-river network case with numbered sections: the interpolated
+// sections get starred numeric stations strictly between their neighbours,
+// and nothing else of the file differs from the run with text identifiers.
+TEST(HecRasExport, NumberedNetworkReadsBackWithStarredStations) {
+    const auto text_dir = stage_case("network", "ras_text_ids");
+    const auto num_dir = scratch_dir("ras_numbered");
+    {
+        // Section k of a river gets the number 5000 - 100 k.
+        const std::regex id("^XIN R[0-9]S([0-9]+) ");
+        std::ofstream out(num_dir / "case.dat");
+        for (const auto& line : read_lines(case_file("network"))) {
+            std::smatch m;
+            if (std::regex_search(line, m, id))
+                out << "XIN " << 5000 - 100 * std::stoi(m[1]) << " " << m.suffix() << "\n";
+            else
+                out << line << "\n";
+        }
+    }
+    for (const auto& dir : {text_dir, num_dir}) {
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+    }
+    const auto text_lines = read_lines(text_dir / "case_HEC_RAS_GEOMETRY.g01");
+    const auto num_lines = read_lines(num_dir / "case_HEC_RAS_GEOMETRY.g01");
+
+    const auto reaches = read_ras_reaches(num_lines);
+    ASSERT_EQ(reaches.size(), 3u);
+    EXPECT_EQ(reaches[0].river + "," + reaches[0].reach, "West Fork,reach");
+    EXPECT_EQ(reaches[1].river + "," + reaches[1].reach, "East Fork,reach");
+    EXPECT_EQ(reaches[2].river + "," + reaches[2].reach, "Main Stem,reach");
+    expect_loadable_network(reaches, true);
+    int starred = 0;
+    for (const auto& reach : reaches) {
+        SCOPED_TRACE(reach.river);
+        double prev = 1e9;
+        for (const auto& n : reach.nodes) {
+            EXPECT_EQ(n.type, 1);
+            const bool star = n.station.back() == '*';
+            starred += star;
+            const double v = *ras_station_number(n.station);
+            if (!star) EXPECT_EQ(std::fmod(v, 100.0), 0.0) << n.station;
+            EXPECT_LT(v, prev) << n.station;  // stations fall downstream
+            prev = v;
+        }
+    }
+    // The same interpolated sections as in the text run, where they are "interp".
+    EXPECT_EQ(starred, std::count_if(text_lines.begin(), text_lines.end(), [](const auto& l) {
+                  return l.rfind("Type RM Length L Ch R =    1,interp    ,", 0) == 0;
+              }));
+    EXPECT_GT(starred, 0);
+
+    // Line by line the same, apart from the station field of the node lines
+    // and the time stamps.
+    ASSERT_EQ(num_lines.size(), text_lines.size());
+    for (std::size_t k = 0; k < num_lines.size(); ++k) {
+        std::string a = num_lines[k], b = text_lines[k];
+        if (a.rfind("Type RM Length L Ch R =    1,", 0) == 0 && a.size() > 39 && b.size() > 39) {
+            a.replace(29, 10, 10, ' ');
+            b.replace(29, 10, 10, ' ');
+        }
+        if (a.rfind("Node Last Edited Time=", 0) == 0) continue;
+        EXPECT_EQ(a, b) << "line " << k + 1;
+    }
+    fs::remove_all(text_dir);
+    fs::remove_all(num_dir);
 }
 
 TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {

@@ -1,6 +1,7 @@
 // HEC-RAS geometry export: the file layout line by line, the values read
 // back from the fixed-width fields, the levee cases, the inline-gate node,
-// and rewriting the file from its start.
+// rewriting the file from its start, and the reach names and river stations
+// that let HEC-RAS load several rivers as a network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/model_setup.hpp"
+#include "common/ras_reader.hpp"
 #include "common/run_files.hpp"
 #include "output/outputras_veg.hpp"
 
@@ -31,6 +33,43 @@ std::vector<double> fields(const std::string& line, int width) {
     return v;
 }
 
+// Section i: identifier, points, bank points; lengths and location from i.
+void section(int i, const std::string& id, std::vector<double> sta, std::vector<double> ele,
+             int lob, int rob) {
+    auto& s = state();
+    auto& c = s.xc(i);
+    c.xcid = pad(id, zephra::text_len_xcid);
+    s.npt(i) = static_cast<int>(sta.size());
+    for (std::size_t p = 0; p < sta.size(); ++p) {
+        s.crosloc(p + 1, i) = sta[p];
+        s.bottom(p + 1, i) = ele[p];
+    }
+    c.lob_point = lob;
+    c.rob_point = rob;
+    c.len_l = 10.0 * i + 0.5;
+    c.len_ch = 10.0 * i + 0.25;
+    c.len_r = 10.0 * i;
+    c.xt = 1000.0 - 100.0 * i;
+    c.cexp = 0.3;
+    c.ccon = 0.1;
+}
+void zones(int i, std::vector<double> loc, std::vector<double> n) {
+    auto& s = state();
+    s.num_rr(i) = static_cast<int>(loc.size());
+    for (std::size_t z = 0; z < loc.size(); ++z) {
+        s.loc_rr(z + 1, i) = loc[z];
+        s.sect_rr(z + 1, i) = n[z];
+    }
+}
+void gate(int k, double xloc, double form) {
+    auto& g = state().in_bc(k);
+    g.bc_type = 8;
+    g.xloc = xloc;
+    const double coef[8] = {0.72, 12.0, 3.5, 98.0, 0.0, 1.0, 0.5, 2.6};
+    for (int j = 1; j <= 8; ++j) g.coef(j) = coef[j - 1];
+    g.coef(10) = form;
+}
+
 // Two rivers.  River 1: slots 1-3 (outlet 4); slot 2 is an interpolated
 // section; slot 3 carries a radial gate.  River 2: slots 5-6 (outlet 7);
 // slot 5 carries a radial gate of the other form, slot 6 a radial gate.
@@ -41,42 +80,6 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(RunFilesFixture::SetUp());
         build();
-    }
-
-    static void section(int i, const std::string& id, std::vector<double> sta,
-                        std::vector<double> ele, int lob, int rob) {
-        auto& s = state();
-        auto& c = s.xc(i);
-        c.xcid = pad(id, zephra::text_len_xcid);
-        s.npt(i) = static_cast<int>(sta.size());
-        for (std::size_t p = 0; p < sta.size(); ++p) {
-            s.crosloc(p + 1, i) = sta[p];
-            s.bottom(p + 1, i) = ele[p];
-        }
-        c.lob_point = lob;
-        c.rob_point = rob;
-        c.len_l = 10.0 * i + 0.5;
-        c.len_ch = 10.0 * i + 0.25;
-        c.len_r = 10.0 * i;
-        c.xt = 1000.0 - 100.0 * i;
-        c.cexp = 0.3;
-        c.ccon = 0.1;
-    }
-    static void zones(int i, std::vector<double> loc, std::vector<double> n) {
-        auto& s = state();
-        s.num_rr(i) = static_cast<int>(loc.size());
-        for (std::size_t z = 0; z < loc.size(); ++z) {
-            s.loc_rr(z + 1, i) = loc[z];
-            s.sect_rr(z + 1, i) = n[z];
-        }
-    }
-    static void gate(int k, double xloc, double form) {
-        auto& g = state().in_bc(k);
-        g.bc_type = 8;
-        g.xloc = xloc;
-        const double coef[8] = {0.72, 12.0, 3.5, 98.0, 0.0, 1.0, 0.5, 2.6};
-        for (int j = 1; j <= 8; ++j) g.coef(j) = coef[j - 1];
-        g.coef(10) = form;
     }
 
     void build() {
@@ -175,7 +178,7 @@ TEST_F(RasExport, HeaderRiverBlockAndSectionBlockLayout) {
         "Program Version=4.0",
         "Viewing Rectangle=0.46,0.50,0.98,0.09",
         "",
-        "River Reach=    ZEPHRAexport,reach",
+        "River Reach=         River 1,reach",  // no NAM name: "River N"
         "Reach XY= 2",
         "              .5              .9              .5              .1",
         "Rch Text X Y=0.9,0.7",
@@ -242,14 +245,16 @@ TEST_F(RasExport, HeaderRiverBlockAndSectionBlockLayout) {
 TEST_F(RasExport, ValuesReadBackForEverySection) {
     run();
     const auto& s = state();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "River Reach=    ZEPHRAexport,reach"), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("River Reach=", 0) == 0; }),
+              2);
     // Only the sections of the rivers, in slot order; no outlet slots.
     std::vector<int> slots;
     for (const auto& l : lines)
         if (l.rfind("ZEPHRA Cross section # ", 0) == 0) slots.push_back(std::stoi(l.substr(23)));
     EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 5, 6}));
     // River 2's block follows the last block of river 1.
-    const auto river2 = std::find(lines.begin() + 10, lines.end(), "River Reach=    ZEPHRAexport,reach");
+    const auto river2 = std::find(lines.begin() + 10, lines.end(), "River Reach=         River 2,reach");
     ASSERT_NE(river2, lines.end());
     EXPECT_LT(block(3), static_cast<std::size_t>(river2 - lines.begin()));
     EXPECT_GT(block(5), static_cast<std::size_t>(river2 - lines.begin()));
@@ -365,7 +370,7 @@ TEST_F(RasExport, RadialGateAddsInlineGateNode) {
         "Gate # 1,   12.00,    3.50,   98.00,    0.72,    0.00,    1.00,    0.50,    1.00,    2.60,"
         "0 ,,,1,27,.8",
         "   15.00",
-        "River Reach=    ZEPHRAexport,reach",  // river 2 follows at once
+        "River Reach=         River 2,reach",  // river 2 follows at once
     };
     const std::size_t end3 = block(3) + block_lines(3).size() - 1;
     ASSERT_LE(end3 + gate.size(), lines.size());
@@ -409,6 +414,196 @@ TEST_F(RasExport, RewritesTheUnitFromItsStartAndTracesWithDebug) {
 
     const std::vector<std::string> trace = lines_of("t_OUT.DAT");
     EXPECT_EQ(trace, (std::vector<std::string>{" entry outputras_veg", " exit  outputras_veg"}));
+}
+
+// A river of the network fixture: its NAM name and the identifiers of its
+// sections ("interp" for an interpolated one) with their locations.
+struct RiverSpec {
+    std::string name;
+    std::vector<std::string> ids;
+    std::vector<double> xt;  // empty: the fixture's own locations
+};
+
+class RasNetwork : public RunFilesFixture {
+protected:
+    RasNetwork() : RunFilesFixture("ras_net") {}
+
+    // Rivers one after the other, each followed by an outlet slot; every
+    // section a small V of three points with one roughness zone.
+    void build(const std::vector<RiverSpec>& rivers) {
+        zephra::reset_state();
+        int nxc = 0;
+        for (const auto& r : rivers) nxc += static_cast<int>(r.ids.size()) + 1;
+        allocate_model({.nriv = static_cast<int>(rivers.size()), .nxc = nxc, .maxpts = 3,
+            .maxarea = 1, .maxnbp = 1, .maxtube = 1, .maxnts = 1, .nibc_total = 1, .maxlay = 1,
+            .nf = 1, .ncontam = 1});
+        auto& s = state();
+        int slot = 1;
+        for (std::size_t r = 0; r < rivers.size(); ++r) {
+            const auto& spec = rivers[r];
+            s.locriv(r + 1) = slot;
+            s.nsta(r + 1) = static_cast<int>(spec.ids.size());
+            s.riverName(r + 1) = pad(spec.name, zephra::text_len_riverName);
+            for (std::size_t k = 0; k < spec.ids.size(); ++k, ++slot) {
+                section(slot, spec.ids[k], {0, 5, 10}, {2, 0, 2}, 1, 3);
+                zones(slot, {0}, {0.03});
+                if (!spec.xt.empty()) s.xc(slot).xt = spec.xt[k];
+            }
+            ++slot;
+        }
+    }
+
+    std::vector<RasReach> run() {
+        const auto file = dir_ / "net_HEC_RAS_GEOMETRY.g01";
+        EXPECT_TRUE(zephra::units().open(kUnit, file.string(), zephra::UnitMode::write));
+        zephra::outputras_veg(6.0, kUnit, 0, kClock);
+        zephra::units().close(kUnit);
+        lines = read_lines(file);
+        return read_ras_reaches(lines);
+    }
+
+    static std::vector<std::string> stations(const RasReach& r) {
+        std::vector<std::string> v;
+        for (const auto& n : r.nodes) v.push_back(n.station);
+        return v;
+    }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(RasNetwork, InterpolatedSectionsGetStarredStationsBetweenTheirNeighbours) {
+    const std::string i = "interp";
+    struct Case {
+        const char* what;
+        std::vector<std::string> ids;
+        std::vector<double> xt;
+        std::vector<std::string> read;  // stations as read back
+    };
+    const Case cases[] = {
+        {"placed by location", {"2000", i, i, i, "1900"}, {0, 10, 50, 90, 100},
+         {"2000", "1990*", "1950*", "1910*", "1900"}},
+        {"locations out of order: placed by slot", {"2000", i, i, i, "1900"}, {0, 50, 10, 90, 100},
+         {"2000", "1975*", "1950*", "1925*", "1900"}},
+        {"neighbours at one location: placed by slot", {"2000", i, i, "1700"}, {5, 5, 5, 5},
+         {"2000", "1900*", "1800*", "1700"}},
+        {"stations rising downstream", {"10", i, "20"}, {0, 5, 10}, {"10", "15*", "20"}},
+        {"the neighbours' decimals at least", {"1.50", i, "2.50"}, {0, 5, 10},
+         {"1.50", "2.00*", "2.50"}},
+        {"a decimal more to lie between", {"5.1", i, "5.0"}, {0, 1, 2}, {"5.1", "5.05*", "5.0"}},
+        {"a decimal more to keep the run in order", {"4", i, i, "3"}, {0, 1, 2, 3},
+         {"4", "3.7*", "3.3*", "3"}},
+        {"a decimal more to avoid a station of the reach", {"100", i, "90", "95"},
+         {0, 5.2, 10, 20}, {"100", "94.8*", "90", "95"}},
+        {"several runs in one reach", {"30", i, "20", i, "10"}, {0, 1, 2, 3, 4},
+         {"30", "25*", "20", "15*", "10"}},
+        {"a neighbour that is not a number", {"A1", i, "100"}, {0, 5, 10}, {"A1", i, "100"}},
+        {"equal neighbours", {"12", i, "12"}, {0, 5, 10}, {"12", i, "12"}},
+        {"the exact value taken elsewhere in the reach", {"100", i, "90", "95"}, {0, 5, 10, 20},
+         {"100", i, "90", "95"}},
+        {"no number fits the field", {"123456.789", i, "123456.788"}, {0, 5, 10},
+         {"123456.789", i, "123456.788"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        build({{"Upper Creek", k.ids, k.xt}});
+        const auto reaches = run();
+        ASSERT_EQ(reaches.size(), 1u);
+        EXPECT_EQ(stations(reaches[0]), k.read);
+    }
+}
+
+TEST_F(RasNetwork, ThreeRiversReadBackAsThreeReachesWithNumericStations) {
+    const std::string i = "interp";
+    build({{"Upper Creek", {"2000", i, i, "1900", "1800"}, {}},
+           {"", {"5.1", i, "5.0"}, {}},
+           {"Upper Creek", {"300", i, i, i, "200"}, {}}});
+    const auto reaches = run();
+    ASSERT_EQ(reaches.size(), 3u);
+    // The second river has no name; the third repeats the first's name and
+    // becomes another reach of that river.
+    EXPECT_EQ(reaches[0].river + "," + reaches[0].reach, "Upper Creek,reach");
+    EXPECT_EQ(reaches[1].river + "," + reaches[1].reach, "River 2,reach");
+    EXPECT_EQ(reaches[2].river + "," + reaches[2].reach, "Upper Creek,reach 3");
+    expect_loadable_network(reaches, true);
+    // Sections in slot order, "*" exactly on the interpolated ones, each
+    // strictly between its surveyed neighbours.
+    EXPECT_EQ(stations(reaches[0]),
+              (std::vector<std::string>{"2000", "1967*", "1933*", "1900", "1800"}));
+    EXPECT_EQ(stations(reaches[1]), (std::vector<std::string>{"5.1", "5.05*", "5.0"}));
+    EXPECT_EQ(stations(reaches[2]),
+              (std::vector<std::string>{"300", "275*", "250*", "225*", "200"}));
+}
+
+TEST_F(RasNetwork, RiverAndReachNamesOfSeveralRivers) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::string> pairs;
+    };
+    const Case cases[] = {
+        {"NAM names", {"North Fork", "South Fork", "Main Stem"},
+         {"North Fork,reach", "South Fork,reach", "Main Stem,reach"}},
+        {"longer than 16 characters: the first 16", {"Rio Grande del Norte", "Rio Grande del Sur"},
+         {"Rio Grande del N,reach", "Rio Grande del S,reach"}},
+        {"cut to the same 16 characters", {"Rio Grande del Norte", "Rio Grande del Norte II"},
+         {"Rio Grande del N,reach", "Rio Grande del N,reach 2"}},
+        {"a comma in the name", {"Left, upper", "Right"}, {"River 1,reach", "Right,reach"}},
+        {"a name equal to another river's default", {"", "River 1", "River 1"},
+         {"River 1,reach", "River 1,reach 2", "River 1,reach 3"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<RiverSpec> rivers;
+        for (const auto& n : k.names) rivers.push_back({n, {"2", "1"}, {}});
+        build(rivers);
+        const auto reaches = run();
+        std::vector<std::string> pairs;
+        for (const auto& r : reaches) pairs.push_back(r.river + "," + r.reach);
+        EXPECT_EQ(pairs, k.pairs);
+        expect_loadable_network(reaches, true);
+    }
+}
+
+TEST_F(RasNetwork, OneRiverFileKeepsItsLayoutAndTheFixedReachName) {
+    build({{"Upper Creek", {"700", "interp", "600"}, {}}});
+    run();
+    std::vector<std::string> want{
+        "Geom Title=Geometry Automatically Generated by ZEPHRA at tt=        6.0000",
+        "Program Version=4.0",
+        "Viewing Rectangle=0.46,0.50,0.98,0.09",
+        "",
+        "River Reach=    ZEPHRAexport,reach",
+        "Reach XY= 2",
+        "              .5              .9              .5              .1",
+        "Rch Text X Y=0.9,0.7",
+        "Reverse River Text= 0",
+        "",
+    };
+    const char* station[3] = {"700       ", "650*      ", "600       "};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string len = std::to_string(k);
+        const std::vector<std::string> xs{
+            "",
+            "Type RM Length L Ch R =    1," + std::string(station[k - 1]) + ",    " + len +
+                "0.50,    " + len + "0.25,    " + len + "0.00",
+            "BEGIN DESCRIPTION:",
+            "ZEPHRA Cross section #     " + len,
+            "",
+            "END DESCRIPTION:",
+            "XS GIS Cut Line=  0",
+            "",
+            kEdited,
+            "#Sta/Elev=    3",
+            "    0.00    2.00    5.00    0.00   10.00    2.00",
+            "#Mann=   1,  0,  0",
+            "    0.00  0.0300    0.00",
+            "Bank Sta=    0.00,   10.00",
+            "XS Rating Curve= 0",
+            "Exp/Cntr=      0.30,      0.10",
+        };
+        want.insert(want.end(), xs.begin(), xs.end());
+    }
+    EXPECT_EQ(lines, want);
 }
 
 }  // namespace
