@@ -151,6 +151,8 @@ void allocate_work(SedInput& si) {
     allocate_or_stop("xyz", [&] { si.xyz.allocate(s.nxc, kMaxHelpValues); });
     allocate_or_stop("qicTmp", [&] { si.qicTmp.allocate(kMaxTableRows, s.nriv); });
     allocate_or_stop("pisedTmp", [&] { si.pisedTmp.allocate(kMaxTableRows, s.nf, s.nriv); });
+    allocate_or_stop("ttinTmp", [&] { si.ttinTmp.allocate(s.maxnts, s.nriv); });
+    allocate_or_stop("tempTmp", [&] { si.tempTmp.allocate(s.maxnts, s.nriv); });
     allocate_or_stop("xt", [&] { si.xt = section_locations(s.xc); });
 }
 
@@ -174,6 +176,7 @@ void read_sed(int unit_in, int unit_echo, int& lineno, bool& l_station_first) {
     SedInput si;
     allocate_work(si);
     s.maxdisch = 0;
+    s.maxtemp = 0;
 
     read_sed_general(rd);
 
@@ -190,11 +193,12 @@ void read_sed(int unit_in, int unit_echo, int& lineno, bool& l_station_first) {
         read_sed_laterals(rd, si);
         if (r == 1) set_bed_defaults();
         read_initial_bed(rd, si);
-        // Records of the river that follow the initial bed, in this order:
-        // TMP rows; the FI group, DST rows, SMN; SEQ, SE1, SBS and SB1, KWD
-        // and SR1; the SA group; the cohesive groups (CSD, CER, CF0 or CF1,
-        // CSC, CDI) when a class is fine; RST with its RSP rows, the RSH
-        // and RPL groups.
+        read_temperatures(rd, si);
+        if (r == s.nriv) store_temperatures(si);
+        // Records of the river that follow, in this order: the FI group,
+        // DST rows, SMN; SEQ, SE1, SBS and SB1, KWD and SR1; the SA group;
+        // the cohesive groups (CSD, CER, CF0 or CF1, CSC, CDI) when a class
+        // is fine; RST with its RSP rows, the RSH and RPL groups.
     }
     // The upstream work tables are done with once the last river's block
     // (its cohesive records included) has been read.

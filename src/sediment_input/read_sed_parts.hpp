@@ -44,6 +44,10 @@ struct SedInput {
     // after the last river's upstream records.
     FArray<double, 2> qicTmp;    // (100, nriv)
     FArray<double, 3> pisedTmp;  // (100, nf, nriv)
+    // Temperature rows of every river, moved into ttin and temp after the
+    // last river's rows.
+    FArray<double, 2> ttinTmp;  // (maxnts, nriv)
+    FArray<double, 2> tempTmp;  // (maxnts, nriv)
 };
 
 namespace sed_input {
@@ -159,5 +163,10 @@ void read_sed_laterals(RecordReader& rd, SedInput& si);
 // then per river the BTT group, BP0, BP1 or BP2, and the BPL records.
 void set_bed_defaults();
 void read_initial_bed(RecordReader& rd, SedInput& si);
+
+// Water temperature rows (TMP) of river si.r; after the last river, the
+// tables ttin and temp from the work tables.
+void read_temperatures(RecordReader& rd, SedInput& si);
+void store_temperatures(SedInput& si);
 
 }  // namespace zephra
