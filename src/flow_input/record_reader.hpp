@@ -45,6 +45,14 @@ public:
         --lineno_;
     }
 
+    // Next line as raw text, for a look-ahead that passes over lines of any
+    // form: no comment, blank-line or item check, the line counter
+    // advanced.  Returns the status of the read (0 when a line was read).
+    int next_raw(std::string& raw) {
+        ++lineno_;
+        return units().read_line(unit_in_, raw);
+    }
+
     // Reads the record's items in order; a failure reports the record.
     template <class... A>
     void items(A&&... a) {

@@ -443,6 +443,7 @@ void deallocate_arrays(ModelState& s) {
     release(s.tin);
     release(s.ttoxin);
     release(s.ndisch);
+    release(s.qic, s.pised, s.ttin, s.temp);
     release(s.nsta);
     release(s.aqrc);
     release(s.bqrc);

@@ -307,11 +307,15 @@ struct ModelState {
     FArray<double, 2> tin;                           // (maxnts, nriv)
     FArray<double, 3> qsi;                           // (maxnts, nf, nriv)
     FArray<std::int32_t, 1> ndisch;                  // (nriv)
+    FArray<double, 2> qic;                           // (maxdisch, nriv), by the sediment reader
+    FArray<double, 3> pised;                         // (maxdisch, nf, nriv), by the sediment reader
     FArray<std::int32_t, 1> kut;                     // (nriv)
     FArray<std::int32_t, 1> ntt;                     // (nriv)
     FArray<double, 2> ttoxin;                        // (maxnts, nriv)
     FArray<double, 3> qti;                           // (maxnts, ncontam, nriv)
     FArray<std::int32_t, 1> ntemp;                   // (nriv)
+    FArray<double, 2> ttin;                          // (maxtemp, nriv), by the sediment reader
+    FArray<double, 2> temp;                          // (maxtemp, nriv), by the sediment reader
     FArray<std::int32_t, 1> nkqs;                    // (nriv)
     FArray<std::int32_t, 2> nqs;                     // (nibc_total, nriv)
     FArray<std::int32_t, 2> typeqs;                  // (nibc_total, nriv)
