@@ -83,6 +83,8 @@ constexpr std::array kEvenStates = {
     State{"even still", 15, 15, 15, 15, 45, 44, 40, 50, 0.0, 0.6, 1.1},
 };
 
+constexpr std::array<std::span<const State>, 2> kAllStates = {kStates, kEvenStates};
+
 // Relative agreement of a derivative with its reference value.
 constexpr double kTol = 1e-8;
 void expect_close(double got, double want, double scale, const char* what) {
@@ -90,7 +92,7 @@ void expect_close(double got, double want, double scale, const char* what) {
 }
 
 TEST(MomentumFlux, CentredMethodTakesTheExactDerivatives) {
-    for (const auto& states : {std::span<const State>(kStates), std::span<const State>(kEvenStates)}) {
+    for (const auto states : kAllStates) {
         for (const State& s : states) {
             SCOPED_TRACE(s.name);
             const Flux r = flux_of(2, s);
@@ -105,7 +107,7 @@ TEST(MomentumFlux, CentredMethodTakesTheExactDerivatives) {
 }
 
 TEST(MomentumFlux, UpwindWeightedMethodHoldsTheVelocityInItsDischargeDerivatives) {
-    for (const auto& states : {std::span<const State>(kStates), std::span<const State>(kEvenStates)}) {
+    for (const auto states : kAllStates) {
         for (const State& s : states) {
             SCOPED_TRACE(s.name);
             const Flux r = flux_of(4, s);
@@ -124,7 +126,7 @@ TEST(MomentumFlux, UpwindWeightedMethodHoldsTheVelocityInItsDischargeDerivatives
 TEST(MomentumFlux, UpwindDiffusedMethodHoldsTheVelocityInItsDischargeDerivatives) {
     // Everywhere: the difference of the two discharge derivatives is the
     // diffusion term's (times beta); only the upwind neighbour counts.
-    for (const auto& states : {std::span<const State>(kStates), std::span<const State>(kEvenStates)}) {
+    for (const auto states : kAllStates) {
         for (const State& s : states) {
             SCOPED_TRACE(s.name);
             const Flux r = flux_of(3, s);
