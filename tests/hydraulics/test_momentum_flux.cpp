@@ -85,7 +85,8 @@ constexpr std::array kEvenStates = {
 
 constexpr std::array<std::span<const State>, 2> kAllStates = {kStates, kEvenStates};
 
-// Relative agreement of a derivative with its reference value.
+// Relative agreement of a derivative with its reference value (the central
+// differences reach about 1e-9).
 constexpr double kTol = 1e-8;
 void expect_close(double got, double want, double scale, const char* what) {
     EXPECT_NEAR(got, want, kTol * std::max(1.0, scale)) << what;
