@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/input_reports.hpp"
 #include "common/ras_reader.hpp"
 #include "run_util.hpp"
 
@@ -360,7 +361,7 @@ TEST(TimeLoopRuns, InputSyntaxErrorsEndWithANonZeroStatus) {
     const std::string ydt = "YDT 0.0 1.0 1.0 1.0 1";
     const std::vector<Case> cases = {
         {"mandatory record missing", {{ydt, "* no time-step table"}},
-         {"  Expecting record YDT - Found:"}},
+         {expecting_record("YDT")}},
         {"unreadable item", {{ydt, "YDT 0.0 x 1.0 1.0 1"}}, {"  Error at record: "}},
         {"hash in a record", {{ydt, ydt + " # plotted"}}, {"ERROR in line      10   found"}},
         {"line longer than 500 characters", {{ydt, ydt + std::string(500, ' ') + "1"}},

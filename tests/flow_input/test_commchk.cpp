@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/input_reports.hpp"
 #include "flow_input/commchk.hpp"
 #include "input_fixture.hpp"
 
@@ -140,7 +141,7 @@ TEST_F(Commchk, ReportsOfDataErrAndDataErrNum) {
     const std::vector<Case> cases = {
         {"key_differs",
          [&] { data_err_num("YSL", 9, 1, 1, line, 12, 2); },
-         {"  Expecting record YSL - found:", "  " + line, "  at line     12",
+         {expecting_record("YSL", RecordCheck::counted), "  " + line, "  at line     12",
           "Please recheck the dataset."}},
         {"count_differs",
          [&] { data_err_num("XST", 4, 3, 0, line, 12, 2); },
@@ -156,7 +157,7 @@ TEST_F(Commchk, ReportsOfDataErrAndDataErrNum) {
           "Please recheck the dataset."}},
         {"wrong_record",
          [&] { data_err("XIN", line, 12, 2); },
-         {"  Expecting record XIN - Found:", "  " + line, "  in line     12",
+         {expecting_record("XIN"), "  " + line, "  in line     12",
           "Please recheck the dataset."}},
     };
     std::size_t echoed = 0;

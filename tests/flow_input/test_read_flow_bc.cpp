@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
@@ -15,6 +16,8 @@ namespace {
 
 using namespace zephra;
 using zephra_test::expect_stop;
+using zephra_test::expecting_record;
+using zephra_test::RecordCheck;
 
 const std::string kBlanks45(45, ' ');
 
@@ -319,12 +322,12 @@ TEST_F(RiverEnds, RefusedInputStopsTheRun) {
         // missing rows
         {"upstream series without rows", UP, "UFB 1\nDFB 1\n", "Error at record: "},
         {"downstream series without rows", DOWN, "DFB 3\nD01 1 1\n", "Error at record: "},
-        {"type 11 without D02", DOWN, "DFB 11\nD03 1 1\nINF 0\n", "Expecting record D02"},
+        {"type 11 without D02", DOWN, "DFB 11\nD03 1 1\nINF 0\n", expecting_record("D02")},
         {"type 12 without DLA", DOWN,
          "DFB 12\nD12 1 2 3\nDLB 1 2 3\nDLC 3/15/2021 MAR-JUN 0 0 5\nINF 0\n",
-         "Expecting record DLA"},
-        {"lateral without LFD", LAT, "LNF 1\nLFL 0 1\nNAM 1 A\n", "Expecting record LFD"},
-        {"LFL missing", LAT, "LNF 1\nLFD 0 1\n", "Expecting record LFL"},
+         expecting_record("DLA")},
+        {"lateral without LFD", LAT, "LNF 1\nLFL 0 1\nNAM 1 A\n", expecting_record("LFD")},
+        {"LFL missing", LAT, "LNF 1\nLFD 0 1\n", expecting_record("LFL", RecordCheck::counted)},
         // item counts and values
         {"weir of two values", DOWN, "DFB 4\nD04 1 2\n", "Error at record D04 at line:"},
         {"weir of four values", DOWN, "DFB 4\nD04 1 2 3 4\n", "Error at record D04 at line:"},

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
 
 using namespace zephra;
 using zephra_test::expect_stop;
+using zephra_test::expecting_record;
+using zephra_test::RecordCheck;
 
 namespace {
 
@@ -234,7 +237,7 @@ TEST_F(FlowControl, RefusedInput) {
         {"YSL item count", "YSL 1 0 0.05 0.5 1 0 0\n" + kYtm + kYdt,
          {"  Error at record YSL at line:",
           "- found:   7 data items in line and expecting    8 data items."}},
-        {"YTM missing", kYsl + kYdt, {"  Expecting record YTM - found:"}},
+        {"YTM missing", kYsl + kYdt, {expecting_record("YTM", RecordCheck::counted)}},
         {"VEG item count", kYsl + "VEG 1 2\n" + kYtm + kYdt,
          {"  Error at record VEG at line:",
           "- found:   2 data items in line and expecting    1 data items."}},
@@ -246,7 +249,7 @@ TEST_F(FlowControl, RefusedInput) {
         {"YTM item unreadable", kYsl + "YTM x 0 0.5 0 3 0 3 1 6.5\n" + kYdt,
          {"  Error at record: ", " in line      2"}},
         {"no YDT", kYsl + kYtm + "UFB 1\n",
-         {"  Expecting record YDT - Found:", "  in line      3"}},
+         {expecting_record("YDT"), "  in line      3"}},
         {"YDT rows of 3 and 4 sections", kYsl + kYtm + "YDT 0 1 1 1 1 2 3\nYDT 5 1 1 1 1 2 3 4\n",
          {"ERROR in: read_flow: Expecting same number of plotted cross sections for every YDT "
           "record"}},

@@ -324,6 +324,8 @@ TEST_F(ReadFlowFrame, FinishingStepScalesLocationsAndDerivesLengths) {
     s.veg_switch = 1;
     const double xt[] = {0, 100, 300, 0, 1000, 500, 0};
     for (int i = 1; i <= 7; ++i) s.xc(i).xt = xt[i - 1];
+    s.xc(1).len_l = 80;  // left and right differ from the first slot on
+    s.xc(1).len_r = 120;
     s.xc(2).len_l = 50;
     s.xc(3).len_r = 70;
     s.xc(5).len_l = 1e-11;
@@ -341,7 +343,7 @@ TEST_F(ReadFlowFrame, FinishingStepScalesLocationsAndDerivesLengths) {
     EXPECT_EQ(s.xc(6).xt, 1000.0);
     struct Expect { int slot; double len_ch, cvlen_ch, len_l, cvlen_l, len_r, cvlen_r; };
     const Expect want[] = {
-        {1, 200, 100, 200, 100, 200, 100},  {2, 400, 300, 50, 125, 400, 300},
+        {1, 200, 100, 80, 40, 120, 60},     {2, 400, 300, 50, 65, 400, 260},
         {3, 200, 200, 200, 25, 70, 200},    {4, 200, 200, 0, 0, 0, 0},
         {5, 1000, 500, 1000, 500, 1000, 500}, {6, 500, 500, 500, 500, 500, 500},
         {7, 500, 500, 0, 0, 0, 0},

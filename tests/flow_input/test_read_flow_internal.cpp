@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
@@ -13,6 +14,8 @@ namespace {
 
 using namespace zephra;
 using zephra_test::expect_stop;
+using zephra_test::expecting_record;
+using zephra_test::RecordCheck;
 
 const std::string kBlanks45(45, ' ');
 
@@ -157,9 +160,9 @@ TEST_F(InternalBcs, RefusedInputStopsTheRun) {
     const std::string refused = "ERROR in: read_flow: internal b.c. type IFB not available, line: ";
     std::vector<Case> cases = {
         {"type 2 followed by I01 rows", 1, 10, "INF 1\nIFB 10 2\nI01 0 1\n",
-         {"Expecting record I02", "I01 0 1", "in line      3"}},
+         {expecting_record("I02"), "I01 0 1", "in line      3"}},
         {"series without rows", 1, 10, "INF 1\nIFB 10 3\nLNF 0\n",
-         {"Expecting record I03", "LNF 0"}},
+         {expecting_record("I03"), "LNF 0"}},
         {"too many conditions", 1, 10, "COM x\nINF 2\n",
          {"ERROR in: read_flow: error in read_flow: too many internal B.C, line:",
           value_line(2)}},
@@ -169,7 +172,7 @@ TEST_F(InternalBcs, RefusedInputStopsTheRun) {
         {"row with three items", 1, 10, "INF 1\nIFB 10 1\nI01 0 1 2\n",
          {"Error at record I01 at line:"}},
         {"unreadable row", 1, 10, "INF 1\nIFB 10 1\nI01 0 x\n", {"Error at record: "}},
-        {"IFB missing", 1, 10, "INF 1\nLNF 0\n", {"Expecting record IFB"}},
+        {"IFB missing", 1, 10, "INF 1\nLNF 0\n", {expecting_record("IFB", RecordCheck::counted)}},
         {"type code not an integer", 1, 10, "INF 1\nIFB 10 1.5\n", {"Error at record: "}},
     };
     for (int t : {0, 7, 9, 10, 11, 12, 14, -1}) {

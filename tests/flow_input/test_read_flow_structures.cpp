@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
@@ -15,6 +16,8 @@ namespace {
 
 using namespace zephra;
 using zephra_test::expect_stop;
+using zephra_test::expecting_record;
+using zephra_test::RecordCheck;
 
 const std::string kBlanks45(45, ' ');
 
@@ -144,7 +147,8 @@ TEST_F(Structures, RowsAfterTheGateRuleReachTheNextCondition) {
         auto rd = reader();
         read_internal_bcs(rd, fi, 1);
     });
-    EXPECT_NE(screen.find("Expecting record IFB"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(expecting_record("IFB", RecordCheck::counted)), std::string::npos)
+        << screen;
     EXPECT_NE(screen.find("at line      5"), std::string::npos) << screen;
     EXPECT_EQ(state().in_bc(1).npts, 0);
 }
@@ -223,9 +227,10 @@ TEST_F(Structures, RefusedInputStopsTheRun) {
     const Case cases[] = {
         {"weir with 3 items", read_weir, 16, "I04 1 2 3\n", {"Error at record I04 at line:"}},
         {"weir with 5 items", read_weir, 16, "I04 1 2 3 4 5\n", {"Error at record I04 at line:"}},
-        {"weir record missing", read_weir, 16, "IFB 1 4\n", {"Expecting record I04"}},
+        {"weir record missing", read_weir, 16, "IFB 1 4\n",
+         {expecting_record("I04", RecordCheck::counted)}},
         {"bridge without rows", read_bridge, 16, "I06 1 1 1 1 1 1 1\nIFB 10 4\n",
-         {"Expecting record I6A", "IFB 10 4", "in line      2"}},
+         {expecting_record("I6A"), "IFB 10 4", "in line      2"}},
         {"too many bridge rows", read_bridge, 2, "I06 1 1 1 1 1 1 1\nI6A 1 1\nI6A 2 2\nI6A 3 3\n",
          {"ERROR in: read_flow: ERROR: too many I6A records, increase maxnts, line:\n" +
           value_line(4)}},
@@ -241,16 +246,16 @@ TEST_F(Structures, RefusedInputStopsTheRun) {
         {"gate rule with 6 items", read_radial_gate, 16, gate + "I8B 1 1 1 1 1 1\n",
          {"Error at record I8B at line:"}},
         {"dam without IBG rows", read_dam_breach, 16, "I13 1 1 1 1 1 1 0 0 0 1\nIBT 1\n",
-         {"Expecting record IBG", "IBT 1"}},
+         {expecting_record("IBG"), "IBT 1"}},
         {"too many IBG rows", read_dam_breach, 2,
          "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 1 1\nIBG 2 2 2\nIBG 3 3 3\n",
          {"ERROR in: read_flow: ERROR: too many IBG records, increase maxnts, line:\n" +
           value_line(4)}},
         {"rate type 3 without IBS", read_dam_breach, 16, dam3 + "IBZ 1 1 1 1 1 1 1 1 1 1 1\n",
-         {"Expecting record IBS"}},
+         {expecting_record("IBS", RecordCheck::counted)}},
         {"rate type 1 without IBT", read_dam_breach, 16, "I13 1 1 1 1 1 1 0 0 0 1\nIBG 1 1 1\n"
                                                         "LNF 0\n",
-         {"Expecting record IBT"}},
+         {expecting_record("IBT", RecordCheck::counted)}},
         {"IBZ with 10 items", read_dam_breach, 16,
          dam3 + "IBS 1 1 1 1 1 1 1 1 1 1 1\nIBZ 1 1 1 1 1 1 1 1 1 1\n",
          {"Error at record IBZ at line:"}},

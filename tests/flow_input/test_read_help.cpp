@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_help.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
@@ -12,6 +13,8 @@ namespace {
 
 using namespace zephra;
 using zephra_test::expect_stop;
+using zephra_test::expecting_record;
+using zephra_test::RecordCheck;
 
 // Two rivers: river 1 has five sections in slots 1 to 5 (spare slot 6) at
 // 500, 1000, 2000, 3000 and 4000; river 2 has three sections in slots 7
@@ -165,9 +168,9 @@ struct StopCase {
 TEST_F(ReadHelp, ChecksEndTheRun) {
     const StopCase cases[] = {
         {"first record of another key", "XYZ 1 2\n", 0,
-         {"  Expecting record  RS0 or RS1 or RS2  - Found:", "  in line      1"}},
+         {expecting_record(" RS0 or RS1 or RS2 "), "  in line      1"}},
         {"value record of another key", "RSH 1 2\nRSX 1 2\n", 0,
-         {"  Expecting record RSH - found:", "  at line      2"}},
+         {expecting_record("RSH", RecordCheck::counted), "  at line      2"}},
         {"count differs from the first record", "RSH 1 2\nRSH 1 2 3\n", 0,
          {"- found:   3 data items in line and expecting    2 data items."}},
         {"count differs from the caller's", "RS0\nRSH 1 2\n", 3,
@@ -183,9 +186,9 @@ TEST_F(ReadHelp, ChecksEndTheRun) {
          {"ERROR in: read_flow: too many RS2 records, limit number of inputs to maximum "
           "number of stations for each river, line: "}},
         {"empty list", "RS2\nRSH 1 2\n", 0,
-         {"  Expecting record RS2 - Found:", "  RSH 1 2", "  in line      2"}},
+         {expecting_record("RS2"), "  RSH 1 2", "  in line      2"}},
         {"empty section list", "RS1\nRS1\nRSH 1 2\n", 0,
-         {"  Expecting record RS1 - Found:", "  RSH 1 2", "  in line      3"}},
+         {expecting_record("RS1"), "  RSH 1 2", "  in line      3"}},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);

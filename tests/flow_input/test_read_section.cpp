@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/input_reports.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "input_fixture.hpp"
 #include "model/allocate_arrays.hpp"
@@ -71,7 +72,7 @@ std::string value_line(double v) { return "\n" + fio::format("(10x,g14.6)", v); 
 // shown with its own line number.
 std::string found_instead(const std::string& key, std::string line, int lineno) {
     line.resize(500, ' ');
-    return "  Expecting record " + key + " - Found:\n  " + line + "\n" +
+    return expecting_record(key) + "\n  " + line + "\n" +
            fio::format("('  in line',i7)", lineno);
 }
 

@@ -172,4 +172,45 @@ TEST_F(SteadyCase, GroupsOfMoreThanTenRiversAreSolved) {
     EXPECT_NEAR(sum, 110.0, 1e-9);
 }
 
+// The friction slope of a reach from the records of its two end sections:
+// the smaller of the slope of the mean conveyance at the upstream discharge,
+// (2 Q_U / (K_U + K_D))^2, and the geometric mean of the two slopes; the
+// larger slope when either is not above 2.3e-308.  Values by hand.
+TEST(AveFrictionSlope, TableOfEndRecords) {
+    struct End {
+        double q, conv, fslope;
+    };
+    struct Case {
+        const char* name;
+        End u, d;
+        double sf;
+    };
+    const Case cases[] = {
+        // (200 / 4000)^2 = 0.0025 below sqrt(0.01 * 0.0016) = 0.004
+        {"mean conveyance smaller", {100, 1000, 0.01}, {120, 3000, 0.0016}, 0.0025},
+        // (200 / 2000)^2 = 0.01 above sqrt(0.01 * 0.0025) = 0.005
+        {"geometric mean smaller", {100, 1000, 0.01}, {50, 1000, 0.0025}, 0.005},
+        // (200 / 6000)^2 = 1/900 below sqrt(0.04 * 0.0025) = 0.01
+        {"conveyances far apart", {100, 500, 0.04}, {100, 5500, 0.0025}, 1.0 / 900.0},
+        {"downstream slope zero", {100, 1000, 0.01}, {0, 2000, 0.0}, 0.01},
+        {"upstream slope zero", {0, 1000, 0.0}, {40, 2000, 0.0004}, 0.0004},
+        {"upstream slope at the bound", {1, 1000, 2.3e-308}, {10, 1000, 1e-4}, 1e-4},
+        {"downstream slope below the bound", {1, 1e100, 3e-308}, {1, 1e100, 1e-308}, 3e-308},
+        {"both below the bound", {1e-160, 1, 1e-310}, {1e-160, 1, 2e-309}, 2e-309},
+        // (2e-70 / 2)^2 = 1e-140 above sqrt(4e-200 * 1e-100) = 2e-150
+        {"both tiny above the bound", {1e-70, 1, 4e-200}, {1e-70, 1, 1e-100}, 2e-150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zephra::hyd_prop u, d;
+        u.q = c.u.q;
+        u.conv = c.u.conv;
+        u.fslope = c.u.fslope;
+        d.q = c.d.q;
+        d.conv = c.d.conv;
+        d.fslope = c.d.fslope;
+        EXPECT_NEAR(zephra::ave_friction_slope(u, d), c.sf, 1e-14 * c.sf);
+    }
+}
+
 }  // namespace

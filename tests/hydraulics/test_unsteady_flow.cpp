@@ -166,6 +166,28 @@ TEST_F(UnsteadyFlow, ClosedEndStoresTheInflowVolume) {
     EXPECT_GT(z(last(1)), 10.0);  // the water has reached the closed end
 }
 
+// A lake closed at both ends and filled from its side by two laterals of
+// 30 and 10 m3/s stores all of their water, under every method.
+TEST_F(UnsteadyFlow, ClosedLakeStoresTheLateralInflowVolume) {
+    for (const int isolve : {2, 3, 4}) {
+        SCOPED_TRACE(::testing::Message() << "isolve " << isolve);
+        TearDown();
+        SetUp();
+        load("unsteady_lake_lateral");
+        state().isolve = isolve;
+        const double v0 = volume(1);
+        const int steps = 100;
+        for (int n = 0; n < steps; ++n) ASSERT_EQ(step(), 0) << "step " << n;
+        EXPECT_NEAR(q(first(1)), 0.0, 1e-9);
+        EXPECT_NEAR(q(last(1) + 1), 0.0, 1e-9);
+        const double stored = volume(1) - v0;
+        const double inflow = steps * 3600.0 * dt * (30.0 + 10.0);
+        // The last water-surface search leaves about 1.3e-9 of it unstored.
+        EXPECT_NEAR(stored / inflow, 1.0, 5e-9) << stored << " " << inflow;
+        EXPECT_GT(z(last(1)), 10.5);  // the lake has risen at its closed end
+    }
+}
+
 // The junction of the tributaries 1 and 2 with the main stem 3: what the
 // tributaries deliver is what the main stem takes, at every step, and the
 // network as a whole stores what enters less what leaves.
