@@ -320,7 +320,11 @@ void allocate_arrays(ModelState& s) {
     s.crosmax.fill(999999.0);
     s.crosmax2.fill(999999.0);
     s.botmax.fill(999999.0);
-    statement("sed_parm array", [&] { alloc(s.sed_parm, nxc); });
+    statement("sed_parm array", [&] {
+        alloc(s.sed_parm, nxc);
+        alloc(s.tau_ero_surf_tube, nxc, maxtube);
+        alloc(s.tau_ero_mass_tube, nxc, maxtube);
+    });
     statement("rel_sed_conc array", [&] {
         alloc(s.rel_sed_conc, nxc, maxtube, nf);
         alloc(s.rel_sed_vel, nxc, maxtube, nf);
@@ -470,6 +474,7 @@ void deallocate_arrays(ModelState& s) {
     release(s.botmin);
     release(s.botmax);
     release(s.sed_parm);
+    release(s.tau_ero_surf_tube, s.tau_ero_mass_tube);
     release(s.rel_sed_conc, s.rel_sed_vel);
     release(s.dsweight);
     release(s.drl);

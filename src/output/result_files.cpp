@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/model_state.hpp"
-#include "sediment/diam.hpp"
+#include "transport/diam.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 

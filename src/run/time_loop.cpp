@@ -25,6 +25,7 @@
 #include "sediment/sed_step.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
+#include "transport/transport_capacity.hpp"
 #include "vegetation/veg_kavu.hpp"
 
 namespace zephra {
@@ -116,6 +117,7 @@ void time_loop(const std::string& /*hot_read_name*/, const std::string& ras_name
     steady_flow_reset();
     unsteady_flow_reset();
     lateralf_reset();
+    transport_reset(s.t_start);
 
     LoopArrays a;
     allocate_loop_arrays(a, s);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/run_files.hpp"
-#include "sediment/diam.hpp"
+#include "transport/diam.hpp"
 
 namespace {
 
