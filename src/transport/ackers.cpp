@@ -35,6 +35,7 @@ void ackers(std::string_view ised, std::span<const double> frac, std::span<const
     const double g = s.grav, sub = s.sg - 1.0;
     const bool revised = keyword_is(ised, "ACKERSR");
     const double ustar = std::sqrt(g * R * S);
+    if (!(ustar > 0.0)) return;  // no shear: nothing moves, whatever the grain size
     const double d50 = percentile_diameter(nf, frac, 0.5, dru, drl, l_si_units);
     const double dgr_factor = std::pow(g * sub / (nu * nu), static_cast<double>(1.0f / 3.0f));
     for (int k = 0; k < nf; ++k) {
