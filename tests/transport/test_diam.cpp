@@ -43,6 +43,17 @@ TEST_F(Diam, InterpolatesTheLogarithmInsideTheClassThatReachesTheFraction) {
     EXPECT_EQ(errors().find("improper"), std::string::npos);
 }
 
+TEST_F(Diam, SingleClassGivesTheGeometricMeanOfItsLimits) {
+    for (double frac : {0.16, 0.5, 0.84})
+        EXPECT_NEAR(diam(1, std::vector<double>{1.0}, frac, std::vector<double>{8.0},
+                         std::vector<double>{2.0}),
+                    std::sqrt(2.0 * 8.0) * std::pow(4.0, frac - 0.5), 1e-12)
+            << frac;  // w = 1 - frac: lower^w upper^(1-w)
+    EXPECT_NEAR(diam(1, std::vector<double>{1.0}, 0.5, std::vector<double>{8.0},
+                     std::vector<double>{2.0}),
+                4.0, 1e-12);
+}
+
 TEST_F(Diam, ReadsTheClassesWithAStride) {
     // Class slice of a (2 x 3) array: every second value.
     const double p[6] = {0.2, 99.0, 0.5, 99.0, 0.3, 99.0};
