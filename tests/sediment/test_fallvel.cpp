@@ -89,7 +89,9 @@ TEST_F(Fallvel, CohesiveSettlingTable) {
             EXPECT_NEAR(ws(1), c.mm_s * unit, 1e-7 * unit)  // 0.001 in single precision
                 << c.cm << (si ? " SI" : " English");
             EXPECT_EQ(ws(2), ws(1));
-            if (c.cm < 100.0) EXPECT_GT(ws(3), 10.0 * ws(1));  // sand settles faster
+            if (c.cm < 100.0) {  // sand settles faster
+                EXPECT_GT(ws(3), 10.0 * ws(1));
+            }
         }
     }
 }
