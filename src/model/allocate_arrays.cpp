@@ -320,14 +320,12 @@ void allocate_arrays(ModelState& s) {
     s.crosmax.fill(999999.0);
     s.crosmax2.fill(999999.0);
     s.botmax.fill(999999.0);
-    statement("sed_parm array", [&] {
-        alloc(s.sed_parm, nxc);
-        alloc(s.tau_ero_surf_tube, nxc, maxtube);
-        alloc(s.tau_ero_mass_tube, nxc, maxtube);
-    });
+    statement("sed_parm array", [&] { alloc(s.sed_parm, nxc); });
     statement("rel_sed_conc array", [&] {
         alloc(s.rel_sed_conc, nxc, maxtube, nf);
         alloc(s.rel_sed_vel, nxc, maxtube, nf);
+        alloc(s.tau_ero_surf_tube, nxc, maxtube);
+        alloc(s.tau_ero_mass_tube, nxc, maxtube);
     });
     statement("pnn_mass,etan array", [&] {
         alloc(s.pnn_mass, maxpts, nxc, maxlay, nf);

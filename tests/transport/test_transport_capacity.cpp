@@ -382,3 +382,60 @@ TEST_F(Capacity, MixtureRuleFourGivesSandTheEngelundHansenLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wilcock-Crowe (2003) and Gaeuman et al. on a two-class gravel bed,
+// against their published forms: W* = 0.002 phi^7.5 below phi = 1.35 and
+// 14 (1 - 0.894 / sqrt(phi))^4.5 above; q = W* u*^3 / ((s - 1) g).
+TEST_F(Capacity, SurfaceBasedFormsOnTwoClasses) {
+    const std::vector<double> d{0.004, 0.032}, frac{0.6, 0.4};
+    const double tau = 30.0, B = 20.0, Q = 40.0;
+    auto W = [](double phi) {
+        return phi < 1.35 ? 0.002 * std::pow(phi, 7.5)
+                          : 14.0 * std::pow(1.0 - 0.894 / std::sqrt(phi), 4.5);
+    };
+    const double ustar3 = std::pow(tau / 1000.0, 1.5);
+    const double Dm = std::exp(0.6 * std::log(0.004) + 0.4 * std::log(0.032));
+    // Wilcock-Crowe: no sand, tau_rm = 0.021 + 0.015, b = 0.67 / (1 + exp(1.5 - Di/Dsm)).
+    std::vector<double> c(2);
+    wilcock(2, frac, d, Q, B, tau, 0.021, 0.33, c);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double b = 0.67 / (1.0 + std::exp(1.5 - d[k] / Dm));
+        const double tau_ri = 0.036 * 9810.0 * 1.65 * Dm * std::pow(d[k] / Dm, b);
+        const double want = W(tau / tau_ri) * ustar3 / (1.65 * 9.81) * B / Q;
+        EXPECT_NEAR(c[k], want, 2e-6 * want) << "Wilcock-Crowe class " << k + 1;
+    }
+    // Gaeuman: spread sigma = sum f (log2(Di/Dg))^2, b = 0.7 / (1 + exp(1.9 - Di/(3 Dg))).
+    double sigma = 0.0;
+    for (std::size_t k = 0; k < 2; ++k) sigma += frac[k] * std::pow(std::log2(d[k] / Dm), 2);
+    const double tau_rm = 0.03 + 0.022 / (1.0 + std::exp(7.1 * (sigma - 1.66)));
+    gaeuman(2, frac, d, Q, B, tau, 0.03, 0.3, c);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double b = 0.7 / (1.0 + std::exp(1.9 - d[k] / (3.0 * Dm)));
+        const double tau_ri = tau_rm * 9810.0 * 1.65 * Dm * std::pow(d[k] / Dm, b);
+        const double want = W(tau / tau_ri) * ustar3 / (1.65 * 9.81) * B / Q;
+        EXPECT_NEAR(c[k], want, 2e-6 * want) << "Gaeuman class " << k + 1;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// HYPER: the weighted capacity may not exceed the packing sum of
+// p eta rv of the bed; above it every class is scaled alike.
+TEST_F(Capacity, HyperconcentratedCapacityIsLimitedByThePacking) {
+    Tube t = sand_bed();
+    t.coef[0] = 2.5, t.coef[1] = 0.62;
+    const std::vector<double> free = cap("HYPER", t);
+    const double M = 0.2 * weighted(t, free);
+    t.eta.assign(3, 1.0);
+    t.rv.assign(3, M);  // sum of p eta rv = M (fractions add up to 1)
+    t.prev.assign(3, 0.0);
+    const std::vector<double> held = cap("HYPER", t);
+    EXPECT_NEAR(weighted(t, held), M, 1e-12 * M);
+    EXPECT_NEAR(held[0] / held[2], free[0] / free[2], 1e-9 * free[0] / free[2]);
+}
+
+}  // namespace
