@@ -37,7 +37,10 @@ void BM_transport_capacity(benchmark::State& st) {
                        static_cast<double>(st.iterations()), "transport_capacity allocated");
 }
 
-BENCHMARK(BM_transport_capacity)->DenseRange(0, 2)->ArgName("equation")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_transport_capacity)
+    ->DenseRange(0, 2)
+    ->ArgName("equation")
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -176,7 +176,8 @@ void yang(int variant, const Flow& f, int nf, Span d, Span w, Span prev, std::sp
         const YangSet& c = di >= s.d_sand_max ? gravel : sand;
         const double Y = G * VS / w[i] - (c.critical ? K * f.S : 0.0);
         if (!(Y > 0.0)) continue;
-        const double logct = c.a0 - c.a1 * L1 - c.a2 * L2 + (c.b0 - c.b1 * L1 - c.b2 * L2) * std::log10(Y);
+        const double logct =
+            c.a0 - c.a1 * L1 - c.a2 * L2 + (c.b0 - c.b1 * L1 - c.b2 * L2) * std::log10(Y);
         const double Ct = std::pow(10.0, logct);
         cap[i] = variant == 2 ? Ct * 1e-6 / s.sg : Ct / (1e6 * s.sg);
     }
@@ -313,7 +314,9 @@ void transport_capacity(std::string_view ised, int nf, Span coef, Span frac, Spa
         case Eq::gaeuman_mix:
             enghans_gaeuman(ised, nf, frac, d, V, grain(0.65), R, B, S, Q, c1, c2, cap);
             break;
-        case Eq::wu: wu_mixture(nf, dru, drl, frac, w, d, V, S, R, A, B, tau_total, c1, c2, cap); break;
+        case Eq::wu:
+            wu_mixture(nf, dru, drl, frac, w, d, V, S, R, A, B, tau_total, c1, c2, cap);
+            break;
         case Eq::hyper:
             hyper(f, nf, frac, dru, drl, w, eta, rv, prev_conc, c1, c2, l_si_units, cap);
             break;

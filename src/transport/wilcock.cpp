@@ -18,8 +18,10 @@ double gg_wilcock(double phi) {
 
 double find_geo_mean(int n, std::span<const double> sizes, std::span<const double> fractions) {
     double sum = 0.0;
-    for (int k = 0; k < n; ++k)
-        sum += fractions[static_cast<std::size_t>(k)] * std::log(sizes[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < n; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        sum += fractions[i] * std::log(sizes[i]);
+    }
     double dm = std::exp(sum);
     dm = std::min(sizes[static_cast<std::size_t>(n - 1)], std::max(sizes[0], dm));
     if (!(dm > 1e-10)) {

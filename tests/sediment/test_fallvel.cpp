@@ -103,9 +103,9 @@ TEST_F(Fallvel, SettlingTableMustBePositiveAndAscending) {
         if (bad == 0) p.fv_conc(3) = p.fv_conc(2);  // not ascending
         else p.fv_vel(4) = 0.0;                     // not positive
         zephra_test::expect_stop([&] { ws(1); });
-        EXPECT_NE(file_text("t_ERR.DAT")
-                      .find("ERROR in: fallvel: settling table not positive and ascending at section"),
-                  std::string::npos);
+        const std::string want =
+            "ERROR in: fallvel: settling table not positive and ascending at section";
+        EXPECT_NE(file_text("t_ERR.DAT").find(want), std::string::npos);
     }
     // Without cohesive classes the table is not read.
     build({0.0005, 0.001});

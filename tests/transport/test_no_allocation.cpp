@@ -20,9 +20,10 @@ TEST(NoAllocation, CapacityChainOfOneTube) {
         const char* kw;
         double c1, c2, c3;
     };
-    for (const Keyword& k : {Keyword{"ENGELUND", 0.035, 0.8, 1}, Keyword{"ACKERS", 0.039, 0, 1},
-                             Keyword{"WILCOCK", 0.021, 0.33, 1}, Keyword{"PARKERA", 0.0386, 0.905, 1},
-                             Keyword{"WU", 0.03, 0.6, 1}, Keyword{"HYPER", 2.5, 0.62, 1}}) {
+    const Keyword keywords[] = {{"ENGELUND", 0.035, 0.8, 1}, {"ACKERS", 0.039, 0, 1},
+                                {"WILCOCK", 0.021, 0.33, 1}, {"PARKERA", 0.0386, 0.905, 1},
+                                {"WU", 0.03, 0.6, 1},        {"HYPER", 2.5, 0.62, 1}};
+    for (const Keyword& k : keywords) {
         zephra_test::SedimentTube t = zephra_test::build_sediment_tube(8, k.kw, k.c1, k.c2, k.c3);
         auto chain = [&] {
             getbeta_of_state(1, 1, t.P, t.ws, t.frac_susp, 0);

@@ -292,7 +292,8 @@ TEST_F(Capacity, WeightedTotalIsLimitedWithTheRatiosKept) {
     state().conc_max = 0.5 * weighted(t, free) / 0.99;
     const std::vector<double> held = cap("ENGELUND", t);
     EXPECT_NEAR(weighted(t, held), 0.99 * state().conc_max, 1e-15);
-    for (std::size_t k = 0; k < held.size(); ++k) EXPECT_NEAR(held[k], 0.5 * free[k], 1e-12 * free[k]);
+    for (std::size_t k = 0; k < held.size(); ++k)
+        EXPECT_NEAR(held[k], 0.5 * free[k], 1e-12 * free[k]);
     state().conc_max = weighted(t, free) / 0.99;  // exactly at the limit: unchanged
     EXPECT_EQ(cap("ENGELUND", t), free);
 }
