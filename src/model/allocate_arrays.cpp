@@ -324,6 +324,8 @@ void allocate_arrays(ModelState& s) {
     statement("rel_sed_conc array", [&] {
         alloc(s.rel_sed_conc, nxc, maxtube, nf);
         alloc(s.rel_sed_vel, nxc, maxtube, nf);
+        alloc(s.tau_ero_surf_tube, nxc, maxtube);
+        alloc(s.tau_ero_mass_tube, nxc, maxtube);
     });
     statement("pnn_mass,etan array", [&] {
         alloc(s.pnn_mass, maxpts, nxc, maxlay, nf);
@@ -471,6 +473,7 @@ void deallocate_arrays(ModelState& s) {
     release(s.botmin);
     release(s.botmax);
     release(s.sed_parm);
+    release(s.tau_ero_surf_tube, s.tau_ero_mass_tube);
     release(s.rel_sed_conc, s.rel_sed_vel);
     release(s.dsweight);
     release(s.drl);

@@ -237,6 +237,10 @@ struct ModelState {
     FArray<series_type, 1> in_bc;         // (nibc_total)
     FArray<bed_rock_type, 1> bed_rock;    // (nxc)
     FArray<sed_parm_record, 1> sed_parm;  // (nxc)
+    // Critical stresses of cohesive erosion of each stream tube (nxc,
+    // maxtube), kept by critical_cohesive; sed_parm holds the main channel's.
+    FArray<double, 2> tau_ero_surf_tube;
+    FArray<double, 2> tau_ero_mass_tube;
     FArray<dredge_record, 1> dredge;      // (nxc)
 
     // --- Rivers and network (nriv) -----------------------------------------

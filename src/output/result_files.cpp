@@ -9,7 +9,7 @@
 
 #include "model/model_state.hpp"
 #include "model/run_scratch.hpp"
-#include "sediment/diam.hpp"
+#include "transport/diam.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 

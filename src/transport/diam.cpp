@@ -1,4 +1,4 @@
-#include "sediment/diam.hpp"
+#include "transport/diam.hpp"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/run_files.hpp"
-#include "sediment/diam.hpp"
+#include "transport/diam.hpp"
 
 namespace {
 
@@ -41,6 +41,17 @@ TEST_F(Diam, InterpolatesTheLogarithmInsideTheClassThatReachesTheFraction) {
         EXPECT_NEAR(diam(3, c.p, c.frac, kUpper, kLower), c.want, 1e-12 * c.want)
             << "fractions " << c.p[0] << " " << c.p[1] << " " << c.p[2] << ", frac " << c.frac;
     EXPECT_EQ(errors().find("improper"), std::string::npos);
+}
+
+TEST_F(Diam, SingleClassGivesTheGeometricMeanOfItsLimits) {
+    for (double frac : {0.16, 0.5, 0.84})
+        EXPECT_NEAR(diam(1, std::vector<double>{1.0}, frac, std::vector<double>{8.0},
+                         std::vector<double>{2.0}),
+                    std::sqrt(2.0 * 8.0) * std::pow(4.0, frac - 0.5), 1e-12)
+            << frac;  // w = 1 - frac: lower^w upper^(1-w)
+    EXPECT_NEAR(diam(1, std::vector<double>{1.0}, 0.5, std::vector<double>{8.0},
+                     std::vector<double>{2.0}),
+                4.0, 1e-12);
 }
 
 TEST_F(Diam, ReadsTheClassesWithAStride) {
