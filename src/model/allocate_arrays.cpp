@@ -1,5 +1,7 @@
 #include "model/allocate_arrays.hpp"
 
+#include <utility>
+
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -72,16 +74,7 @@ private:
 // One allocation statement: a failure ends the run with its message.
 template <class F>
 void statement(const char* message, F&& body) {
-    bool failed = false;
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed) {
-        err_sub("allocate_arrays", std::string("ERROR allocating memory for ") + message, -1);
-        terminate_run();  // a fatal report does not return; never reached
-    }
+    allocate_or_stop("allocate_arrays", message, std::forward<F>(body));
 }
 
 template <class... A>

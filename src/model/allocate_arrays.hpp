@@ -7,9 +7,31 @@
 // deallocate_arrays() releases every array again.
 #pragma once
 
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "model/err_sub.hpp"
 #include "model/model_state.hpp"
+#include "support/termination.hpp"
 
 namespace zephra {
+
+// Runs one allocation statement; a failure is a fatal report of tag:
+// "ERROR allocating memory for " followed by what.
+template <class F>
+void allocate_or_stop(std::string_view tag, std::string_view what, F&& body) {
+    bool failed = false;
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed) {
+        err_sub(tag, "ERROR allocating memory for " + std::string(what), -1);
+        terminate_run();  // a fatal report does not return; never reached
+    }
+}
 
 void allocate_arrays();
 void deallocate_arrays();

@@ -17,6 +17,7 @@
 #include "run/run.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
+#include "support/text.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -25,22 +26,6 @@ namespace {
 
 constexpr std::size_t kNameLen = 300;  // length of a file-name text
 constexpr std::size_t kMsgLen = 500;   // length of the message buffer
-
-std::string pad(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(s.size(), n)));
-    r.resize(n, ' ');
-    return r;
-}
-
-std::string trim_left(std::string_view s) {
-    const auto p = s.find_first_not_of(" \t");
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
-
-std::string trim_right(std::string_view s) {
-    const auto p = s.find_last_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(0, p + 1));
-}
 
 bool file_exists(const std::string& name) {
     std::error_code ec;

@@ -12,6 +12,7 @@
 #include "run/time_loop.hpp"
 #include "sediment_input/read_sed.hpp"
 #include "support/fortran_format.hpp"
+#include "support/text.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -32,17 +33,6 @@ const char* const kResultSuffixes[13] = {
     "_OUT_BedLayer.DAT",       "_OUT_BedFraction.DAT", "_OUT_Porosity.DAT",
     "_OUT_SedimentLoad.DAT",   "_OUT_SedimentCapacity.DAT", "_OUT_TimeSeries.DAT",
     "_OUT_RatingCurves.DAT"};
-
-std::string pad(std::string_view s, std::size_t n) {
-    std::string r(s.substr(0, std::min(s.size(), n)));
-    r.resize(n, ' ');
-    return r;
-}
-
-std::string trim_right(std::string_view s) {
-    const auto p = s.find_last_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(0, p + 1));
-}
 
 void open_or_stop(int unit, const std::string& name, UnitMode mode) {
     if (!units().open(unit, name, mode))

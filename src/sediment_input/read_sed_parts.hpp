@@ -3,6 +3,7 @@
 // to all of them.
 #pragma once
 
+#include <utility>
 #include <new>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/record_reader.hpp"
+#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "support/farray.hpp"
@@ -78,16 +80,7 @@ std::string message(const A&... a) {
 // Runs one allocation; a failure ends the run, naming the array.
 template <class F>
 void allocate_or_stop(std::string_view name, F&& body) {
-    bool failed = false;
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed) {
-        err_sub(kTag, "ERROR allocating memory for " + std::string(name) + " array", -1);
-        terminate_run(1);
-    }
+    zephra::allocate_or_stop(kTag, std::string(name) + " array", std::forward<F>(body));
 }
 
 // Checks the key and item count of the current line against key and nexp.
