@@ -178,7 +178,7 @@ const std::uint8_t* glyph(char c) {
 void Canvas::resize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 3, 0);
+    pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);  // every byte set by clear()
     clear();
 }
 
@@ -426,17 +426,24 @@ bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* row
 
 bool Canvas::write_png(const std::string& path) const {
     if (width_ <= 0 || height_ <= 0) return false;
+    const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+    std::vector<png_color> palette;
+    palette.reserve(256);
+    const bool indexed = palette_of(pixels_.data(), pixels, palette, index_);
     // An image that shows what the file already shows is not written again.
-    if (path == written_path_ && title_ == written_title_ && pixels_ == written_ &&
+    const bool same_palette =
+        palette.size() == written_palette_.size() &&
+        std::equal(palette.begin(), palette.end(), written_palette_.begin(),
+                   [](const png_color& a, const Colour& b) {
+                       return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                   });
+    if (path == written_path_ && title_ == written_title_ && width_ == written_width_ &&
+        (indexed ? same_palette && index_ == written_ : written_palette_.empty() && pixels_ == written_) &&
         std::filesystem::exists(path))
         return true;
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
-    std::vector<png_color> palette;
-    palette.reserve(256);
-    const bool indexed =
-        palette_of(pixels_.data(), std::size_t(width_) * std::size_t(height_), palette, index_);
     bool ok = indexed ? write_png_file(f, width_, height_, index_.data(), std::size_t(width_),
                                        &palette, title_)
                       : write_png_file(f, width_, height_, pixels_.data(), std::size_t(width_) * 3,
@@ -444,12 +451,17 @@ bool Canvas::write_png(const std::string& path) const {
     ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(tmp.c_str());
+    written_path_.clear();
     if (ok) {
         written_path_ = path;
         written_title_ = title_;
-        written_ = pixels_;
-    } else {
-        written_path_.clear();
+        written_width_ = width_;
+        written_palette_.clear();
+        for (const png_color& c : palette) written_palette_.push_back({c.red, c.green, c.blue});
+        if (indexed)
+            written_.swap(index_);  // the indices written; the next image's go to the other buffer
+        else
+            written_ = pixels_;
     }
     return ok;
 }

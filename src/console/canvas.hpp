@@ -109,10 +109,16 @@ private:
     int text_row_ = 1;
     int text_col_ = 1;
     std::vector<double> crossings_;  // scratch of the polygon fill
-    // What the last image written showed, and where it went.
+    // What the last image written showed (its palette indices and palette,
+    // or its RGB bytes and no palette), and where it went.
+    struct Colour {
+        std::uint8_t red, green, blue;
+    };
     mutable std::vector<std::uint8_t> written_;
+    mutable std::vector<Colour> written_palette_;
     mutable std::string written_path_;
     mutable std::string written_title_;
+    mutable int written_width_ = 0;
     mutable std::vector<std::uint8_t> index_;  // palette indices of the image being written
 };
 
