@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "hydraulics/sparse.hpp"
 #include "model/err_sub.hpp"
 
 namespace zephra {
@@ -288,6 +289,10 @@ void SparseLU::solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double,
     if (n < 1) err_sub("lusub", "improper array size", -1);
     if (n > a.order()) farray_bounds_fault(1, n, 1, a.order());
     if (n > b.extent(1)) farray_bounds_fault(1, n, 1, b.extent(1));
+    if (n > size_ && n > sparse_scratch_limit()) {
+        status = 1;
+        return;
+    }
     try {
         reserve(n);
         load(a, n);

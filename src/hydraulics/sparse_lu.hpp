@@ -84,7 +84,8 @@ public:
     // Solves the system of order n held in a, as sparse() solves its dense
     // form: b becomes the solution and x(i) = b(i) for i = 1 to the extent
     // of x.  a is not changed.  status: 0 after a solve; 1 when the work
-    // storage could not be had (nothing else touched).  A zero row, an
+    // storage could not be had, or would have to grow beyond the order
+    // limit of sparse() (sparse_limit_scratch), nothing else touched.  A zero row, an
     // exactly zero pivot or n < 1 end the run (err_sub, with the texts and
     // tags of sparse()).
     void solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double, 1>& x, int n,
