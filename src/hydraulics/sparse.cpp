@@ -259,7 +259,7 @@ void sparse_limit_scratch(int max_order) { scratch().limit = max_order; }
 
 int sparse_scratch_order() { return scratch().order; }
 
-int sparse_scratch_limit() { return g_limit; }
+int sparse_scratch_limit() { return scratch().limit; }
 
 // Crout's arrangement: element (i, j) of the factors is a(i, j) less the sum,
 // over k < min(i, j) in increasing order, of l(i, k) * u(k, j) (divided by

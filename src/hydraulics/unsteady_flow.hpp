@@ -7,8 +7,9 @@
 // and each reach between two sections gives one momentum row.  The rows of
 // the river ends, junctions and internal structures come from
 // build_condition_rows() (unsteady_rows.hpp).  A single river is solved in
-// band form, a network by the sparse LU (sparse_lu.hpp); then the discharges are corrected and each
-// section's water surface is searched so that its area matches continuity.
+// band form, a network by the sparse LU (sparse_lu.hpp); then the
+// discharges are corrected and each section's water surface is searched
+// so that its area matches continuity.
 //
 // Slots: the sections of river r are locriv(r) .. locriv(r) + nsta(r) - 1,
 // upstream to downstream, followed by the river's outlet slot, whose
