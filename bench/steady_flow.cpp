@@ -1,8 +1,12 @@
 // Cost of one steady solution: a single river of 2,000 sections of 50 points
 // (standard step), three rivers of 200 sections meeting at a junction
 // (standard step river by river), and a split whose two 200-section branches
-// are solved together by the network solver (dense Newton system of order
-// 800).  Reports the time per steady solution and per section.
+// are solved together by the network solver (sparse Newton system of order
+// 800); then the scaling with size: a single river, a Y junction and a
+// split-and-rejoin loop (a river splitting into two branches that join
+// again above a last river, solved by the network solver) of 300, 1,000 and
+// 3,000 sections of 20 points.  Reports the time per steady solution and
+// per section.
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -20,6 +24,7 @@ using namespace zephra;
 using namespace zephra_bench;
 
 constexpr int kPoints = 50;
+int g_points = kPoints;  // points of the sections being built
 
 struct RiverSpec {
     int nsec;
@@ -37,9 +42,10 @@ struct RiverSpec {
 // channel 40 m wide at the top, Manning n 0.06 and 0.035.
 void fill_section(ModelState& s, int i, double zb) {
     const double width = 240.0;
-    int lob = 1, rob = kPoints;
-    for (int k = 1; k <= kPoints; ++k) {
-        const double sta = width * (k - 1) / (kPoints - 1);
+    const int np = g_points;
+    int lob = 1, rob = np;
+    for (int k = 1; k <= np; ++k) {
+        const double sta = width * (k - 1) / (np - 1);
         const double d = std::abs(sta - 120.0);
         double z;
         if (d <= 10.0)
@@ -52,9 +58,9 @@ void fill_section(ModelState& s, int i, double zb) {
         s.bottom(k, i) = z;
         s.rr(k, i) = d <= 20.0 ? 0.035 : 0.06;
         if (sta <= 100.0) lob = k;
-        if (sta >= 140.0 && rob == kPoints) rob = k;
+        if (sta >= 140.0 && rob == np) rob = k;
     }
-    s.npt(i) = kPoints;
+    s.npt(i) = np;
     xc_type& x = s.xc(i);
     x.lob_point = lob;
     x.rob_point = rob;
@@ -111,20 +117,21 @@ void build(const std::vector<RiverSpec>& rivers) {
     }
 }
 
-void run(benchmark::State& st, const std::vector<RiverSpec>& rivers) {
+void run(benchmark::State& st, const std::vector<RiverSpec>& rivers, int maxit = 60) {
     build(rivers);
     ModelState& s = state();
     FArray<hyd_prop4, 1> prop(s.nxc);
     int sections = 0;
     for (const auto& r : rivers) sections += r.nsec;
     int status = 0;
-    const auto solve = [&](int istep) { steady_flow_of_state(prop, istep, 1.0, status); };
+    const auto solve = [&](int istep) { steady_flow_of_state(prop, istep, 1.0, status, 0, maxit); };
     solve(0);  // groups the rivers and sizes the work storage
     for (auto _ : st) {
         solve(1);
         benchmark::DoNotOptimize(prop);
     }
-    if (status != 0) st.SkipWithError("the steady solution failed");
+    st.counters["converged"] = status == 0;
+    if (status != 0 && maxit == 60) st.SkipWithError("the steady solution failed");
     st.counters["sections"] = sections;
     st.counters["per_section"] = benchmark::Counter(
         static_cast<double>(sections),
@@ -148,9 +155,48 @@ void BM_split_group(benchmark::State& st) {
              {100, 5000.0, 97.5, 0, {2, 3}, 1, {}, 0.0, 100.5}});
 }
 
+// The scaling cases of about n sections of 20 points, 50 m apart.  On long
+// rivers the network's Newton iterations start far from the solution and
+// take more iterations the longer the rivers; the cases are cut at 40
+// iterations (converged 0), so that they compare the cost per iteration.
+void run_scaled(benchmark::State& st, const std::vector<RiverSpec>& rivers) {
+    g_points = 20;
+    run(st, rivers, 40);
+    g_points = kPoints;
+}
+
+void BM_scaling_river(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0));
+    run_scaled(st, {{n, 50.0 * (n - 1), 100.0, 2, {}, 1, {}, 150.0, 103.5}});
+}
+
+void BM_scaling_y_junction(benchmark::State& st) {
+    const int n = static_cast<int>(st.range(0)) / 3;
+    const double len = 50.0 * (n - 1);
+    const double zj = 100.0 + 0.0005 * len;
+    run_scaled(st, {{n, len, zj, 2, {}, 0, {2, -3}, 80.0, 0.0},
+                    {n, len, zj, 2, {}, 0, {1, -3}, 70.0, 0.0},
+                    {n, len, 100.0, 0, {1, 2}, 1, {}, 0.0, 103.5}});
+}
+
+void BM_scaling_loop(benchmark::State& st) {
+    const int ne = static_cast<int>(st.range(0)) / 6;
+    const int nb = static_cast<int>(st.range(0)) / 3;
+    const double le = 50.0 * (ne - 1), lb = 50.0 * (nb - 1);
+    const double zj = 100.0 + 0.0005 * le;
+    const double zs = zj + 0.0005 * lb;
+    run_scaled(st, {{ne, le, zs, 2, {}, 0, {-2, -3}, 150.0, 0.0},
+                    {nb, lb, zj, 0, {1, -3}, 0, {3, -4}, 0.0, 0.0},
+                    {nb, lb, zj, 0, {1, -2}, 0, {2, -4}, 0.0, 0.0},
+                    {ne, le, 100.0, 0, {2, 3}, 1, {}, 0.0, 103.5}});
+}
+
 BENCHMARK(BM_single_river)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_junction)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_split_group)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_river)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_y_junction)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_loop)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

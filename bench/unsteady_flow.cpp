@@ -1,7 +1,11 @@
 // Cost of the implicit unsteady solver: 1,000 steps of a 1,000-section
 // river (band solve) and of a network of three 100-section rivers joined at
-// one junction (dense solve), each carrying a flood wave.  Both models are
-// read from generated input text by the flow reader and the section
+// one junction (sparse solve), each carrying a flood wave; then the scaling
+// with size: a single river, a Y junction (two tributaries and a main stem
+// of a third of the sections each) and a split-and-rejoin loop (a river
+// splitting into two branches that join again above a last river) of about
+// 300, 1,000 and 3,000 sections, timed step by step.  Every model is read
+// from generated input text by the flow reader and the section
 // interpolation, as a run reads them.  Reports the time per section per
 // step and the allocations per step, which must be 0 (a replaced operator
 // new counts them; a run that allocates is marked as an error).
@@ -9,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +103,54 @@ std::string network_input() {
     return out.str();
 }
 
+// Surveyed sections of a river of about n sections (8 interpolated in
+// each reach).
+int surveyed_for(int n) { return std::max(2, (n + 8 + 4) / 9); }
+double length_of(int surveyed) { return 900.0 * (surveyed - 1); }
+std::string outlet_record() {
+    const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
+    return "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n";
+}
+
+// A single river of about n sections.
+std::string single_river_of(int n) {
+    std::ostringstream out;
+    out << header();
+    river(out, hydrograph(300.0) + outlet_record(), surveyed_for(n), 8, 100.0, 80.0, 300.0);
+    out << "END\n";
+    return out.str();
+}
+
+// Two tributaries joining a main stem, each of about n / 3 sections.
+std::string y_junction_of(int n) {
+    std::ostringstream out;
+    out << header();
+    const int s = surveyed_for(n / 3);
+    const double junction_bed = 100.0 + kSlope * length_of(s);
+    river(out, hydrograph(180.0) + "DFB 0\nD00 3\n", s, 8, junction_bed, 60.0, 180.0);
+    river(out, hydrograph(120.0) + "DFB 0\nD00 3\n", s, 8, junction_bed, 45.0, 120.0);
+    river(out, "UFB 0\nU00 1 2\n" + outlet_record(), s, 8, 100.0, 80.0, 300.0);
+    out << "END\n";
+    return out.str();
+}
+
+// A river of about n / 6 sections splits into two branches of about n / 3
+// that join again above a last river of about n / 6.
+std::string loop_of(int n) {
+    std::ostringstream out;
+    out << header();
+    const int se = surveyed_for(n / 6);
+    const int sb = surveyed_for(n / 3);
+    const double join_bed = 100.0 + kSlope * length_of(se);
+    const double split_bed = join_bed + kSlope * length_of(sb);
+    river(out, hydrograph(300.0) + "DFB 0\nD00 -2 -3\n", se, 8, split_bed, 80.0, 300.0);
+    river(out, "UFB 0\nU00 1 -3\nDFB 0\nD00 3 -4\n", sb, 8, join_bed, 40.0, 150.0);
+    river(out, "UFB 0\nU00 1 -2\nDFB 0\nD00 2 -4\n", sb, 8, join_bed, 40.0, 150.0);
+    river(out, "UFB 0\nU00 2 3\n" + outlet_record(), se, 8, 100.0, 80.0, 300.0);
+    out << "END\n";
+    return out.str();
+}
+
 // The model of the input text, with its time-loop arrays.
 struct Model : UnsteadyArrays {
     std::filesystem::path dir;
@@ -160,11 +213,48 @@ void run(benchmark::State& st, const std::string& text) {
     report_allocations(st, "allocs_per_step", allocs, steps, "unsteady_flow allocated");
 }
 
+// One step per iteration, as many as the timing needs.
+void run_steps(benchmark::State& st, const std::string& text) {
+    Model m(text);
+    const ModelState& s = state();
+    int sections = 0;
+    for (int r = 1; r <= s.nriv; ++r) sections += s.nsta(r);
+    const double dt = s.dth_dt(1);
+    double tt = 0.0;
+    m.step(tt);  // the first step sizes the storage
+    tt += dt;
+    int failed = 0;
+    const long before = allocation_count();
+    for (auto _ : st) {
+        if (m.step(tt) != 0) ++failed;
+        tt += dt;
+    }
+    const long allocs = allocation_count() - before;
+    const double steps = static_cast<double>(st.iterations());
+    st.counters["sections"] = sections;
+    st.counters["per_section_step"] = benchmark::Counter(
+        steps * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    st.counters["failed_steps"] = failed;
+    report_allocations(st, "allocs_per_step", allocs, steps, "unsteady_flow allocated");
+}
+
 void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input()); }
+void BM_scaling_river(benchmark::State& st) {
+    run_steps(st, single_river_of(static_cast<int>(st.range(0))));
+}
+void BM_scaling_y_junction(benchmark::State& st) {
+    run_steps(st, y_junction_of(static_cast<int>(st.range(0))));
+}
+void BM_scaling_loop(benchmark::State& st) {
+    run_steps(st, loop_of(static_cast<int>(st.range(0))));
+}
 void BM_unsteady_network(benchmark::State& st) { run(st, network_input()); }
 
 BENCHMARK(BM_unsteady_river)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unsteady_network)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_river)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_y_junction)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scaling_loop)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

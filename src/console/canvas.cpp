@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace zephra::console {
@@ -177,7 +178,7 @@ const std::uint8_t* glyph(char c) {
 void Canvas::resize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.assign(std::size_t(width_) * std::size_t(height_) * 3, 0);
+    pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);  // every byte set by clear()
     clear();
 }
 
@@ -346,8 +347,40 @@ void Canvas::out_text(std::string_view text) {
 
 namespace {
 
-// Writes rows of RGB bytes to an open file; false on any libpng error.
-bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* data,
+// The colours of an image when it has at most 256 of them (a palette
+// image), indexed row by row into `index`; false when it has more.
+bool palette_of(const std::uint8_t* data, std::size_t pixels, std::vector<png_color>& palette,
+                std::vector<std::uint8_t>& index) {
+    palette.clear();
+    index.resize(pixels);
+    std::uint32_t last = 0xFFFFFFFFu;  // colour of the previous pixel
+    std::uint8_t last_index = 0;
+    std::array<std::uint32_t, 256> packed{};
+    for (std::size_t k = 0; k < pixels; ++k) {
+        const std::uint8_t* p = data + 3 * k;
+        const std::uint32_t c = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+        if (c != last) {
+            std::size_t i = 0;
+            while (i < palette.size() && packed[i] != c) ++i;
+            if (i == palette.size()) {
+                if (i == 256) return false;
+                packed[i] = c;
+                palette.push_back({p[0], p[1], p[2]});
+            }
+            last = c;
+            last_index = std::uint8_t(i);
+        }
+        index[k] = last_index;
+    }
+    return true;
+}
+
+// Writes rows of palette indices (with the palette) or of RGB bytes (no
+// palette) to an open file; false on any libpng error.  Rows are not
+// filtered and runs of equal bytes compressed at zlib's fastest, with a
+// small compression window (only repeats of the previous byte are sought).
+bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* rows,
+                    std::size_t stride, const std::vector<png_color>* palette,
                     const std::string& title) {
     // Everything with a destructor is made before the error return point.
     std::string key = "Title";
@@ -373,13 +406,17 @@ bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* dat
     png_init_io(png, f);
     // Fast settings: the monitor rewrites its images while the run goes on.
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_strategy(png, 3);  // Z_RLE
+    png_set_compression_mem_level(png, 1);
+    png_set_compression_window_bits(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(png, info, palette->data(), int(palette->size()));
     if (!text.empty()) png_set_text(png, info, &chunk, 1);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, data + std::size_t(y) * std::size_t(width) * 3);
+    for (int y = 0; y < height; ++y) png_write_row(png, rows + std::size_t(y) * stride);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -389,13 +426,43 @@ bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* dat
 
 bool Canvas::write_png(const std::string& path) const {
     if (width_ <= 0 || height_ <= 0) return false;
+    const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
+    std::vector<png_color> palette;
+    palette.reserve(256);
+    const bool indexed = palette_of(pixels_.data(), pixels, palette, index_);
+    // An image that shows what the file already shows is not written again.
+    const bool same_palette =
+        palette.size() == written_palette_.size() &&
+        std::equal(palette.begin(), palette.end(), written_palette_.begin(),
+                   [](const png_color& a, const Colour& b) {
+                       return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                   });
+    if (path == written_path_ && title_ == written_title_ && width_ == written_width_ &&
+        (indexed ? same_palette && index_ == written_ : written_palette_.empty() && pixels_ == written_) &&
+        std::filesystem::exists(path))
+        return true;
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
-    bool ok = write_png_file(f, width_, height_, pixels_.data(), title_);
+    bool ok = indexed ? write_png_file(f, width_, height_, index_.data(), std::size_t(width_),
+                                       &palette, title_)
+                      : write_png_file(f, width_, height_, pixels_.data(), std::size_t(width_) * 3,
+                                       nullptr, title_);
     ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(tmp.c_str());
+    written_path_.clear();
+    if (ok) {
+        written_path_ = path;
+        written_title_ = title_;
+        written_width_ = width_;
+        written_palette_.clear();
+        for (const png_color& c : palette) written_palette_.push_back({c.red, c.green, c.blue});
+        if (indexed)
+            written_.swap(index_);  // the indices written; the next image's go to the other buffer
+        else
+            written_ = pixels_;
+    }
     return ok;
 }
 

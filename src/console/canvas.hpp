@@ -85,10 +85,13 @@ public:
     // RGB bytes, row by row from the top (3 per pixel).
     const std::vector<std::uint8_t>& rgb_bytes() const { return pixels_; }
 
-    // Writes the canvas as an 8-bit RGB PNG with its title as a text chunk.
-    // The image goes to a temporary file beside path first and is renamed
-    // over path when complete, so a viewer never sees a partial image.
-    // False when the file cannot be written.
+    // Writes the canvas as an 8-bit PNG (a palette image when it has at most
+    // 256 colours, else RGB) with its title as a text chunk.  The image goes
+    // to a temporary file beside path first and is renamed over path when
+    // complete, so a viewer never sees a partial image.  When the last image
+    // this canvas wrote went to the same path, still exists and showed the
+    // same pixels and title, nothing is written.  False when the file cannot
+    // be written.
     bool write_png(const std::string& path) const;
 
 private:
@@ -106,6 +109,17 @@ private:
     int text_row_ = 1;
     int text_col_ = 1;
     std::vector<double> crossings_;  // scratch of the polygon fill
+    // What the last image written showed (its palette indices and palette,
+    // or its RGB bytes and no palette), and where it went.
+    struct Colour {
+        std::uint8_t red, green, blue;
+    };
+    mutable std::vector<std::uint8_t> written_;
+    mutable std::vector<Colour> written_palette_;
+    mutable std::string written_path_;
+    mutable std::string written_title_;
+    mutable int written_width_ = 0;
+    mutable std::vector<std::uint8_t> index_;  // palette indices of the image being written
 };
 
 // The 16 rows of the glyph of a character (bit 7 is the left pixel); a

@@ -259,6 +259,8 @@ void sparse_limit_scratch(int max_order) { scratch().limit = max_order; }
 
 int sparse_scratch_order() { return scratch().order; }
 
+int sparse_scratch_limit() { return scratch().limit; }
+
 // Crout's arrangement: element (i, j) of the factors is a(i, j) less the sum,
 // over k < min(i, j) in increasing order, of l(i, k) * u(k, j) (divided by
 // the pivot below the diagonal).  The sums are independent of each other, so

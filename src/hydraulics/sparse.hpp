@@ -58,4 +58,7 @@ void sparse_limit_scratch(int max_order);
 // Order the scratch tables currently serve (0 before the first solve).
 int sparse_scratch_order();
 
+// The limit set by sparse_limit_scratch (the largest int when none).
+int sparse_scratch_limit();
+
 }  // namespace zephra

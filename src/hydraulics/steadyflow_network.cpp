@@ -8,7 +8,7 @@
 #include "hydraulics/bridge.hpp"
 #include "hydraulics/normal_depth.hpp"
 #include "hydraulics/radial_gate.hpp"
-#include "hydraulics/sparse.hpp"
+#include "hydraulics/sparse_lu.hpp"
 #include "hydraulics/weir.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
@@ -22,17 +22,19 @@ namespace {
 constexpr const char* kTag = "steadyflow_network";
 constexpr double tiny = 1e-10;
 
-// Work storage of the solver, kept between calls: the dense system sized
-// for the largest group seen, and the per-river tables sized for nriv.
+// Work storage of the solver, kept between calls: the sparse system and its
+// factorisation sized for the largest group seen, and the per-river tables
+// sized for nriv.
 struct NetworkScratch {
-    FArray<double, 2> a;
+    SparseMatrix a;
+    SparseLU lu;
     FArray<double, 1> b, x;
     FArray<std::int32_t, 1> lead, ioff, member, outlet;
     FArray<double, 1> zfix;
 
     void reserve(int n, int nriv) {
-        if (!a.allocated() || a.extent(1) < n) {
-            a.allocate(n, n);
+        if (!a.allocated() || a.order() < n) {
+            a.resize(n);
             b.allocate(n);
             x.allocate(n);
         }
@@ -371,7 +373,7 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
         }
         if (err < tol) break;
 
-        for (int j = 1; j <= n; ++j) std::fill_n(w.a.ptr(1, j), n, 0.0);
+        w.a.zero();
         w.b.fill(0.0);
         w.x.fill(0.0);
 
@@ -397,7 +399,7 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
 
         for (int j = 1; j <= n; ++j) w.b(j) = -w.b(j);
         int st = 0;
-        sparse(w.a, w.b, w.x, n, st);
+        w.lu.solve(w.a, w.b, w.x, n, st);
         if (st != 0) {
             err_sub(kTag, " sparse solve failed", 0);
             failed = true;

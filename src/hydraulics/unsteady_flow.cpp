@@ -13,7 +13,6 @@
 #include "hydraulics/band.hpp"
 #include "hydraulics/find_bottom.hpp"
 #include "hydraulics/lateral.hpp"
-#include "hydraulics/sparse.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -40,8 +39,8 @@ inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
 void size_storage(int nxc) {
     auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
     try {
-        if (!qmat.allocated() || qmat.extent(1) != nxc) {
-            qmat.allocate(nxc, nxc);
+        if (!qmat.allocated() || qmat.order() != nxc) {
+            qmat.resize(nxc);
             qrhs.allocate(nxc);
             qsol.allocate(nxc);
         }
@@ -163,7 +162,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
 
     // First call: storage, then the initial discharges and water surfaces
     // that the sections give.
-    if (!qmat.allocated() || qmat.extent(1) != nxc) {
+    if (!qmat.allocated() || qmat.order() != nxc) {
         size_storage(nxc);
         for (int r = 1; r <= nriv; ++r) {
             const int f = first_of(r), l = last_of(r);
@@ -195,13 +194,8 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
              nibc_total, nxc, isolve);
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf = w.qlat(i);
 
-    // Clear the system.  A single river writes only the band.
-    if (nriv == 1) {
-        for (int i = 1; i <= nxc; ++i)
-            for (int j = std::max(1, i - 2); j <= std::min(nxc, i + 2); ++j) qmat(i, j) = 0.0;
-    } else {
-        qmat.fill(0.0);
-    }
+    // Clear the system (its pattern is kept).
+    qmat.zero();
     qrhs.fill(0.0);
     qsol.fill(0.0);
     w.clear();
@@ -453,13 +447,11 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
     bool solved = true;
     if (theta > 0.5) {
         if (nriv == 1) {
+            // The band of the system, solved in place; elements outside it
+            // (a river joined to itself) are not part of the band system.
             const int n = nsta(1) + 1;
-            w.band.fill(0.0);
-            for (int i = 1; i <= n; ++i)
-                for (int j = std::max(1, i - 2); j <= std::min(n, i + 2); ++j)
-                    w.band(i, j - i + 3) = qmat(i, j);
             int st = 0;
-            band_solve(w.band, 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st);
+            band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st);
             if (st != 0) {
                 status = st;
                 solved = false;
@@ -467,7 +459,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
         } else {
             for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
             int st = 0;
-            sparse(qmat, qrhs, qsol, nxc, st);
+            w.lu.solve(qmat, qrhs, qsol, nxc, st);
             if (st != 0) {
                 status = st;
                 solved = false;

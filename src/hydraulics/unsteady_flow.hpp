@@ -7,8 +7,9 @@
 // and each reach between two sections gives one momentum row.  The rows of
 // the river ends, junctions and internal structures come from
 // build_condition_rows() (unsteady_rows.hpp).  A single river is solved in
-// band form, a network densely; then the discharges are corrected and each
-// section's water surface is searched so that its area matches continuity.
+// band form, a network by the sparse LU (sparse_lu.hpp); then the
+// discharges are corrected and each section's water surface is searched
+// so that its area matches continuity.
 //
 // Slots: the sections of river r are locriv(r) .. locriv(r) + nsta(r) - 1,
 // upstream to downstream, followed by the river's outlet slot, whose
@@ -18,6 +19,7 @@
 #include <cstdint>
 
 #include "hydraulics/section_properties.hpp"
+#include "hydraulics/sparse_lu.hpp"
 #include "model/model_state.hpp"
 #include "support/farray.hpp"
 
@@ -26,9 +28,9 @@ namespace zephra {
 // Storage of the solver, sized at the first call and kept for the run.
 namespace unsteady_flow_mod {
 struct Storage {
-    FArray<double, 2> qmat;  // (nxc, nxc) coefficients, row by slot
+    SparseMatrix qmat;       // (nxc, nxc) coefficients, row by slot
     FArray<double, 1> qrhs;  // (nxc) right-hand side, then the corrections
-    FArray<double, 1> qsol;  // (nxc) solution vector of the dense solve
+    FArray<double, 1> qsol;  // (nxc) solution vector of the network solve
 };
 Storage& storage();
 }  // namespace unsteady_flow_mod

@@ -48,7 +48,6 @@ void UnsteadyWork::reserve(int nxc) {
                     &xloc, &qlat})
         v->allocate(n);
     flag.allocate(n);
-    band.allocate(n, 5);
     al.allocate(n, 2);
     indx.allocate(n);
     size = nxc;

@@ -14,6 +14,7 @@
 
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
+#include "hydraulics/sparse_lu.hpp"
 #include "model/model_state.hpp"
 #include "support/farray.hpp"
 
@@ -32,9 +33,9 @@ struct UnsteadyWork {
     FArray<double, 1> qlat_struct;    // lateral structure outflow (negative: withdrawal)
     FArray<double, 1> xloc, qlat;     // section locations and lateral inflows for lateralf
     FArray<std::int32_t, 1> flag;     // 1: a condition row, no momentum row
-    FArray<double, 2> band;           // (nxc, 5) band form of a single river's matrix
     FArray<double, 2> al;             // (nxc, 2) lower factor of the band solver
     FArray<std::int32_t, 1> indx;     // (nxc) pivots of the band solver
+    SparseLU lu;                      // factorisation of a network's system
     int size = 0;
 
     // Sizes every array for nxc slots (a no-op when already so sized).
@@ -55,7 +56,7 @@ struct UnsteadyRowArgs {
     const FArray<std::int32_t, 1>& xc_id;
     const FArray<std::int32_t, 1>& locriv;
     const FArray<std::int32_t, 1>& nsta;
-    FArray<double, 2>& qmat;
+    SparseMatrix& qmat;
     FArray<double, 1>& qrhs;
     int nriv;
     double tt;  // hours, start of the step

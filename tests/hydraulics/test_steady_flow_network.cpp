@@ -136,8 +136,9 @@ TEST_F(SteadyCase, StandardStepNeverClearsAFailure) {
 // A failure of a group is not cleared by what is solved after it: neither
 // by the successful dense solves of a later group, nor inside the solver.
 TEST_F(SteadyCase, FailedGroupIsNotClearedByALaterGroup) {
-    // The dense solver keeps its scratch for the largest order it has seen
-    // in this process; a limit below 36 only bites while it has not grown.
+    // The network solver's storage is held to the dense solver's order
+    // limit while it grows; both keep their storage for the largest order
+    // seen in this process, so a limit below 36 only bites before that.
     if (zephra::sparse_scratch_order() > 20)
         GTEST_SKIP() << "the dense solver has solved larger systems in this process";
     load("steady_flow_two_groups");
