@@ -58,8 +58,6 @@ constexpr std::int32_t istep0 = 0;       // step number of the initial outputs
 void refuse_unavailable(const ModelState& s) {
     if (s.sed_method > 0)
         err_sub("time_loop", "sediment routing is not available in this version", -1);
-    if (s.veg_switch > 0)
-        err_sub("time_loop", "the vegetation model is not available in this version", -1);
     for (int i = 1; i <= s.nxc; ++i) {
         if (s.base_rate.allocated() && s.base_rate(i) != 0.0)
             err_sub("time_loop", "base-level change is not available in this version", -1);
@@ -256,6 +254,9 @@ bool TimeLoop::step() {
                       s.loc_rr, s.sect_rr, s.num_rr, tt, s.start_julday, s.start_hour, s.xc,
                       a.xc_prop, s.crosloc, s.bottom, s.rr, s.wpm, a.velk, a.z_gw, a.z_cap,
                       a.gw_zone, s.x_gis, s.y_gis, a.plot_xs, s.nplot_xs);
+        // The library has read and checked its input; its vegetation
+        // updates are not part of this version.
+        err_sub("time_loop", "the vegetation model is not available in this version", -1);
     }
 
     base_level(bl_state_, s.nriv, s.nxc, s.nibc_total, s.nsta, s.locriv, s.npt, s.maxpts, tt,

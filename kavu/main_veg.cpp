@@ -1,0 +1,128 @@
+// The library's entry routine: the first-call set-up (files, the count of
+// the kinds, the inputs) and the scheduling of the vegetation updates.
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "support/list_read.hpp"
+#include "veg_main.hpp"
+
+namespace kavu {
+
+namespace {
+
+constexpr const char* kTag = "main_veg";
+constexpr int kUnitOutFirst = 112;  // veg_out.txt .. veg_GIS_out.dat: 112 to 117
+
+std::unique_ptr<VegLibrary>& holder() {
+    static std::unique_ptr<VegLibrary> p = std::make_unique<VegLibrary>();
+    return p;
+}
+
+// The number of kinds: the first item of the first line that starts with
+// VNM, before any line that starts with END (0 then).
+std::int32_t count_kinds(zephra::UnitTable& u) {
+    std::int32_t n = 0;
+    std::string raw;
+    for (;;) {
+        if (u.read_line(kUnitVeg, raw) != 0)
+            err_sub(kTag, "Error reading vegetation input file to find number of veg kinds");
+        std::string vnm_line = raw.substr(0, 80);
+        vnm_line.resize(300, ' ');
+        if (vnm_line.compare(0, 3, "VNM") == 0) {
+            if (zephra::fio::list_read_finite(std::string_view(vnm_line).substr(3), n) != 0 ||
+                n < 0)
+                err_sub(kTag, "Error reading num_veg_kinds in vegetation input file");
+            break;
+        }
+        if (vnm_line.compare(0, 3, "END") == 0) break;
+    }
+    u.rewind(kUnitVeg);
+    return n;
+}
+
+void first_call(VegLibrary& L, double tt, const std::vector<double>& wse_sec) {
+    zephra::UnitTable& u = L.units;
+    static const char* const outputs[] = {"veg_out.txt",     "veg_sum_out.dat",
+                                          "veg_age_out.dat", "veg_Ele_out.dat",
+                                          "veg_Man_out.dat", "veg_GIS_out.dat"};
+    if (!u.open(kUnitVeg, "vegetation.txt", zephra::UnitMode::read) ||
+        !u.open(kUnitVegEcho, "veg_err.dat", zephra::UnitMode::write))
+        err_sub(kTag, "could not open file");
+    for (int k = 0; k < 6; ++k)
+        if (!u.open(kUnitOutFirst + k, outputs[k], zephra::UnitMode::write))
+            err_sub(kTag, "could not open file");
+
+    // Updates count their days from this first call.
+    L.veg_t_last = tt;
+    L.veg_step = 0;
+
+    L.num_veg_kinds = count_kinds(u);
+    L.veg_kind.assign(static_cast<std::size_t>(L.num_veg_kinds), veg_kind_type{});
+    L.z_init = wse_sec;
+
+    std::int32_t n_viv = 0;
+    read_vegData(kUnitVeg, kUnitVegEcho, L.dt_veg, L.dt_veg_out, n_viv, 0);
+    u.flush(kUnitVegEcho);
+
+    L.l_roughness = false;
+    bool temperature_read = false;
+    for (const veg_kind_type& k : L.veg_kind) {
+        if (k.rough_method > 0) L.l_roughness = true;
+        if (k.release_day_method == 1 && !temperature_read) {
+            if (!u.open(kUnitTemp, "temperature.txt", zephra::UnitMode::read) ||
+                !u.open(kUnitTempEcho, "temp_out.txt", zephra::UnitMode::write))
+                err_sub(kTag, "could not open file");
+            read_temp(kUnitTemp, kUnitTempEcho, 0);
+            temperature_read = true;
+        }
+    }
+    // Seed release by degree days needs temperatures.
+    if (temperature_read && L.n_temp == 0)
+        err_sub("read_temp", "a kind releases seed by degree days (MDD) but temperature.txt "
+                             "holds no TMP record");
+}
+
+}  // namespace
+
+VegLibrary& lib() { return *holder(); }
+
+void err_sub(std::string_view tag, std::string_view text) {
+    throw Stop{std::string(tag), std::string(text)};
+}
+
+void reset_library() { holder() = std::make_unique<VegLibrary>(); }
+
+void main_veg(const kavu_logical* /*l_si_units*/, kavu_logical* veg_first,
+              const int32_t* /*nriv*/, const int32_t* nxc, const int32_t* /*maxpts*/,
+              const int32_t* /*nsta*/, const int32_t* /*npt*/, const int32_t* /*locriv*/,
+              const double* /*loc_rr*/, const double* /*sect_rr*/, const int32_t* /*num_rr*/,
+              const double* tt, const int32_t* /*start_julday*/, const double* /*start_hour*/,
+              const kavu_cross_section* /*xc*/, const kavu_hyd_prop* xc_prop,
+              const double* /*crosloc*/, const double* /*bottom*/, double* /*rr*/,
+              const double* /*wpm*/, const double* /*velk*/, const double* /*z_gw*/,
+              const double* /*z_cap*/, const int32_t* /*gw_zone*/, const double* /*x_gis*/,
+              const double* /*y_gis*/, const int32_t* /*plot_xs*/, const int32_t* /*nplot_xs*/) {
+    // The water surface and discharge of every section (its whole-section
+    // record, the fourth of four).
+    const int n = *nxc > 0 ? *nxc : 0;
+    std::vector<double> wse_sec(static_cast<std::size_t>(n)), q_sec(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        wse_sec[static_cast<std::size_t>(i)] = xc_prop[4 * i + 3].z;
+        q_sec[static_cast<std::size_t>(i)] = xc_prop[4 * i + 3].q;
+    }
+
+    if ((*veg_first & 1) == 0) {
+        // A first call starts the library afresh, also in a process that
+        // ran before.
+        reset_library();
+        *veg_first = 1;
+        first_call(lib(), *tt, wse_sec);
+    }
+    // The vegetation updates (establishment, growth, mortality, roughness
+    // and the result files) are not part of this version: the caller stops
+    // the run after the first call.
+}
+
+}  // namespace kavu
