@@ -13,7 +13,7 @@ namespace kavu {
 namespace {
 
 constexpr const char* kTag = "read_vegData";
-constexpr double kMaxDensity = 1.01f;  // single-precision limit of a planting density
+constexpr double kMaxDensity = 1.01;  // largest planting density
 
 namespace fio = zephra::fio;
 

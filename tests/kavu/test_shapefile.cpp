@@ -1,0 +1,184 @@
+// The initial-vegetation shapefile reader, on files written by an
+// independent writer (fixtures/make_shapefiles.py) and on corrupted copies.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kavu_files.hpp"
+
+namespace {
+
+using kavu_test::call_lib;
+using kavu_test::KavuFiles;
+using kavu_test::read_bytes;
+using kavu_test::write_bytes;
+
+using ShapefileReader = KavuFiles;
+
+TEST_F(ShapefileReader, PolygonZRingsHolesAndCodes) {
+    const auto r = call_lib([] { kavu::read_ENV("polyz.shp", "VEGCODE", 0); });
+    ASSERT_FALSE(r.stopped) << r.tag << ": " << r.text;
+    const kavu::VegLibrary& L = kavu::lib();
+    ASSERT_EQ(L.n_polygon, 3);
+
+    // Clockwise unit square: area 1, centroid at its middle.
+    const kavu::polygon_type& sq = L.ENpg[0];
+    EXPECT_DOUBLE_EQ(sq.area, 1.0);
+    EXPECT_DOUBLE_EQ(sq.cent_x, 0.5);
+    EXPECT_DOUBLE_EQ(sq.cent_y, 0.5);
+    EXPECT_EQ(sq.code, "Willow");
+    EXPECT_EQ(sq.num_points, 5);
+    EXPECT_DOUBLE_EQ(sq.xmax, 1.0);
+    EXPECT_DOUBLE_EQ(sq.z[2], 5.0);
+
+    // 4 x 4 square less a 1 x 1 hole at (1..2, 1..2): area 15, centroid
+    // (16 * 2 - 1 * 1.5) / 15 in both directions.
+    const kavu::polygon_type& holed = L.ENpg[1];
+    EXPECT_EQ(holed.num_parts, 2);
+    EXPECT_EQ(holed.part, (std::vector<std::int32_t>{1, 6}));
+    EXPECT_DOUBLE_EQ(holed.area, 15.0);
+    EXPECT_NEAR(holed.cent_x, 30.5 / 15.0, 1e-14);
+    EXPECT_NEAR(holed.cent_y, 30.5 / 15.0, 1e-14);
+    EXPECT_EQ(holed.code, "Poplar");  // quotes dropped, left-adjusted
+
+    // The same ring counter-clockwise: area -1, the same kind of centroid.
+    const kavu::polygon_type& ccw = L.ENpg[2];
+    EXPECT_DOUBLE_EQ(ccw.area, -1.0);
+    EXPECT_DOUBLE_EQ(ccw.cent_x, 2.5);
+    EXPECT_DOUBLE_EQ(ccw.cent_y, 0.5);
+    EXPECT_EQ(ccw.code, "Grass");
+}
+
+TEST_F(ShapefileReader, PolygonFileSkipsZeroAreaPolygon) {
+    const auto r = call_lib([] { kavu::read_ENV("poly", "CODE", 0); });
+    ASSERT_FALSE(r.stopped) << r.tag << ": " << r.text;
+    const kavu::VegLibrary& L = kavu::lib();
+    ASSERT_EQ(L.n_polygon, 2);
+    // Right triangle (0,0) (0,3) (3,0), clockwise: area 4.5, centroid (1, 1).
+    EXPECT_DOUBLE_EQ(L.ENpg[0].area, 4.5);
+    EXPECT_DOUBLE_EQ(L.ENpg[0].cent_x, 1.0);
+    EXPECT_DOUBLE_EQ(L.ENpg[0].cent_y, 1.0);
+    EXPECT_EQ(L.ENpg[0].code, "tri");
+    EXPECT_EQ(L.ENpg[1].code, "sq");
+    EXPECT_DOUBLE_EQ(L.ENpg[1].cent_x, 5.5);
+    EXPECT_NE(r.console.find("polygon 2 of poly.shp has zero area"), std::string::npos)
+        << r.console;
+}
+
+TEST_F(ShapefileReader, NamesWithOrWithoutExtensionAndMissingFiles) {
+    for (const char* vin : {"poly.shp", "poly.dbf", "poly"}) {
+        kavu::reset_library();
+        const auto r = call_lib([&] { kavu::read_ENV(vin, "CODE", 0); });
+        EXPECT_FALSE(r.stopped) << vin << ": " << r.text;
+        EXPECT_EQ(kavu::lib().n_polygon, 2) << vin;
+    }
+    const auto r = call_lib([] { kavu::read_ENV("nothere.shp", "CODE", 0); });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.tag, "read_ENV");
+    EXPECT_EQ(r.text, "file nothere.shp does not exist or is being used by another program");
+    EXPECT_NE(r.console.find("ERROR in opening file"), std::string::npos);
+
+    const auto f = call_lib([] { kavu::read_ENV("poly", "HEIGHT", 0); });
+    EXPECT_TRUE(f.stopped);
+    EXPECT_NE(f.text.find("the field HEIGHT named by VIT is not in poly.dbf"), std::string::npos)
+        << f.text;
+}
+
+// Little-endian and big-endian patches of a byte buffer.
+void put_le32(std::vector<unsigned char>& b, std::size_t off, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[off + k] = static_cast<unsigned char>(v >> (8 * k));
+}
+void put_be32(std::vector<unsigned char>& b, std::size_t off, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[off + k] = static_cast<unsigned char>(v >> (8 * (3 - k)));
+}
+void put_le16(std::vector<unsigned char>& b, std::size_t off, std::uint16_t v) {
+    b[off] = static_cast<unsigned char>(v);
+    b[off + 1] = static_cast<unsigned char>(v >> 8);
+}
+
+// Offsets in polyz.shp: record 1 header at 100 (number, content length),
+// its content at 108 (type, box, NumParts at 144, NumPoints at 148, parts
+// at 152).  polyz.dbf: record count at 4, header length at 8, record length
+// at 10, the length of field 2 at 80.
+struct Corruption {
+    const char* what;
+    std::function<void(std::vector<unsigned char>& shp, std::vector<unsigned char>& dbf)> patch;
+    const char* message;  // part of the refusal
+};
+
+TEST_F(ShapefileReader, CorruptedFilesAreRefused) {
+    const std::vector<Corruption> cases = {
+        {"file cut inside its header", [](auto& s, auto&) { s.resize(60); },
+         "in reading shapefile header"},
+        {"file cut, header length unchanged", [](auto& s, auto&) { s.resize(200); },
+         "file length in the header"},
+        {"file cut, header length matching",
+         [](auto& s, auto&) {
+             s.resize(200);
+             put_be32(s, 24, 100);
+         },
+         "runs past the end of the file"},
+        {"file cut inside a record header",
+         [](auto& s, auto&) {
+             s.resize(104);
+             put_be32(s, 24, 52);
+         },
+         "header of record 1"},
+        {"wrong shape type", [](auto& s, auto&) { put_le32(s, 32, 1); }, "wrong shapetype"},
+        {"record of another type", [](auto& s, auto&) { put_le32(s, 108, 0); },
+         "not of the file's shape type"},
+        {"huge point count", [](auto& s, auto&) { put_le32(s, 148, 0x7fffffff); },
+         "do not fit its content length"},
+        {"negative part count", [](auto& s, auto&) { put_le32(s, 144, 0xffffffff); },
+         "do not fit its content length"},
+        {"more parts than points",
+         [](auto& s, auto&) {
+             put_le32(s, 148, 0);
+         },
+         "parts for 0 points"},
+        {"part start beyond the points", [](auto& s, auto&) { put_le32(s, 152, 7); },
+         "part starts"},
+        {"content length too small", [](auto& s, auto&) { put_be32(s, 104, 10); },
+         "too short for a polygon"},
+        {"content length beyond the file", [](auto& s, auto&) { put_be32(s, 104, 100000); },
+         "runs past the end of the file"},
+        {"negative content length", [](auto& s, auto&) { put_be32(s, 104, 0x80000000u); },
+         "runs past the end of the file"},
+        {"table record count differs", [](auto&, auto& d) { put_le32(d, 4, 2); },
+         "holds 2 records but the shapefile 3"},
+        {"table with 129 fields", [](auto&, auto& d) { put_le16(d, 8, 32 + 32 * 129 + 1); },
+         "more than 128 fields"},
+        {"header length between descriptors", [](auto&, auto& d) { put_le16(d, 8, 80); },
+         "whole field descriptors"},
+        {"header length beyond the file", [](auto&, auto& d) { put_le16(d, 8, 32 * 9 + 1); },
+         "field descriptors in bad.dbf is cut short"},
+        {"records beyond the file", [](auto&, auto& d) { d.resize(d.size() - 5); },
+         "records of bad.dbf run past the end"},
+        {"field longer than the record", [](auto&, auto& d) { d[80] = 200; },
+         "longer than its records"},
+        {"record length zero", [](auto&, auto& d) { put_le16(d, 10, 0); },
+         "longer than its records"},
+        {"table cut inside its header", [](auto&, auto& d) { d.resize(20); },
+         "table header in bad.dbf is cut short"},
+    };
+    const auto shp0 = read_bytes(dir_ / "polyz.shp");
+    const auto dbf0 = read_bytes(dir_ / "polyz.dbf");
+    for (const Corruption& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shp = shp0;
+        auto dbf = dbf0;
+        c.patch(shp, dbf);
+        write_bytes(dir_ / "bad.shp", shp);
+        write_bytes(dir_ / "bad.dbf", dbf);
+        kavu::reset_library();
+        const auto r = call_lib([] { kavu::read_ENV("bad", "VEGCODE", 0); });
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(r.tag, "read_ENV");
+        EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text;
+    }
+}
+
+}  // namespace
