@@ -146,23 +146,33 @@ void solve_stretch(GroundwaterState& g, int i, int s, int e, int nstretch, int n
     for (int j = s; j <= e; ++j) z_gw(j, i) = g.x[static_cast<std::size_t>(j - 1)];
 }
 
-// The capillary fringe over every point slot of section i, then the bounds:
-// at dry points neither level above the bed plus the given height; nowhere
-// the groundwater deeper than the given depth below the water surface; and
-// the fringe never below the water table it stands on.
-void fringe_and_bounds(const GroundwaterState& g, int i, int n, int maxpts, double wse,
-                       const FArray<double, 2>& bottom, const FArray<point_flag, 2>& dry,
-                       FArray<double, 2>& z_gw, FArray<double, 2>& z_cap) {
-    for (int j = 1; j <= maxpts; ++j) z_cap(j, i) = z_gw(j, i) + g.gw_table(i, 4);
-    for (int j = 1; j <= n; ++j) {
-        if (dry(j, i) & 1) {
-            const double cap = bottom(j, i) + g.gw_table(i, 7);
-            z_cap(j, i) = std::min(z_cap(j, i), cap);
-            z_gw(j, i) = std::min(z_gw(j, i), cap);
-        }
-        z_gw(j, i) = std::max(z_gw(j, i), wse - g.gw_table(i, 6));
+// The capillary fringe of section i over its point slots: the given height
+// above the water table, at dry points not above the bed plus the given
+// height, and never below the table.
+void fringe(const GroundwaterState& g, int i, int n, int maxpts, const FArray<double, 2>& bottom,
+            const FArray<point_flag, 2>& dry, const FArray<double, 2>& z_gw,
+            FArray<double, 2>& z_cap) {
+    for (int j = 1; j <= maxpts; ++j) {
+        z_cap(j, i) = z_gw(j, i) + g.gw_table(i, 4);
+        if (j <= n && (dry(j, i) & 1))
+            z_cap(j, i) = std::min(z_cap(j, i), bottom(j, i) + g.gw_table(i, 7));
         z_cap(j, i) = std::max(z_cap(j, i), z_gw(j, i));
     }
+}
+
+// The bounds, then the capillary fringe over every point slot of section
+// i: at dry points neither level above the bed plus the given height;
+// nowhere the groundwater deeper than the given depth below the water
+// surface; the fringe the given height above the water table, never below
+// the table itself.
+void bounds_and_fringe(const GroundwaterState& g, int i, int n, int maxpts, double wse,
+                       const FArray<double, 2>& bottom, const FArray<point_flag, 2>& dry,
+                       FArray<double, 2>& z_gw, FArray<double, 2>& z_cap) {
+    for (int j = 1; j <= n; ++j) {
+        if (dry(j, i) & 1) z_gw(j, i) = std::min(z_gw(j, i), bottom(j, i) + g.gw_table(i, 7));
+        z_gw(j, i) = std::max(z_gw(j, i), wse - g.gw_table(i, 6));
+    }
+    fringe(g, i, n, maxpts, bottom, dry, z_gw, z_cap);
 }
 
 }  // namespace
@@ -210,16 +220,9 @@ void ground_water(bool /*l_si_units*/, std::int32_t& gw_first, int nriv,
 
         // The fringe is defined from the first call on, so the vegetation
         // library's first call reads levels, not whatever the array held.
-        for (int r = 1; r <= nriv; ++r) {
-            for (int i = locriv(r); i < locriv(r) + nsta(r); ++i) {
-                for (int j = 1; j <= npt(i); ++j) {
-                    z_cap(j, i) = z_gw(j, i) + g.gw_table(i, 4);
-                    if (dry(j, i) & 1)
-                        z_cap(j, i) = std::min(z_cap(j, i), bottom(j, i) + g.gw_table(i, 7));
-                    z_cap(j, i) = std::max(z_cap(j, i), z_gw(j, i));
-                }
-            }
-        }
+        for (int r = 1; r <= nriv; ++r)
+            for (int i = locriv(r); i < locriv(r) + nsta(r); ++i)
+                fringe(g, i, npt(i), npt(i), bottom, dry, z_gw, z_cap);
     }
 
     if (tt - g.gw_last_time < kSameTime) return;
@@ -260,7 +263,7 @@ void ground_water(bool /*l_si_units*/, std::int32_t& gw_first, int nriv,
             for (int j = 1; j <= maxpts; ++j)
                 if (j > n || g.in_stretch[static_cast<std::size_t>(j - 1)] == 0) z_gw(j, i) = wse;
 
-            fringe_and_bounds(g, i, n, maxpts, wse, bottom, dry, z_gw, z_cap);
+            bounds_and_fringe(g, i, n, maxpts, wse, bottom, dry, z_gw, z_cap);
         }
     }
     g.gw_last_time = tt;
