@@ -327,8 +327,8 @@ TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
     const std::vector<Case> cases = {
         {"sediment", {{ysl, "YSL 1 1 0.0001 0.6 1.0 1 1 1"}},
          "ERROR in: time_loop: sediment routing is not available in this version"},
-        {"vegetation", {{ysl, ysl + "\nVEG 1"}},
-         "ERROR in: time_loop: the vegetation model is not available in this version"},
+        // The vegetation switch without the groundwater file.
+        {"vegetation", {{ysl, ysl + "\nVEG 1"}}, "ERROR in: ground_water: could not open file"},
         // A method the flow input accepts but the time loop has no solver for:
         // reported through the error file, not the screen alone.
         {"method", {{ysl, "YSL 5 0 0.0001 0.6 1.0 1 1 1"}},

@@ -1,0 +1,103 @@
+// Runs with the vegetation switch on: the groundwater file, the vegetation
+// library's inputs and the shapefile pair are read and echoed, then the run
+// stops where the vegetation updates would begin; bad files end the run
+// through the error file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kavu/veg_inputs.hpp"
+#include "run_util.hpp"
+
+using namespace zephra_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGroundwater = "GMT 1\nGH2\nGH2 0\nGHC 2 10 10 0.3 0.1 2 0.5\nEND\n";
+
+// The normal-depth case with the vegetation switch on and the inputs of
+// both models beside it.
+fs::path stage(const std::string& name, const std::string& groundwater,
+               const std::string& vegetation) {
+    const auto dir = scratch_dir(name);
+    const fs::path cases = fs::path(ZEPHRA_SOURCE_DIR) / "tests";
+    {
+        std::ofstream out(dir / "case.dat");
+        for (const auto& line : read_lines(cases / "cases" / "steady_normal_depth" / "case.dat")) {
+            out << line << "\n";
+            if (line.rfind("YSL", 0) == 0) out << "VEG 1\n";
+        }
+    }
+    for (const char* f : {"polyz.shp", "polyz.dbf"})
+        fs::copy_file(cases / "kavu" / "fixtures" / f, dir / f);
+    std::ofstream(dir / "groundwater.txt") << groundwater;
+    std::ofstream(dir / "vegetation.txt") << vegetation;
+    std::ofstream(dir / "temperature.txt") << kavu_test::kTemperature;
+    return dir;
+}
+
+TEST(VegetationRuns, InputsAreReadThenTheRunStops) {
+    const auto dir = stage("veg_run", kGroundwater, kavu_test::kVegetation);
+    const auto r = run_zephra(dir, "-e case.dat");
+    EXPECT_NE(r.exit_status, 0);
+    const std::string stop =
+        "ERROR in: time_loop: the vegetation model is not available in this version";
+    EXPECT_NE(r.screen.find(stop), std::string::npos) << r.screen;
+    const auto err = read_lines(dir / "case_ERR.DAT");
+    ASSERT_GE(err.size(), 2u);
+    EXPECT_EQ(err[err.size() - 2], stop);
+
+    const auto gw = read_lines(dir / "gw_err.dat");
+    ASSERT_FALSE(gw.empty());
+    bool row_echoed = false;
+    for (const auto& l : gw) row_echoed |= l.find("GHC") != std::string::npos;
+    EXPECT_TRUE(row_echoed);
+    EXPECT_TRUE(fs::exists(dir / "gw_out.dat"));
+    EXPECT_EQ(read_lines(dir / "veg_err.dat").front(), "      1   VPM       1.000      10.000");
+    EXPECT_EQ(read_lines(dir / "temp_out.txt").back(), "TMP       24.00     12.00");
+    fs::remove_all(dir);
+}
+
+TEST(VegetationRuns, BadFilesEndTheRunThroughTheErrorFile) {
+    struct Case {
+        const char* name;
+        std::string groundwater;
+        std::string vegetation;
+        std::string error_line;  // in the error file
+    };
+    std::string bad_veg = kavu_test::kVegetation;
+    bad_veg.replace(bad_veg.find("MMT 1"), 5, "MMT 3");
+    std::string no_shape = kavu_test::kVegetation;
+    no_shape.replace(no_shape.find("polyz.shp"), 9, "other.shp");
+    const Case cases[] = {
+        {"method", kGroundwater, bad_veg,
+         "ERROR in: read_vegData: No such germination simulation method at : MMT 3"},
+        {"shapefile", kGroundwater, no_shape,
+         "ERROR in: read_ENV: file other.shp does not exist or is being used by another "
+         "program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = stage(std::string("veg_bad_") + c.name, c.groundwater, c.vegetation);
+        const auto r = run_zephra(dir, "-e case.dat");
+        EXPECT_NE(r.exit_status, 0);
+        const auto err = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(err.size(), 2u);
+        EXPECT_EQ(err[err.size() - 2], c.error_line) << r.screen;
+        EXPECT_EQ(err.back(), " ....TERMINATING PROGRAM....");
+        fs::remove_all(dir);
+    }
+
+    // A groundwater syntax error: the reader's report, a non-zero exit.
+    const auto dir = stage("veg_bad_gw", "GMT 1\nGH2\nGH2 0\nGHC 2 10\nEND\n",
+                           kavu_test::kVegetation);
+    const auto r = run_zephra(dir, "-e case.dat");
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_NE(r.screen.find("Error at record GHC at line:"), std::string::npos) << r.screen;
+    fs::remove_all(dir);
+}
+
+}  // namespace
