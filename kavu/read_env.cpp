@@ -32,6 +32,7 @@ bool read_file(const std::string& name, Bytes& bytes) {
     std::ifstream in(name, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.shrink_to_fit();  // no spare capacity: a read past the end is caught by the tools
     return !in.bad();
 }
 

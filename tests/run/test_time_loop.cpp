@@ -257,11 +257,11 @@ TEST_F(TimeLoopState, UnavailablePartsAreRefusedAtTheStart) {
         void (*set)(ModelState&);
         const char* message;
     };
+    // A run with vegetation is not refused here: it reads its inputs in the
+    // first step and stops then (tests/e2e/test_vegetation_runs.cpp).
     const Case cases[] = {
         {"sediment", [](ModelState& s) { s.sed_method = 1; },
          "sediment routing is not available in this version"},
-        {"vegetation", [](ModelState& s) { s.veg_switch = 1; },
-         "the vegetation model is not available in this version"},
         {"base level", [](ModelState& s) { s.base_rate(6) = 0.01; },
          "base-level change is not available in this version"},
         {"dredging", [](ModelState& s) { s.dredge(2).l_dredge = true; },
