@@ -7,6 +7,7 @@
 
 #include "support/list_read.hpp"
 #include "veg_main.hpp"
+#include "views.hpp"
 
 namespace kavu {
 
@@ -107,10 +108,11 @@ void main_veg(const kavu_logical* /*l_si_units*/, kavu_logical* veg_first,
     // The water surface and discharge of every section (its whole-section
     // record, the fourth of four).
     const int n = *nxc > 0 ? *nxc : 0;
+    const View2<const kavu_hyd_prop> prop(xc_prop, 4, n);
     std::vector<double> wse_sec(static_cast<std::size_t>(n)), q_sec(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        wse_sec[static_cast<std::size_t>(i)] = xc_prop[4 * i + 3].z;
-        q_sec[static_cast<std::size_t>(i)] = xc_prop[4 * i + 3].q;
+    for (int i = 1; i <= n; ++i) {
+        wse_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).z;
+        q_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).q;
     }
 
     if ((*veg_first & 1) == 0) {

@@ -174,7 +174,8 @@ void main_veg(KAVU_ENTRY_ARGS);
 // columns, blank padded), comment lines echoed to unit_echo and skipped,
 // "END" at the end of the file; nitems counts the items in columns 2 to 300.
 void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_echo);
-// Items of a line as the line reader counts them.
+// Items of a line as the line reader counts them; -1 when a "#" stands
+// outside double quotes before any "!".
 int count_items(std::string_view line);
 // Returns when the line's key is key, nfound is nexp and ios is 0;
 // otherwise reports (echo file and console) and stops.
