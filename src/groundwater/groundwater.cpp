@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "flow_input/commchk.hpp"
 #include "flow_input/read_help.hpp"
 #include "flow_input/record_reader.hpp"
 #include "hydraulics/thompson.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
-#include "support/list_read.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -62,9 +60,8 @@ void read_groundwater_file(GroundwaterState& g, int nriv, const FArray<std::int3
     int lineno = 0;
     RecordReader rd(kUnitIn, kUnitEcho, lineno);
     rd.mandatory("GMT", 1);
-    int gmt = 0;
-    data_err_num("GMT", 1, rd.nitems(), fio::list_read_finite(rd.data(), gmt), rd.line(),
-                 rd.lineno(), kUnitEcho);
+    int gmt = 0;  // not used
+    rd.items(gmt);
 
     const int nxc = xc.extent(1);
     const FArray<double, 1> locations = section_locations(xc);
