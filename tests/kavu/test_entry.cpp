@@ -91,7 +91,6 @@ TEST_F(KavuEntry, TheLibraryUnitsNeverMeetTheProgramUnits) {
 // the library's report in the error file.
 TEST_F(KavuEntry, TheProgramEndsTheRunOnALibraryFailure) {
     write_text(dir_ / "vegetation.txt", "VPM 1 1\nVNM 1 1\nVIN missing.shp\nVIT code\nEND\n");
-    zephra::err_sub_reset();
     ASSERT_TRUE(zephra::units().open(3, (dir_ / "t_ERR.DAT").string(), zephra::UnitMode::write));
     zephra::err_sub("FIRST TIME", "", 0);
 
@@ -115,7 +114,6 @@ TEST_F(KavuEntry, TheProgramEndsTheRunOnALibraryFailure) {
     });
     EXPECT_EQ(veg_first, 1);
     zephra::units().close_all();
-    zephra::err_sub_reset();
     const auto err = zephra_test::read_lines(dir_ / "t_ERR.DAT");
     ASSERT_EQ(err.size(), 4u);
     EXPECT_EQ(err[2],
