@@ -176,7 +176,8 @@ void read_shapes(const ByteView& shp, VegLibrary& L) {
             p.zmin = shp.f64(o);
             p.zmax = shp.f64(o + 8);
             o += 16;
-            for (std::int64_t k = 0; k < npts; ++k, o += 8) p.z[static_cast<std::size_t>(k)] = shp.f64(o);
+            for (std::int64_t k = 0; k < npts; ++k, o += 8)
+                p.z[static_cast<std::size_t>(k)] = shp.f64(o);
             // The measures are optional in a PolygonZ record: read them when
             // the content holds them.
             if (need + 16 + 8 * static_cast<std::uint64_t>(npts) <= length) {
