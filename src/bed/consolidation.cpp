@@ -91,8 +91,7 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
                 for (int k = 1; k <= nlay(i) - 1; ++k) dzn(p, i, k) = dZ(i, j, k);
             }
             vol_consol(i, j) = -total * xc(i).cvlen_ch *
-                               (prop_tube(i, j).topw + prop_tube(i, j).topw_dead) *
-                               xc(i).cos_skew;
+                               (prop_tube(i, j).topw + prop_tube(i, j).topw_dead) * xc(i).cos_skew;
         }
     }
 
@@ -154,8 +153,8 @@ void consolidation_of_state(const FArray<double, 4>& deta_consol,
                             int idebug) {
     ModelState& s = state();
     consolidation(s.nriv, s.nstube, s.nsta, s.locriv, s.pn, s.zlay, s.eta, deta_consol, s.zlayn,
-                  s.etan, s.nxc, s.maxtube, s.maxlay, s.nlay, s.nf, s.bottom, s.npt, s.maxpts,
-                  s.xc, prop_tube, s.dry, vol_consol, idebug, s.iactive);
+                  s.etan, s.nxc, s.maxtube, s.maxlay, s.nlay, s.nf, s.bottom, s.npt, s.maxpts, s.xc,
+                  prop_tube, s.dry, vol_consol, idebug, s.iactive);
 }
 
 }  // namespace zephra

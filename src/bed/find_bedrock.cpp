@@ -16,8 +16,7 @@ void find_bedrock(int npt, double z, std::span<const double> bottom,
         const std::size_t k = static_cast<std::size_t>(j - 1);
         // The tolerance is the single-precision 0.01 of the model.
         const bool below = br.rock_z(j) + 0.010000000474974513 > bottom[k];
-        const bool open = (dry[k] & 1) == 0 && (dead[k] & 1) == 0 && pdead[k] <= 0 &&
-                          block[k] <= 0;
+        const bool open = (dry[k] & 1) == 0 && (dead[k] & 1) == 0 && pdead[k] <= 0 && block[k] <= 0;
         if (below && open) br.on_rock(j) = true;
     }
 }

@@ -38,7 +38,8 @@ void interpolate_bedrock_points(const FArray<double, 2>& crosloc,
                     const int k0 = k > 1 ? k - 1 : 1;
                     const double ds = br.rock_sta(k) - br.rock_sta(k0);
                     const double w = ds > 1e-10 ? (x - br.rock_sta(k0)) / ds : 0.0;
-                    work[static_cast<std::size_t>(j)] = (1.0 - w) * br.rock_z(k0) + w * br.rock_z(k);
+                    work[static_cast<std::size_t>(j)] =
+                        (1.0 - w) * br.rock_z(k0) + w * br.rock_z(k);
                 }
             }
             if (br.rock_sta.extent(1) != maxpts) br.rock_sta.allocate(maxpts);

@@ -51,7 +51,9 @@ void minimization(int minimize_type, const FArray<double, 2>& zact, FArray<doubl
     size_work(wk.g, static_cast<std::size_t>(K) * nt, "minimization", "could not allocate memory");
     size_work(wk.p, nt, "minimization", "could not allocate memory");
     // g(k, t): -1 uniform, +1 by height; the floodplain tubes are uniform.
-    auto g = [&](int k, int t) -> std::int32_t& { return wk.g[std::size_t(k - 1) * nt + std::size_t(t - 1)]; };
+    auto g = [&](int k, int t) -> std::int32_t& {
+        return wk.g[std::size_t(k - 1) * nt + std::size_t(t - 1)];
+    };
     for (int k = 1; k <= K; ++k)
         for (int t = 1; t <= N; ++t) {
             const int bit = floodplains ? t - 2 : t - 1;
@@ -75,9 +77,8 @@ void minimization(int minimize_type, const FArray<double, 2>& zact, FArray<doubl
                 const ModelState& c = s;
                 vertical_adjust(prop, c.xc(i), column(c.dry, i), column(c.fixed_e, i),
                                 column(c.fixed_d, i), bed_rock(i), column(c.dead, i),
-                                column(c.crosloc, i), trial, zact(i, t), dvol_bed(i, t),
-                                c.wfrac(r), frac, c.npt(i), t, 1, N, st, maxpts, idebug,
-                                g(k, t) == 1 ? 1 : 0);
+                                column(c.crosloc, i), trial, zact(i, t), dvol_bed(i, t), c.wfrac(r),
+                                frac, c.npt(i), t, 1, N, st, maxpts, idebug, g(k, t) == 1 ? 1 : 0);
                 wk.frac[std::size_t(k - 1)] = frac;
             }
         }

@@ -26,9 +26,9 @@ void repose_lat(FArray<double, 3>& qbank, const FArray<bed_rock_record, 1>& bed_
                 const FArray<xc_type, 1>& xc, const FArray<sed_parm_record, 1>& sed_parm,
                 double dts_sec, const FArray<std::int32_t, 1>& npt, std::int32_t& status,
                 const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& nstube,
-                const FArray<std::int32_t, 1>& locriv, int nf,
-                const FArray<std::int32_t, 1>& nlay, int nxc, int maxtube, int maxpts,
-                int maxlay, int nriv, int yst_i4, int istep, int idebug) {
+                const FArray<std::int32_t, 1>& locriv, int nf, const FArray<std::int32_t, 1>& nlay,
+                int nxc, int maxtube, int maxpts, int maxlay, int nriv, int yst_i4, int istep,
+                int idebug) {
     (void)nlay;
     (void)nxc;
     (void)maxtube;
@@ -107,7 +107,8 @@ void repose_lat(FArray<double, 3>& qbank, const FArray<bed_rock_record, 1>& bed_
                 }
                 const double v = xc(i).cvlen_ch * dz[std::size_t(k)] * dy[std::size_t(k)] / dts_sec;
                 for (int m = 1; m <= nf; ++m)
-                    wk.supply[std::size_t(m)] += v * eta(i, main_tube, 1, m) * pn(i, main_tube, 1, m);
+                    wk.supply[std::size_t(m)] +=
+                        v * eta(i, main_tube, 1, m) * pn(i, main_tube, 1, m);
             }
             for (int m = 1; m <= nf; ++m) qbank(i, main_tube, m) += wk.supply[std::size_t(m)];
         }
@@ -119,10 +120,10 @@ void repose_lat_of_state(FArray<double, 3>& qbank, const FArray<hyd_prop, 2>& pr
                          FArray<double, 2>& wid_ero, const FArray<double, 2>& tube_edge,
                          double dts_sec, int istep, std::int32_t& status, int idebug) {
     ModelState& s = state();
-    repose_lat(qbank, s.bed_rock, s.eta, s.pn, prop_tube, s.crosloc, s.bottom, s.botmin,
-               s.fixed_e, s.zlay, wid_ero, tube_edge, s.xc, s.sed_parm, dts_sec, s.npt, status,
-               s.nsta, s.nstube, s.locriv, s.nf, s.nlay, s.nxc, s.maxtube, s.maxpts, s.maxlay,
-               s.nriv, s.yst_i4, istep, idebug);
+    repose_lat(qbank, s.bed_rock, s.eta, s.pn, prop_tube, s.crosloc, s.bottom, s.botmin, s.fixed_e,
+               s.zlay, wid_ero, tube_edge, s.xc, s.sed_parm, dts_sec, s.npt, status, s.nsta,
+               s.nstube, s.locriv, s.nf, s.nlay, s.nxc, s.maxtube, s.maxpts, s.maxlay, s.nriv,
+               s.yst_i4, istep, idebug);
 }
 
 }  // namespace zephra

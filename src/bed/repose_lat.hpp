@@ -31,9 +31,9 @@ void repose_lat(FArray<double, 3>& qbank, const FArray<bed_rock_record, 1>& bed_
                 const FArray<xc_type, 1>& xc, const FArray<sed_parm_record, 1>& sed_parm,
                 double dts_sec, const FArray<std::int32_t, 1>& npt, std::int32_t& status,
                 const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& nstube,
-                const FArray<std::int32_t, 1>& locriv, int nf,
-                const FArray<std::int32_t, 1>& nlay, int nxc, int maxtube, int maxpts,
-                int maxlay, int nriv, int yst_i4, int istep, int idebug);
+                const FArray<std::int32_t, 1>& locriv, int nf, const FArray<std::int32_t, 1>& nlay,
+                int nxc, int maxtube, int maxpts, int maxlay, int nriv, int yst_i4, int istep,
+                int idebug);
 
 // repose_lat on the model state; the sediment step's qbank, prop_tube,
 // wid_ero and tube_edge, the sub-step in seconds and the time step istep.

@@ -49,8 +49,7 @@ void scour_bedrock(FArray<double, 3>& qbank, const FArray<xc_type, 1>& xc,
                    const FArray<std::int32_t, 1>& npt, std::int32_t& status,
                    const FArray<double, 2>& tube_edge, const FArray<std::int32_t, 1>& nsta,
                    const FArray<std::int32_t, 1>& nstube, const FArray<std::int32_t, 1>& locriv,
-                   int nf, int nxc, int maxtube, int maxpts, int nriv, int /*unused*/,
-                   int idebug) {
+                   int nf, int nxc, int maxtube, int maxpts, int nriv, int /*unused*/, int idebug) {
     (void)nxc;
     (void)maxtube;
     if (idebug > 0) units().write_list(2, "entry scour_bedrock");
@@ -88,8 +87,8 @@ void scour_bedrock(FArray<double, 3>& qbank, const FArray<xc_type, 1>& xc,
                     entered = true;
                 }
                 if (entered)
-                    depth = rock_erosion_rate(br, prop_tube(i, t), fall_vel, conc, rel_sed_vel,
-                                              i, t, nf) *
+                    depth = rock_erosion_rate(br, prop_tube(i, t), fall_vel, conc, rel_sed_vel, i,
+                                              t, nf) *
                             dts_sec;
                 if (br.on_rock(j)) E[std::size_t(j)] = depth;
             }
@@ -102,7 +101,8 @@ void scour_bedrock(FArray<double, 3>& qbank, const FArray<xc_type, 1>& xc,
                 const double v =
                     xc(i).cos_skew * xc(i).cvlen_ch * E[std::size_t(j)] * w[std::size_t(j)];
                 br.rock_eros += v;
-                for (int m = 1; m <= nf; ++m) release[std::size_t(m)] += br.rock_frac(m) * v / dts_sec;
+                for (int m = 1; m <= nf; ++m)
+                    release[std::size_t(m)] += br.rock_frac(m) * v / dts_sec;
             }
             // Rock material always enters the section's first tube.
             for (int m = 1; m <= nf; ++m) qbank(i, 1, m) += release[std::size_t(m)];
@@ -116,10 +116,9 @@ void scour_bedrock_of_state(FArray<double, 3>& qbank, const FArray<hyd_prop, 2>&
                             const FArray<double, 3>& fall_vel, const FArray<double, 2>& tube_edge,
                             double dts_sec, std::int32_t& status, int idebug) {
     ModelState& s = state();
-    scour_bedrock(qbank, s.xc, prop_tube, s.crosloc, s.bottom, s.bed_rock, s.dry, s.wpm,
-                  s.fixed_e, s.d, fall_vel, s.conc, s.rel_sed_vel, dts_sec, s.npt, status,
-                  tube_edge, s.nsta, s.nstube, s.locriv, s.nf, s.nxc, s.maxtube, s.maxpts,
-                  s.nriv, 0, idebug);
+    scour_bedrock(qbank, s.xc, prop_tube, s.crosloc, s.bottom, s.bed_rock, s.dry, s.wpm, s.fixed_e,
+                  s.d, fall_vel, s.conc, s.rel_sed_vel, dts_sec, s.npt, status, tube_edge, s.nsta,
+                  s.nstube, s.locriv, s.nf, s.nxc, s.maxtube, s.maxpts, s.nriv, 0, idebug);
 }
 
 }  // namespace zephra

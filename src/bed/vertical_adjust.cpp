@@ -52,10 +52,9 @@ void vertical_adjust(const hyd_prop4& prop, const xc_type& xc, std::span<const p
     const bool erosion = V0 > 0.0;
     for (int k = 1; k <= n; ++k) {
         const bool on_rock = br.on_rock.extent(1) >= k && br.on_rock(k);
-        const bool movable = erosion ? !set(dry[pt(k)]) && !set(fixed_e[pt(k)]) && !on_rock &&
-                                           !set(dead[pt(k)])
-                                     : !set(dry[pt(k)]) && !set(fixed_d[pt(k)]) &&
-                                           !set(dead[pt(k)]);
+        const bool movable =
+            erosion ? !set(dry[pt(k)]) && !set(fixed_e[pt(k)]) && !on_rock && !set(dead[pt(k)])
+                    : !set(dry[pt(k)]) && !set(fixed_d[pt(k)]) && !set(dead[pt(k)]);
         if (movable) {
             m[at(k)] = 1.0;
             dy[at(k)] = 0.5 * (s[at(std::min(k + 1, n))] - s[at(std::max(k - 1, 1))]);
@@ -122,9 +121,9 @@ void vertical_adjust_of_state(int r, int i, int j, int adj_mode, const hyd_prop4
                               std::int32_t& status, int idebug) {
     ModelState& s = state();
     vertical_adjust(prop, s.xc(i), column(s.dry, i), column(s.fixed_e, i), column(s.fixed_d, i),
-                    s.bed_rock(i), column(s.dead, i), column(s.crosloc, i), bottom_adj,
-                    zact(i, j), dvol_bed(i, j), s.wfrac(r), frac_main(i), s.npt(i), j, 1,
-                    s.nstube(r), status, s.maxpts, idebug, adj_mode);
+                    s.bed_rock(i), column(s.dead, i), column(s.crosloc, i), bottom_adj, zact(i, j),
+                    dvol_bed(i, j), s.wfrac(r), frac_main(i), s.npt(i), j, 1, s.nstube(r), status,
+                    s.maxpts, idebug, adj_mode);
 }
 
 }  // namespace zephra

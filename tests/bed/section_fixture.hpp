@@ -21,8 +21,12 @@ protected:
     // flat bed at 0), ntube tubes, nlay layers, nf classes; control and
     // reach lengths 100, no skew, no channel limits, SI units.
     void river(int nsec, int npts, int ntube = 1, int nlay = 3, int nf = 1, double dx = 10.0) {
-        allocate_model({.nriv = 1, .nxc = nsec, .maxpts = npts, .maxtube = ntube,
-                        .maxlay = std::max(nlay, 3), .nf = nf});
+        allocate_model({.nriv = 1,
+                        .nxc = nsec,
+                        .maxpts = npts,
+                        .maxtube = ntube,
+                        .maxlay = std::max(nlay, 3),
+                        .nf = nf});
         si_units();
         zephra::ModelState& s = zephra::state();
         s.sg = 2.65;

@@ -36,8 +36,8 @@ TEST_F(AdjustGeometry, WarningInOneRiverDoesNotEndTheNextRiversMinimization) {
     for (int i = 1; i <= 3; ++i) {
         std::vector<double> z(column(s.bottom, i).begin(), column(s.bottom, i).end());
         std::int32_t st = 0;
-        vertical_adjust_of_state(i == 3 ? 2 : 1, i, 1, 0, xc_prop(i), z, zact, dvol_bed,
-                                 frac_main, st);
+        vertical_adjust_of_state(i == 3 ? 2 : 1, i, 1, 0, xc_prop(i), z, zact, dvol_bed, frac_main,
+                                 st);
         expect.push_back(z);
     }
     adjust_geometry_of_state(12.0, xc_prop, zact, dvol_bed, frac_main, {});

@@ -134,7 +134,8 @@ TEST_F(Consolidation, OnlyTheMainTubeCompactsAndNothingIsAllocatedOnceSized) {
     river(1, 4, 3, 3, 1);
     ModelState& s = state();
     for (int t = 1; t <= 3; ++t)
-        for (int k = 1; k <= 3; ++k) s.zlay(1, t, k) = 0.5, s.pn(1, t, k, 1) = 1.0, s.eta(1, t, k, 1) = 0.3;
+        for (int k = 1; k <= 3; ++k)
+            s.zlay(1, t, k) = 0.5, s.pn(1, t, k, 1) = 1.0, s.eta(1, t, k, 1) = 0.3;
     deta.allocate(1, 3, 3, 1);
     vol.allocate(1, 3);
     for (int t = 1; t <= 3; ++t) deta(1, t, 1, 1) = 0.2;

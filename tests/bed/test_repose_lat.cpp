@@ -70,8 +70,12 @@ TEST_F(ReposeLat, DefaultAngleAndCheckInterval) {
     fail();
     EXPECT_EQ(state().bottom(1, 1), 50.0);
 
-    struct Case { int interval, istep; bool checks; };
-    for (Case c : {Case{10, 11, true}, Case{10, 12, false}, Case{10, 21, true}, Case{0, 1, false}}) {
+    struct Case {
+        int interval, istep;
+        bool checks;
+    };
+    for (Case c :
+         {Case{10, 11, true}, Case{10, 12, false}, Case{10, 21, true}, Case{0, 1, false}}) {
         bank({1.0, 0.0});
         state().yst_i4 = c.interval;
         qbank(1, 1, 1) = 9.0;

@@ -37,7 +37,8 @@ protected:
         const ModelState& s = state();
         double v = 0.0;
         for (int k = 1; k <= 5; ++k) {
-            const double w = 0.5 * (s.crosloc(std::min(k + 1, 5), 1) - s.crosloc(std::max(k - 1, 1), 1));
+            const double w =
+                0.5 * (s.crosloc(std::min(k + 1, 5), 1) - s.crosloc(std::max(k - 1, 1), 1));
             v += (s.bottom(k, 1) - before[k - 1]) * w * 100.0;
         }
         return v;
@@ -47,21 +48,55 @@ protected:
     }
 };
 
-// Mode 0: every movable point drops by V / (W·L) with W the movable width,
-// the whole volume is placed, and held points keep their elevation.
+// Mode 0: every movable point drops (or rises) by V / (W·L) with W the
+// movable width, the whole volume is placed, and a point held for the sign
+// of the change keeps its elevation: dry, dead, fixed_e or on exposed rock
+// for erosion; dry, dead or fixed_d for deposition (rock does not stop it).
 TEST_F(VerticalAdjust, UniformModePlacesTheWholeVolumeOverTheMovableWidth) {
-    for (int held = 0; held <= 3; held += 3) {
-        for (int k = 1; k <= 5; ++k) state().bottom(k, 1) = 0.0;
-        if (held) state().fixed_e(held, 1) = -1;
-        const double W = held ? 30.0 : 40.0;  // widths 5, 10, 10, 10, 5
+    enum Flag { none, dry, dead, fixed_e, fixed_d, rock };
+    struct Case {
+        Flag flag;
+        double v0;
+        bool held;
+    };
+    const Case cases[] = {{none, 50.0, false},    {dry, 50.0, true},       {dead, -50.0, true},
+                          {fixed_e, 50.0, true},  {fixed_e, -50.0, false}, {fixed_d, -50.0, true},
+                          {fixed_d, 50.0, false}, {rock, 50.0, true},      {rock, -50.0, false}};
+    for (const Case& c : cases) {
+        ModelState& s = state();
+        for (int k = 1; k <= 5; ++k) {
+            s.bottom(k, 1) = 0.0;
+            s.dry(k, 1) = s.dead(k, 1) = s.fixed_e(k, 1) = s.fixed_d(k, 1) = 0;
+            s.bed_rock(1).on_rock(k) = false;
+        }
+        switch (c.flag) {
+            case dry:
+                s.dry(3, 1) = 1;
+                break;
+            case dead:
+                s.dead(3, 1) = -1;
+                break;
+            case fixed_e:
+                s.fixed_e(3, 1) = -1;
+                break;
+            case fixed_d:
+                s.fixed_d(3, 1) = -1;
+                break;
+            case rock:
+                s.bed_rock(1).on_rock(3) = true;
+                break;
+            case none:
+                break;
+        }
+        const double W = c.held ? 30.0 : 40.0;  // widths 5, 10, 10, 10, 5
         const auto before = bed();
-        ASSERT_EQ(adjust(50.0), 0);
+        ASSERT_EQ(adjust(c.v0), 0);
         for (int k = 1; k <= 5; ++k)
-            EXPECT_NEAR(state().bottom(k, 1), k == held ? 0.0 : -50.0 / (W * 100.0), 1e-14) << k;
-        EXPECT_NEAR(placed(before), -50.0, 1e-10);
+            EXPECT_NEAR(s.bottom(k, 1), k == 3 && c.held ? 0.0 : -c.v0 / (W * 100.0), 1e-14)
+                << c.flag << " " << c.v0 << " point " << k;
+        EXPECT_NEAR(placed(before), -c.v0, 1e-10);
         // Main channel between points 2 and 4.
-        const double main = held ? 20.0 / 30.0 : 30.0 / 40.0;
-        EXPECT_NEAR(frac_main(1), main, 1e-12);
+        EXPECT_NEAR(frac_main(1), c.held ? 20.0 / 30.0 : 30.0 / 40.0, 1e-12);
     }
 }
 
