@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "bed/mergestation_stand_in.hpp"
@@ -27,17 +27,12 @@ struct ConsolidationWork {
 };
 
 template <class A, class... R>
-void size_array(A& a, const char* text, R... r) {
+void size_array(A& a, std::string_view what, R... r) {
     const int want[] = {r...};
     bool same = a.allocated();
     for (std::size_t d = 0; d < sizeof...(R) && same; ++d)
         same = a.extent(static_cast<int>(d) + 1) == want[d];
-    if (same) return;
-    try {
-        a.allocate(r...);
-    } catch (const std::bad_alloc&) {
-        err_sub("consolidation", text, -1);
-    }
+    if (!same) allocate_or_stop("consolidation", what, [&] { a.allocate(r...); });
 }
 }  // namespace
 
@@ -53,13 +48,13 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
                    const FArray<std::string, 1>& iactive) {
     if (idebug > 0) units().write_list(2, "entry CONSOLIDATION");
     ConsolidationWork& wk = run_scratch().area<ConsolidationWork>();
-    size_array(wk.dzn, "ERROR allocating memory for dzn array", maxpts, nxc, maxlay);
-    size_array(wk.etaNew, "ERROR allocating memory for etaNew array", nxc, maxtube, maxlay, nf);
-    size_array(wk.zcon, "ERROR allocating memory for etaNew array", nxc, maxtube, maxlay);
-    size_array(wk.dZ, "ERROR allocating memory for etaNew array", nxc, maxtube, maxlay);
+    size_array(wk.dzn, "dzn array", maxpts, nxc, maxlay);
+    size_array(wk.etaNew, "etaNew array", nxc, maxtube, maxlay, nf);
+    size_array(wk.zcon, "work arrays", nxc, maxtube, maxlay);
+    size_array(wk.dZ, "work arrays", nxc, maxtube, maxlay);
     const std::size_t ncls = static_cast<std::size_t>(std::max(nf, 0));
     for (std::vector<double>* v : {&wk.p1, &wk.e1, &wk.p2, &wk.e2})
-        size_work(*v, ncls, "consolidation", "ERROR allocating memory for etaNew array");
+        size_work(*v, ncls, "consolidation", "work arrays");
     FArray<double, 3>&dzn = wk.dzn, &zcon = wk.zcon, &dZ = wk.dZ;
     FArray<double, 4>& etaNew = wk.etaNew;
 

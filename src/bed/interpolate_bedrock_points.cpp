@@ -27,7 +27,7 @@ void interpolate_bedrock_points(const FArray<double, 2>& crosloc,
             bed_rock_record& br = bed_rock(i);
             if (!br.l_rock) continue;
             size_work(work, static_cast<std::size_t>(maxpts) + 1, "interpolate_bedrock_points",
-                      "could not allocate memory");
+                      "work arrays");
             const int nrock = static_cast<int>(br.nrock);
             const int n = npt(i);
             if (nrock >= 1) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <span>
 #include <vector>
 
 #include "bed/vertical_adjust.hpp"
-#include "bed/work_array.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
+#include "support/termination.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -43,13 +44,21 @@ void minimization(int minimize_type, const FArray<double, 2>& zact, FArray<doubl
     const std::size_t nt = static_cast<std::size_t>(std::max(N, 1));
 
     MinimizationWork& wk = run_scratch().area<MinimizationWork>();
-    size_work(wk.z, static_cast<std::size_t>(K) * np, "minimization", "could not allocate memory",
-              false);
-    size_work(wk.frac, static_cast<std::size_t>(K), "minimization", "could not allocate memory");
-    size_work(wk.stat, static_cast<std::size_t>(K) * nt, "minimization",
-              "could not allocate memory");
-    size_work(wk.g, static_cast<std::size_t>(K) * nt, "minimization", "could not allocate memory");
-    size_work(wk.p, nt, "minimization", "could not allocate memory");
+    bool failed = false;
+    try {
+        const std::size_t k = static_cast<std::size_t>(K);
+        if (wk.z.size() < k * np) wk.z.resize(k * np);
+        if (wk.frac.size() < k) wk.frac.resize(k);
+        if (wk.stat.size() < k * nt) wk.stat.resize(k * nt);
+        if (wk.g.size() < k * nt) wk.g.resize(k * nt);
+        if (wk.p.size() < nt) wk.p.resize(nt);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed) {
+        err_sub("minimization", "could not allocate memory", -1);
+        terminate_run();
+    }
     // g(k, t): -1 uniform, +1 by height; the floodplain tubes are uniform.
     auto g = [&](int k, int t) -> std::int32_t& {
         return wk.g[std::size_t(k - 1) * nt + std::size_t(t - 1)];

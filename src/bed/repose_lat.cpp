@@ -43,9 +43,8 @@ void repose_lat(FArray<double, 3>& qbank, const FArray<bed_rock_record, 1>& bed_
     ReposeWork& wk = run_scratch().area<ReposeWork>();
     const std::size_t np = static_cast<std::size_t>(maxpts) + 2;
     for (std::vector<double>* v : {&wk.dy, &wk.sl, &wk.dz, &wk.z0})
-        size_work(*v, np, "repose_lat", "could not allocate memory");
-    size_work(wk.supply, static_cast<std::size_t>(nf) + 1, "repose_lat",
-              "could not allocate memory");
+        size_work(*v, np, "repose_lat", "work arrays");
+    size_work(wk.supply, static_cast<std::size_t>(nf) + 1, "repose_lat", "work arrays");
     std::vector<double>&dy = wk.dy, &sl = wk.sl, &dz = wk.dz, &z0 = wk.z0;
 
     for (int r = 1; r <= nriv; ++r) {

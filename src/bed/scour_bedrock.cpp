@@ -55,10 +55,9 @@ void scour_bedrock(FArray<double, 3>& qbank, const FArray<xc_type, 1>& xc,
     if (idebug > 0) units().write_list(2, "entry scour_bedrock");
     ScourWork& wk = run_scratch().area<ScourWork>();
     const std::size_t np = static_cast<std::size_t>(maxpts) + 1;
-    size_work(wk.w, np, "scour_bedrock", "could not allocate memory");
-    size_work(wk.e, np, "scour_bedrock", "could not allocate memory");
-    size_work(wk.release, static_cast<std::size_t>(nf) + 1, "scour_bedrock",
-              "could not allocate memory");
+    size_work(wk.w, np, "scour_bedrock", "work arrays");
+    size_work(wk.e, np, "scour_bedrock", "work arrays");
+    size_work(wk.release, static_cast<std::size_t>(nf) + 1, "scour_bedrock", "work arrays");
     std::vector<double>& w = wk.w;
     std::vector<double>& E = wk.e;
     std::vector<double>& release = wk.release;

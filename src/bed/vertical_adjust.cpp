@@ -34,7 +34,7 @@ void vertical_adjust(const hyd_prop4& prop, const xc_type& xc, std::span<const p
     VerticalAdjustWork& wk = run_scratch().area<VerticalAdjustWork>();
     const std::size_t np = static_cast<std::size_t>(maxpts) + 1;
     for (std::vector<double>* v : {&wk.s, &wk.dy, &wk.w, &wk.m, &wk.h, &wk.inc, &wk.dz})
-        size_work(*v, np, "vertical_adjust", "could not allocate memory");
+        size_work(*v, np, "vertical_adjust", "work arrays");
     std::vector<double>&s = wk.s, &dy = wk.dy, &w = wk.w, &m = wk.m, &h = wk.h, &inc = wk.inc,
     &dz = wk.dz;
     // Point k of a column is element k - 1; of a work array element k.

@@ -6,25 +6,19 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <new>
 #include <string_view>
 #include <vector>
 
-#include "model/err_sub.hpp"
+#include "model/allocate_arrays.hpp"
 
 namespace zephra {
 
-// At least n elements in v; the first n set to zero when clear is true.
+// At least n elements in v, the first n set to zero when clear is true.  A
+// failure is the fatal report of tag "ERROR allocating memory for " what.
 template <class T>
-void size_work(std::vector<T>& v, std::size_t n, std::string_view tag, std::string_view text,
+void size_work(std::vector<T>& v, std::size_t n, std::string_view tag, std::string_view what,
                bool clear = true) {
-    if (v.size() < n) {
-        try {
-            v.resize(n);
-        } catch (const std::bad_alloc&) {
-            err_sub(tag, text, -1);
-        }
-    }
+    if (v.size() < n) allocate_or_stop(tag, what, [&] { v.resize(n); });
     if (clear) std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), T{});
 }
 
