@@ -235,15 +235,15 @@ void read_upstream_bc(RecordReader& rd, int r) {
     rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
-        case 0:
+        case bc_code::junction:
             rd.describe("Upstream boundary: Junction");
             read_junction(rd, bc, "U00", "too many junctions input, line: ");
             break;
-        case 1:
+        case bc_code::stage:
             rd.describe("Upstream boundary: fixed depth");
             read_upstream_rows(rd, bc, "U01");
             break;
-        case 2:
+        case bc_code::flow:
             rd.describe("Upstream boundary: fixed flow rate");
             read_upstream_rows(rd, bc, "U02");
             break;
@@ -263,13 +263,13 @@ void read_downstream_bc(RecordReader& rd, int r) {
     rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
-        case 0:
+        case bc_code::junction:
             rd.describe("Downstream boundary: Junction");
             read_junction(rd, bc, "D00", "too many junction river at downstream, line: ");
             break;
-        case 1:
-        case 2:
-        case 3: {
+        case bc_code::stage:
+        case bc_code::flow:
+        case bc_code::rating_table: {
             static constexpr std::string_view sentences[] = {
                 "Downstream boundary: fixed depth", "Downstream boundary: fixed flow rate",
                 "Downstream boundary: rating curve table"};
@@ -286,23 +286,23 @@ void read_downstream_bc(RecordReader& rd, int r) {
             bc.npts = n;
             break;
         }
-        case 4:
-        case 9:
+        case bc_code::weir:
+        case bc_code::power_law:
             read_three_coefs(rd, bc);
             bc.npts = rd.nitems();
             // The steady solvers find the head on the weir from q / (C L).
-            if (bc.bc_type == 4 && !(bc.coef(2) * bc.coef(3) > 0.0))
+            if (bc.bc_type == bc_code::weir && !(bc.coef(2) * bc.coef(3) > 0.0))
                 fatal("downstream weir coefficient times crest length (D04 items 2 and 3) must "
                       "be positive, line: ",
                       rd.lineno());
             // The unsteady solvers (methods 2 to 4) raise the head to the
             // power 1 / exponent; a steady run takes exponent 0 as a fixed
             // stage.
-            if (bc.bc_type == 9 && bc.coef(2) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
+            if (bc.bc_type == bc_code::power_law && bc.coef(2) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
                 fatal("power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ",
                       rd.lineno());
             break;
-        case 11: {
+        case bc_code::controlled_outlet: {
             rd.describe("Downstream boundary: controlled outlet with maximum rating curve");
             series_type& rating = s.ds_bc2(r);
             int nrelease = 0, nrating = 0;
@@ -321,7 +321,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             rating.npts = nrating;
             break;
         }
-        case 12: {
+        case bc_code::reservoir: {
             rd.describe("Downstream boundary: min and max wse and flow rate with maximum rating curve");
             read_three_coefs(rd, bc);
             series_type& rating = s.ds_bc2(r);

@@ -9,6 +9,7 @@
 #include "hydraulics/normal_depth.hpp"
 #include "hydraulics/steadyflow_network.hpp"
 #include "hydraulics/steadyflow_standardstep.hpp"
+#include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -41,7 +42,7 @@ DriverState& driver() { return run_scratch().area<DriverState>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
-    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    if (bc.bc_type != bc_code::junction || !bc.jriv.allocated()) return {};
     const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
     return {bc.jriv.data(), static_cast<std::size_t>(n)};
 }
@@ -62,7 +63,7 @@ void build_groups(const FArray<series_type, 1>& us_bc, const FArray<series_type,
     std::vector<std::vector<int>> groups(static_cast<std::size_t>(nriv) + 1);
     for (int i = 1; i <= nriv; ++i) {
         std::vector<int> list{i};
-        if (us_bc(i).bc_type == 0 && ds_bc(i).bc_type == 0)
+        if (us_bc(i).bc_type == bc_code::junction && ds_bc(i).bc_type == bc_code::junction)
             for (const int e : junction_list(us_bc(i)))
                 if (e < 0 && -e <= nriv && !isincluded(-e, list)) list.push_back(-e);
         findnetwork(list, ds_bc, nriv);
@@ -195,9 +196,9 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         const int f = locriv(r);
         const int l = f + nsta(r) - 1;
         const series_type& us = us_bc(r);
-        if (us.bc_type == 1)
+        if (us.bc_type == bc_code::stage)
             err_sub(kTag, " given upstream wse is not allowed with steady flow", -1);
-        if (us.bc_type == 2) {
+        if (us.bc_type == bc_code::flow) {
             const double qus = bc_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
             if ((qus < ytm_r3 || qus < 1e-10) && istep > 0 && r == 1) {
                 // Dry reach: river 1 lies at its lowest points.
@@ -216,7 +217,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         for (int k = f + 1; k <= l; ++k)
             xc_prop(k)(4).q = std::max(xc_prop(k - 1)(4).q + xc_prop(k)(4).qlatf, 1e-10);
 
-        if (us.bc_type == 0) {
+        if (us.bc_type == bc_code::junction) {
             // Share of the junction's inflow: equal on the initial call and
             // after a step without inflow, the previous split otherwise.
             double q_in = 0.0, q_in_prev = 0.0;
@@ -273,7 +274,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         const series_type& dsr = ds_bc(r);
         double zd = 0.0;
         switch (dsr.bc_type) {
-            case 0: {
+            case bc_code::junction: {
                 int k = 0;
                 for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
                 if (k < 1 || k > nriv)
@@ -282,12 +283,12 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                 zd = xc_prop(locriv(k))(4).z;
                 break;
             }
-            case 1:
+            case bc_code::stage:
                 zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), tt, dsr.npts, 1);
                 break;
-            case 2:
-            case 11:
-            case 12:
+            case bc_code::flow:
+            case bc_code::controlled_outlet:
+            case bc_code::reservoir:
                 if (isolve <= 1)
                     err_sub(kTag,
                             "cannot specify flow b.c. at downstream point for steady flow "
@@ -295,15 +296,15 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                             -1);
                 zd = xc(l).z_init;
                 break;
-            case 3:
+            case bc_code::rating_table:
                 zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), q, dsr.npts, 2);
                 break;
-            case 4:
+            case bc_code::weir:
                 zd = dsr.coef(1) + std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
                                                  dsr.coef(2) * dsr.coef(3)),
                                             2.0 / 3.0);
                 break;
-            case 9:
+            case bc_code::power_law:
                 zd = dsr.coef(1) * std::pow(q, dsr.coef(2)) + dsr.coef(3);
                 break;
             default:

@@ -10,6 +10,7 @@
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/sparse_lu.hpp"
 #include "hydraulics/weir.hpp"
+#include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -52,7 +53,7 @@ NetworkScratch& scratch() { return run_scratch().area<NetworkScratch>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
-    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    if (bc.bc_type != bc_code::junction || !bc.jriv.allocated()) return {};
     const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
     return {bc.jriv.data(), static_cast<std::size_t>(n)};
 }
@@ -155,15 +156,15 @@ struct System {
         const hyd_prop& A = whole(k);
         const hyd_prop& B = whole(k + 1);
         switch (bc.bc_type) {
-            case 1:
+            case bc_code::stage:
                 w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), tt, bc.npts, 2);
                 add(row, m + 1, 1.0);
                 return true;
-            case 3:
+            case bc_code::rating_table:
                 w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), A.q, bc.npts, 2);
                 add(row, m + 1, 1.0);
                 return true;
-            case 4: {
+            case bc_code::weir: {
                 const int flag = static_cast<int>(bc.coef(4));
                 if (flag == 1 && isolve < 2)
                     err_sub(kTag, " lateral weir not working for steady flow solution", -1);
@@ -174,7 +175,7 @@ struct System {
                 add(row, m + 1, 1.0);
                 return true;
             }
-            case 6: {
+            case bc_code::bridge: {
                 // The bridge's discharge at the two water surfaces against
                 // the discharge of the reach, scaled to a water-surface
                 // change by the bridge's rate dQ/dz_A = D_up T_A.
@@ -193,7 +194,7 @@ struct System {
                 add(row, m + 1, 1.0);
                 return true;
             }
-            case 8: {
+            case bc_code::radial_gate: {
                 // The upstream water surface that passes the reach's
                 // discharge under the gate against the tailwater.
                 const int flag = static_cast<int>(bc.coef(9));

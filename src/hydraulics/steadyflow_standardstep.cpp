@@ -8,6 +8,7 @@
 #include "hydraulics/find_bottom.hpp"
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/weir.hpp"
+#include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 #include "support/units.hpp"
@@ -44,16 +45,16 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
     hyd_prop& U = u(4);
     const hyd_prop& D = d(4);
     switch (bc.bc_type) {
-        case 1:
+        case bc_code::stage:
             U.z = bc_interp(bc.ytab.data(), bc.xtab.data(), tt, bc.npts, isolve);
             return true;
-        case 2:
+        case bc_code::flow:
             if (istep == 0) return false;
             break;
-        case 3:
+        case bc_code::rating_table:
             U.z = bc_interp(bc.ytab.data(), bc.xtab.data(), U.q, bc.npts, 2);
             return true;
-        case 4: {
+        case bc_code::weir: {
             const int flag = static_cast<int>(bc.coef(4));
             if (flag == 1 && isolve < 2)
                 err_sub(kTag, "lateral weir not working for steady flow solution", -1);
@@ -61,7 +62,7 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
             weir_z(bc.coef(1), bc.coef(2), bc.coef(3), U.z, D.z, D.vel, U.q, flag);
             return true;
         }
-        case 8: {
+        case bc_code::radial_gate: {
             const int flag = static_cast<int>(bc.coef(9));
             if (flag == 1 && isolve < 2)
                 err_sub(kTag, "lateral weir not working for steady flow solution", -1);
@@ -72,7 +73,7 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
                        dq_dzd, 1);
             return true;
         }
-        case 6: {
+        case bc_code::bridge: {
             // Bisection on the discharge the bridge passes at the trial
             // upstream water surface.
             double hi = bridge_search_top(column(geo.bottom, i), geo.npt(i));
@@ -102,7 +103,7 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
             U.z = z;
             return true;
         }
-        case 13:
+        case bc_code::dam_breach:
             // The breach table read backwards: elevation at the discharge.
             U.z = bc_interp(bc.xtab.data(), bc.ytab.data(), U.q, bc.npts, 2);
             return true;

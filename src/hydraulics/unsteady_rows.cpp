@@ -13,6 +13,7 @@
 #include "hydraulics/radial_gate.hpp"
 #include "hydraulics/reservoir.hpp"
 #include "hydraulics/weir.hpp"
+#include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 
@@ -118,7 +119,7 @@ void junction_row(const UnsteadyRowArgs& g, UnsteadyWork& w, const series_type& 
         const int e = rec.jriv(k);
         if (!upstream_end && e > 0 && e != r) {
             const series_type& up = g.us_bc(e);
-            if (up.bc_type == 0)
+            if (up.bc_type == bc_code::junction)
                 for (int m = 1; m <= up.npts; ++m)
                     if (up.jriv(m) == r) return -e;
         }
@@ -207,19 +208,19 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
             bool lateral_gate = false;
 
             switch (rec.bc_type) {
-                case 0:
+                case bc_code::junction:
                     junction_row(g, w, rec, r, i, pos == Position::upstream);
                     continue;
-                case 1: {
+                case bc_code::stage: {
                     const double s_t = lookup(rec.ytab, rec.xtab, t_e, rec.npts);
                     qb = stage_discharge(g, std::max(i - 1, f), s_t, pos == Position::upstream, dts,
                                          status);
                     break;
                 }
-                case 2:
+                case bc_code::flow:
                     qb = lookup(rec.ytab, rec.xtab, t_e, rec.npts);
                     break;
-                case 3:
+                case bc_code::rating_table:
                     qb = lookup(rec.xtab, rec.ytab, z_ref, rec.npts);
                     if (b_ref > kMinRatingWidth)
                         d1 = (lookup(rec.xtab, rec.ytab, z_ref + 0.01, rec.npts) -
@@ -228,7 +229,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     else
                         d1 = 1.0;
                     break;
-                case 4: {
+                case bc_code::weir: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
                     weir_q(rec.coef(1), rec.coef(2), rec.coef(3), pu.z, pd.z, w.V(i - 1), w.V(i),
@@ -237,11 +238,11 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     if (pd.topw > 0.0) d2 = s * d2 / pd.topw;
                     break;
                 }
-                case 5:
+                case bc_code::normal_depth:
                     err_sub(kTag, "normal depth boundary condition not available for unsteady flow",
                             -1);
                     break;
-                case 6: {
+                case bc_code::bridge: {
                     // Tailwater from the section after the structure's downstream
                     // section, within the river.
                     const int d = std::min(i + 1, l);
@@ -259,10 +260,10 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                            g.geo.xc(i).len_ch, s, qb, d1, d2, g.geo.idebug);
                     break;
                 }
-                case 7:
+                case bc_code::culvert:
                     err_sub(kTag, "culvert boundary condition not available", -1);
                     break;
-                case 8: {
+                case bc_code::radial_gate: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
                     for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
@@ -278,13 +279,13 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                     lateral_gate = static_cast<int>(rec.coef(9)) == 1;
                     break;
                 }
-                case 9:
+                case bc_code::power_law:
                     power_law_outlet(rec.coef(1), rec.coef(2), rec.coef(3), z_ref, b_ref, qb, d1);
                     break;
-                case 11:
+                case bc_code::controlled_outlet:
                     controlled_outlet(t_e, rec, g.ds_bc2(r), z_ref, b_ref, qb, d1);
                     break;
-                case 12: {
+                case bc_code::reservoir: {
                     const hyd_prop& pl = whole(g.xc_prop, l);
                     qb = whole(g.xc_prop, l + 1).q;
                     double du = 0.0, dd = 0.0;
@@ -296,7 +297,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                                          pl.topw, pl.q, qb, du, dd, g.geo.idebug);
                     break;
                 }
-                case 13: {
+                case bc_code::dam_breach: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
                     for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/bc_codes.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {
@@ -36,7 +37,7 @@ using point_flag = std::int32_t;
 // and the internal conditions in_bc.  Columns that an array does not use stay
 // unallocated.
 struct series_type {
-    std::int32_t bc_type = 0;
+    std::int32_t bc_type = 0;  // bc_code::Code
     std::int32_t npts = 0;
     double xloc = 0.0;
     FArray<double, 1> xtab;   // maxnts

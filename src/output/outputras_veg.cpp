@@ -23,9 +23,6 @@ using fio::FItem;
 // (a single-precision 0.01).
 constexpr double kStationTol = 0.01f;
 
-// Internal condition code of a radial gate.
-constexpr std::int32_t kRadialGate = 8;
-
 // Identifier the interpolation gives the sections it adds.
 constexpr std::string_view kInterpolatedId = "interp";
 
@@ -151,7 +148,7 @@ private:
         const int k = s_.xc_id(i);
         if (k <= 0 || !s_.in_bc.allocated() || k > s_.in_bc.extent(1)) return nullptr;
         const series_type& g = s_.in_bc(k);
-        if (g.bc_type != kRadialGate || static_cast<int>(g.coef(10)) != 0) return nullptr;
+        if (g.bc_type != bc_code::radial_gate || static_cast<int>(g.coef(10)) != 0) return nullptr;
         return &g;
     }
 

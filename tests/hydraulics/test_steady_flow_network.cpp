@@ -63,7 +63,7 @@ zephra::FArray<zephra::series_type, 1> downstream(const std::vector<std::vector<
     for (int r = 1; r <= ds.extent(1); ++r) {
         const auto& l = lists[static_cast<std::size_t>(r - 1)];
         auto& bc = ds(r);
-        bc.bc_type = l.empty() ? 1 : 0;
+        bc.bc_type = l.empty() ? zephra::bc_code::stage : zephra::bc_code::junction;
         bc.npts = static_cast<int>(l.size());
         bc.jriv.allocate(std::max<int>(1, ds.extent(1)));
         for (std::size_t j = 0; j < l.size(); ++j) bc.jriv(static_cast<int>(j) + 1) = l[j];
