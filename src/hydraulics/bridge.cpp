@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "model/bridge_slots.hpp"
 #include "model/model_state.hpp"
 #include "support/units.hpp"
 
@@ -76,8 +77,8 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         // Coefficient of the pressure flow, reduced as the upstream water
         // rises above the top of the opening; it never turns negative.
         const double x = (zu - xtab(npts)) * Tu * inv_Au;
-        double Cq = coef(1);
-        if (x > 0.09f) Cq = std::max(0.0, coef(1) * (1.09f - x));
+        double Cq = coef(bridge_slot::pressure_coef);
+        if (x > 0.09f) Cq = std::max(0.0, coef(bridge_slot::pressure_coef) * (1.09f - x));
 
         // Energy difference across the bridge.
         const double Vu = q * inv_Au;
@@ -109,10 +110,10 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
 
         // Overflow sections: broad-crested weirs over the deck and the
         // approaches, each only when its crest elevation is positive.
-        for (int sec = 0; sec < 2; ++sec) {
-            const double zc = coef(2 + 3 * sec);
-            const double L = coef(3 + 3 * sec);
-            const double W = coef(4 + 3 * sec);
+        for (int sec = 0; sec < bridge_slot::overflow_sections; ++sec) {
+            const double zc = coef(bridge_slot::overflow_crest(sec));
+            const double L = coef(bridge_slot::overflow_length(sec));
+            const double W = coef(bridge_slot::overflow_breadth(sec));
             if (zc <= 0.0) continue;
             const double h = zu - zc;
             const double xw = h / W;

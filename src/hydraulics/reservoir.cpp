@@ -50,7 +50,7 @@ struct ReservoirState {
     int krow = 0;
 
     static ReservoirState load(series_type& bc) {
-        namespace S = ReservoirSlot;
+        namespace S = reservoir_slot;
         ReservoirState st;
         if (bc.coef(S::started) == 0.0) {
             st.store(bc);
@@ -64,7 +64,7 @@ struct ReservoirState {
         return st;
     }
     void store(series_type& bc) const {
-        namespace S = ReservoirSlot;
+        namespace S = reservoir_slot;
         bc.coef(S::fill) = fill;
         bc.coef(S::hold) = hold ? 1.0 : 0.0;
         bc.coef(S::newrow) = newrow ? 1.0 : 0.0;
@@ -123,7 +123,7 @@ void reservoir_rules(int doy, bool hold, double qin, double dts, const series_ty
 
     // Ramp from the release in force, never below a flow area of 10 in the
     // reach within one step, never negative.
-    double qn = ramp(q, target, dsbc.coef(ReservoirSlot::rate), dts);
+    double qn = ramp(q, target, dsbc.coef(reservoir_slot::rate), dts);
     qn = std::min(qn, (Au - kMinArea) * Lc / dts + qu);
     qn = std::max(0.0, qn);
 
@@ -151,7 +151,7 @@ void reservoir_rules_original(int doy, double dts, const series_type& dsbc,
 
     double target = zu > zmax ? qmax : qmin;
     target = std::max(std::min(target, std::min(qmax, rc + ru)), ru);
-    q = ramp(q, target, dsbc.coef(ReservoirSlot::rate), dts);
+    q = ramp(q, target, dsbc.coef(reservoir_slot::rate), dts);
 }
 
 void reservoircalculation(int jd0, double t, double dts, const series_type& usbc,
@@ -163,7 +163,7 @@ void reservoircalculation(int jd0, double t, double dts, const series_type& usbc
     caldat(jd0 + static_cast<int>(std::floor(t / 24.0)), month, day, year, doy);
 
     const double qin = lookup(usbc.ytab, usbc.xtab, t, usbc.npts);
-    const double vs = dsbc.coef(ReservoirSlot::vs);
+    const double vs = dsbc.coef(reservoir_slot::vs);
 
     ReservoirState st = ReservoirState::load(dsbc);
     const bool pass_season = (month >= 7 && month <= 10) || (month == 11 && day <= 15);

@@ -12,7 +12,9 @@
 #include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/power_law_slots.hpp"
 #include "model/run_scratch.hpp"
+#include "model/weir_slots.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -300,12 +302,14 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                 zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), q, dsr.npts, 2);
                 break;
             case bc_code::weir:
-                zd = dsr.coef(1) + std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
-                                                 dsr.coef(2) * dsr.coef(3)),
+                zd = dsr.coef(weir_slot::crest) +
+                     std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
+                                   dsr.coef(weir_slot::coefficient) * dsr.coef(weir_slot::length)),
                                             2.0 / 3.0);
                 break;
             case bc_code::power_law:
-                zd = dsr.coef(1) * std::pow(q, dsr.coef(2)) + dsr.coef(3);
+                zd = dsr.coef(power_law_slot::multiplier) * std::pow(q, dsr.coef(power_law_slot::exponent)) +
+                     dsr.coef(power_law_slot::constant);
                 break;
             default:
                 err_sub(kTag,

@@ -13,7 +13,9 @@
 #include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/gate_slots.hpp"
 #include "model/run_scratch.hpp"
+#include "model/weir_slots.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -165,12 +167,13 @@ struct System {
                 add(row, m + 1, 1.0);
                 return true;
             case bc_code::weir: {
-                const int flag = static_cast<int>(bc.coef(4));
+                const int flag = static_cast<int>(bc.coef(weir_slot::kind));
                 if (flag == 1 && isolve < 2)
                     err_sub(kTag, " lateral weir not working for steady flow solution", -1);
                 if (flag != 0) return false;
                 double zs = A.z;
-                weir_z(bc.coef(1), bc.coef(2), bc.coef(3), zs, B.z, B.vel, A.q, flag);
+                weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
+                       bc.coef(weir_slot::length), zs, B.z, B.vel, A.q, flag);
                 w.b(row) = A.z - zs;
                 add(row, m + 1, 1.0);
                 return true;
@@ -197,7 +200,7 @@ struct System {
             case bc_code::radial_gate: {
                 // The upstream water surface that passes the reach's
                 // discharge under the gate against the tailwater.
-                const int flag = static_cast<int>(bc.coef(9));
+                const int flag = static_cast<int>(bc.coef(gate_slot::kind));
                 if (flag == 1 && isolve < 2)
                     err_sub(kTag, " lateral weir not working for steady flow solution", -1);
                 if (flag != 0) return false;

@@ -11,6 +11,8 @@
 #include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/gate_slots.hpp"
+#include "model/weir_slots.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -55,15 +57,16 @@ bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4&
             U.z = bc_interp(bc.ytab.data(), bc.xtab.data(), U.q, bc.npts, 2);
             return true;
         case bc_code::weir: {
-            const int flag = static_cast<int>(bc.coef(4));
+            const int flag = static_cast<int>(bc.coef(weir_slot::kind));
             if (flag == 1 && isolve < 2)
                 err_sub(kTag, "lateral weir not working for steady flow solution", -1);
             if (flag != 0) return false;
-            weir_z(bc.coef(1), bc.coef(2), bc.coef(3), U.z, D.z, D.vel, U.q, flag);
+            weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
+                   bc.coef(weir_slot::length), U.z, D.z, D.vel, U.q, flag);
             return true;
         }
         case bc_code::radial_gate: {
-            const int flag = static_cast<int>(bc.coef(9));
+            const int flag = static_cast<int>(bc.coef(gate_slot::kind));
             if (flag == 1 && isolve < 2)
                 err_sub(kTag, "lateral weir not working for steady flow solution", -1);
             if (flag != 0) return false;

@@ -16,14 +16,15 @@
 #include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/gate_slots.hpp"
+#include "model/power_law_slots.hpp"
+#include "model/weir_slots.hpp"
 
 namespace zephra {
 
 namespace {
 
 constexpr const char* kTag = "unsteady_flow";
-// Coefficients of a structure copied for its evaluation and written back.
-constexpr int kWorkingCoefs = 60;
 // Top width below which a rating's slope is not divided by it (single
 // precision, as the model holds it).
 constexpr double kMinRatingWidth = 0.001f;
@@ -232,8 +233,9 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                 case bc_code::weir: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
-                    weir_q(rec.coef(1), rec.coef(2), rec.coef(3), pu.z, pd.z, w.V(i - 1), w.V(i),
-                           qb, d1, d2, static_cast<int>(rec.coef(4)));
+                    weir_q(rec.coef(weir_slot::crest), rec.coef(weir_slot::coefficient),
+                           rec.coef(weir_slot::length), pu.z, pd.z, w.V(i - 1), w.V(i), qb, d1, d2,
+                           static_cast<int>(rec.coef(weir_slot::kind)));
                     if (pu.topw > 0.0) d1 = s * d1 / pu.topw;
                     if (pd.topw > 0.0) d2 = s * d2 / pd.topw;
                     break;
@@ -266,21 +268,23 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                 case bc_code::radial_gate: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
-                    for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
+                    for (int c = 1; c <= coef_slots_in_use; ++c) coef(c) = rec.coef(c);
                     double zu = pu.z;
                     qb = pd.q;
                     gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, w.V(i - 1), w.V(i),
                                g.tt - g.dt, qb, d1, d2, g.isolve);
                     if (state_rec)
-                        for (int c = 1; c <= kWorkingCoefs; ++c) state_rec->coef(c) = coef(c);
+                        for (int c = 1; c <= coef_slots_in_use; ++c) state_rec->coef(c) = coef(c);
                     // Per unit of area; no width, no finite slope.
                     d1 = pu.topw > 0.0 ? d1 / pu.topw : 0.0;
                     d2 = pd.topw > 0.0 ? d2 / pd.topw : 0.0;
-                    lateral_gate = static_cast<int>(rec.coef(9)) == 1;
+                    lateral_gate = static_cast<int>(rec.coef(gate_slot::kind)) == 1;
                     break;
                 }
                 case bc_code::power_law:
-                    power_law_outlet(rec.coef(1), rec.coef(2), rec.coef(3), z_ref, b_ref, qb, d1);
+                    power_law_outlet(rec.coef(power_law_slot::multiplier),
+                                     rec.coef(power_law_slot::exponent),
+                                     rec.coef(power_law_slot::constant), z_ref, b_ref, qb, d1);
                     break;
                 case bc_code::controlled_outlet:
                     controlled_outlet(t_e, rec, g.ds_bc2(r), z_ref, b_ref, qb, d1);
@@ -300,12 +304,12 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
                 case bc_code::dam_breach: {
                     const hyd_prop& pu = whole(g.xc_prop, i - 1);
                     const hyd_prop& pd = whole(g.xc_prop, i);
-                    for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
+                    for (int c = 1; c <= coef_slots_in_use; ++c) coef(c) = rec.coef(c);
                     dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw,
                               pd.z, pd.area, pd.topw, qb, d1, d2, g.dt, g.tt, g.geo.idebug,
                               g.l_si_units);
                     if (state_rec)
-                        for (int c = 1; c <= kWorkingCoefs; ++c) state_rec->coef(c) = coef(c);
+                        for (int c = 1; c <= coef_slots_in_use; ++c) state_rec->coef(c) = coef(c);
                     break;
                 }
                 default:

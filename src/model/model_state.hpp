@@ -33,6 +33,11 @@ using point_flag = std::int32_t;
 // Record types
 // ---------------------------------------------------------------------------
 
+// coef slots 1 to coef_slots_in_use hold every structure's values and
+// run-time state (the *_slots.hpp headers name them); the reader clears them
+// for each river, and a structure's evaluation works on a copy of them.
+inline constexpr int coef_slots_in_use = 60;
+
 // One boundary condition: the river-end records us_bc, ds_bc, ds_bc2, ds_bc3
 // and the internal conditions in_bc.  Columns that an array does not use stay
 // unallocated.
