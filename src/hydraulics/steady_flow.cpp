@@ -243,10 +243,28 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     }
     for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).istat = std::abs(xc_prop(i)(4).q) > 1e-10 ? 0 : -1;
 
-    const SectionGeometry geo{xc,      crosloc,  bottom,   rr,      wpm,    dead,
-                             pdead,   dry,      block,    fixed_e, fixed_d, crosmin,
-                             crosmax, crosmin2, crosmax2, botmin,  botmax, npt,
-                             floodplain_option, manning_k, maxit, idebug};
+    const SectionGeometry geo{.xc = xc,
+                             .crosloc = crosloc,
+                             .bottom = bottom,
+                             .rr = rr,
+                             .wpm = wpm,
+                             .dead = dead,
+                             .pdead = pdead,
+                             .dry = dry,
+                             .block = block,
+                             .fixed_e = fixed_e,
+                             .fixed_d = fixed_d,
+                             .crosmin = crosmin,
+                             .crosmax = crosmax,
+                             .crosmin2 = crosmin2,
+                             .crosmax2 = crosmax2,
+                             .botmin = botmin,
+                             .botmax = botmax,
+                             .npt = npt,
+                             .floodplain_option = floodplain_option,
+                             .manning_k = manning_k,
+                             .maxit = maxit,
+                             .idebug = idebug};
 
     // Critical and normal elevations; every section starts just above its
     // critical elevation.  A failed search marks the pass as failed.
