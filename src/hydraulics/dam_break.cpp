@@ -5,6 +5,7 @@
 #include <numbers>
 #include <span>
 
+#include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
 #include "model/breach_slots.hpp"
 #include "model/err_sub.hpp"
@@ -269,5 +270,41 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
 
     if (idebug > 0) units().write_list(2, "exit  dam_break");
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// Steady flow: the outflow table read backwards, the elevation at the
+// discharge.
+Relation breach_step(const StepStageCall& c) {
+    const series_type& bc = c.bc;
+    c.u(4).z = bc_interp(bc.xtab.data(), bc.ytab.data(), c.u(4).q, bc.npts, 2);
+    return Relation::applied;
+}
+
+// The breach works on a copy of its slots, which go back into the record
+// that keeps its state.
+void breach_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
+    const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
+    dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw, pd.z,
+              pd.area, pd.topw, row.qb, row.d1, row.d2, c.g.dt, c.g.tt, c.g.geo.idebug,
+              c.g.l_si_units);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+}
+
+}  // namespace
+
+const ConditionRelations dam_breach_relations{.step_stage = breach_step,
+                                              .unsteady_row = breach_unsteady};
 
 }  // namespace zephra

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/weir.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
@@ -250,5 +251,70 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     }
     store_state(coef, b, zu, t);
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// An inline gate sets the upstream water surface that passes the reach's
+// discharge; a lateral gate is left to the energy equation (and refused by
+// the steady solution).
+Relation gate_step(const StepStageCall& c) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(gate_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    hyd_prop& U = c.u(4);
+    const hyd_prop& D = c.d(4);
+    c.geo.locate(c.i, c.u);
+    double q = U.q, dq_dzu = 0.0, dq_dzd = 0.0;
+    gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, D.z, U.vel, D.vel, c.tt, q, dq_dzu,
+               dq_dzd, 1);
+    return Relation::applied;
+}
+
+// The upstream water surface that passes the reach's discharge under the
+// gate against the tailwater.
+Relation gate_network(const NetworkRowCall& c, NetworkRow& row) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(gate_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    double zs = c.A.z, q = c.A.q, dq_dzu = 0.0, dq_dzd = 0.0;
+    gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, c.B.z, c.A.vel, c.B.vel, c.tt, q, dq_dzu,
+               dq_dzd, 1);
+    row.b = c.A.z - zs;
+    return Relation::applied;
+}
+
+// The gate works on a copy of its slots, which go back into the record that
+// keeps its state.  A lateral gate withdraws its discharge beside the river.
+void gate_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
+    const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
+    double zu = pu.z;
+    row.qb = pd.q;
+    gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
+               c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+    // Per unit of area; no width, no finite slope.
+    row.d1 = pu.topw > 0.0 ? row.d1 / pu.topw : 0.0;
+    row.d2 = pd.topw > 0.0 ? row.d2 / pd.topw : 0.0;
+    row.lateral = static_cast<int>(rec.coef(gate_slot::kind)) == 1;
+}
+
+}  // namespace
+
+const ConditionRelations radial_gate_relations{.step_stage = gate_step,
+                                               .network_row = gate_network,
+                                               .unsteady_row = gate_unsteady};
 
 }  // namespace zephra

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
@@ -258,5 +259,38 @@ double reservoirfilltime(int jd0, double dts, int year, double VT, double Vs,
     }
     return F;
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+void controlled_outlet_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    controlled_outlet(c.t_e, c.rec, c.g.ds_bc2(c.r), c.z_ref, c.b_ref, row.qb, row.d1);
+}
+
+void reservoir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const UnsteadyRowArgs& g = c.g;
+    const int l = c.l;
+    const hyd_prop& pl = g.xc_prop(l)(4);
+    row.qb = g.xc_prop(l + 1)(4).q;
+    double du = 0.0, dd = 0.0;
+    // The control length of the last section: the outlet slot shares it as
+    // read, but the section interpolation leaves a moved outlet slot without
+    // lengths.
+    reservoircalculation(g.start_julday, g.tt, c.dts, g.us_bc(c.r), g.ds_bc(c.r), g.ds_bc2(c.r),
+                         g.ds_bc3(c.r), g.geo.xc(l).cvlen_ch, pl.z, pl.area, pl.topw, pl.q, row.qb,
+                         du, dd, g.geo.idebug);
+}
+
+}  // namespace
+
+const ConditionRelations controlled_outlet_relations{
+    .downstream_stage = fixed_flow_downstream_stage, .unsteady_row = controlled_outlet_unsteady};
+const ConditionRelations reservoir_relations{.downstream_stage = fixed_flow_downstream_stage,
+                                             .unsteady_row = reservoir_unsteady};
 
 }  // namespace zephra

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/normal_depth.hpp"
 #include "hydraulics/steadyflow_network.hpp"
@@ -12,9 +13,7 @@
 #include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
-#include "model/power_law_slots.hpp"
 #include "model/run_scratch.hpp"
-#include "model/weir_slots.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -293,43 +292,25 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         const double q = pl.q;
         const series_type& dsr = ds_bc(r);
         double zd = 0.0;
-        switch (dsr.bc_type) {
-            case bc_code::junction: {
-                int k = 0;
-                for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
-                if (k < 1 || k > nriv)
-                    err_sub(kTag, " downstream junction lists no river to take its water surface from, river =", -1, 1,
-                            static_cast<double>(r));
-                zd = xc_prop(locriv(k))(4).z;
-                break;
-            }
-            case bc_code::stage:
-                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), tt, dsr.npts, 1);
-                break;
-            case bc_code::flow:
-            case bc_code::controlled_outlet:
-            case bc_code::reservoir:
-                if (isolve <= 1)
-                    err_sub(kTag,
-                            "cannot specify flow b.c. at downstream point for steady flow "
-                            "simulations",
-                            -1);
-                zd = xc(l).z_init;
-                break;
-            case bc_code::rating_table:
-                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), q, dsr.npts, 2);
-                break;
-            case bc_code::weir:
-                zd = dsr.coef(weir_slot::crest) +
-                     std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
-                                   dsr.coef(weir_slot::coefficient) * dsr.coef(weir_slot::length)),
-                                            2.0 / 3.0);
-                break;
-            case bc_code::power_law:
-                zd = dsr.coef(power_law_slot::multiplier) * std::pow(q, dsr.coef(power_law_slot::exponent)) +
-                     dsr.coef(power_law_slot::constant);
-                break;
-            default:
+        if (dsr.bc_type == bc_code::junction) {
+            int k = 0;
+            for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
+            if (k < 1 || k > nriv)
+                err_sub(kTag, " downstream junction lists no river to take its water surface from, river =", -1, 1,
+                        static_cast<double>(r));
+            zd = xc_prop(locriv(k))(4).z;
+        } else {
+            const ConditionRelations& rel = relations(dsr.bc_type);
+            const Relation out =
+                rel.downstream_stage
+                    ? rel.downstream_stage({dsr, q, tt, grav, isolve, xc(l).z_init}, zd)
+                    : Relation::unavailable;
+            if (out == Relation::steady_refused)
+                err_sub(kTag,
+                        "cannot specify flow b.c. at downstream point for steady flow "
+                        "simulations",
+                        -1);
+            if (out == Relation::unavailable)
                 err_sub(kTag,
                         "this downstream b.c. option is not operable for steady flow, "
                         "exiting.....",
