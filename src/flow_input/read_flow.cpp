@@ -324,7 +324,7 @@ void reset_river_bcs(int r) {
         bc.jriv.fill(0);
         bc.xtab.fill(0.0);
         bc.ytab.fill(0.0);
-        for (int k = 1; k <= 60; ++k) bc.coef(k) = 0.0;
+        for (int k = 1; k <= coef_slots_in_use; ++k) bc.coef(k) = 0.0;
     }
     series_type& bc3 = s.ds_bc3(r);
     bc3.npts = 0;

@@ -12,6 +12,9 @@
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
+#include "model/power_law_slots.hpp"
+#include "model/reservoir_slots.hpp"
+#include "model/weir_slots.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
 #include "support/termination.hpp"
@@ -132,6 +135,9 @@ void read_downstream_row(RecordReader& rd, series_type& bc, int& n, int m) {
 // Three values of a record read under whatever key the line carries (the
 // weir, the power law, the reservoir-operation constants) into coef 1 to 3.
 void read_three_coefs(RecordReader& rd, series_type& bc) {
+    static_assert(weir_slot::crest == 1 && weir_slot::length == 3 &&
+                  power_law_slot::multiplier == 1 && power_law_slot::constant == 3 &&
+                  reservoir_slot::rate == 1 && reservoir_slot::third == 3);
     rd.next();
     const std::string key(rd.record_key());
     rd.set_key(key);
@@ -235,15 +241,15 @@ void read_upstream_bc(RecordReader& rd, int r) {
     rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
-        case 0:
+        case bc_code::junction:
             rd.describe("Upstream boundary: Junction");
             read_junction(rd, bc, "U00", "too many junctions input, line: ");
             break;
-        case 1:
+        case bc_code::stage:
             rd.describe("Upstream boundary: fixed depth");
             read_upstream_rows(rd, bc, "U01");
             break;
-        case 2:
+        case bc_code::flow:
             rd.describe("Upstream boundary: fixed flow rate");
             read_upstream_rows(rd, bc, "U02");
             break;
@@ -263,13 +269,13 @@ void read_downstream_bc(RecordReader& rd, int r) {
     rd.echo("i12.2", bc.bc_type);
 
     switch (bc.bc_type) {
-        case 0:
+        case bc_code::junction:
             rd.describe("Downstream boundary: Junction");
             read_junction(rd, bc, "D00", "too many junction river at downstream, line: ");
             break;
-        case 1:
-        case 2:
-        case 3: {
+        case bc_code::stage:
+        case bc_code::flow:
+        case bc_code::rating_table: {
             static constexpr std::string_view sentences[] = {
                 "Downstream boundary: fixed depth", "Downstream boundary: fixed flow rate",
                 "Downstream boundary: rating curve table"};
@@ -286,23 +292,24 @@ void read_downstream_bc(RecordReader& rd, int r) {
             bc.npts = n;
             break;
         }
-        case 4:
-        case 9:
+        case bc_code::weir:
+        case bc_code::power_law:
             read_three_coefs(rd, bc);
             bc.npts = rd.nitems();
             // The steady solvers find the head on the weir from q / (C L).
-            if (bc.bc_type == 4 && !(bc.coef(2) * bc.coef(3) > 0.0))
+            if (bc.bc_type == bc_code::weir &&
+                !(bc.coef(weir_slot::coefficient) * bc.coef(weir_slot::length) > 0.0))
                 fatal("downstream weir coefficient times crest length (D04 items 2 and 3) must "
                       "be positive, line: ",
                       rd.lineno());
             // The unsteady solvers (methods 2 to 4) raise the head to the
             // power 1 / exponent; a steady run takes exponent 0 as a fixed
             // stage.
-            if (bc.bc_type == 9 && bc.coef(2) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
+            if (bc.bc_type == bc_code::power_law && bc.coef(power_law_slot::exponent) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
                 fatal("power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ",
                       rd.lineno());
             break;
-        case 11: {
+        case bc_code::controlled_outlet: {
             rd.describe("Downstream boundary: controlled outlet with maximum rating curve");
             series_type& rating = s.ds_bc2(r);
             int nrelease = 0, nrating = 0;
@@ -321,7 +328,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             rating.npts = nrating;
             break;
         }
-        case 12: {
+        case bc_code::reservoir: {
             rd.describe("Downstream boundary: min and max wse and flow rate with maximum rating curve");
             read_three_coefs(rd, bc);
             series_type& rating = s.ds_bc2(r);

@@ -17,10 +17,10 @@ namespace {
 // Description line of the series types 1, 2, 3 and 5 (empty for the others).
 const char* series_description(int type) {
     switch (type) {
-        case 1: return "Internal boundary: fixed depth";
-        case 2: return "Internal boundary: fixed flow rate";
-        case 3: return "Internal boundary: rating curve table";
-        case 5: return "Internal boundary: normal depth downstream";
+        case bc_code::stage: return "Internal boundary: fixed depth";
+        case bc_code::flow: return "Internal boundary: fixed flow rate";
+        case bc_code::rating_table: return "Internal boundary: rating curve table";
+        case bc_code::normal_depth: return "Internal boundary: normal depth downstream";
         default: return "";
     }
 }
@@ -64,14 +64,14 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
         rd.echo("e12.2,1x,i4", fi.ibc_loc(i), bc.bc_type);
 
         switch (bc.bc_type) {
-            case 1:
-            case 2:
-            case 3:
-            case 5: read_series(rd, i, bc.bc_type); break;
-            case 4: read_weir(rd, i); break;
-            case 6: read_bridge(rd, i); break;
-            case 8: read_radial_gate(rd, i); break;
-            case 13: read_dam_breach(rd, i); break;
+            case bc_code::stage:
+            case bc_code::flow:
+            case bc_code::rating_table:
+            case bc_code::normal_depth: read_series(rd, i, bc.bc_type); break;
+            case bc_code::weir: read_weir(rd, i); break;
+            case bc_code::bridge: read_bridge(rd, i); break;
+            case bc_code::radial_gate: read_radial_gate(rd, i); break;
+            case bc_code::dam_breach: read_dam_breach(rd, i); break;
             default:
                 // The expected key is still IFB here, so the text names it.
                 err_sub("read_flow", "internal b.c. type " + rd.key() + " not available, line: ",

@@ -9,8 +9,12 @@
 
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/read_flow_rows.hpp"
+#include "model/breach_slots.hpp"
+#include "model/bridge_slots.hpp"
 #include "model/err_sub.hpp"
+#include "model/gate_slots.hpp"
 #include "model/model_state.hpp"
+#include "model/weir_slots.hpp"
 
 namespace zephra {
 
@@ -39,11 +43,11 @@ bool code_within(double v, int lo, int hi) { return v > lo - 1.0 && v < hi + 1.0
 // The breach's erosion divides the headcut advance by the downstream slope
 // and the headcut's lowering by the upstream slope.
 void check_headcut_slopes(const RecordReader& rd, const series_type& bc) {
-    if (bc.coef(13) == 0.0)
+    if (bc.coef(breach_slot::ds_slope) == 0.0)
         refuse(rd,
                "error in read_flow: dam breach downstream slope (IBS item 2) must not be 0 with "
                "a headcut switched on, line:");
-    if (bc.coef(14) == 0.0)
+    if (bc.coef(breach_slot::us_slope) == 0.0)
         refuse(rd,
                "error in read_flow: dam breach upstream slope (IBS item 3) must not be 0 with a "
                "headcut switched on, line:");
@@ -56,13 +60,14 @@ void check_headcut_slopes(const RecordReader& rd, const series_type& bc) {
 void read_weir(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: weir");
-    read_slot_record(rd, bc, "I04", 1, 4);
-    if (!open_code(bc.coef(4)))
+    read_slot_record(rd, bc, "I04", weir_slot::crest, 4);
+    if (!open_code(bc.coef(weir_slot::kind)))
         refuse(rd,
                "error in read_flow: weir kind (I04 item 4) must be a finite number from -1e6 to "
                "1e6, line:");
     // The steady solvers find the head on an inline weir from q / (C L).
-    if (static_cast<int>(bc.coef(4)) == 0 && !(bc.coef(2) * bc.coef(3) > 0.0))
+    if (static_cast<int>(bc.coef(weir_slot::kind)) == 0 &&
+        !(bc.coef(weir_slot::coefficient) * bc.coef(weir_slot::length) > 0.0))
         refuse(rd,
                "error in read_flow: weir coefficient times crest length (I04 items 2 and 3) "
                "must be positive for an inline weir, line:");
@@ -74,14 +79,16 @@ void read_weir(RecordReader& rd, int i) {
 void read_bridge(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: bridge");
-    read_slot_record(rd, bc, "I06", 1, 7);
+    read_slot_record(rd, bc, "I06", bridge_slot::pressure_coef, 7);
     // An overflow section with its crest above 0 divides its head by its
     // breadth; a crest of 0 or less leaves the section out.
-    if (bc.coef(2) > 0.0 && !(bc.coef(4) > 0.0))
+    if (bc.coef(bridge_slot::overflow_crest(0)) > 0.0 &&
+        !(bc.coef(bridge_slot::overflow_breadth(0)) > 0.0))
         refuse(rd,
                "error in read_flow: bridge overflow breadth (I06 item 4) must be positive when "
                "its crest (item 2) is above 0, line:");
-    if (bc.coef(5) > 0.0 && !(bc.coef(7) > 0.0))
+    if (bc.coef(bridge_slot::overflow_crest(1)) > 0.0 &&
+        !(bc.coef(bridge_slot::overflow_breadth(1)) > 0.0))
         refuse(rd,
                "error in read_flow: bridge overflow breadth (I06 item 7) must be positive when "
                "its crest (item 5) is above 0, line:");
@@ -95,24 +102,24 @@ void read_radial_gate(RecordReader& rd, int i) {
     ModelState& s = state();
     series_type& bc = s.in_bc(i);
     rd.describe("Internal boundary: radial gate");
-    read_slot_record(rd, bc, "I08", 1, 10);
-    if (!open_code(bc.coef(9)))
+    read_slot_record(rd, bc, "I08", gate_slot::gcoef, 10);
+    if (!open_code(bc.coef(gate_slot::kind)))
         refuse(rd,
                "error in read_flow: radial gate weir kind (I08 item 9) must be a finite number "
                "from -1e6 to 1e6, line:");
-    if (!open_code(bc.coef(10)))
+    if (!open_code(bc.coef(gate_slot::form)))
         refuse(rd,
                "error in read_flow: radial gate formula switch (I08 item 10) must be a finite "
                "number from -1e6 to 1e6, line:");
     // The radial formula takes H^Exp_T times opening^Exp_O: a negative H
     // with a fractional exponent or an H of 0 with a negative one give NaN
     // or an infinity, and a closed gate does with a negative Exp_O.
-    const bool radial = static_cast<int>(bc.coef(10)) == 0;
-    if (radial && !std::isfinite(std::pow(bc.coef(3), bc.coef(5))))
+    const bool radial = static_cast<int>(bc.coef(gate_slot::form)) == 0;
+    if (radial && !std::isfinite(std::pow(bc.coef(gate_slot::trunnion_height), bc.coef(gate_slot::exp_trunnion))))
         refuse(rd,
                "error in read_flow: radial gate trunnion height (I08 item 3) raised to its "
                "exponent (item 5) must be a finite number for the radial formula, line:");
-    const bool closed_gate_fails = radial && bc.coef(6) < 0.0;
+    const bool closed_gate_fails = radial && bc.coef(gate_slot::exp_opening) < 0.0;
 
     rd.next();
     rd.set_key(rd.record_key());
@@ -138,15 +145,16 @@ void read_radial_gate(RecordReader& rd, int i) {
                     1, rd.lineno());
         }
         data_err_num("I8B", 7, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
-        read_slots(rd, bc, 11, 7);
+        read_slots(rd, bc, gate_slot::rule_upper, 7);
         // The rule's opening is held between these two.
-        if (!(bc.coef(15) >= 0.0) || !(bc.coef(16) >= 0.0))
+        if (!(bc.coef(gate_slot::rule_largest) >= 0.0) || !(bc.coef(gate_slot::rule_smallest) >= 0.0))
             refuse(rd,
                    "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
                    "and 6) must not be negative, line:");
         // The rule holds the opening between them, so 0 is within reach when
         // either is 0 (whether the rates get there depends on the water).
-        if (closed_gate_fails && (bc.coef(15) == 0.0 || bc.coef(16) == 0.0))
+        if (closed_gate_fails && (bc.coef(gate_slot::rule_largest) == 0.0 ||
+                              bc.coef(gate_slot::rule_smallest) == 0.0))
             refuse(rd,
                    "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
                    "and 6) must be above 0 with a negative opening exponent (I08 item 6) in the "
@@ -166,18 +174,18 @@ void read_dam_breach(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: Dam breaching");
     rd.describe("Internal boundary: dam breaching");
-    read_slot_record(rd, bc, "I13", 1, 10);
+    read_slot_record(rd, bc, "I13", breach_slot::final_width, 10);
 
     // The rate type picks the records that follow and the growth of the
     // breach: only the three known types are accepted.
-    const double rate_type = bc.coef(10);
+    const double rate_type = bc.coef(breach_slot::rate_type);
     if (rate_type != 1.0 && rate_type != 2.0 && rate_type != 3.0) {
         err_sub("read_flow",
                 "error in read_flow: dam breach rate type (I13 item 10) must be 1, 2 or 3, line:",
                 -1, 1, rd.lineno());
     }
 
-    if (!code_within(bc.coef(7), 0, 3))
+    if (!code_within(bc.coef(breach_slot::mechanism), 0, 3))
         refuse(rd,
                "error in read_flow: dam breach mechanism (I13 item 7) must be 0, 1, 2 or 3, "
                "line:");
@@ -185,7 +193,7 @@ void read_dam_breach(RecordReader& rd, int i) {
     // A side slope is horizontal per unit rise; the erosion divides by the
     // mean slope plus the widening, which a negative mean can bring to 0 or
     // below.
-    if (!(bc.coef(4) >= 0.0) || !(bc.coef(5) >= 0.0))
+    if (!(bc.coef(breach_slot::side_slope_1) >= 0.0) || !(bc.coef(breach_slot::side_slope_2) >= 0.0))
         refuse(rd,
                "error in read_flow: dam breach side slopes (I13 items 4 and 5) must not be "
                "negative, line:");
@@ -198,64 +206,64 @@ void read_dam_breach(RecordReader& rd, int i) {
                    "line:");
     });
 
-    const double height = bc.coef(3) - bc.coef(2);
+    const double height = bc.coef(breach_slot::start_bottom) - bc.coef(breach_slot::final_bottom);
     if (rate_type == 1.0 || rate_type == 2.0) {
         rd.describe("specified rate for dam breaching");
-        read_slot_record(rd, bc, "IBT", 11, 1);
+        read_slot_record(rd, bc, "IBT", breach_slot::formation_time, 1);
         // The growth is spread over the formation time.
-        if (!(bc.coef(11) > 0.0))
+        if (!(bc.coef(breach_slot::formation_time) > 0.0))
             refuse(rd,
                    "error in read_flow: dam breach formation time (IBT item 1) must be positive, "
                    "line:");
     } else {
         rd.describe("WINDAM methodology for dam breaching");
-        read_slot_record(rd, bc, "IBS", 12, 11);
-        if (!code_within(bc.coef(16), 0, 1))
+        read_slot_record(rd, bc, "IBS", breach_slot::crest_width, 11);
+        if (!code_within(bc.coef(breach_slot::material + breach_slot::off_cohesive), 0, 1))
             refuse(rd,
                    "error in read_flow: dam breach material switch (IBS item 5) must be 0 or 1, "
                    "line:");
         // The depth of the flow on the face grows with the roughness to a
         // fractional power.
-        if (!(bc.coef(15) > 0.0))
+        if (!(bc.coef(breach_slot::material) > 0.0))
             refuse(rd,
                    "error in read_flow: dam breach Manning n (IBS item 4) must be positive, "
                    "line:");
-        if (!open_code(bc.coef(20)))
+        if (!open_code(bc.coef(breach_slot::headcut)))
             refuse(rd,
                    "error in read_flow: dam breach headcut switch (IBS item 9) must be a finite "
                    "number from -1e6 to 1e6, line:");
         // The energy slope of the erosion is the head over this length.
-        if (!(bc.coef(12) + bc.coef(13) * height > 0.0))
+        if (!(bc.coef(breach_slot::crest_width) + bc.coef(breach_slot::ds_slope) * height > 0.0))
             refuse(rd,
                    "error in read_flow: dam breach crest width plus downstream slope times "
                    "height (IBS items 1 and 2, I13 items 3 and 2) must be positive, line:");
-        if (static_cast<int>(bc.coef(20)) == 1) check_headcut_slopes(rd, bc);
+        if (static_cast<int>(bc.coef(breach_slot::headcut)) == 1) check_headcut_slopes(rd, bc);
     }
 
-    for (int k = 23; k <= 60; ++k) bc.coef(k) = 0.0;
+    for (int k = breach_slot::cleared_first; k <= breach_slot::cleared_last; ++k) bc.coef(k) = 0.0;
     rd.next();
     rd.set_key(rd.record_key());
     if (rd.is("IBZ")) {
         rd.describe("zoned embankment is simulated");
         data_err_num("IBZ", 11, rd.nitems(), 0, rd.line(), rd.lineno(), rd.unit_echo());
-        read_slots(rd, bc, 23, 11);
+        read_slots(rd, bc, breach_slot::core_width, 11);
         // The erosion takes the core's values only when the core has a
         // slope (as the breach computation tests it) and the breach grows
         // by erosion.
-        if (rate_type == 3.0 && bc.coef(24) * height > 1e-10) {
-            if (!(bc.coef(26) > 0.0))
+        if (rate_type == 3.0 && bc.coef(breach_slot::core_slope) * height > 1e-10) {
+            if (!(bc.coef(breach_slot::core_material) > 0.0))
                 refuse(rd,
                        "error in read_flow: dam breach core Manning n (IBZ item 4) must be "
                        "positive, line:");
-            if (!code_within(bc.coef(27), 0, 1))
+            if (!code_within(bc.coef(breach_slot::core_material + breach_slot::off_cohesive), 0, 1))
                 refuse(rd,
                        "error in read_flow: dam breach core material switch (IBZ item 5) must "
                        "be 0 or 1, line:");
-            if (!open_code(bc.coef(31)))
+            if (!open_code(bc.coef(breach_slot::core_headcut)))
                 refuse(rd,
                        "error in read_flow: dam breach core headcut switch (IBZ item 9) must be "
                        "a finite number from -1e6 to 1e6, line:");
-            if (static_cast<int>(bc.coef(31)) == 1) check_headcut_slopes(rd, bc);
+            if (static_cast<int>(bc.coef(breach_slot::core_headcut)) == 1) check_headcut_slopes(rd, bc);
         }
     } else {
         rd.step_back();
@@ -263,11 +271,11 @@ void read_dam_breach(RecordReader& rd, int i) {
 
     // Initial breach state: trigger time, not started, start time, width,
     // bottom elevation at the start value.
-    bc.coef(41) = 0.0;
-    bc.coef(42) = -1.0;
-    bc.coef(43) = 0.0;
-    bc.coef(44) = 0.0;
-    bc.coef(45) = bc.coef(3);
+    bc.coef(breach_slot::timer) = 0.0;
+    bc.coef(breach_slot::breaching) = -1.0;
+    bc.coef(breach_slot::start_time) = 0.0;
+    bc.coef(breach_slot::width) = 0.0;
+    bc.coef(breach_slot::bottom) = bc.coef(breach_slot::start_bottom);
 }
 
 }  // namespace zephra

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "hydraulics/conditions.hpp"
+#include "model/bridge_slots.hpp"
+#include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "support/units.hpp"
 
@@ -76,8 +79,8 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         // Coefficient of the pressure flow, reduced as the upstream water
         // rises above the top of the opening; it never turns negative.
         const double x = (zu - xtab(npts)) * Tu * inv_Au;
-        double Cq = coef(1);
-        if (x > 0.09f) Cq = std::max(0.0, coef(1) * (1.09f - x));
+        double Cq = coef(bridge_slot::pressure_coef);
+        if (x > 0.09f) Cq = std::max(0.0, coef(bridge_slot::pressure_coef) * (1.09f - x));
 
         // Energy difference across the bridge.
         const double Vu = q * inv_Au;
@@ -109,10 +112,10 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
 
         // Overflow sections: broad-crested weirs over the deck and the
         // approaches, each only when its crest elevation is positive.
-        for (int sec = 0; sec < 2; ++sec) {
-            const double zc = coef(2 + 3 * sec);
-            const double L = coef(3 + 3 * sec);
-            const double W = coef(4 + 3 * sec);
+        for (int sec = 0; sec < bridge_slot::overflow_sections; ++sec) {
+            const double zc = coef(bridge_slot::overflow_crest(sec));
+            const double L = coef(bridge_slot::overflow_length(sec));
+            const double W = coef(bridge_slot::overflow_breadth(sec));
             if (zc <= 0.0) continue;
             const double h = zu - zc;
             const double xw = h / W;
@@ -141,5 +144,99 @@ double bridge_search_top(std::span<const double> bottom, int npt) {
     for (int k = 1; k <= npt; ++k) top = std::max(top, bottom[static_cast<std::size_t>(k - 1)]);
     return top + 40.0;
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// Bisection on the discharge the bridge passes at the trial upstream water
+// surface.
+Relation bridge_step(const StepStageCall& c) {
+    series_type& bc = c.bc;
+    const SectionGeometry& geo = c.geo;
+    const int i = c.i;
+    hyd_prop4& u = c.u;
+    hyd_prop& U = u(4);
+    const hyd_prop& D = c.d(4);
+    double hi = bridge_search_top(column(geo.bottom, i), geo.npt(i));
+    double lo = U.zc;
+    double z = U.zc + 2.0;
+    bool converged = false;
+    for (int it = 1; it <= geo.maxit; ++it) {
+        U.z = z;
+        geo.evaluate(i, u);
+        double qb = U.q, dq_dau = 0.0, dq_dad = 0.0;
+        bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, z, U.area, U.hydrad, U.topw, U.fslope, D.z,
+               D.area, D.hydrad, D.topw, D.fslope, geo.xc(i).len_ch, 1.0, qb, dq_dau, dq_dad,
+               geo.idebug);
+        if (qb > U.q)
+            hi = z;
+        else
+            lo = z;
+        const double z_new = (lo + hi) / 2.0;
+        converged = std::abs(z_new - z) < c.conv_tol;
+        z = z_new;
+        if (converged) break;
+    }
+    if (!converged) {
+        err_sub(c.tag, "wse did not converge at brigde: xc =", 0, 1, static_cast<double>(i));
+        c.status = 1;
+    }
+    U.z = z;
+    return Relation::applied;
+}
+
+// The bridge's discharge at the two water surfaces against the discharge
+// of the reach, scaled to a water-surface change by the bridge's rate
+// dQ/dz_A = D_up T_A.
+Relation bridge_network(const NetworkRowCall& c, NetworkRow& row) {
+    series_type& bc = c.bc;
+    const hyd_prop& A = c.A;
+    const hyd_prop& B = c.B;
+    double qs = A.q, d_up = 0.0, d_down = 0.0;
+    bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, A.z, A.area, A.hydrad, A.topw, A.fslope, B.z,
+           B.area, B.hydrad, B.topw, B.fslope, c.geo.xc(c.k).len_ch, 1.0, qs, d_up, d_down,
+           c.geo.idebug);
+    const double rate = d_up * A.topw;
+    if (std::abs(rate) > 1e-10) {
+        row.b = (qs - A.q) / rate;
+        row.q_coef = -1.0 / rate;
+        row.zd_coef = d_down * B.topw / rate;
+        row.has_q = row.has_zd = true;
+    } else {
+        row.b = 0.0;
+    }
+    return Relation::applied;
+}
+
+// Tailwater from the section after the structure's downstream section,
+// within the river.
+void bridge_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const UnsteadyRowArgs& g = c.g;
+    const int i = c.i;
+    const int d = std::min(i + 1, c.l);
+    const hyd_prop& pu = g.xc_prop(i - 1)(4);
+    const hyd_prop& pd = g.xc_prop(d)(4);
+    const double qi = g.xc_prop(i)(4).q;
+    auto slope = [qi](const hyd_prop& p) {
+        if (p.conv <= 1e-10) return 0.0;
+        const double x = qi / p.conv;
+        return x * x;
+    };
+    row.qb = qi;
+    bridge(c.rec.coef, c.rec.xtab, c.rec.ytab, c.rec.npts, pu.z, pu.area, pu.hydrad, pu.topw,
+           slope(pu), pd.z, pd.area, pd.hydrad, pd.topw, slope(pd), g.geo.xc(i).len_ch, c.s,
+           row.qb, row.d1, row.d2, g.geo.idebug);
+}
+
+}  // namespace
+
+const ConditionRelations bridge_relations{.step_stage = bridge_step,
+                                          .network_row = bridge_network,
+                                          .unsteady_row = bridge_unsteady};
 
 }  // namespace zephra

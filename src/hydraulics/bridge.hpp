@@ -6,13 +6,9 @@
 // returns the discharge and its derivatives with respect to the upstream and
 // downstream flow areas, keeps no state and allocates nothing.
 //
-// The record of a bridge condition holds
-//   coef(1)          pressure-flow coefficient
-//   coef(2), (3), (4) crest elevation, length and breadth of the first
-//                    overflow section (crest elevation <= 0: no section)
-//   coef(5), (6), (7) the same of the second overflow section
-//   xtab, ytab       opening table: elevation (ascending) and width, rows
-//                    1..npts; xtab(npts) is the top of the opening.
+// The coef slots of a bridge record are named in model/bridge_slots.hpp;
+// the opening table is xtab (elevation, ascending) and ytab (width), rows
+// 1..npts, xtab(npts) being the top of the opening.
 #pragma once
 
 #include <span>

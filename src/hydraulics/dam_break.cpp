@@ -5,7 +5,9 @@
 #include <numbers>
 #include <span>
 
+#include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
+#include "model/breach_slots.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "support/units.hpp"
@@ -30,17 +32,18 @@ constexpr double widening = 1.4f;
 void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, double m, double zu,
                   double zd, double dts, bool isi, double& B, double& zb) {
     const ModelState& s = state();
-    const double zf = coef(2);
-    const double H = coef(3) - zf;  // embankment height above the final bottom
-    const double Wc = coef(12);
-    const double sd = coef(13);
-    const double su = coef(14);
-    const double Wz = coef(23);
-    const double sz = coef(24);
-    double& X = coef(46);
-    double& Hh = coef(47);
-    double& De = coef(48);
-    double& Le = coef(49);
+    namespace slot = breach_slot;
+    const double zf = coef(slot::final_bottom);
+    const double H = coef(slot::start_bottom) - zf;  // embankment height above the final bottom
+    const double Wc = coef(slot::crest_width);
+    const double sd = coef(slot::ds_slope);
+    const double su = coef(slot::us_slope);
+    const double Wz = coef(slot::core_width);
+    const double sz = coef(slot::core_slope);
+    double& X = coef(slot::headcut_advance);
+    double& Hh = coef(slot::headcut_height);
+    double& De = coef(slot::eroded_depth);
+    double& Le = coef(slot::eroded_length);
 
     // A breach without top width carries no unit discharge and erodes nothing.
     const double qu = T > tiny ? Qb / T : 0.0;
@@ -49,18 +52,18 @@ void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, dou
     // Material of the eroding surface: the inner zone once the eroded
     // length reaches it.
     const bool zoned = sz * H > tiny;
-    const int mat = (zoned && Le > (Wc - Wz) / 2.0) ? 26 : 15;
+    const int mat = (zoned && Le > (Wc - Wz) / 2.0) ? slot::core_material : slot::material;
     const double n = coef(mat);
-    const int cohesive = static_cast<int>(coef(mat + 1));
-    const double tau_c = coef(mat + 2);
-    const double kd = coef(mat + 3);
-    const double d_mm = coef(mat + 4);
+    const int cohesive = static_cast<int>(coef(mat + slot::off_cohesive));
+    const double tau_c = coef(mat + slot::off_critical_shear);
+    const double kd = coef(mat + slot::off_erodibility);
+    const double d_mm = coef(mat + slot::off_grain_mm);
 
     // Headcut values: the inner zone's once the headcut has advanced to it.
-    const int hc = (zoned && X > (sd - sz) * H) ? 31 : 20;
+    const int hc = (zoned && X > (sd - sz) * H) ? slot::core_headcut : slot::headcut;
     const int hc_switch = static_cast<int>(coef(hc));
-    const double Ch = coef(hc + 1);
-    const double hc_threshold = coef(hc + 2);
+    const double Ch = coef(hc + (slot::off_headcut_coef - slot::off_headcut));
+    const double hc_threshold = coef(hc + (slot::off_headcut_threshold - slot::off_headcut));
 
     const double dH = std::max(tiny, zu - zd);
     const double S = dH / (Wc + Lds);  // energy slope over crest and face
@@ -120,15 +123,16 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                double Au, double Tu, double zd, double Ad, double Td, double& q, double& dq_dAu,
                double& dq_dAd, double dt, double t, int idebug, bool isi) {
     const ModelState& s = state();
-    const double Bf = coef(1);
-    const double zf = coef(2);
-    const double z0 = coef(3);
-    const double Cd = coef(6);
-    const double Tf = coef(11);
-    double& timer = coef(41);
-    double& breach_state = coef(42);
-    double& B = coef(44);
-    double& zb = coef(45);
+    namespace slot = breach_slot;
+    const double Bf = coef(slot::final_width);
+    const double zf = coef(slot::final_bottom);
+    const double z0 = coef(slot::start_bottom);
+    const double Cd = coef(slot::discharge_coef);
+    const double Tf = coef(slot::formation_time);
+    double& timer = coef(slot::timer);
+    double& breach_state = coef(slot::breaching);
+    double& B = coef(slot::width);
+    double& zb = coef(slot::bottom);
 
     // Discharge of the other outlets, and its slope by a central difference.
     q = bc_interp(ytab.data(), xtab.data(), zu, npts, 2);
@@ -157,7 +161,7 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     double hb = 0.0;
     double m = 0.0;
     if (breach_state > 0.0) {
-        m = 0.5 * (coef(4) + coef(5));
+        m = 0.5 * (coef(slot::side_slope_1) + coef(slot::side_slope_2));
         hb = std::max(0.0, zu - zb);
         A = Aw + (B + m * hb) * hb;
         T = std::max(Tw, B + 2.0 * m * hb);
@@ -193,14 +197,14 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     // Start of the breach.  The timer keeps what it has gathered when the
     // trigger lapses.
     if (breach_state < 0.0) {
-        const int mechanism = static_cast<int>(coef(7));
+        const int mechanism = static_cast<int>(coef(slot::mechanism));
         bool start = false;
         switch (mechanism) {
             case 0:
                 break;
             case 1:
-                if (zu > coef(8)) {
-                    if (timer >= coef(9)) {
+                if (zu > coef(slot::trigger_value)) {
+                    if (timer >= coef(slot::trigger_hours)) {
                         start = true;
                     } else {
                         timer += dt;
@@ -209,8 +213,8 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                 break;
             case 2: {
                 const double unit_q = T > tiny ? Qb / T : 0.0;
-                if (unit_q > coef(8)) {
-                    if (timer > coef(9)) {
+                if (unit_q > coef(slot::trigger_value)) {
+                    if (timer > coef(slot::trigger_hours)) {
                         start = true;
                     } else {
                         timer += dt;
@@ -219,7 +223,7 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                 break;
             }
             case 3:
-                if (t > coef(8)) start = true;
+                if (t > coef(slot::trigger_value)) start = true;
                 break;
             default:
                 err_sub("dam_break",
@@ -228,14 +232,14 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         }
         if (start) {
             breach_state = 1.0;
-            coef(43) = t;
+            coef(slot::start_time) = t;
         }
     }
 
     // Growth of the breach for the next step.
     if (breach_state > 0.0) {
-        const int rate_type = static_cast<int>(coef(10));
-        const double te = std::max(0.0, t - coef(43));
+        const int rate_type = static_cast<int>(coef(slot::rate_type));
+        const double te = std::max(0.0, t - coef(slot::start_time));
         switch (rate_type) {
             case 1:
                 B += Bf * dt / Tf;
@@ -266,5 +270,41 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
 
     if (idebug > 0) units().write_list(2, "exit  dam_break");
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// Steady flow: the outflow table read backwards, the elevation at the
+// discharge.
+Relation breach_step(const StepStageCall& c) {
+    const series_type& bc = c.bc;
+    c.u(4).z = bc_interp(bc.xtab.data(), bc.ytab.data(), c.u(4).q, bc.npts, 2);
+    return Relation::applied;
+}
+
+// The breach works on a copy of its slots, which go back into the record
+// that keeps its state.
+void breach_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
+    const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
+    dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw, pd.z,
+              pd.area, pd.topw, row.qb, row.d1, row.d2, c.g.dt, c.g.tt, c.g.geo.idebug,
+              c.g.l_si_units);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+}
+
+}  // namespace
+
+const ConditionRelations dam_breach_relations{.step_stage = breach_step,
+                                              .unsteady_row = breach_unsteady};
 
 }  // namespace zephra

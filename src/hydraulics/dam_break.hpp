@@ -9,26 +9,10 @@
 // inner zone of other material).  The outflow uses the breach as it was at
 // the start of the call; the growth shows from the next call.
 //
-// Slots of coef (lengths in the model unit, times in hours):
-//   1 final bottom width Bf          2 final bottom elevation zf
-//   3 initial bottom elevation z0    4, 5 side slopes (their mean is used)
-//   6 overflow coefficient Cd        7 beach_mechanism: 0 none, 1 water
-//   surface, 2 unit discharge, 3 time     8 trigger value   9 trigger duration
-//   10 breaching_rate_type: 1 linear, 2 sine, 3 erosion
-//   11 formation time Tf (rate types 1, 2)
-//   12 crest width Wc   13 downstream slope sd   14 upstream slope su
-//   15 Manning n   16 dam_cohesive_flag (0 bed load, 1 excess shear)
-//   17 critical shear   18 erodibility (length/s per unit excess shear)
-//   19 grain diameter (mm)   20 headcut switch   21 headcut coefficient
-//   22 headcut threshold
-//   23 inner-zone top width   24 inner-zone slope   25 kept, not used
-//   26..33 inner-zone values of slots 15..22
-// Run-time state:
-//   41 trigger timer   42 -1 waiting, 1 breaching   43 breach start time
-//   44 bottom width B   45 bottom elevation zb   46 headcut advance X
-//   47 headcut height   48 cumulative eroded depth (<= 0)   49 eroded length
-// The table: xtab elevation (ascending), ytab outlet discharge, ytab2 width
-// of the crest's overflow section, rows 1..npts.
+// The coef slots of a breach record (geometry, trigger, growth, embankment
+// and inner-zone materials, run-time state) are named in
+// model/breach_slots.hpp; the table is xtab (elevation, ascending), ytab
+// (outlet discharge) and ytab2 (width of the crest's overflow section).
 #pragma once
 
 #include "support/farray.hpp"

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <span>
 
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/weir.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
+#include "model/gate_slots.hpp"
 #include "model/model_state.hpp"
 
 namespace zephra {
@@ -34,16 +36,16 @@ void no_flow(double& q, double& dq_dzu, double& dq_dzd) {
     dq_dzd = -kNoFlowD;
 }
 
-int lateral_flag(const FFixed<double, 180>& coef) { return static_cast<int>(coef(9)); }
+int lateral_flag(const FFixed<double, 180>& coef) { return static_cast<int>(coef(gate_slot::kind)); }
 
 // Head above the sill: energy head for an inline gate, depth for a lateral
 // one.
 double sill_head(const FFixed<double, 180>& coef, double zu, double vu) {
     if (lateral_flag(coef) == 0) {
         const double e = zu + vu * vu / (2.0 * state().grav);
-        return e - coef(4);
+        return e - coef(gate_slot::invert);
     }
-    return zu - coef(4);
+    return zu - coef(gate_slot::invert);
 }
 
 // Head term p = hh^e and its slope dp/dhh; below 0.01 the term is tapered
@@ -63,7 +65,7 @@ void head_term(double hh, double e, double& p, double& dp) {
 void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
                double vd, double& q, double& dq_dzu, double& dq_dzd) {
     const int lateral = lateral_flag(coef);
-    const double inv = coef(4);
+    const double inv = coef(gate_slot::invert);
     const double h = sill_head(coef, zu, vu);
 
     if ((lateral == 0 && zu <= zd) || h <= 0.0) {
@@ -80,7 +82,8 @@ void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, 
         }
     } else if (h <= b) {
         // Gate clear of the water: weir flow over the sill.
-        weir_q(inv, coef(2), coef(8), zu, zd, vu, vd, q, dq_dzu, dq_dzd, lateral);
+        weir_q(inv, coef(gate_slot::width), coef(gate_slot::weir_coef), zu, zd, vu, vd, q, dq_dzu,
+               dq_dzd, lateral);
     } else {
         // Between the two: blend linearly in the head.
         const double w = (h - b) / (0.25 * b);
@@ -91,7 +94,8 @@ void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, 
             gate_q(coef, b, zu, zd, vu, qo, d1o, d2o);
         }
         double qw = 0.0, d1w = 0.0, d2w = 0.0;
-        weir_q(inv, coef(2), coef(8), zu, zd, vu, vd, qw, d1w, d2w, lateral);
+        weir_q(inv, coef(gate_slot::width), coef(gate_slot::weir_coef), zu, zd, vu, vd, qw, d1w,
+               d2w, lateral);
         q = (1.0 - w) * qw + w * qo;
         dq_dzu = (1.0 - w) * d1w + w * d1o;
         dq_dzd = (1.0 - w) * d2w + w * d2o;
@@ -107,43 +111,44 @@ double gate_opening(const FFixed<double, 180>& coef, const FArray<double, 1>& xt
                          std::span<const double>(xtab.data(), xtab.size()), t, npts, 2);
     }
 
-    const auto bounded = [&](double b) { return std::min(std::max(b, coef(16)), coef(15)); };
+    const auto bounded = [&](double b) { return std::min(std::max(b, coef(gate_slot::rule_smallest)), coef(gate_slot::rule_largest));
+    };
     const double t_start = state().t_start;
-    if (t < t_start + 1e-10) return bounded(coef(17));
+    if (t < t_start + 1e-10) return bounded(coef(gate_slot::rule_initial));
 
     // The rule integrates from its last evaluation.  A memory from the
     // run's start or before it (or none yet) holds the initial opening, so
     // the rule starts from that opening at the start time.
-    double b_last = coef(21);
-    double t_last = coef(23);
+    double b_last = coef(gate_slot::last_opening);
+    double t_last = coef(gate_slot::last_time);
     if (t_last < t_start + 1e-10) {
-        b_last = bounded(coef(17));
+        b_last = bounded(coef(gate_slot::rule_initial));
         t_last = t_start;
     }
     const double minutes = (t - t_last) * 60.0;
     double b = b_last;
-    if (zu > coef(11)) {
-        b = b_last + minutes * coef(13);
-    } else if (zu < coef(12)) {
-        b = b_last - minutes * coef(14);
+    if (zu > coef(gate_slot::rule_upper)) {
+        b = b_last + minutes * coef(gate_slot::rule_open_rate);
+    } else if (zu < coef(gate_slot::rule_lower)) {
+        b = b_last - minutes * coef(gate_slot::rule_close_rate);
     }
     return bounded(b);
 }
 
 void store_state(FFixed<double, 180>& coef, double b, double zu, double t) {
-    coef(21) = b;
-    coef(22) = zu;
-    coef(23) = t;
+    coef(gate_slot::last_opening) = b;
+    coef(gate_slot::last_zu) = zu;
+    coef(gate_slot::last_time) = t;
 }
 
 }  // namespace
 
 void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
             double& q, double& dq_dzu, double& dq_dzd) {
-    const double gcoef = coef(1);
-    const double wd = coef(2);
-    const double inv = coef(4);
-    const double exp_h = coef(7);
+    const double gcoef = coef(gate_slot::gcoef);
+    const double wd = coef(gate_slot::width);
+    const double inv = coef(gate_slot::invert);
+    const double exp_h = coef(gate_slot::exp_head);
     const bool inline_gate = lateral_flag(coef) == 0;
 
     // Submergence ratio r, effective head term p and its slope dp.
@@ -169,8 +174,9 @@ void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, dou
     }
 
     const double sqrt2g = state().sqrt2g;
-    const double g = static_cast<int>(coef(10)) == 0
-                         ? std::pow(coef(3), coef(5)) * std::pow(b, coef(6))
+    const double g = static_cast<int>(coef(gate_slot::form)) == 0
+                         ? std::pow(coef(gate_slot::trunnion_height), coef(gate_slot::exp_trunnion)) *
+                               std::pow(b, coef(gate_slot::exp_opening))
                          : b;
     if (inline_gate && r >= kFullSubmergence) {
         // Fully submerged orifice: area Wd*b whatever the gate form.
@@ -207,7 +213,7 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     // Search for the upstream water surface that passes q, from the sill or
     // the tailwater, whichever is higher.
     const double q_target = q;
-    zu = std::max(coef(4), zd);
+    zu = std::max(coef(gate_slot::invert), zd);
     double qc = 0.0;
     if (q_target <= kNoFlowQ) {
         // No flow: the water stands at the sill or the tailwater.
@@ -219,7 +225,7 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     // March up in quarters of the bracket; when the residual changes sign,
     // step back and march again in quarters of the last step.
     double lower = zu;
-    double upper = zu + coef(3) + 50.0;
+    double upper = zu + coef(gate_slot::trunnion_height) + 50.0;
     double step = 0.0;
     double res_prev = 0.0;
     bool first = true;
@@ -245,5 +251,70 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     }
     store_state(coef, b, zu, t);
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// An inline gate sets the upstream water surface that passes the reach's
+// discharge; a lateral gate is left to the energy equation (and refused by
+// the steady solution).
+Relation gate_step(const StepStageCall& c) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(gate_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    hyd_prop& U = c.u(4);
+    const hyd_prop& D = c.d(4);
+    c.geo.locate(c.i, c.u);
+    double q = U.q, dq_dzu = 0.0, dq_dzd = 0.0;
+    gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, D.z, U.vel, D.vel, c.tt, q, dq_dzu,
+               dq_dzd, 1);
+    return Relation::applied;
+}
+
+// The upstream water surface that passes the reach's discharge under the
+// gate against the tailwater.
+Relation gate_network(const NetworkRowCall& c, NetworkRow& row) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(gate_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    double zs = c.A.z, q = c.A.q, dq_dzu = 0.0, dq_dzd = 0.0;
+    gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, c.B.z, c.A.vel, c.B.vel, c.tt, q, dq_dzu,
+               dq_dzd, 1);
+    row.b = c.A.z - zs;
+    return Relation::applied;
+}
+
+// The gate works on a copy of its slots, which go back into the record that
+// keeps its state.  A lateral gate withdraws its discharge beside the river.
+void gate_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
+    const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
+    double zu = pu.z;
+    row.qb = pd.q;
+    gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
+               c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+    // Per unit of area; no width, no finite slope.
+    row.d1 = pu.topw > 0.0 ? row.d1 / pu.topw : 0.0;
+    row.d2 = pd.topw > 0.0 ? row.d2 / pd.topw : 0.0;
+    row.lateral = static_cast<int>(rec.coef(gate_slot::kind)) == 1;
+}
+
+}  // namespace
+
+const ConditionRelations radial_gate_relations{.step_stage = gate_step,
+                                               .network_row = gate_network,
+                                               .unsteady_row = gate_unsteady};
 
 }  // namespace zephra

@@ -3,26 +3,8 @@
 // flow over the sill when the gate is clear of the water, and a linear blend
 // between the two.
 //
-// The record of a gate condition holds
-//   coef(1)   GCoef  gate discharge coefficient
-//   coef(2)   Wd     gate width
-//   coef(3)   H      gate (trunnion) height; also widens the search interval
-//   coef(4)   Inv    sill elevation
-//   coef(5)   Exp_T  exponent of the trunnion height
-//   coef(6)   Exp_O  exponent of the opening
-//   coef(7)   Exp_H  exponent of the head
-//   coef(8)   WCoef  weir coefficient of the weir-flow regime
-//   coef(9)   lateral flag (integer): 0 inline gate; otherwise no velocity
-//             head, no submergence, flow whenever the water is above the sill
-//   coef(10)  gate form (integer): 0 radial (T^Exp_T * B^Exp_O), else
-//             vertical (B)
-//   coef(11..17) operating rule, used when npts is 0: upper trigger (opens
-//             while the upstream water surface is above it), lower trigger
-//             (closes while below it), opening rate and closing rate (length
-//             per minute), largest, smallest and initial opening
-//   coef(21..23) state of the last evaluation: opening, upstream water
-//             surface, time (hours)
-//   xtab, ytab opening series (time in hours, opening), rows 1..npts
+// The coef slots of a gate record (coefficients, operating rule, state of
+// the last evaluation) are named in model/gate_slots.hpp.
 #pragma once
 
 #include "support/farray.hpp"
@@ -42,7 +24,7 @@ namespace zephra {
 // the run's start time, then the last opening moved at the rates while the
 // upstream water surface on entry is outside the triggers, limited to the
 // smallest and largest opening.  Every return stores the opening, zu and t
-// in coef(21..23).  No flow is reported as q = 1e-10 with derivatives 99999
+// in the gate_slot::last_* slots.  No flow is reported as q = 1e-10 with derivatives 99999
 // and -99999.  vu: upstream velocity; vd is handed to weir_q.  Reads grav,
 // sqrt2g and t_start of the model state; npts < 0 is fatal ("error in gate
 // opening input").  Allocates nothing.

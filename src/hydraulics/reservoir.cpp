@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
@@ -50,7 +51,7 @@ struct ReservoirState {
     int krow = 0;
 
     static ReservoirState load(series_type& bc) {
-        namespace S = ReservoirSlot;
+        namespace S = reservoir_slot;
         ReservoirState st;
         if (bc.coef(S::started) == 0.0) {
             st.store(bc);
@@ -64,7 +65,7 @@ struct ReservoirState {
         return st;
     }
     void store(series_type& bc) const {
-        namespace S = ReservoirSlot;
+        namespace S = reservoir_slot;
         bc.coef(S::fill) = fill;
         bc.coef(S::hold) = hold ? 1.0 : 0.0;
         bc.coef(S::newrow) = newrow ? 1.0 : 0.0;
@@ -123,7 +124,7 @@ void reservoir_rules(int doy, bool hold, double qin, double dts, const series_ty
 
     // Ramp from the release in force, never below a flow area of 10 in the
     // reach within one step, never negative.
-    double qn = ramp(q, target, dsbc.coef(ReservoirSlot::rate), dts);
+    double qn = ramp(q, target, dsbc.coef(reservoir_slot::rate), dts);
     qn = std::min(qn, (Au - kMinArea) * Lc / dts + qu);
     qn = std::max(0.0, qn);
 
@@ -151,7 +152,7 @@ void reservoir_rules_original(int doy, double dts, const series_type& dsbc,
 
     double target = zu > zmax ? qmax : qmin;
     target = std::max(std::min(target, std::min(qmax, rc + ru)), ru);
-    q = ramp(q, target, dsbc.coef(ReservoirSlot::rate), dts);
+    q = ramp(q, target, dsbc.coef(reservoir_slot::rate), dts);
 }
 
 void reservoircalculation(int jd0, double t, double dts, const series_type& usbc,
@@ -163,7 +164,7 @@ void reservoircalculation(int jd0, double t, double dts, const series_type& usbc
     caldat(jd0 + static_cast<int>(std::floor(t / 24.0)), month, day, year, doy);
 
     const double qin = lookup(usbc.ytab, usbc.xtab, t, usbc.npts);
-    const double vs = dsbc.coef(ReservoirSlot::vs);
+    const double vs = dsbc.coef(reservoir_slot::vs);
 
     ReservoirState st = ReservoirState::load(dsbc);
     const bool pass_season = (month >= 7 && month <= 10) || (month == 11 && day <= 15);
@@ -258,5 +259,38 @@ double reservoirfilltime(int jd0, double dts, int year, double VT, double Vs,
     }
     return F;
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+void controlled_outlet_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    controlled_outlet(c.t_e, c.rec, c.g.ds_bc2(c.r), c.z_ref, c.b_ref, row.qb, row.d1);
+}
+
+void reservoir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const UnsteadyRowArgs& g = c.g;
+    const int l = c.l;
+    const hyd_prop& pl = g.xc_prop(l)(4);
+    row.qb = g.xc_prop(l + 1)(4).q;
+    double du = 0.0, dd = 0.0;
+    // The control length of the last section: the outlet slot shares it as
+    // read, but the section interpolation leaves a moved outlet slot without
+    // lengths.
+    reservoircalculation(g.start_julday, g.tt, c.dts, g.us_bc(c.r), g.ds_bc(c.r), g.ds_bc2(c.r),
+                         g.ds_bc3(c.r), g.geo.xc(l).cvlen_ch, pl.z, pl.area, pl.topw, pl.q, row.qb,
+                         du, dd, g.geo.idebug);
+}
+
+}  // namespace
+
+const ConditionRelations controlled_outlet_relations{
+    .downstream_stage = fixed_flow_downstream_stage, .unsteady_row = controlled_outlet_unsteady};
+const ConditionRelations reservoir_relations{.downstream_stage = fixed_flow_downstream_stage,
+                                             .unsteady_row = reservoir_unsteady};
 
 }  // namespace zephra

@@ -3,28 +3,15 @@
 // seasonal pool and release bands (boundary type 12).
 //
 // A reservoir keeps its run-time state in its own ds_bc record, in coef
-// slots beyond the three constants the input fills (see ReservoirSlot), so
+// slots beyond the three constants the input fills (model/reservoir_slots.hpp), so
 // every reservoir of a run is operated on its own.  The flow reader clears
 // these slots when it starts the river; the first evaluation starts them.
 #pragma once
 
 #include "model/model_state.hpp"
+#include "model/reservoir_slots.hpp"
 
 namespace zephra {
-
-// coef slots of a type-12 ds_bc record.
-namespace ReservoirSlot {
-// Input constants.
-inline constexpr int rate = 1;    // largest change of the release per hour
-inline constexpr int vs = 2;      // storage volume to fill, Vs
-inline constexpr int third = 3;   // read, not used
-// Run-time state.
-inline constexpr int started = 11;  // 1 once the state below is set up
-inline constexpr int fill = 12;     // fill-start time F, hours from the model start
-inline constexpr int hold = 13;     // 1: release the minimum inside the pool band
-inline constexpr int newrow = 14;   // 1: a forecast row arrived and is not yet used
-inline constexpr int krow = 15;     // last forecast row reached (0: none)
-}  // namespace ReservoirSlot
 
 // Fill-start time that means "none": 1e11 held in single precision.
 inline constexpr double kNoFillTime = static_cast<double>(1e11f);
@@ -64,7 +51,7 @@ double reservoirfilltime(int jd0, double dts, int year, double VT, double Vs,
 // The release rule of one evaluation, given the day of the year doy, the
 // hold switch and the inflow qin: pool and release bands of the day,
 // outlet ratings at zu, target, ramp limit, drawdown limit and rating
-// limits.  The ramp limit is dsbc's coef(1) per hour.
+// limits.  The ramp limit is dsbc's reservoir_slot::rate per hour.
 void reservoir_rules(int doy, bool hold, double qin, double dts, const series_type& dsbc,
                      const series_type& dsbc2, double Lc, double zu, double Au, double Tu,
                      double qu, double& q, double& dq_dAu, double& dq_dAd, int idebug);

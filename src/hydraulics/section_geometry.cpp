@@ -17,6 +17,31 @@ std::span<double> wpm_column(FArray<double, 3>& wpm, int i) {
 
 }  // namespace
 
+SectionGeometry SectionGeometry::of_state(ModelState& s, int maxit, int idebug) {
+    return {.xc = s.xc,
+            .crosloc = s.crosloc,
+            .bottom = s.bottom,
+            .rr = s.rr,
+            .wpm = s.wpm,
+            .dead = s.dead,
+            .pdead = s.pdead,
+            .dry = s.dry,
+            .block = s.block,
+            .fixed_e = s.fixed_e,
+            .fixed_d = s.fixed_d,
+            .crosmin = s.crosmin,
+            .crosmax = s.crosmax,
+            .crosmin2 = s.crosmin2,
+            .crosmax2 = s.crosmax2,
+            .botmin = s.botmin,
+            .botmax = s.botmax,
+            .npt = s.npt,
+            .floodplain_option = s.floodplain_option,
+            .manning_k = s.manning_k,
+            .maxit = maxit,
+            .idebug = idebug};
+}
+
 void SectionGeometry::locate(int i, hyd_prop4& p) const {
     find_bottom(i, npt(i), p(4).z, column(bottom, i), column(crosloc, i), p(4).sta_zb, p(4).zb,
                 floodplain_option, xc(i), column(dead, i), column(pdead, i), column(dry, i),

@@ -38,6 +38,10 @@ struct SectionGeometry {
     int maxit;
     int idebug;
 
+    // The geometry of the model state's arrays, with the solver's iteration
+    // limit and debug level.
+    static SectionGeometry of_state(ModelState& s, int maxit, int idebug);
+
     // Lowest point and wetted intervals of section i at p(4).z: the point
     // flags of the section and p(4).zb, p(4).sta_zb.
     void locate(int i, hyd_prop4& p) const;

@@ -5,10 +5,12 @@
 #include <limits>
 #include <new>
 
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/normal_depth.hpp"
 #include "hydraulics/steadyflow_network.hpp"
 #include "hydraulics/steadyflow_standardstep.hpp"
+#include "model/bc_codes.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -41,7 +43,7 @@ DriverState& driver() { return run_scratch().area<DriverState>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
-    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    if (bc.bc_type != bc_code::junction || !bc.jriv.allocated()) return {};
     const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
     return {bc.jriv.data(), static_cast<std::size_t>(n)};
 }
@@ -62,7 +64,7 @@ void build_groups(const FArray<series_type, 1>& us_bc, const FArray<series_type,
     std::vector<std::vector<int>> groups(static_cast<std::size_t>(nriv) + 1);
     for (int i = 1; i <= nriv; ++i) {
         std::vector<int> list{i};
-        if (us_bc(i).bc_type == 0 && ds_bc(i).bc_type == 0)
+        if (us_bc(i).bc_type == bc_code::junction && ds_bc(i).bc_type == bc_code::junction)
             for (const int e : junction_list(us_bc(i)))
                 if (e < 0 && -e <= nriv && !isincluded(-e, list)) list.push_back(-e);
         findnetwork(list, ds_bc, nriv);
@@ -195,9 +197,9 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         const int f = locriv(r);
         const int l = f + nsta(r) - 1;
         const series_type& us = us_bc(r);
-        if (us.bc_type == 1)
+        if (us.bc_type == bc_code::stage)
             err_sub(kTag, " given upstream wse is not allowed with steady flow", -1);
-        if (us.bc_type == 2) {
+        if (us.bc_type == bc_code::flow) {
             const double qus = bc_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
             if ((qus < ytm_r3 || qus < 1e-10) && istep > 0 && r == 1) {
                 // Dry reach: river 1 lies at its lowest points.
@@ -216,7 +218,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         for (int k = f + 1; k <= l; ++k)
             xc_prop(k)(4).q = std::max(xc_prop(k - 1)(4).q + xc_prop(k)(4).qlatf, 1e-10);
 
-        if (us.bc_type == 0) {
+        if (us.bc_type == bc_code::junction) {
             // Share of the junction's inflow: equal on the initial call and
             // after a step without inflow, the previous split otherwise.
             double q_in = 0.0, q_in_prev = 0.0;
@@ -240,10 +242,28 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     }
     for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).istat = std::abs(xc_prop(i)(4).q) > 1e-10 ? 0 : -1;
 
-    const SectionGeometry geo{xc,      crosloc,  bottom,   rr,      wpm,    dead,
-                             pdead,   dry,      block,    fixed_e, fixed_d, crosmin,
-                             crosmax, crosmin2, crosmax2, botmin,  botmax, npt,
-                             floodplain_option, manning_k, maxit, idebug};
+    const SectionGeometry geo{.xc = xc,
+                             .crosloc = crosloc,
+                             .bottom = bottom,
+                             .rr = rr,
+                             .wpm = wpm,
+                             .dead = dead,
+                             .pdead = pdead,
+                             .dry = dry,
+                             .block = block,
+                             .fixed_e = fixed_e,
+                             .fixed_d = fixed_d,
+                             .crosmin = crosmin,
+                             .crosmax = crosmax,
+                             .crosmin2 = crosmin2,
+                             .crosmax2 = crosmax2,
+                             .botmin = botmin,
+                             .botmax = botmax,
+                             .npt = npt,
+                             .floodplain_option = floodplain_option,
+                             .manning_k = manning_k,
+                             .maxit = maxit,
+                             .idebug = idebug};
 
     // Critical and normal elevations; every section starts just above its
     // critical elevation.  A failed search marks the pass as failed.
@@ -272,41 +292,25 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         const double q = pl.q;
         const series_type& dsr = ds_bc(r);
         double zd = 0.0;
-        switch (dsr.bc_type) {
-            case 0: {
-                int k = 0;
-                for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
-                if (k < 1 || k > nriv)
-                    err_sub(kTag, " downstream junction lists no river to take its water surface from, river =", -1, 1,
-                            static_cast<double>(r));
-                zd = xc_prop(locriv(k))(4).z;
-                break;
-            }
-            case 1:
-                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), tt, dsr.npts, 1);
-                break;
-            case 2:
-            case 11:
-            case 12:
-                if (isolve <= 1)
-                    err_sub(kTag,
-                            "cannot specify flow b.c. at downstream point for steady flow "
-                            "simulations",
-                            -1);
-                zd = xc(l).z_init;
-                break;
-            case 3:
-                zd = bc_interp(dsr.ytab.data(), dsr.xtab.data(), q, dsr.npts, 2);
-                break;
-            case 4:
-                zd = dsr.coef(1) + std::pow(q / ((2.0 / 3.0) * std::sqrt(grav + grav) *
-                                                 dsr.coef(2) * dsr.coef(3)),
-                                            2.0 / 3.0);
-                break;
-            case 9:
-                zd = dsr.coef(1) * std::pow(q, dsr.coef(2)) + dsr.coef(3);
-                break;
-            default:
+        if (dsr.bc_type == bc_code::junction) {
+            int k = 0;
+            for (const int e : junction_list(dsr)) k = std::max(k, std::abs(e));
+            if (k < 1 || k > nriv)
+                err_sub(kTag, " downstream junction lists no river to take its water surface from, river =", -1, 1,
+                        static_cast<double>(r));
+            zd = xc_prop(locriv(k))(4).z;
+        } else {
+            const ConditionRelations& rel = relations(dsr.bc_type);
+            const Relation out =
+                rel.downstream_stage
+                    ? rel.downstream_stage({dsr, q, tt, grav, isolve, xc(l).z_init}, zd)
+                    : Relation::unavailable;
+            if (out == Relation::steady_refused)
+                err_sub(kTag,
+                        "cannot specify flow b.c. at downstream point for steady flow "
+                        "simulations",
+                        -1);
+            if (out == Relation::unavailable)
                 err_sub(kTag,
                         "this downstream b.c. option is not operable for steady flow, "
                         "exiting.....",

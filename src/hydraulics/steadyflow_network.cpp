@@ -5,12 +5,10 @@
 #include <new>
 
 #include "console/console.hpp"
-#include "hydraulics/bridge.hpp"
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/normal_depth.hpp"
-#include "hydraulics/radial_gate.hpp"
 #include "hydraulics/sparse_lu.hpp"
-#include "hydraulics/weir.hpp"
-#include "model/bc_interp.hpp"
+#include "model/bc_codes.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
 #include "support/units.hpp"
@@ -52,7 +50,7 @@ NetworkScratch& scratch() { return run_scratch().area<NetworkScratch>(); }
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
-    if (bc.bc_type != 0 || !bc.jriv.allocated()) return {};
+    if (bc.bc_type != bc_code::junction || !bc.jriv.allocated()) return {};
     const int n = std::clamp(bc.npts, 0, bc.jriv.extent(1));
     return {bc.jriv.data(), static_cast<std::size_t>(n)};
 }
@@ -150,67 +148,24 @@ struct System {
     // k + 1.  False when the condition has no relation of its own here and
     // the reach takes the energy row.
     bool structure(int row, int k, int m) const {
-        const int id = xc_id(k);
-        series_type& bc = in_bc(id);
-        const hyd_prop& A = whole(k);
-        const hyd_prop& B = whole(k + 1);
-        switch (bc.bc_type) {
-            case 1:
-                w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), tt, bc.npts, 2);
-                add(row, m + 1, 1.0);
-                return true;
-            case 3:
-                w.b(row) = A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), A.q, bc.npts, 2);
-                add(row, m + 1, 1.0);
-                return true;
-            case 4: {
-                const int flag = static_cast<int>(bc.coef(4));
-                if (flag == 1 && isolve < 2)
-                    err_sub(kTag, " lateral weir not working for steady flow solution", -1);
-                if (flag != 0) return false;
-                double zs = A.z;
-                weir_z(bc.coef(1), bc.coef(2), bc.coef(3), zs, B.z, B.vel, A.q, flag);
-                w.b(row) = A.z - zs;
-                add(row, m + 1, 1.0);
-                return true;
-            }
-            case 6: {
-                // The bridge's discharge at the two water surfaces against
-                // the discharge of the reach, scaled to a water-surface
-                // change by the bridge's rate dQ/dz_A = D_up T_A.
-                double qs = A.q, d_up = 0.0, d_down = 0.0;
-                bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, A.z, A.area, A.hydrad, A.topw, A.fslope,
-                       B.z, B.area, B.hydrad, B.topw, B.fslope, geo.xc(k).len_ch, 1.0, qs, d_up,
-                       d_down, geo.idebug);
-                const double rate = d_up * A.topw;
-                if (std::abs(rate) > tiny) {
-                    w.b(row) = (qs - A.q) / rate;
-                    add(row, m, -1.0 / rate);
-                    add(row, m + 3, d_down * B.topw / rate);
-                } else {
-                    w.b(row) = 0.0;
-                }
-                add(row, m + 1, 1.0);
-                return true;
-            }
-            case 8: {
-                // The upstream water surface that passes the reach's
-                // discharge under the gate against the tailwater.
-                const int flag = static_cast<int>(bc.coef(9));
-                if (flag == 1 && isolve < 2)
-                    err_sub(kTag, " lateral weir not working for steady flow solution", -1);
-                if (flag != 0) return false;
-                double zs = A.z, q = A.q, dq_dzu = 0.0, dq_dzd = 0.0;
-                gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, B.z, A.vel, B.vel, tt, q,
-                           dq_dzu, dq_dzd, 1);
-                w.b(row) = A.z - zs;
-                add(row, m + 1, 1.0);
-                return true;
-            }
-            default:
-                err_sub(kTag, " no such internal b.c.", -1);
-                return false;
+        series_type& bc = in_bc(xc_id(k));
+        const ConditionRelations& rel = relations(bc.bc_type);
+        NetworkRow nr;
+        const Relation out = rel.network_row
+                                 ? rel.network_row({k, whole(k), whole(k + 1), bc, tt, isolve, geo}, nr)
+                                 : Relation::unavailable;
+        if (out == Relation::steady_refused)
+            err_sub(kTag, " lateral weir not working for steady flow solution", -1);
+        if (out == Relation::unavailable) {
+            err_sub(kTag, " no such internal b.c.", -1);
+            return false;
         }
+        if (out != Relation::applied) return false;
+        w.b(row) = nr.b;
+        if (nr.has_q) add(row, m, nr.q_coef);
+        if (nr.has_zd) add(row, m + 3, nr.zd_coef);
+        add(row, m + 1, nr.z_coef);
+        return true;
     }
 
     // Upstream-end row of river r, the idx-th river of the list.

@@ -4,11 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "hydraulics/bridge.hpp"
-#include "hydraulics/find_bottom.hpp"
-#include "hydraulics/radial_gate.hpp"
-#include "hydraulics/weir.hpp"
-#include "model/bc_interp.hpp"
+#include "hydraulics/conditions.hpp"
 #include "model/err_sub.hpp"
 #include "support/units.hpp"
 
@@ -41,76 +37,15 @@ namespace {
 bool internal_condition(int i, int id, int istep, hyd_prop4& u, const hyd_prop4& d, double tt,
                         const SectionGeometry& geo, series_type& bc, int isolve, double conv_tol,
                         int& status) {
-    hyd_prop& U = u(4);
-    const hyd_prop& D = d(4);
-    switch (bc.bc_type) {
-        case 1:
-            U.z = bc_interp(bc.ytab.data(), bc.xtab.data(), tt, bc.npts, isolve);
-            return true;
-        case 2:
-            if (istep == 0) return false;
-            break;
-        case 3:
-            U.z = bc_interp(bc.ytab.data(), bc.xtab.data(), U.q, bc.npts, 2);
-            return true;
-        case 4: {
-            const int flag = static_cast<int>(bc.coef(4));
-            if (flag == 1 && isolve < 2)
-                err_sub(kTag, "lateral weir not working for steady flow solution", -1);
-            if (flag != 0) return false;
-            weir_z(bc.coef(1), bc.coef(2), bc.coef(3), U.z, D.z, D.vel, U.q, flag);
-            return true;
-        }
-        case 8: {
-            const int flag = static_cast<int>(bc.coef(9));
-            if (flag == 1 && isolve < 2)
-                err_sub(kTag, "lateral weir not working for steady flow solution", -1);
-            if (flag != 0) return false;
-            geo.locate(i, u);
-            double q = U.q, dq_dzu = 0.0, dq_dzd = 0.0;
-            gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, D.z, U.vel, D.vel, tt, q, dq_dzu,
-                       dq_dzd, 1);
-            return true;
-        }
-        case 6: {
-            // Bisection on the discharge the bridge passes at the trial
-            // upstream water surface.
-            double hi = bridge_search_top(column(geo.bottom, i), geo.npt(i));
-            double lo = U.zc;
-            double z = U.zc + 2.0;
-            bool converged = false;
-            for (int it = 1; it <= geo.maxit; ++it) {
-                U.z = z;
-                geo.evaluate(i, u);
-                double qb = U.q, dq_dau = 0.0, dq_dad = 0.0;
-                bridge(bc.coef, bc.xtab, bc.ytab, bc.npts, z, U.area, U.hydrad, U.topw, U.fslope,
-                       D.z, D.area, D.hydrad, D.topw, D.fslope, geo.xc(i).len_ch, 1.0, qb,
-                       dq_dau, dq_dad, geo.idebug);
-                if (qb > U.q)
-                    hi = z;
-                else
-                    lo = z;
-                const double z_new = (lo + hi) / 2.0;
-                converged = std::abs(z_new - z) < conv_tol;
-                z = z_new;
-                if (converged) break;
-            }
-            if (!converged) {
-                err_sub(kTag, "wse did not converge at brigde: xc =", 0, 1, static_cast<double>(i));
-                status = 1;
-            }
-            U.z = z;
-            return true;
-        }
-        case 13:
-            // The breach table read backwards: elevation at the discharge.
-            U.z = bc_interp(bc.xtab.data(), bc.ytab.data(), U.q, bc.npts, 2);
-            return true;
-        default:
-            break;
-    }
-    err_sub(kTag, "no such internal b.c.: id =  ", -1, 1, static_cast<double>(id));
-    return false;
+    const ConditionRelations& rel = relations(bc.bc_type);
+    const Relation out =
+        rel.step_stage ? rel.step_stage({i, istep, u, d, tt, geo, bc, isolve, conv_tol, kTag, status})
+                       : Relation::unavailable;
+    if (out == Relation::steady_refused)
+        err_sub(kTag, "lateral weir not working for steady flow solution", -1);
+    if (out == Relation::unavailable)
+        err_sub(kTag, "no such internal b.c.: id =  ", -1, 1, static_cast<double>(id));
+    return out == Relation::applied;
 }
 
 }  // namespace

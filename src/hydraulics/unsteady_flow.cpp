@@ -50,156 +50,93 @@ void size_storage(int nxc) {
     }
 }
 
-}  // namespace
-
-void flux(int isolve, double qi, double qj, double qpi, double qpj, double ai, double api,
-          double am, double aj, double fr2i, double theta, double theta1, double beta, double& f,
-          double& v, double& f_qi, double& f_qj, double& f_ai, double& f_am, double& f_aj) {
-    f = v = f_qi = f_qj = f_ai = f_am = f_aj = 0.0;
-    const double awi = theta1 * api + theta * ai;
-    if (awi < kTiny) return;
-    const double qwi = theta1 * qpi + theta * qi;
-    const double qwj = theta1 * qpj + theta * qj;
-    const double qbar = (qwi + qwj) / 2.0;
-    const double w = std::min(1.0, fr2i);
-    switch (isolve) {
-        case 2:  // centred
-            v = qbar / awi;
-            f = beta * v * qbar;
-            f_qi = f_qj = theta * beta * v;
-            f_ai = -theta * beta * v * v;
-            break;
-        case 3: {  // upwind-diffused
-            const double den = (1.0 - w) * awi + w * (qbar > 0.0 ? am : aj);
-            v = den > kTiny ? qbar / den : 0.0;
-            f = beta * v * qbar - w * std::abs(v) * (qwj - qwi);
-            f_qi = theta * beta * (v / 2.0 + w * std::abs(v));
-            f_qj = theta * beta * (v / 2.0 - w * std::abs(v));
-            f_ai = -theta * beta * v * v;
-            if (qbar > 0.0)
-                f_am = -theta * beta * w * v * v;
-            else
-                f_aj = -theta * beta * w * v * v;
-            break;
-        }
-        case 4: {  // upwind-weighted
-            const bool down = qi + qj > 0.0;
-            const double qe = down ? ((1.0 + w) * qwi + (1.0 - w) * qwj) / 2.0
-                                   : ((1.0 + w) * qwj + (1.0 - w) * qwi) / 2.0;
-            const double den = (1.0 - w) * awi + w * (down ? am : aj);
-            v = den > kTiny ? qe / den : 0.0;
-            f = beta * qe * v;
-            if (down) {
-                f_qi = theta * beta * (1.0 + w) * v / 2.0;
-                f_qj = theta * beta * (1.0 - w) * v / 2.0;
-                f_am = -theta * beta * w * v * v;
-            } else {
-                f_qi = theta * beta * (1.0 - w) * v / 2.0;
-                f_qj = theta * beta * (1.0 + w) * v / 2.0;
-                f_aj = -theta * beta * w * v * v;
+// The discharges and water surfaces that the sections give for the start
+// of the run (q_init, z_init), where they give them; the outlet slot takes
+// the last section's discharge.
+void take_initial_values(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,
+                         const FArray<std::int32_t, 1>& locriv,
+                         const FArray<std::int32_t, 1>& nsta, int nriv) {
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = locriv(r), l = locriv(r) + nsta(r) - 1;
+        const double z_last = whole(xc_prop, l).z;
+        for (int i = f; i <= l; ++i) {
+            hyd_prop& p = whole(xc_prop, i);
+            const xc_type& x = xc(i);
+            if ((x.z_init > p.zb && x.z_init > z_last) || x.q_init > kTiny) {
+                p.q = x.q_init;
+                p.z = x.z_init;
             }
-            f_ai = -theta * beta * (1.0 - w) * v * v;
-            break;
         }
-        default:
-            v = 0.0;
-            err_sub(kTag, "no such flow solver", -1);
-            break;
+        whole(xc_prop, l + 1).q = whole(xc_prop, l).q;
     }
 }
 
-void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1>& /*sedmom_2*/,
-                   const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,
-                   FArray<hyd_prop4, 1>& pxc_prop, int /*istep*/, double tt, int start_julday,
-                   double /*ytm_r3*/, double theta, double dt, int isolve,
-                   const FArray<double, 2>& crosloc, const FArray<double, 2>& bottom,
-                   const FArray<double, 2>& rr, FArray<double, 3>& wpm, FArray<point_flag, 2>& dead,
-                   FArray<point_flag, 2>& pdead, FArray<point_flag, 2>& dry,
-                   FArray<point_flag, 2>& block, FArray<point_flag, 2>& fixed_e,
-                   FArray<point_flag, 2>& fixed_d, const FArray<double, 1>& crosmin,
-                   const FArray<double, 1>& crosmax, const FArray<double, 1>& crosmin2,
-                   const FArray<double, 1>& crosmax2, const FArray<double, 1>& botmin,
-                   const FArray<double, 1>& botmax, const FArray<series_type, 1>& us_bc,
-                   FArray<series_type, 1>& ds_bc, const FArray<series_type, 1>& ds_bc2,
-                   const FArray<series_type, 1>& ds_bc3, FArray<series_type, 1>& in_bc,
-                   const FArray<std::int32_t, 1>& xc_id, const FArray<double, 3>& st3,
-                   const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
-                   const FArray<std::int32_t, 1>& nkqf, const FArray<double, 2>& x1qf,
-                   const FArray<double, 2>& x2qf, const FArray<std::int32_t, 1>& locriv, int nxc,
-                   int maxnts, int /*maxpts*/, int nibc_total, int /*maxarea*/, int nriv,
-                   const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& npt,
-                   double grav, double conv_tol, int floodplain_option, int& status, int idebug,
-                   double manning_k, int maxit, bool l_si_units) {
-    auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
+// The stages of one step, sharing the arguments of unsteady_flow, the
+// geometry view and the solver storage.  Continuity coefficients, flux
+// terms, momentum rows, solution and updates are separate stages; the rows
+// of the conditions come from build_condition_rows() in between.
+struct UnsteadyStep {
+    const FArray<xc_type, 1>& xc;
+    FArray<hyd_prop4, 1>& xc_prop;
+    FArray<hyd_prop4, 1>& pxc_prop;
+    const SectionGeometry& geo;
+    UnsteadyWork& w;
+    SparseMatrix& qmat;
+    FArray<double, 1>& qrhs;
+    FArray<double, 1>& qsol;
+    const FArray<std::int32_t, 1>& locriv;
+    const FArray<std::int32_t, 1>& nsta;
+    const FArray<double, 2>& crosloc;
+    int nxc;
+    int nriv;
+    int isolve;
+    int maxit;
+    double tt;
+    double theta;
+    double grav;
+    double conv_tol;
+    double manning_k;
+    double dts;  // step, seconds
+    double th1;  // 1 - theta
+    int& status;
 
-    if (idebug > 0) units().write_list(2, "entry unsteady_flow");
+    int first_of(int r) const { return locriv(r); }
+    int last_of(int r) const { return locriv(r) + nsta(r) - 1; }
+    double& Q(int i) const { return whole(xc_prop, i).q; }
 
-    const SectionGeometry geo{xc,
-                           crosloc,
-                           bottom,
-                           rr,
-                           wpm,
-                           dead,
-                           pdead,
-                           dry,
-                           block,
-                           fixed_e,
-                           fixed_d,
-                           crosmin,
-                           crosmax,
-                           crosmin2,
-                           crosmax2,
-                           botmin,
-                           botmax,
-                           npt,
-                           floodplain_option,
-                           manning_k,
-                           maxit,
-                           idebug};
-    auto first_of = [&](int r) { return locriv(r); };
-    auto last_of = [&](int r) { return locriv(r) + nsta(r) - 1; };
-    auto Q = [&](int i) -> double& { return whole(xc_prop, i).q; };
+    // Zeroes the system and the per-step work arrays.
+    void clear_system() const;
+    // Evaluates every section at its present state, copies the state into
+    // pxc_prop and returns the tolerance of the summed corrections.
+    double present_properties() const;
+    // Continuity: dA_i = R_i + a_i dQ_i + b_i dQ_(i+1) of every section.
+    void continuity() const;
+    // Splits each section's discharge among its sub-sections by conveyance.
+    void split_discharge() const;
+    // Froude number, conveyance slope and momentum flux of every section.
+    void momentum_flux() const;
+    // The momentum row of every reach that is not a condition row.
+    void momentum_rows() const;
+    // Solves the system (band for one river, sparse LU for a network); false
+    // when it is singular.
+    bool solve() const;
+    // Corrects the discharges and searches each section's water surface so
+    // that its area matches continuity.
+    void update(double tol) const;
+    // Dry reaches, the final status, the divergence check and the lateral
+    // structure outflow.
+    void finish() const;
+};
 
-    // First call: storage, then the initial discharges and water surfaces
-    // that the sections give.
-    if (!qmat.allocated() || qmat.order() != nxc) {
-        size_storage(nxc);
-        for (int r = 1; r <= nriv; ++r) {
-            const int f = first_of(r), l = last_of(r);
-            const double z_last = whole(xc_prop, l).z;
-            for (int i = f; i <= l; ++i) {
-                hyd_prop& p = whole(xc_prop, i);
-                const xc_type& x = xc(i);
-                if ((x.z_init > p.zb && x.z_init > z_last) || x.q_init > kTiny) {
-                    p.q = x.q_init;
-                    p.z = x.z_init;
-                }
-            }
-            Q(l + 1) = Q(l);
-        }
-    }
-    UnsteadyWork& w = work();
-    w.reserve(nxc);
-
-    // --- Start of the step --------------------------------------------------
-    status = 0;
-    const double dts = 3600.0 * dt;
-    const double th1 = 1.0 - theta;
-
-    // Lateral inflow at the start of the step.
-    for (int i = 1; i <= nxc; ++i) w.xloc(i) = xc(i).xt;
-    lateralf(tt, idebug, nriv, st3, t3, nqf, nkqf,
-             std::span<const double>(w.xloc.data(), static_cast<std::size_t>(nxc)), x1qf, x2qf,
-             std::span<double>(w.qlat.data(), static_cast<std::size_t>(nxc)), locriv, nsta, maxnts,
-             nibc_total, nxc, isolve);
-    for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf = w.qlat(i);
-
+void UnsteadyStep::clear_system() const {
     // Clear the system (its pattern is kept).
     qmat.zero();
     qrhs.fill(0.0);
     qsol.fill(0.0);
     w.clear();
+}
 
+double UnsteadyStep::present_properties() const {
     // Properties at the present state; the outlet slot's water surface, the
     // tailwater of a weir at the river's end, is the last section's thalweg
     // (free overfall).
@@ -217,8 +154,10 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
         if (area > kTiny) tol += (nsta(r) - 1) * conv_tol / area;
     }
     for (int i = 1; i <= nxc; ++i) pxc_prop(i) = xc_prop(i);
+    return tol;
+}
 
-    // --- Continuity coefficients --------------------------------------------
+void UnsteadyStep::continuity() const {
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
@@ -243,8 +182,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                      store;
         }
     }
+}
 
-    // --- Discharge split among the sub-sections ------------------------------
+void UnsteadyStep::split_discharge() const {
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int k = f; k <= l + 1; ++k) {
@@ -260,8 +200,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
             }
         }
     }
+}
 
-    // --- Froude number, conveyance slope, momentum flux ----------------------
+void UnsteadyStep::momentum_flux() const {
     const double k_max = manning_k / static_cast<double>(0.01f);
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -291,31 +232,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                  w.FAj(i));
         }
     }
+}
 
-    // --- Rows of conditions, junctions and structures -------------------------
-    const UnsteadyRowArgs rows{.geo = geo,
-                               .xc_prop = xc_prop,
-                               .us_bc = us_bc,
-                               .ds_bc = ds_bc,
-                               .ds_bc2 = ds_bc2,
-                               .ds_bc3 = ds_bc3,
-                               .in_bc = in_bc,
-                               .xc_id = xc_id,
-                               .locriv = locriv,
-                               .nsta = nsta,
-                               .qmat = qmat,
-                               .qrhs = qrhs,
-                               .nriv = nriv,
-                               .tt = tt,
-                               .dt = dt,
-                               .start_julday = start_julday,
-                               .isolve = isolve,
-                               .grav = grav,
-                               .conv_tol = conv_tol,
-                               .l_si_units = l_si_units};
-    build_condition_rows(rows, w, status);
-
-    // --- Momentum rows ------------------------------------------------------
+void UnsteadyStep::momentum_rows() const {
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f + 1; i <= l; ++i) {
@@ -442,8 +361,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
             }
         }
     }
+}
 
-    // --- Solve ----------------------------------------------------------------
+bool UnsteadyStep::solve() const {
     bool solved = true;
     if (theta > 0.5) {
         if (nriv == 1) {
@@ -466,60 +386,62 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
             }
         }
     }
+    return solved;
+}
 
-    // --- Updates ----------------------------------------------------------------
-    if (solved) {
-        double sum_dq = 0.0;
-        for (int r = 1; r <= nriv; ++r) {
-            const int f = first_of(r), l = last_of(r);
-            for (int i = f; i <= l + 1; ++i) {
-                Q(i) += qrhs(i);
-                sum_dq += std::abs(qrhs(i));
-            }
+void UnsteadyStep::update(double tol) const {
+    double sum_dq = 0.0;
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l + 1; ++i) {
+            Q(i) += qrhs(i);
+            sum_dq += std::abs(qrhs(i));
         }
-        for (int r = 1; r <= nriv; ++r) {
-            const int f = first_of(r), l = last_of(r);
-            for (int i = f; i <= l; ++i) {
-                hyd_prop4 p = xc_prop(i);
-                const xc_type& x = xc(i);
-                double dA = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
-                const double wet_area = p(4).area + p(4).area_dead;
-                double target = wet_area + dA;
-                if (target < kEmpty) {
-                    target = 0.0;
-                    dA = -wet_area;
-                }
-                p(4).q = (Q(i) + Q(i + 1)) / 2.0;
-                const double bank_width = std::abs(crosloc(std::max(x.rob_point, 1), i) -
-                                                   crosloc(std::max(x.lob_point, 1), i));
-                double width = 0.0;
-                bool converged = false;
-                for (int it = 1; it <= maxit; ++it) {
-                    double wc = p(4).topw + p(4).topw_dead;
-                    if (wc < kTiny) wc = bank_width > kTiny ? bank_width : 1.0;
-                    width = it == 1 ? wc : (wc + width) / 2.0;
-                    const double rem = it == 1 ? dA : target - (p(4).area + p(4).area_dead);
-                    p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
-                    geo.evaluate(i, p);
-                    if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
-                    if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmpty) {
-                        converged = true;
-                        break;
-                    }
-                }
-                if (!converged)
-                    err_sub(kTag, "could not update water surface, tt, xc =", 0, 2, tt, i);
-                p(4).q = Q(i);
-                xc_prop(i) = p;
-            }
-            hyd_prop& outlet = whole(xc_prop, l + 1);
-            outlet.area = whole(xc_prop, l).area;
-            outlet.area_dead = whole(xc_prop, l).area_dead;
-            outlet.z = whole(xc_prop, l).zb;
-        }
-        if (tol > sum_dq) status = 0;
     }
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l; ++i) {
+            hyd_prop4 p = xc_prop(i);
+            const xc_type& x = xc(i);
+            double dA = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
+            const double wet_area = p(4).area + p(4).area_dead;
+            double target = wet_area + dA;
+            if (target < kEmpty) {
+                target = 0.0;
+                dA = -wet_area;
+            }
+            p(4).q = (Q(i) + Q(i + 1)) / 2.0;
+            const double bank_width = std::abs(crosloc(std::max(x.rob_point, 1), i) -
+                                               crosloc(std::max(x.lob_point, 1), i));
+            double width = 0.0;
+            bool converged = false;
+            for (int it = 1; it <= maxit; ++it) {
+                double wc = p(4).topw + p(4).topw_dead;
+                if (wc < kTiny) wc = bank_width > kTiny ? bank_width : 1.0;
+                width = it == 1 ? wc : (wc + width) / 2.0;
+                const double rem = it == 1 ? dA : target - (p(4).area + p(4).area_dead);
+                p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
+                geo.evaluate(i, p);
+                if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
+                if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmpty) {
+                    converged = true;
+                    break;
+                }
+            }
+            if (!converged)
+                err_sub(kTag, "could not update water surface, tt, xc =", 0, 2, tt, i);
+            p(4).q = Q(i);
+            xc_prop(i) = p;
+        }
+        hyd_prop& outlet = whole(xc_prop, l + 1);
+        outlet.area = whole(xc_prop, l).area;
+        outlet.area_dead = whole(xc_prop, l).area_dead;
+        outlet.z = whole(xc_prop, l).zb;
+    }
+    if (tol > sum_dq) status = 0;
+}
 
+void UnsteadyStep::finish() const {
     // Between two dry sections nothing flows.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -540,6 +462,191 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                         -1, 2, tt, i);
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
+}
+
+}  // namespace
+
+void flux(int isolve, double qi, double qj, double qpi, double qpj, double ai, double api,
+          double am, double aj, double fr2i, double theta, double theta1, double beta, double& f,
+          double& v, double& f_qi, double& f_qj, double& f_ai, double& f_am, double& f_aj) {
+    f = v = f_qi = f_qj = f_ai = f_am = f_aj = 0.0;
+    const double awi = theta1 * api + theta * ai;
+    if (awi < kTiny) return;
+    const double qwi = theta1 * qpi + theta * qi;
+    const double qwj = theta1 * qpj + theta * qj;
+    const double qbar = (qwi + qwj) / 2.0;
+    const double w = std::min(1.0, fr2i);
+    switch (isolve) {
+        case 2:  // centred
+            v = qbar / awi;
+            f = beta * v * qbar;
+            f_qi = f_qj = theta * beta * v;
+            f_ai = -theta * beta * v * v;
+            break;
+        case 3: {  // upwind-diffused
+            const double den = (1.0 - w) * awi + w * (qbar > 0.0 ? am : aj);
+            v = den > kTiny ? qbar / den : 0.0;
+            f = beta * v * qbar - w * std::abs(v) * (qwj - qwi);
+            f_qi = theta * beta * (v / 2.0 + w * std::abs(v));
+            f_qj = theta * beta * (v / 2.0 - w * std::abs(v));
+            f_ai = -theta * beta * v * v;
+            if (qbar > 0.0)
+                f_am = -theta * beta * w * v * v;
+            else
+                f_aj = -theta * beta * w * v * v;
+            break;
+        }
+        case 4: {  // upwind-weighted
+            const bool down = qi + qj > 0.0;
+            const double qe = down ? ((1.0 + w) * qwi + (1.0 - w) * qwj) / 2.0
+                                   : ((1.0 + w) * qwj + (1.0 - w) * qwi) / 2.0;
+            const double den = (1.0 - w) * awi + w * (down ? am : aj);
+            v = den > kTiny ? qe / den : 0.0;
+            f = beta * qe * v;
+            if (down) {
+                f_qi = theta * beta * (1.0 + w) * v / 2.0;
+                f_qj = theta * beta * (1.0 - w) * v / 2.0;
+                f_am = -theta * beta * w * v * v;
+            } else {
+                f_qi = theta * beta * (1.0 - w) * v / 2.0;
+                f_qj = theta * beta * (1.0 + w) * v / 2.0;
+                f_aj = -theta * beta * w * v * v;
+            }
+            f_ai = -theta * beta * (1.0 - w) * v * v;
+            break;
+        }
+        default:
+            v = 0.0;
+            err_sub(kTag, "no such flow solver", -1);
+            break;
+    }
+}
+
+void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1>& /*sedmom_2*/,
+                   const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,
+                   FArray<hyd_prop4, 1>& pxc_prop, int /*istep*/, double tt, int start_julday,
+                   double /*ytm_r3*/, double theta, double dt, int isolve,
+                   const FArray<double, 2>& crosloc, const FArray<double, 2>& bottom,
+                   const FArray<double, 2>& rr, FArray<double, 3>& wpm, FArray<point_flag, 2>& dead,
+                   FArray<point_flag, 2>& pdead, FArray<point_flag, 2>& dry,
+                   FArray<point_flag, 2>& block, FArray<point_flag, 2>& fixed_e,
+                   FArray<point_flag, 2>& fixed_d, const FArray<double, 1>& crosmin,
+                   const FArray<double, 1>& crosmax, const FArray<double, 1>& crosmin2,
+                   const FArray<double, 1>& crosmax2, const FArray<double, 1>& botmin,
+                   const FArray<double, 1>& botmax, const FArray<series_type, 1>& us_bc,
+                   FArray<series_type, 1>& ds_bc, const FArray<series_type, 1>& ds_bc2,
+                   const FArray<series_type, 1>& ds_bc3, FArray<series_type, 1>& in_bc,
+                   const FArray<std::int32_t, 1>& xc_id, const FArray<double, 3>& st3,
+                   const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
+                   const FArray<std::int32_t, 1>& nkqf, const FArray<double, 2>& x1qf,
+                   const FArray<double, 2>& x2qf, const FArray<std::int32_t, 1>& locriv, int nxc,
+                   int maxnts, int /*maxpts*/, int nibc_total, int /*maxarea*/, int nriv,
+                   const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& npt,
+                   double grav, double conv_tol, int floodplain_option, int& status, int idebug,
+                   double manning_k, int maxit, bool l_si_units) {
+    auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
+
+    if (idebug > 0) units().write_list(2, "entry unsteady_flow");
+
+    const SectionGeometry geo{.xc = xc,
+                              .crosloc = crosloc,
+                              .bottom = bottom,
+                              .rr = rr,
+                              .wpm = wpm,
+                              .dead = dead,
+                              .pdead = pdead,
+                              .dry = dry,
+                              .block = block,
+                              .fixed_e = fixed_e,
+                              .fixed_d = fixed_d,
+                              .crosmin = crosmin,
+                              .crosmax = crosmax,
+                              .crosmin2 = crosmin2,
+                              .crosmax2 = crosmax2,
+                              .botmin = botmin,
+                              .botmax = botmax,
+                              .npt = npt,
+                              .floodplain_option = floodplain_option,
+                              .manning_k = manning_k,
+                              .maxit = maxit,
+                              .idebug = idebug};
+    // First call: storage, then the initial discharges and water surfaces
+    // that the sections give.
+    if (!qmat.allocated() || qmat.order() != nxc) {
+        size_storage(nxc);
+        take_initial_values(xc, xc_prop, locriv, nsta, nriv);
+    }
+    UnsteadyWork& w = work();
+    w.reserve(nxc);
+
+    // Start of the step.
+    status = 0;
+    const double dts = 3600.0 * dt;
+    const double th1 = 1.0 - theta;
+
+    // Lateral inflow at the start of the step.
+    for (int i = 1; i <= nxc; ++i) w.xloc(i) = xc(i).xt;
+    lateralf(tt, idebug, nriv, st3, t3, nqf, nkqf,
+             std::span<const double>(w.xloc.data(), static_cast<std::size_t>(nxc)), x1qf, x2qf,
+             std::span<double>(w.qlat.data(), static_cast<std::size_t>(nxc)), locriv, nsta, maxnts,
+             nibc_total, nxc, isolve);
+    for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf = w.qlat(i);
+
+    const UnsteadyStep step{.xc = xc,
+                            .xc_prop = xc_prop,
+                            .pxc_prop = pxc_prop,
+                            .geo = geo,
+                            .w = w,
+                            .qmat = qmat,
+                            .qrhs = qrhs,
+                            .qsol = qsol,
+                            .locriv = locriv,
+                            .nsta = nsta,
+                            .crosloc = crosloc,
+                            .nxc = nxc,
+                            .nriv = nriv,
+                            .isolve = isolve,
+                            .maxit = maxit,
+                            .tt = tt,
+                            .theta = theta,
+                            .grav = grav,
+                            .conv_tol = conv_tol,
+                            .manning_k = manning_k,
+                            .dts = dts,
+                            .th1 = th1,
+                            .status = status};
+    step.clear_system();
+    const double tol = step.present_properties();
+    step.continuity();
+    step.split_discharge();
+    step.momentum_flux();
+
+    // Rows of conditions, junctions and structures.
+    const UnsteadyRowArgs rows{.geo = geo,
+                               .xc_prop = xc_prop,
+                               .us_bc = us_bc,
+                               .ds_bc = ds_bc,
+                               .ds_bc2 = ds_bc2,
+                               .ds_bc3 = ds_bc3,
+                               .in_bc = in_bc,
+                               .xc_id = xc_id,
+                               .locriv = locriv,
+                               .nsta = nsta,
+                               .qmat = qmat,
+                               .qrhs = qrhs,
+                               .nriv = nriv,
+                               .tt = tt,
+                               .dt = dt,
+                               .start_julday = start_julday,
+                               .isolve = isolve,
+                               .grav = grav,
+                               .conv_tol = conv_tol,
+                               .l_si_units = l_si_units};
+    build_condition_rows(rows, w, status);
+
+    step.momentum_rows();
+    if (step.solve()) step.update(tol);
+    step.finish();
 
     if (idebug > 0) units().write_list(2, "exit  unsteady_flow");
 }

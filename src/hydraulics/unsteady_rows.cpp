@@ -7,13 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "hydraulics/bridge.hpp"
-#include "hydraulics/dam_break.hpp"
-#include "hydraulics/normal_depth.hpp"
-#include "hydraulics/radial_gate.hpp"
-#include "hydraulics/reservoir.hpp"
-#include "hydraulics/weir.hpp"
-#include "model/bc_interp.hpp"
+#include "hydraulics/conditions.hpp"
+#include "model/bc_codes.hpp"
 #include "model/err_sub.hpp"
 
 namespace zephra {
@@ -21,17 +16,6 @@ namespace zephra {
 namespace {
 
 constexpr const char* kTag = "unsteady_flow";
-// Coefficients of a structure copied for its evaluation and written back.
-constexpr int kWorkingCoefs = 60;
-// Top width below which a rating's slope is not divided by it (single
-// precision, as the model holds it).
-constexpr double kMinRatingWidth = 0.001f;
-
-// Linear lookup of a series column against another at p.
-double lookup(const FArray<double, 1>& values, const FArray<double, 1>& abscissas, double p,
-              int n) {
-    return bc_interp(values.data(), abscissas.data(), p, n, 2);
-}
 
 // Whole-section record of a slot.
 inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
@@ -73,34 +57,6 @@ void power_law_outlet(double pa, double pb, double pc, double z_ref, double b_re
 
 namespace {
 
-// Stage condition: the discharge that brings section m to the stage s_t
-// within the step, the stage held at least at the section's critical
-// elevation.  At the upstream end the stage is fed by the inflow, elsewhere
-// it is drained by the outflow.
-double stage_discharge(const UnsteadyRowArgs& g, int m, double s_t, bool upstream_end, double dts,
-                       int& status) {
-    hyd_prop4 copy = g.xc_prop(m);
-    critical_depth1(m, m, false, g.geo.crosloc, g.geo.bottom, g.geo.npt, g.geo.crosmin, g.geo.crosmax, g.geo.crosmin2,
-                    g.geo.crosmax2, g.geo.botmin, g.geo.botmax, g.geo.xc, g.xc_prop, g.grav, g.conv_tol,
-                    g.geo.floodplain_option, g.geo.maxit, status, g.geo.idebug);
-    s_t = std::max(copy(4).zc, s_t);
-    copy(4).z = s_t;
-    const int n = g.geo.npt(m);
-    int st = 0;
-    section_properties(
-        g.geo.xc(m), copy, column(g.geo.bottom, m), column(g.geo.crosloc, m), column(g.geo.dry, m),
-        column(g.geo.dead, m), column(g.geo.pdead, m), column(g.geo.block, m), g.geo.crosloc(1, m), g.geo.crosloc(n, m),
-        std::span<double>(&g.geo.wpm(1, m, 1), static_cast<std::size_t>(g.geo.wpm.extent(1))),
-        column(g.geo.rr, m), g.geo.manning_k, g.geo.maxit, n, st, g.geo.idebug);
-    const hyd_prop& cur = g.xc_prop(m)(4);
-    const double dA = (copy(4).area + copy(4).area_dead) - (cur.area + cur.area_dead);
-    if (copy(4).istat == -1) return 0.0;
-    const double cw = std::sqrt(g.grav * copy(4).area / copy(4).topw);
-    const double lc = g.geo.xc(m).cvlen_ch;
-    const double rate = dA / std::max(1.0 / cw, dts / lc);
-    return upstream_end ? cur.q + rate : cur.q - rate;
-}
-
 // Junction row at the upstream end (row f) or the downstream end (row l + 1)
 // of river r: the flow balance when r has the largest number of the rivers
 // listed, else the tie of r's junction section to that river's.
@@ -118,7 +74,7 @@ void junction_row(const UnsteadyRowArgs& g, UnsteadyWork& w, const series_type& 
         const int e = rec.jriv(k);
         if (!upstream_end && e > 0 && e != r) {
             const series_type& up = g.us_bc(e);
-            if (up.bc_type == 0)
+            if (up.bc_type == bc_code::junction)
                 for (int m = 1; m <= up.npts; ++m)
                     if (up.jriv(m) == r) return -e;
         }
@@ -172,7 +128,6 @@ void junction_row(const UnsteadyRowArgs& g, UnsteadyWork& w, const series_type& 
 void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status) {
     const double dts = 3600.0 * g.dt;
     const double t_e = g.tt - g.dt / 2.0;
-    FFixed<double, 180> coef{};
 
     for (int r = 1; r <= g.nriv; ++r) {
         const int f = g.locriv(r);
@@ -203,114 +158,20 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
             const double b_ref = pref.topw;
             // Direction of the flow arriving at the row.
             const double s = (i > f && whole(g.xc_prop, i - 1).q < 0.0) ? -1.0 : 1.0;
-            double qb = 0.0, d1 = 0.0, d2 = 0.0;
-            bool lateral_gate = false;
-
-            switch (rec.bc_type) {
-                case 0:
-                    junction_row(g, w, rec, r, i, pos == Position::upstream);
-                    continue;
-                case 1: {
-                    const double s_t = lookup(rec.ytab, rec.xtab, t_e, rec.npts);
-                    qb = stage_discharge(g, std::max(i - 1, f), s_t, pos == Position::upstream, dts,
-                                         status);
-                    break;
-                }
-                case 2:
-                    qb = lookup(rec.ytab, rec.xtab, t_e, rec.npts);
-                    break;
-                case 3:
-                    qb = lookup(rec.xtab, rec.ytab, z_ref, rec.npts);
-                    if (b_ref > kMinRatingWidth)
-                        d1 = (lookup(rec.xtab, rec.ytab, z_ref + 0.01, rec.npts) -
-                              lookup(rec.xtab, rec.ytab, z_ref - 0.01, rec.npts)) /
-                             (0.02 * b_ref);
-                    else
-                        d1 = 1.0;
-                    break;
-                case 4: {
-                    const hyd_prop& pu = whole(g.xc_prop, i - 1);
-                    const hyd_prop& pd = whole(g.xc_prop, i);
-                    weir_q(rec.coef(1), rec.coef(2), rec.coef(3), pu.z, pd.z, w.V(i - 1), w.V(i),
-                           qb, d1, d2, static_cast<int>(rec.coef(4)));
-                    if (pu.topw > 0.0) d1 = s * d1 / pu.topw;
-                    if (pd.topw > 0.0) d2 = s * d2 / pd.topw;
-                    break;
-                }
-                case 5:
-                    err_sub(kTag, "normal depth boundary condition not available for unsteady flow",
-                            -1);
-                    break;
-                case 6: {
-                    // Tailwater from the section after the structure's downstream
-                    // section, within the river.
-                    const int d = std::min(i + 1, l);
-                    const hyd_prop& pu = whole(g.xc_prop, i - 1);
-                    const hyd_prop& pd = whole(g.xc_prop, d);
-                    const double qi = whole(g.xc_prop, i).q;
-                    auto slope = [qi](const hyd_prop& p) {
-                        if (p.conv <= 1e-10) return 0.0;
-                        const double x = qi / p.conv;
-                        return x * x;
-                    };
-                    qb = qi;
-                    bridge(rec.coef, rec.xtab, rec.ytab, rec.npts, pu.z, pu.area, pu.hydrad,
-                           pu.topw, slope(pu), pd.z, pd.area, pd.hydrad, pd.topw, slope(pd),
-                           g.geo.xc(i).len_ch, s, qb, d1, d2, g.geo.idebug);
-                    break;
-                }
-                case 7:
-                    err_sub(kTag, "culvert boundary condition not available", -1);
-                    break;
-                case 8: {
-                    const hyd_prop& pu = whole(g.xc_prop, i - 1);
-                    const hyd_prop& pd = whole(g.xc_prop, i);
-                    for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
-                    double zu = pu.z;
-                    qb = pd.q;
-                    gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, w.V(i - 1), w.V(i),
-                               g.tt - g.dt, qb, d1, d2, g.isolve);
-                    if (state_rec)
-                        for (int c = 1; c <= kWorkingCoefs; ++c) state_rec->coef(c) = coef(c);
-                    // Per unit of area; no width, no finite slope.
-                    d1 = pu.topw > 0.0 ? d1 / pu.topw : 0.0;
-                    d2 = pd.topw > 0.0 ? d2 / pd.topw : 0.0;
-                    lateral_gate = static_cast<int>(rec.coef(9)) == 1;
-                    break;
-                }
-                case 9:
-                    power_law_outlet(rec.coef(1), rec.coef(2), rec.coef(3), z_ref, b_ref, qb, d1);
-                    break;
-                case 11:
-                    controlled_outlet(t_e, rec, g.ds_bc2(r), z_ref, b_ref, qb, d1);
-                    break;
-                case 12: {
-                    const hyd_prop& pl = whole(g.xc_prop, l);
-                    qb = whole(g.xc_prop, l + 1).q;
-                    double du = 0.0, dd = 0.0;
-                    // The control length of the last section: the outlet slot
-                    // shares it as read, but the section interpolation leaves a
-                    // moved outlet slot without lengths.
-                    reservoircalculation(g.start_julday, g.tt, dts, g.us_bc(r), g.ds_bc(r),
-                                         g.ds_bc2(r), g.ds_bc3(r), g.geo.xc(l).cvlen_ch, pl.z, pl.area,
-                                         pl.topw, pl.q, qb, du, dd, g.geo.idebug);
-                    break;
-                }
-                case 13: {
-                    const hyd_prop& pu = whole(g.xc_prop, i - 1);
-                    const hyd_prop& pd = whole(g.xc_prop, i);
-                    for (int c = 1; c <= kWorkingCoefs; ++c) coef(c) = rec.coef(c);
-                    dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw,
-                              pd.z, pd.area, pd.topw, qb, d1, d2, g.dt, g.tt, g.geo.idebug,
-                              g.l_si_units);
-                    if (state_rec)
-                        for (int c = 1; c <= kWorkingCoefs; ++c) state_rec->coef(c) = coef(c);
-                    break;
-                }
-                default:
-                    err_sub(kTag, "no such boundary condition available", -1);
-                    break;
+            if (rec.bc_type == bc_code::junction) {
+                junction_row(g, w, rec, r, i, pos == Position::upstream);
+                continue;
             }
+            const ConditionRelations& rel = relations(rec.bc_type);
+            UnsteadyRow row;
+            if (rel.unsteady_row)
+                rel.unsteady_row({g, w, rec, state_rec, r, i, f, l, pos == Position::upstream, z_ref,
+                                  b_ref, s, t_e, dts, status},
+                                 row);
+            else
+                err_sub(kTag, "no such boundary condition available", -1);
+            const double qb = row.qb, d1 = row.d1, d2 = row.d2;
+            const bool lateral_gate = row.lateral;
 
             if (lateral_gate) {
                 // The gate withdraws its discharge beside the river: the reach

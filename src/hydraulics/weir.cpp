@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hydraulics/conditions.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
+#include "model/weir_slots.hpp"
 
 namespace zephra {
 
@@ -96,5 +98,68 @@ void weir_z(double zc, double c1, double c2, double& zu, double zd, double /*vd*
     err_sub("weir", "wse did not converge", 0);
     zu = z;
 }
+
+}  // namespace zephra
+
+// --- Relations with the flow solvers --------------------------------------------
+
+namespace zephra {
+
+namespace {
+
+// An inline weir sets the upstream water surface that passes the reach's
+// discharge; a lateral weir is left to the energy equation (and refused by
+// the steady solution).
+Relation weir_step(const StepStageCall& c) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(weir_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    hyd_prop& U = c.u(4);
+    const hyd_prop& D = c.d(4);
+    weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
+           bc.coef(weir_slot::length), U.z, D.z, D.vel, U.q, flag);
+    return Relation::applied;
+}
+
+Relation weir_network(const NetworkRowCall& c, NetworkRow& row) {
+    series_type& bc = c.bc;
+    const int flag = static_cast<int>(bc.coef(weir_slot::kind));
+    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
+    if (flag != 0) return Relation::energy;
+    double zs = c.A.z;
+    weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
+           bc.coef(weir_slot::length), zs, c.B.z, c.B.vel, c.A.q, flag);
+    row.b = c.A.z - zs;
+    return Relation::applied;
+}
+
+// Free overfall at a river's end: critical flow over the crest.
+Relation weir_downstream(const DownstreamStageCall& c, double& zd) {
+    const series_type& dsr = c.bc;
+    zd = dsr.coef(weir_slot::crest) +
+         std::pow(c.q / ((2.0 / 3.0) * std::sqrt(c.grav + c.grav) *
+                         dsr.coef(weir_slot::coefficient) * dsr.coef(weir_slot::length)),
+                  2.0 / 3.0);
+    return Relation::applied;
+}
+
+void weir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
+    const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    weir_q(rec.coef(weir_slot::crest), rec.coef(weir_slot::coefficient),
+           rec.coef(weir_slot::length), pu.z, pd.z, c.w.V(c.i - 1), c.w.V(c.i), row.qb, row.d1,
+           row.d2, static_cast<int>(rec.coef(weir_slot::kind)));
+    if (pu.topw > 0.0) row.d1 = c.s * row.d1 / pu.topw;
+    if (pd.topw > 0.0) row.d2 = c.s * row.d2 / pd.topw;
+}
+
+}  // namespace
+
+const ConditionRelations weir_relations{.step_stage = weir_step,
+                                        .network_row = weir_network,
+                                        .downstream_stage = weir_downstream,
+                                        .unsteady_row = weir_unsteady};
 
 }  // namespace zephra

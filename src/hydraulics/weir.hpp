@@ -8,11 +8,7 @@
 // approach, so the coefficient C carries length^0.5/time in the unit system
 // of the run.  Neither routine keeps state or allocates.
 //
-// The record of a weir condition holds
-//   coef(1)  crest elevation
-//   coef(2)  weir coefficient C
-//   coef(3)  crest length L
-//   coef(4)  kind, truncated to an integer: 0 inline weir, 1 lateral weir
+// The coef slots of a weir record are named in model/weir_slots.hpp.
 #pragma once
 
 namespace zephra {

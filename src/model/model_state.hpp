@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/bc_codes.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {
@@ -32,11 +33,16 @@ using point_flag = std::int32_t;
 // Record types
 // ---------------------------------------------------------------------------
 
+// coef slots 1 to coef_slots_in_use hold every structure's values and
+// run-time state (the *_slots.hpp headers name them); the reader clears them
+// for each river, and a structure's evaluation works on a copy of them.
+inline constexpr int coef_slots_in_use = 60;
+
 // One boundary condition: the river-end records us_bc, ds_bc, ds_bc2, ds_bc3
 // and the internal conditions in_bc.  Columns that an array does not use stay
 // unallocated.
 struct series_type {
-    std::int32_t bc_type = 0;
+    std::int32_t bc_type = 0;  // bc_code::Code
     std::int32_t npts = 0;
     double xloc = 0.0;
     FArray<double, 1> xtab;   // maxnts

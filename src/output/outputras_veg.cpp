@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/gate_slots.hpp"
 #include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
@@ -22,9 +23,6 @@ using fio::FItem;
 // Two stations count as the same when they differ by less than this
 // (a single-precision 0.01).
 constexpr double kStationTol = 0.01f;
-
-// Internal condition code of a radial gate.
-constexpr std::int32_t kRadialGate = 8;
 
 // Identifier the interpolation gives the sections it adds.
 constexpr std::string_view kInterpolatedId = "interp";
@@ -151,7 +149,7 @@ private:
         const int k = s_.xc_id(i);
         if (k <= 0 || !s_.in_bc.allocated() || k > s_.in_bc.extent(1)) return nullptr;
         const series_type& g = s_.in_bc(k);
-        if (g.bc_type != kRadialGate || static_cast<int>(g.coef(10)) != 0) return nullptr;
+        if (g.bc_type != bc_code::radial_gate || static_cast<int>(g.coef(gate_slot::form)) != 0) return nullptr;
         return &g;
     }
 
@@ -383,9 +381,11 @@ private:
         units().write_line(u_,
                            "IW Gate Name Wd,H,Inv,GCoef,Exp_T,Exp_O,Exp_H,Type,WCoef,Is_Ogee,"
                            "SpillHt,DesHd,#Openings");
-        units().write(u_, "(a,i2,9(a,f8.2),a,a)", "Gate #", gates_, ",", g.coef(2), ",", g.coef(3),
-                      ",", g.coef(4), ",", g.coef(1), ",", g.coef(5), ",", g.coef(6), ",",
-                      g.coef(7), ",", 1.0, ",", g.coef(8), ",", "0 ,,,1,27,.8");
+        units().write(u_, "(a,i2,9(a,f8.2),a,a)", "Gate #", gates_, ",", g.coef(gate_slot::width), ",",
+                      g.coef(gate_slot::trunnion_height), ",", g.coef(gate_slot::invert), ",",
+                      g.coef(gate_slot::gcoef), ",", g.coef(gate_slot::exp_trunnion), ",",
+                      g.coef(gate_slot::exp_opening), ",", g.coef(gate_slot::exp_head), ",", 1.0,
+                      ",", g.coef(gate_slot::weir_coef), ",", "0 ,,,1,27,.8");
         units().write(u_, "(f8.2)", (station(1, i) + station(npt, i)) * 0.5);
     }
 

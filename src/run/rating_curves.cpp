@@ -119,7 +119,7 @@ void fill_rating_run(RatingCurveArrays& a, int m) {
                 s.rating_curve_flows(j + 1, m, r) - s.rating_curve_flows(j, m, r);
         }
         series_type& us = a.us_bc_tmp(r);
-        us.bc_type = 2;
+        us.bc_type = bc_code::flow;
         us.npts = 1;
         us.xtab(1) = 0.0;
         us.ytab(1) = s.rating_curve_flows(1, m, r);

@@ -15,7 +15,7 @@
 namespace {
 
 using zephra::series_type;
-namespace Slot = zephra::ReservoirSlot;
+namespace Slot = zephra::reservoir_slot;
 
 constexpr int kRows = 8;
 constexpr double kStep = 3600.0;  // one-hour step, seconds

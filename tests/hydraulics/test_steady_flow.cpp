@@ -110,11 +110,7 @@ TEST_F(SteadyCase, SymmetricTributariesShareTheJunctionLevel) {
 
 // The geometry view of the model state that the solvers evaluate.
 zephra::SectionGeometry geometry(int maxit = 60) {
-    auto& s = state();
-    return {s.xc,       s.crosloc,  s.bottom, s.rr,      s.wpm,     s.dead,
-            s.pdead,    s.dry,      s.block,  s.fixed_e, s.fixed_d, s.crosmin,
-            s.crosmax,  s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.npt,
-            s.floodplain_option, s.manning_k, maxit, 0};
+    return zephra::SectionGeometry::of_state(state(), maxit, 0);
 }
 
 TEST_F(SteadyCase, SplitAndRejoinIsSolvedAsOneGroup) {

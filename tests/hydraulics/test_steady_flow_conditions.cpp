@@ -204,7 +204,7 @@ TEST_F(SteadyCase, RefusedConditionsEndTheRun) {
     TearDown();
     SetUp();
     load("steady_flow_uniform");
-    state().ds_bc(1).bc_type = 6;
+    state().ds_bc(1).bc_type = zephra::bc_code::bridge;
     const std::string err = stops([&] { solve(0, 0.0); });
     EXPECT_NE(err.find("this downstream b.c. option is not operable for steady flow, "
                        "exiting....."),

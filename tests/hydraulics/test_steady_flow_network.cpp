@@ -20,11 +20,7 @@ using zephra::state;
 using zephra_test::SteadyCase;
 
 zephra::SectionGeometry geometry(int maxit = 60) {
-    auto& s = state();
-    return {s.xc,       s.crosloc,  s.bottom, s.rr,      s.wpm,     s.dead,
-            s.pdead,    s.dry,      s.block,  s.fixed_e, s.fixed_d, s.crosmin,
-            s.crosmax,  s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.npt,
-            s.floodplain_option, s.manning_k, maxit, 0};
+    return zephra::SectionGeometry::of_state(state(), maxit, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -63,7 +59,7 @@ zephra::FArray<zephra::series_type, 1> downstream(const std::vector<std::vector<
     for (int r = 1; r <= ds.extent(1); ++r) {
         const auto& l = lists[static_cast<std::size_t>(r - 1)];
         auto& bc = ds(r);
-        bc.bc_type = l.empty() ? 1 : 0;
+        bc.bc_type = l.empty() ? zephra::bc_code::stage : zephra::bc_code::junction;
         bc.npts = static_cast<int>(l.size());
         bc.jriv.allocate(std::max<int>(1, ds.extent(1)));
         for (std::size_t j = 0; j < l.size(); ++j) bc.jriv(static_cast<int>(j) + 1) = l[j];

@@ -56,7 +56,7 @@ TEST_F(UnsteadyFlow, UniformFlowStaysUniformUnderEveryMethodAndOutlet) {
         series_type& ds = s.ds_bc(1);
         if (c.outlet == rating) {
             // Manning discharges of the last section around the normal depth.
-            ds.bc_type = 3;
+            ds.bc_type = zephra::bc_code::rating_table;
             ds.npts = 3;  // the table's extent
             const int l = last(1);
             const double zn = z(l);
@@ -69,7 +69,7 @@ TEST_F(UnsteadyFlow, UniformFlowStaysUniformUnderEveryMethodAndOutlet) {
             set_section(l, zn, 50.0);
         } else if (c.outlet == power_law) {
             // z = pa Q^0.6 + bed, through the normal depth at 50 m3/s.
-            ds.bc_type = 9;
+            ds.bc_type = zephra::bc_code::power_law;
             ds.coef(1) = yn / std::pow(50.0, 0.6);
             ds.coef(2) = 0.6;
             ds.coef(3) = 100.0;
@@ -92,7 +92,7 @@ TEST_F(UnsteadyFlow, StageConditionsFeedAndDrainTheirSections) {
     load("unsteady_uniform");
     ModelState& s = state();
     series_type& us = s.us_bc(1);
-    us.bc_type = 1;
+    us.bc_type = zephra::bc_code::stage;
     us.npts = 3;
     us.xtab(1) = 0.0;
     us.xtab(2) = 0.5;
@@ -152,7 +152,7 @@ TEST_F(UnsteadyFlow, ClosedEndStoresTheInflowVolume) {
     series_type& us = s.us_bc(1);
     us.ytab(1) = us.ytab(2) = q_in;
     series_type& ds = s.ds_bc(1);
-    ds.bc_type = 2;  // no outflow
+    ds.bc_type = zephra::bc_code::flow;  // no outflow
     ds.ytab(1) = ds.ytab(2) = 0.0;
     q(first(1)) = q_in;  // the inflow runs from the start
 

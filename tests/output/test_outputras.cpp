@@ -63,7 +63,7 @@ void zones(int i, std::vector<double> loc, std::vector<double> n) {
 }
 void gate(int k, double xloc, double form) {
     auto& g = state().in_bc(k);
-    g.bc_type = 8;
+    g.bc_type = zephra::bc_code::radial_gate;
     g.xloc = xloc;
     const double coef[8] = {0.72, 12.0, 3.5, 98.0, 0.0, 1.0, 0.5, 2.6};
     for (int j = 1; j <= 8; ++j) g.coef(j) = coef[j - 1];

@@ -181,7 +181,7 @@ TEST_F(TimeLoopState, RatingRunsOfEachRiver) {
         s.rating_curve_station(j, 1) = station[j - 1];
         for (int m = 1; m <= 2; ++m) s.rating_curve_flows(j, m, 1) = flows[j - 1][m - 1];
     }
-    s.us_bc(2).bc_type = 0;
+    s.us_bc(2).bc_type = zephra::bc_code::junction;
     s.us_bc(2).npts = 1;
     s.us_bc(2).jriv(1) = 1;
     s.nkqf(2) = 1;
@@ -226,7 +226,7 @@ TEST_F(TimeLoopState, RatingRunsOfEachRiver) {
     s.num_flows_rating_curve(1) = 0;
     s.num_station_rating_curve(2) = 1;
     s.num_flows_rating_curve(2) = 3;
-    s.us_bc(1).bc_type = 2;
+    s.us_bc(1).bc_type = zephra::bc_code::flow;
     s.us_bc(1).npts = 1;
     s.us_bc(1).ytab(1) = 7.0;
     EXPECT_EQ(rating_curve_runs(), 3);
