@@ -137,15 +137,7 @@ void fixed_update(AdjustCall& a) {
     }
 }
 
-}  // namespace thickness_detail
-
-namespace {
-
-using thickness_detail::AdjustCall;
-using thickness_detail::AdjustWork;
-
-// Sizes the work storage once per run; storage that cannot be had ends the
-// run, since no layer can be updated without it.
+// Sized once per run; without it no layer can be updated.
 AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf) {
     try {
         AdjustWork& w = run_scratch().area<AdjustWork>();
@@ -156,12 +148,21 @@ AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf) {
             for (FArray<double, 1>* v : {&w.dz, &w.p, &w.e, &w.c, &w.T, &w.t, &w.M, &w.q})
                 v->allocate(nc);
         w.stack.size(std::max(maxlay, 0), nc);
+        if (!w.cvlen.allocated() || w.cvlen.extent(1) != nx) w.cvlen.allocate(nx);
         return w;
     } catch (const std::bad_alloc&) {
         err_sub("thicknessAdjust", "ERROR allocating memory for nlay_pts array", -1);
         terminate_run(1);  // not reached: the fatal report ends the run
     }
 }
+
+}  // namespace thickness_detail
+
+namespace {
+
+using thickness_detail::AdjustCall;
+using thickness_detail::AdjustWork;
+using thickness_detail::adjust_work;
 
 }  // namespace
 
@@ -224,12 +225,8 @@ void thicknessAdjust_of_state(double dts_sec, const FArray<double, 3>& pn_exch,
                               const FArray<double, 2>& wid_dep, const FArray<double, 2>& wid_wet,
                               const FArray<double, 2>& tube_edge, int idebug) {
     ModelState& s = state();
-    // The control lengths of the sections as one array, kept for the run.
-    struct ControlLengths {
-        FArray<double, 1> v;
-    };
-    FArray<double, 1>& cvlen = run_scratch().area<ControlLengths>().v;
-    if (!cvlen.allocated() || cvlen.extent(1) != s.nxc) cvlen.allocate(std::max(s.nxc, 0));
+    // The control lengths of the sections as one array.
+    FArray<double, 1>& cvlen = adjust_work(s.maxpts, s.nxc, s.maxlay, s.nf).cvlen;
     for (int i = 1; i <= s.nxc; ++i) cvlen(i) = s.xc(i).cvlen_ch;
     thicknessAdjust(dts_sec, s.nriv, s.nsta, s.nstube, s.locriv, s.zlay, s.pn, s.eta, s.eta_i,
                     pn_exch, dvol_class, dvol_net, dz_solid, s.pnn_mass, s.zlayn, s.etan, zact,

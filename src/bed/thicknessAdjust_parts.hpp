@@ -17,7 +17,12 @@ struct AdjustWork {
     FArray<double, 1> dz, p, e, c;     // (nf)
     FArray<double, 1> T, t, M, q;      // (nf)
     BedStack stack;                    // a tube's or point's stack being worked on
+    FArray<double, 1> cvlen;           // (nxc): control lengths, for the call helper
 };
+
+// The run's work storage, sized for these extents; storage that cannot be
+// had ends the run.
+AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf);
 
 struct AdjustCall {
     FArray<double, 3>& zlay;
