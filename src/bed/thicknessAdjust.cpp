@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "bed/thicknessAdjust_parts.hpp"
+#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
-#include "support/termination.hpp"
 
 namespace zephra {
 
@@ -139,7 +138,8 @@ void fixed_update(AdjustCall& a) {
 
 // Sized once per run; without it no layer can be updated.
 AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf) {
-    try {
+    AdjustWork* work = nullptr;
+    allocate_or_stop("thicknessAdjust", "nlay_pts array", [&] {
         AdjustWork& w = run_scratch().area<AdjustWork>();
         const int np = std::max(maxpts, 0), nx = std::max(nxc, 0), nc = std::max(nf, 0);
         if (!w.nlay_pts.allocated() || w.nlay_pts.extent(1) != np || w.nlay_pts.extent(2) != nx)
@@ -149,11 +149,9 @@ AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf) {
                 v->allocate(nc);
         w.stack.size(std::max(maxlay, 0), nc);
         if (!w.cvlen.allocated() || w.cvlen.extent(1) != nx) w.cvlen.allocate(nx);
-        return w;
-    } catch (const std::bad_alloc&) {
-        err_sub("thicknessAdjust", "ERROR allocating memory for nlay_pts array", -1);
-        terminate_run(1);  // not reached: the fatal report ends the run
-    }
+        work = &w;
+    });
+    return *work;
 }
 
 }  // namespace thickness_detail
@@ -206,7 +204,9 @@ void thicknessAdjust(double /*dts_sec*/, int nriv, const FArray<std::int32_t, 1>
                 a.dzb = 0.0;
                 for (int m = 1; m <= nf; ++m) {
                     w.dz(m) = width > 1e-10 ? dvol_class(i, j, m) / (cvlen_ch(i) * width) : 0.0;
-                    a.dzb += w.dz(m) / eta_tube(i, j, m);
+                    // A class without exchange adds nothing, whatever its
+                    // solids fraction.
+                    if (w.dz(m) != 0.0) a.dzb += w.dz(m) / eta_tube(i, j, m);
                 }
                 if (zact(i, j) < 1e-10) continue;
 

@@ -115,7 +115,7 @@ void erode_or_deposit(AdjustCall& a, BedStack& s) {
                 M(m) = 0.0;
                 t(m) = content;
             }
-            dzk += t(m) / s.e(k, m);
+            if (t(m) != 0.0) dzk += t(m) / s.e(k, m);
             S += M(m);
         }
         s.z(k) = z - dzk;
