@@ -28,8 +28,8 @@ bool merge_into(double dz1, ClassCVec p1, ClassCVec e1, double dz2, ClassCVec p2
     for (int m = 1; m <= nf; ++m) {
         const double a = dz1 * S1 * p1(m), b = dz2 * S2 * p2(m);
         const double c = a + b;
-        const double em = c > 1e-10 ? (a * e1(m) + b * e2(m)) / c
-                                    : (dz1 * e1(m) + dz2 * e2(m)) / dzt;
+        const double em =
+            c > 1e-10 ? (a * e1(m) + b * e2(m)) / c : (dz1 * e1(m) + dz2 * e2(m)) / dzt;
         // No solids at all on either side: the fractions by thickness.
         p(m) = K > 0.0 ? c / K : (dz1 * p1(m) + dz2 * p2(m)) / dzt;
         e(m) = em;
@@ -38,8 +38,8 @@ bool merge_into(double dz1, ClassCVec p1, ClassCVec e1, double dz2, ClassCVec p2
     return true;
 }
 
-void copy_row(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el, int from,
-              int to, int nf) {
+void copy_row(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el, int from, int to,
+              int nf) {
     zl(to) = zl(from);
     for (int m = 1; m <= nf; ++m) {
         pl(to, m) = pl(from, m);
@@ -49,15 +49,15 @@ void copy_row(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& e
 
 }  // namespace
 
-void mergestation(double dz1, ClassCVec p1, ClassCVec eta1, double& dz2, ClassVec p2,
-                  ClassVec eta2, int nf, int& ierr) {
+void mergestation(double dz1, ClassCVec p1, ClassCVec eta1, double& dz2, ClassVec p2, ClassVec eta2,
+                  int nf, int& ierr) {
     const double lower = dz2;
     ierr = merge_into(dz1, p1, eta1, lower, p2, eta2, nf, dz2, p2, eta2) ? 0 : 1;
 }
 
-void create_layer(int n, double dz_new, ClassCVec p_new, ClassCVec eta_new,
-                  FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el,
-                  double dz_min, int ld, int& count, int nf, int& ierr) {
+void create_layer(int n, double dz_new, ClassCVec p_new, ClassCVec eta_new, FArray<double, 1>& zl,
+                  FArray<double, 2>& pl, FArray<double, 2>& el, double dz_min, int ld, int& count,
+                  int nf, int& ierr) {
     if (n < 1 || n > count) {
         ierr = 1;
         return;

@@ -74,16 +74,16 @@ struct BedStack {
 // and the thickness is dz1 + dz2.  Fails (ierr 1, nothing changed) when
 // dz1 + dz2 is at most 1e-10.  The lower side may be the upper one's own
 // storage.
-void mergestation(double dz1, ClassCVec p1, ClassCVec eta1, double& dz2, ClassVec p2,
-                  ClassVec eta2, int nf, int& ierr);
+void mergestation(double dz1, ClassCVec p1, ClassCVec eta1, double& dz2, ClassVec p2, ClassVec eta2,
+                  int nf, int& ierr);
 
 // Puts new material (dz_new, p_new, eta_new) at position n of a stack:
 // thicker than dz_min and with room, it becomes layer n and pushes layers
 // n..count down; otherwise (or in a full stack) it is merged into layer n.
 // n above count fails.  p_new and eta_new may be row n of the stack itself.
-void create_layer(int n, double dz_new, ClassCVec p_new, ClassCVec eta_new,
-                  FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el,
-                  double dz_min, int ld, int& count, int nf, int& ierr);
+void create_layer(int n, double dz_new, ClassCVec p_new, ClassCVec eta_new, FArray<double, 1>& zl,
+                  FArray<double, 2>& pl, FArray<double, 2>& el, double dz_min, int ld, int& count,
+                  int nf, int& ierr);
 
 // Removes layer n by merging it into the layer below; the bottom layer and
 // a one-layer stack cannot be removed.  The vacated last slot keeps its

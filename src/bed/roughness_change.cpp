@@ -35,7 +35,8 @@ void roughness_change(double /*unused1*/, double /*unused2*/, int nriv,
         initial = &run_scratch().area<InitialRoughness>().rr;
         if (!initial->allocated()) *initial = rr;
     } catch (const std::bad_alloc&) {
-        err_sub("roughness_change", " could not allocate memory for arrays in roughness_change", -1);
+        err_sub("roughness_change", " could not allocate memory for arrays in roughness_change",
+                -1);
         terminate_run(1);  // not reached: the fatal report ends the run
     }
     const std::ptrdiff_t class_stride =
@@ -46,13 +47,16 @@ void roughness_change(double /*unused1*/, double /*unused2*/, int nriv,
         for (int a = 1; a <= nstube(r); ++a) {
             for (int i = locriv(r); i <= locriv(r) + nsta(r) - 1; ++i) {
                 double p = 0.0;
-                if (method(r) == "D50     ") p = 0.5;
-                else if (method(r) == "D84     ") p = 0.84;
-                else if (method(r) == "D90     ") p = 0.9;
+                if (method(r) == "D50     ")
+                    p = 0.5;
+                else if (method(r) == "D84     ")
+                    p = 0.84;
+                else if (method(r) == "D90     ")
+                    p = 0.9;
                 else
                     err_sub("roughness_change", " no such roughness method, jj =", -1, 2, r, 0.0);
-                const double d = diam(nf, &frac(i, a, 1), class_stride, p, dupper.data(),
-                                      dlower.data());
+                const double d =
+                    diam(nf, &frac(i, a, 1), class_stride, p, dupper.data(), dlower.data());
                 const double n = 0.039417 * std::pow(d * factor(r) * 0.001, 0.1666667);
                 for (int k = 1; k <= npt(i); ++k)
                     if (k > lower(i) && k <= upper(i)) rr(k, i) = std::max((*initial)(k, i), n);

@@ -17,10 +17,9 @@ namespace zephra {
 // point k with lower(i) < k <= upper(i) and k <= npt(i) gets the larger of
 // n and its roughness at the first call.  The last tube's value stands.
 // unused1 and unused2 are not read.
-void roughness_change(double unused1, double unused2, int nriv,
-                      const FArray<std::int32_t, 1>& nsta, const FArray<std::int32_t, 1>& nstube,
-                      const FArray<std::int32_t, 1>& locriv, int nxc, int maxtube, int maxpts,
-                      int nf, const FArray<std::int32_t, 1>& npt,
+void roughness_change(double unused1, double unused2, int nriv, const FArray<std::int32_t, 1>& nsta,
+                      const FArray<std::int32_t, 1>& nstube, const FArray<std::int32_t, 1>& locriv,
+                      int nxc, int maxtube, int maxpts, int nf, const FArray<std::int32_t, 1>& npt,
                       const FArray<std::string, 1>& method, const FArray<double, 1>& factor,
                       const FArray<double, 1>& dlower, const FArray<double, 1>& dupper,
                       FArray<double, 2>& rr, const FArray<double, 3>& frac,

@@ -52,12 +52,12 @@ void fixed_update(AdjustCall& a) {
                          vec(e), nf, ierr);
             if (ierr != 0)
                 err_sub("thicknessAdjust",
-                        " could not merge  2nd layer with active layer: xc, erosion thickness:", 0, 2,
-                        i, dzb);
+                        " could not merge  2nd layer with active layer: xc, erosion thickness:", 0,
+                        2, i, dzb);
             if (std::abs(za - zact) > 0.001f)
                 err_sub("thicknessAdjust",
-                        "could not recover active layer thickness: xc, erosion thickness : ", 0, 2, i,
-                        dzb);
+                        "could not recover active layer thickness: xc, erosion thickness : ", 0, 2,
+                        i, dzb);
             if (nl > 2) a.zlay(i, j, 2) -= dzb;
         }
     } else if (dzb < -1e-10) {
@@ -68,8 +68,8 @@ void fixed_update(AdjustCall& a) {
                          class_slice(a.pn, i, j, 2), class_slice(a.eta, i, j, 2), nf, ierr);
             if (ierr != 0)
                 err_sub("thicknessAdjust",
-                        " could not merge active layer with 2nd layer: xc, erosion thickness:", 0, 2,
-                        i, dzb);
+                        " could not merge active layer with 2nd layer: xc, erosion thickness:", 0,
+                        2, i, dzb);
         }
     }
     for (int m = 1; m <= nf; ++m) {
@@ -85,8 +85,8 @@ void fixed_update(AdjustCall& a) {
                          a.zlay(i, j, k + 1), class_slice(a.pn, i, j, k + 1),
                          class_slice(a.eta, i, j, k + 1), nf, ierr);
             if (ierr != 0)
-                err_sub("ThicknessAdjust", " could not transfer material out of thick layer:  i, n = ",
-                        0, 2, i, k);
+                err_sub("ThicknessAdjust",
+                        " could not transfer material out of thick layer:  i, n = ", 0, 2, i, k);
             a.zlay(i, j, k) -= x;
         }
     }
@@ -98,21 +98,21 @@ void fixed_update(AdjustCall& a) {
         int pass_flag = 1;
         for (int k = nl - 1; k >= 2; --k) {
             if (a.zlay(i, j, k) < a.Tmin) {
-                const double x = std::min(a.Tmin + 0.1f * a.Tmin - a.zlay(i, j, k),
-                                          0.9f * a.zlay(i, j, k + 1));
+                const double x =
+                    std::min(a.Tmin + 0.1f * a.Tmin - a.zlay(i, j, k), 0.9f * a.zlay(i, j, k + 1));
                 mergestation(x, class_slice(a.pn, i, j, k + 1), class_slice(a.eta, i, j, k + 1),
                              a.zlay(i, j, k), class_slice(a.pn, i, j, k),
                              class_slice(a.eta, i, j, k), nf, ierr);
                 pass_flag = ierr;
                 if (ierr != 0)
-                    err_sub("ThicknessAdjust", " could not transfer material into thin layer: xc, layer:",
-                            0, 2, i, k);
+                    err_sub("ThicknessAdjust",
+                            " could not transfer material into thin layer: xc, layer:", 0, 2, i, k);
                 if (k + 1 < nl) a.zlay(i, j, k + 1) -= x;
             }
         }
         if (passes > 2 * nl && pass_flag != 1)
-            err_sub("ThicknessAdjust", " exceeded iterations when checking for minimum thickness, xc = ",
-                    -1, 1, i);
+            err_sub("ThicknessAdjust",
+                    " exceeded iterations when checking for minimum thickness, xc = ", -1, 1, i);
         if (pass_flag != 0) break;
     }
 
@@ -158,9 +158,9 @@ AdjustWork& adjust_work(int maxpts, int nxc, int maxlay, int nf) {
 
 namespace {
 
+using thickness_detail::adjust_work;
 using thickness_detail::AdjustCall;
 using thickness_detail::AdjustWork;
-using thickness_detail::adjust_work;
 
 }  // namespace
 
@@ -184,9 +184,9 @@ void thicknessAdjust(double /*dts_sec*/, int nriv, const FArray<std::int32_t, 1>
                      const FArray<std::string, 1>& iactive, const FArray<double, 2>& crosloc,
                      const FArray<double, 2>& tube_edge) {
     AdjustWork& w = adjust_work(maxpts, nxc, maxlay, nf);
-    AdjustCall a{zlay,    pn,      eta,      eta_i,   dvol_class, pnn_mass, zlayn,    etan,
-                 zact,    pn_tube, eta_tube, zact_nom, dead,      dry,      fixed_e,  fixed_d,
-                 bed_rock, nlay,   npt,      crosloc, tube_edge,  maxlay,   nf,       w};
+    AdjustCall a{zlay,     pn,      eta,      eta_i,    dvol_class, pnn_mass, zlayn,   etan,
+                 zact,     pn_tube, eta_tube, zact_nom, dead,       dry,      fixed_e, fixed_d,
+                 bed_rock, nlay,    npt,      crosloc,  tube_edge,  maxlay,   nf,      w};
 
     for (int r = 1; r <= nriv; ++r) {
         a.ntube = nstube(r);
@@ -199,8 +199,10 @@ void thicknessAdjust(double /*dts_sec*/, int nriv, const FArray<std::int32_t, 1>
                 for (int k = 1; k <= maxpts; ++k) w.nlay_pts(k, i) = nlay(i);
 
                 double width = 0.0;
-                if (dvol_net(i, j) > 0.0) width = wid_ero(i, j);
-                else if (dvol_net(i, j) < 0.0) width = wid_dep(i, j);
+                if (dvol_net(i, j) > 0.0)
+                    width = wid_ero(i, j);
+                else if (dvol_net(i, j) < 0.0)
+                    width = wid_dep(i, j);
                 a.dzb = 0.0;
                 for (int m = 1; m <= nf; ++m) {
                     w.dz(m) = width > 1e-10 ? dvol_class(i, j, m) / (cvlen_ch(i) * width) : 0.0;
@@ -210,30 +212,34 @@ void thicknessAdjust(double /*dts_sec*/, int nriv, const FArray<std::int32_t, 1>
                 }
                 if (zact(i, j) < 1e-10) continue;
 
-                if (iactive(r) == "FIXED   ") thickness_detail::fixed_update(a);
-                else if (iactive(r) == "DMAX    ") thickness_detail::dmax_update(a);
-                else err_sub("thicknessAdjust", " improper mixing type selected", -1);
+                if (iactive(r) == "FIXED   ")
+                    thickness_detail::fixed_update(a);
+                else if (iactive(r) == "DMAX    ")
+                    thickness_detail::dmax_update(a);
+                else
+                    err_sub("thicknessAdjust", " improper mixing type selected", -1);
             }
         }
     }
 }
 
 void thicknessAdjust_of_state(double dts_sec, const FArray<double, 3>& pn_exch,
-                              const FArray<double, 3>& dvol_class, const FArray<double, 2>& dvol_net,
-                              const FArray<double, 2>& dz_solid, const FArray<double, 2>& zact,
-                              const FArray<double, 2>& zact_nom, const FArray<double, 2>& wid_ero,
-                              const FArray<double, 2>& wid_dep, const FArray<double, 2>& wid_wet,
-                              const FArray<double, 2>& tube_edge, int idebug) {
+                              const FArray<double, 3>& dvol_class,
+                              const FArray<double, 2>& dvol_net, const FArray<double, 2>& dz_solid,
+                              const FArray<double, 2>& zact, const FArray<double, 2>& zact_nom,
+                              const FArray<double, 2>& wid_ero, const FArray<double, 2>& wid_dep,
+                              const FArray<double, 2>& wid_wet, const FArray<double, 2>& tube_edge,
+                              int idebug) {
     ModelState& s = state();
     // The control lengths of the sections as one array.
     FArray<double, 1>& cvlen = adjust_work(s.maxpts, s.nxc, s.maxlay, s.nf).cvlen;
     for (int i = 1; i <= s.nxc; ++i) cvlen(i) = s.xc(i).cvlen_ch;
     thicknessAdjust(dts_sec, s.nriv, s.nsta, s.nstube, s.locriv, s.zlay, s.pn, s.eta, s.eta_i,
                     pn_exch, dvol_class, dvol_net, dz_solid, s.pnn_mass, s.zlayn, s.etan, zact,
-                    s.pn_tube, s.eta_tube, zact_nom, cvlen, wid_ero, wid_dep, wid_wet, s.wpm, s.dead,
-                    s.dry, s.fixed_e, s.fixed_d, s.bed_rock, s.yst_r2, s.yst_r5, s.yst_r6, s.nxc,
-                    s.maxtube, s.maxpts, s.maxlay, s.nlay, s.nf, s.npt, idebug, s.iactive, s.crosloc,
-                    tube_edge);
+                    s.pn_tube, s.eta_tube, zact_nom, cvlen, wid_ero, wid_dep, wid_wet, s.wpm,
+                    s.dead, s.dry, s.fixed_e, s.fixed_d, s.bed_rock, s.yst_r2, s.yst_r5, s.yst_r6,
+                    s.nxc, s.maxtube, s.maxpts, s.maxlay, s.nlay, s.nf, s.npt, idebug, s.iactive,
+                    s.crosloc, tube_edge);
 }
 
 }  // namespace zephra

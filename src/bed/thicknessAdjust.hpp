@@ -58,10 +58,11 @@ void thicknessAdjust(double dts_sec, int nriv, const FArray<std::int32_t, 1>& ns
 // dvol_class, pn_exch (nxc, maxtube, nf), dvol_net, dz_solid, zact,
 // zact_nom and the widths (nxc, maxtube), tube_edge (nxc, maxtube + 1).
 void thicknessAdjust_of_state(double dts_sec, const FArray<double, 3>& pn_exch,
-                              const FArray<double, 3>& dvol_class, const FArray<double, 2>& dvol_net,
-                              const FArray<double, 2>& dz_solid, const FArray<double, 2>& zact,
-                              const FArray<double, 2>& zact_nom, const FArray<double, 2>& wid_ero,
-                              const FArray<double, 2>& wid_dep, const FArray<double, 2>& wid_wet,
-                              const FArray<double, 2>& tube_edge, int idebug);
+                              const FArray<double, 3>& dvol_class,
+                              const FArray<double, 2>& dvol_net, const FArray<double, 2>& dz_solid,
+                              const FArray<double, 2>& zact, const FArray<double, 2>& zact_nom,
+                              const FArray<double, 2>& wid_ero, const FArray<double, 2>& wid_dep,
+                              const FArray<double, 2>& wid_wet, const FArray<double, 2>& tube_edge,
+                              int idebug);
 
 }  // namespace zephra

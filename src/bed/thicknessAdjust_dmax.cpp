@@ -44,8 +44,10 @@ int split_layer(AdjustCall& a, BedStack& s, int k, double h) {
     create_layer(k, h, row(s.p, k), row(s.e, k), s.z, s.p, s.e, a.Tmin, a.maxlay, s.count, a.nf,
                  ierr);
     if (ierr != 0) return ierr;
-    if (s.count > before) s.z(k + 1) -= h;
-    else s.z(k) -= h;
+    if (s.count > before)
+        s.z(k + 1) -= h;
+    else
+        s.z(k) -= h;
     return 0;
 }
 
@@ -96,9 +98,10 @@ void erode_or_deposit(AdjustCall& a, BedStack& s) {
             if (d > 1e-10 && std::abs(sum) > 1e-10) {
                 FArray<double, 1>& q = a.w.q;
                 for (int m = 1; m <= nf; ++m) q(m) = std::abs(a.dvol_class(i, j, m) / sum);
-                create_layer(1, d, vec(q), class_slice(a.eta_i, i), s.z, s.p, s.e, a.Tmin,
-                             a.maxlay, s.count, nf, ierr);
-                if (ierr != 0) err_sub("thicknessAdjust", " could not create layer: i, n = ", 0, 2, i, 1);
+                create_layer(1, d, vec(q), class_slice(a.eta_i, i), s.z, s.p, s.e, a.Tmin, a.maxlay,
+                             s.count, nf, ierr);
+                if (ierr != 0)
+                    err_sub("thicknessAdjust", " could not create layer: i, n = ", 0, 2, i, 1);
             }
             return;
         }
@@ -165,8 +168,9 @@ void fit_point(AdjustCall& a, BedStack& P, int pt) {
     int passes = 0;
     while (P.count != nl) {
         if (++passes > 60)
-            err_sub("thicknessAdjust", " could not reconcile point layers with XC average layers: xc :",
-                    -1, 2, i, 0.0);
+            err_sub("thicknessAdjust",
+                    " could not reconcile point layers with XC average layers: xc :", -1, 2, i,
+                    0.0);
         const int n = P.count;
         if (n < nl) {
             double thick = 0.0;
@@ -185,7 +189,8 @@ void fit_point(AdjustCall& a, BedStack& P, int pt) {
             create_layer(l, h, row(P.p, l), row(P.e, l), P.z, P.p, P.e, 1e-10, a.maxlay, P.count,
                          nf, ierr);
             if (ierr != 0)
-                err_sub("thicknessAdjust", " could not merge create layer : xc, thickness:", 0, 2, i, h);
+                err_sub("thicknessAdjust", " could not merge create layer : xc, thickness:", 0, 2,
+                        i, h);
         } else {
             filter_layers(P.z, P.p, P.e, 0.0, a.maxlay, P.count, nf, ierr, nl);
         }
@@ -211,8 +216,8 @@ void fit_point(AdjustCall& a, BedStack& P, int pt) {
                     mergestation(x, row(P.p, l), row(P.e, l), P.z(k), row(P.p, k), row(P.e, k), nf,
                                  ierr);
                     if (ierr != 0)
-                        err_sub("thicknessAdjust", " could not merge material from xc, layer:", 0, 2,
-                                i, k);
+                        err_sub("thicknessAdjust", " could not merge material from xc, layer:", 0,
+                                2, i, k);
                     received += x;
                 }
                 if (received >= need - 1e-10) break;

@@ -59,8 +59,7 @@ void tube_ave(FArray<double, 3>& zlayn, FArray<double, 3>& zlay, const FArray<do
                 for (int k = 1; k <= maxpts; ++k) zlayn(k, i, 1) = zact(i, 1);
         } else if (iactive(r) == k_dmax) {
             for (int i = i0; i <= i1; ++i)
-                for (int j = 1; j <= nstube(r); ++j)
-                    zact(i, j) = sed_parm(i).active_coef * d(nf);
+                for (int j = 1; j <= nstube(r); ++j) zact(i, j) = sed_parm(i).active_coef * d(nf);
         } else {
             no_such_method();
         }

@@ -23,8 +23,8 @@ protected:
 
     // The river and its arrays: every point wet and free, every solids
     // fraction 0.6, the control length L and the widths W of every tube.
-    void build(int nxc, int np, int nt, int maxlay, int nf, const std::string& method,
-               int nlay, double L = 100.0, double W = 20.0) {
+    void build(int nxc, int np, int nt, int maxlay, int nf, const std::string& method, int nlay,
+               double L = 100.0, double W = 20.0) {
         ModelSizes z;
         z.nriv = 1, z.nxc = nxc, z.maxpts = np, z.maxtube = nt, z.maxlay = maxlay, z.nf = nf;
         z.maxarea = 1, z.maxnbp = 1, z.maxnts = 1, z.nibc_total = 1, z.ncontam = 1;

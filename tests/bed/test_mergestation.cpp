@@ -81,11 +81,11 @@ TEST(StackOperations, ConserveClassContents) {
     double pn[] = {0.5, 0.25, 0.25}, en[] = {0.6, 0.6, 0.6};
     struct Op {
         const char* what;
-        int kind;    // 0 create, 1 remove, 2 filter
-        int n;       // position (create, remove) or maximum count (filter)
-        double dz;   // created thickness
-        int ld;      // layer capacity
-        int count;   // expected count afterwards
+        int kind;   // 0 create, 1 remove, 2 filter
+        int n;      // position (create, remove) or maximum count (filter)
+        double dz;  // created thickness
+        int ld;     // layer capacity
+        int count;  // expected count afterwards
     };
     const Op ops[] = {{"insert at top", 0, 1, 0.3, 6, 5},
                       {"insert above bottom", 0, 4, 0.3, 6, 5},
@@ -119,8 +119,10 @@ TEST(StackOperations, ConserveClassContents) {
 }
 
 TEST(StackOperations, RefusalsAndChoices) {
-    const std::vector<Layer> base{{0.2, {0.5, 0.5}, 0.6}, {0.3, {0.6, 0.4}, 0.6},
-                                  {0.4, {0.7, 0.3}, 0.6}, {1.0, {0.0, 1.0}, 0.6}};
+    const std::vector<Layer> base{{0.2, {0.5, 0.5}, 0.6},
+                                  {0.3, {0.6, 0.4}, 0.6},
+                                  {0.4, {0.7, 0.3}, 0.6},
+                                  {1.0, {0.0, 1.0}, 0.6}};
     double pn[] = {0.5, 0.5}, en[] = {0.6, 0.6};
     int ierr = 0;
 

@@ -36,8 +36,8 @@ TEST_F(RoughnessChange, StricklerFormOfThePercentileDiameter) {
     rr = 0.01;
     rr(3, 1) = 0.035;
     auto call = [&] {
-        roughness_change(0.0, 0.0, 2, nsta, nstube, locriv, 2, 1, 4, 1, npt, method, factor,
-                         dlower, dupper, rr, frac, lower, upper);
+        roughness_change(0.0, 0.0, 2, nsta, nstube, locriv, 2, 1, 4, 1, npt, method, factor, dlower,
+                         dupper, rr, frac, lower, upper);
     };
     call();
     const double n = 0.039417 * std::pow(1e-3, 0.1666667);

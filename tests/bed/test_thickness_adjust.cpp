@@ -82,22 +82,34 @@ TEST_F(ThicknessAdjust, DmaxConservesClassContentsThroughCycles) {
     const Case cases[] = {
         {"cycles",
          0.3,
-         {{0.25, {0.5, 0.3, 0.2}}, {0.5, {0.2, 0.3, 0.5}}, {0.4, {0.6, 0.2, 0.2}},
+         {{0.25, {0.5, 0.3, 0.2}},
+          {0.5, {0.2, 0.3, 0.5}},
+          {0.4, {0.6, 0.2, 0.2}},
           {5.0, {0.3, 0.3, 0.4}}},
-         {{-12.0, -6.0, -3.0}, {5.0, 8.0, 2.0}, {-1.0, -0.5, -0.2}, {-30.0, -20.0, -10.0},
-          {10.0, 3.0, 6.0}, {-24.0, -2.0, -8.0}, {-18.0, -9.0, -3.0}, {16.0, 12.0, 4.0},
-          {-40.0, -4.0, -4.0}, {2.0, 20.0, 1.0}}},
+         {{-12.0, -6.0, -3.0},
+          {5.0, 8.0, 2.0},
+          {-1.0, -0.5, -0.2},
+          {-30.0, -20.0, -10.0},
+          {10.0, 3.0, 6.0},
+          {-24.0, -2.0, -8.0},
+          {-18.0, -9.0, -3.0},
+          {16.0, 12.0, 4.0},
+          {-40.0, -4.0, -4.0},
+          {2.0, 20.0, 1.0}}},
         // The class demand is met in layer 2 just below the active depth,
         // where a part too thin for a layer of its own is split off.
         {"thin split at the active depth",
          0.1,
-         {{0.0995, {0.5, 0.5, 0.0}}, {0.15, {0.9, 0.1, 0.0}}, {0.15, {0.1, 0.9, 0.0}},
+         {{0.0995, {0.5, 0.5, 0.0}},
+          {0.15, {0.9, 0.1, 0.0}},
+          {0.15, {0.1, 0.9, 0.0}},
           {5.0, {0.3, 0.3, 0.4}}},
          {{0.0995 * 0.6 * 0.5 * area + 0.02, 0.0, 0.0}}},
     };
     for (const Case& c : cases) {
         build(1, 3, 1, 8, 3, "DMAX", 4);
-        for (int k = 1; k <= 4; ++k) tube_layer(1, 1, k, c.layers[k - 1].first, c.layers[k - 1].second);
+        for (int k = 1; k <= 4; ++k)
+            tube_layer(1, 1, k, c.layers[k - 1].first, c.layers[k - 1].second);
         active_from_top(1, 1, c.zact, c.zact);
         for (int m = 1; m <= 3; ++m) state().eta_tube(1, 1, m) = 0.6;
         int step = 0;
@@ -111,8 +123,7 @@ TEST_F(ThicknessAdjust, DmaxConservesClassContentsThroughCycles) {
             for (int m = 1; m <= 3; ++m)
                 EXPECT_NEAR(tube_content(1, 1, m), before[m - 1] - vol[m - 1] / area, 1e-12)
                     << c.what << " step " << step << " class " << m;
-            EXPECT_NEAR(tube_thickness(1, 1), t0 - (vol[0] + vol[1] + vol[2]) / (area * 0.6),
-                        1e-12)
+            EXPECT_NEAR(tube_thickness(1, 1), t0 - (vol[0] + vol[1] + vol[2]) / (area * 0.6), 1e-12)
                 << c.what << " step " << step;
         }
         if (c.steps.size() > 1) {
