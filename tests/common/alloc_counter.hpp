@@ -7,4 +7,9 @@ namespace zephra_test {
 
 long allocation_count();
 
+// Makes the next global operator new of the program fail (std::bad_alloc,
+// or a null pointer from the nothrow forms), for testing what a routine
+// does when its storage cannot be had.
+void fail_next_allocation();
+
 }  // namespace zephra_test

@@ -15,6 +15,7 @@
 namespace zephra_test::alloc_detail {
 
 inline std::atomic<long> allocations{0};
+inline std::atomic<bool> fail_next{false};
 
 // Out of line, so that the compiler does not pair an inlined free() with
 // the operator new it cannot see through.
@@ -22,6 +23,7 @@ inline std::atomic<long> allocations{0};
 
 inline void* counted(std::size_t n) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (fail_next.exchange(false)) throw std::bad_alloc();
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
     throw std::bad_alloc();
 }
@@ -37,6 +39,7 @@ inline void* counted_nothrow(std::size_t n) noexcept {
 }  // namespace zephra_test::alloc_detail
 
 long zephra_test::allocation_count() { return alloc_detail::allocations.load(); }
+void zephra_test::fail_next_allocation() { alloc_detail::fail_next.store(true); }
 
 void* operator new(std::size_t n) { return zephra_test::alloc_detail::counted(n); }
 void* operator new[](std::size_t n) { return zephra_test::alloc_detail::counted(n); }
