@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bed/mergestation_stand_in.hpp"
+#include "bed/mergestation.hpp"
 #include "bed/work_array.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -112,10 +112,9 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
                     wk.e2[c] = etaNew(i, j, 1, m);
                 }
                 int ierr = 0;
-                mergestation(refill, std::span<const double>(wk.p1.data(), ncls),
-                             std::span<const double>(wk.e1.data(), ncls), zcon(i, j, 1),
-                             std::span<double>(wk.p2.data(), ncls),
-                             std::span<double>(wk.e2.data(), ncls), nf, ierr);
+                mergestation(refill, ClassCVec(wk.p1.data(), 1), ClassCVec(wk.e1.data(), 1),
+                             zcon(i, j, 1), ClassVec{wk.p2.data(), 1}, ClassVec{wk.e2.data(), 1},
+                             nf, ierr);
                 if (ierr != 0) failed = true;
                 for (int m = 1; m <= nf; ++m) {
                     pn(i, j, 1, m) = wk.p2[std::size_t(m - 1)];
