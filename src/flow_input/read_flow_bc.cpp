@@ -36,8 +36,13 @@ std::string message_text(std::string text) {
 }
 
 // A condition the reader does not offer: one console line, then the end.
-[[noreturn]] void stop_not_available(std::string_view text) {
+// The error file gets the line with the river, record and line number.
+[[noreturn]] void stop_not_available(const RecordReader& rd, int r, std::string_view text) {
     screen_line(" " + std::string(text));
+    const std::string where =
+        fio::format("(a,a,a,i0,a,a,a,i0)", "ERROR in: read_flow: ", text, " river ", r,
+                    ", record ", rd.record_key(), ", line ", rd.lineno());
+    err_file_fatal(std::span<const std::string>(&where, 1));
     units().flush_all();
     terminate_run(1);
 }
@@ -155,7 +160,7 @@ std::string first3(std::string_view s) {
 // A forecast row (DLC) of a reservoir operation: month/day/year, a period
 // word and three reals.  Only the period MAR-JUN with a forecast value of at
 // least 0 is kept; the count n then includes it.
-void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
+void read_forecast_row(RecordReader& rd, int r, series_type& bc, int& n) {
     const std::string key = "DLC";
     rd.set_key(key);
     ++n;
@@ -209,13 +214,13 @@ void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
             drop();
             return;
         } else {
-            stop_not_available("d/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "d/s b.c. not available. exiting...");
         }
     } else if (from == "APR" || from == "MAY" || from == "JUN" || from == "JUL") {
         drop();
         return;
     } else {
-        stop_not_available("d/s b.c. not available. exiting...");
+        stop_not_available(rd, r, "d/s b.c. not available. exiting...");
     }
 
     check_record(rd, key, 5, ios);
@@ -248,7 +253,7 @@ void read_upstream_bc(RecordReader& rd, int r) {
             read_upstream_rows(rd, bc, "U02");
             break;
         default:
-            stop_not_available("u/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "u/s b.c. not available. exiting...");
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading number of , increase MAXNTS, line: ", rd.lineno());
@@ -334,7 +339,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
                 else if (rd.is("DLB"))
                     read_downstream_row(rd, rating, nrating, 3);
                 else if (rd.is("DLC"))
-                    read_forecast_row(rd, forecast, nforecast);
+                    read_forecast_row(rd, r, forecast, nforecast);
                 else
                     break;
             }
@@ -346,7 +351,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             break;
         }
         default:
-            stop_not_available("d/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "d/s b.c. not available. exiting...");
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading dowream b.c., increase MAXNTS, line:", rd.lineno());

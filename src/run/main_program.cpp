@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -161,6 +162,14 @@ int zephra_main(int argc, char** argv) {
         exit_status = run(argc, argv);
     } catch (const RunTerminated& t) {
         exit_status = t.exit_status == 0 ? 1 : t.exit_status;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: a fatal report like any other, in the error file
+        // when it is open.
+        try {
+            err_sub("main", "not enough memory: an allocation failed", -1);
+        } catch (const RunTerminated&) {
+        }
+        exit_status = 1;
     } catch (const std::exception& e) {
         screen_line(std::string("ERROR in: main: unexpected failure: ") + e.what());
         exit_status = 2;
