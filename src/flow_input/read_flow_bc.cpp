@@ -1,6 +1,7 @@
 // River-end conditions, lateral inflows and the river name of one river:
 // the UFB and DFB groups, the LNF group with its LFL and LFD rows, and NAM.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -305,6 +306,18 @@ void read_downstream_bc(RecordReader& rd, int r) {
             // stage.
             if (bc.bc_type == 9 && bc.coef(2) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
                 fatal("power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ",
+                      rd.lineno());
+            // The stage is coef 1 * q ** exponent + coef 3 (and the unsteady
+            // solvers take the head to the power 1 / exponent): beyond 50 the
+            // power overflows for flows or heads above 1e6.
+            if (bc.bc_type == 9 &&
+                (std::abs(bc.coef(2)) > 50.0 ||
+                 (s.isolve >= 2 && s.isolve <= 4 && std::abs(1.0 / bc.coef(2)) > 50.0)))
+                fatal("power-law exponent (D09 item 2) too large or too small: the power "
+                      "overflows, line: ",
+                      rd.lineno());
+            if (bc.bc_type == 9 && (std::abs(bc.coef(1)) > 1e15 || std::abs(bc.coef(3)) > 1e15))
+                fatal("power-law coefficient (D09 item 1 or 3) beyond +-1e15, line: ",
                       rd.lineno());
             break;
         case 11: {

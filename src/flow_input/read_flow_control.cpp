@@ -178,18 +178,18 @@ void check_run_length(const std::vector<int>& row_lines) {
     }
     if (a < t1) piece(a, t1, dt_at(a), dt_at(a), n);
 
+    if (!(steps <= kMaxSteps)) {
+        err_sub(kTag,
+                "ERROR: the run would take more than 1e9 time steps (records YTM and YDT), "
+                "number of steps =",
+                -1, 1, steps);
+    }
     if (big + smallest == big) {
         err_sub(kTag,
                 fio::format("(a,i0,a)", "ERROR: time step too small to advance the model time, "
                             "record YDT in line ", row_lines[std::size_t(smallest_row - 1)],
                             "; time, time step ="),
                 -1, 2, big, smallest);
-    }
-    if (!(steps <= kMaxSteps)) {
-        err_sub(kTag,
-                "ERROR: the run would take more than 1e9 time steps (records YTM and YDT), "
-                "number of steps =",
-                -1, 1, steps);
     }
 }
 
