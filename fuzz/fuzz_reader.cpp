@@ -1,9 +1,9 @@
-// Fuzz targets of the input path: one input file is read (flow and geometry
-// records, sediment records, section interpolation) as the program reads
-// it, but in this process and in a scratch folder.  Built with
-// ZEPHRA_FUZZ_FIRST_STEP (fuzz_first_step) the input is also run for its
-// first step, results written; without it (fuzz_reader) the reading alone,
-// many times faster, is fuzzed.
+// Fuzz targets of the input path: one input file is opened as a run (flow
+// and geometry records, sediment records, section interpolation, set-up of
+// the time loop) as the program does, but in this process and in a scratch
+// folder.  Built with ZEPHRA_FUZZ_FIRST_STEP (fuzz_first_step) the run also
+// makes its first step and ends, results written; without it (fuzz_reader)
+// the opening alone, many times faster, is fuzzed.
 //
 // A fatal report ends the input through the termination exception, as it
 // ends the program; any other exception, a hang or a sanitizer report is a
@@ -21,27 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "flow_input/read_flow.hpp"
-#include "flow_input/xc_interpolate.hpp"
 #include "model/allocate_arrays.hpp"
-#include "model/err_sub.hpp"
 #include "model/model_state.hpp"
-#include "output/output_mnt.hpp"
-#include "run/time_loop.hpp"
-#include "sediment_input/read_sed.hpp"
+#include "run/run.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
 
 namespace {
 
 using namespace zephra;
-
-const char* const kSuffixes[13] = {
-    "_OUT_Profile.DAT",        "_OUT_XC.DAT",          "_OUT_Volume.DAT",
-    "_OUT_MaterialVolume.DAT", "_OUT_MassBalance.DAT", "_OUT_Conc.DAT",
-    "_OUT_BedLayer.DAT",       "_OUT_BedFraction.DAT", "_OUT_Porosity.DAT",
-    "_OUT_SedimentLoad.DAT",   "_OUT_SedimentCapacity.DAT", "_OUT_TimeSeries.DAT",
-    "_OUT_RatingCurves.DAT"};
 
 bool holds_non_finite(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -54,8 +42,6 @@ void reset_run() {
     units().close_all();
     deallocate_arrays();
     reset_state();
-    err_sub_reset();
-    reset_monitor();
 }
 
 void run_input(const std::uint8_t* data, std::size_t size) {
@@ -64,34 +50,12 @@ void run_input(const std::uint8_t* data, std::size_t size) {
         in.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     std::filesystem::remove("fuzz_HEC_RAS_GEOMETRY.g01");
-    if (!units().open(3, "fuzz_ERR.DAT", UnitMode::write)) std::abort();
-    err_sub("FIRST TIME", "", 0);
-    units().open(1, "fuzz.dat", UnitMode::read);
-    units().open(2, "fuzz_OUT.DAT", UnitMode::write);
-    std::vector<int> out_units;
-    for (int k = 0; k < 13; ++k) {
-        out_units.push_back(21 + k);
-        units().open(21 + k, std::string("fuzz") + kSuffixes[k], UnitMode::write);
-    }
-    units().open(42, "fuzz_solu.wrt", UnitMode::write);
-
-    int lineno = 0;
-    bool l_station_first = false;
-    read_flow(1, 2, lineno, "4.0.1     ", l_station_first);
-    read_sed(1, 2, lineno, l_station_first);
-    units().close(1);
-    xc_interpolate();
-#ifndef ZEPHRA_FUZZ_FIRST_STEP
-    units().close_all();
-    return;
-#endif
-
-    // The first step only: a longer run is cut short.
-    ModelState& s = state();
-    if (s.nydt >= 1 && s.dth_dt.allocated() && s.t_end > s.t_start + s.dth_dt(1))
-        s.t_end = s.t_start + s.dth_dt(1);
-    int status = 0;
-    time_loop("fuzz_solu.read", "fuzz_HEC_RAS_GEOMETRY", 2, out_units, 13, 41, 42, status, 0);
+    Run run;
+    run.open("fuzz.dat");
+#ifdef ZEPHRA_FUZZ_FIRST_STEP
+    // The first step, then the end of the run with its final outputs.
+    run.step();
+    run.close();
     units().close_all();
 
     // A normal end: no result may be non-finite.
@@ -100,6 +64,7 @@ void run_input(const std::uint8_t* data, std::size_t size) {
         std::fprintf(stderr, "non-finite result after a normal end\n");
         std::abort();
     }
+#endif
 }
 
 }  // namespace
@@ -110,6 +75,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const auto dir = std::filesystem::path(base) / ("zephra_fuzz_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    static std::filesystem::path scratch;
+    scratch = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    });
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     // Inputs may ask for huge states; the fuzzer's memory is limited.
     zephra::set_memory_budget(std::uint64_t{64} << 20);

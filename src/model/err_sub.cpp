@@ -18,10 +18,10 @@ constexpr int kErrorUnit = 3;
 bool err_file_started() { return units().started(kErrorUnit); }
 
 void err_file_fatal(std::span<const std::string> lines) {
-    if (err_unit != 3) return;
-    for (const auto& l : lines) units().write_line(err_unit, l);
-    units().write_line(err_unit, " ....TERMINATING PROGRAM....");
-    units().flush(err_unit);
+    if (!err_file_started()) return;
+    for (const auto& l : lines) units().write_line(kErrorUnit, l);
+    units().write_line(kErrorUnit, " ....TERMINATING PROGRAM....");
+    units().flush(kErrorUnit);
 }
 
 void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues, double v1,

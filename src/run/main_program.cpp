@@ -13,6 +13,7 @@
 #endif
 
 #include "console/console.hpp"
+#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/wall_clock.hpp"
 #include "run/run.hpp"
@@ -163,11 +164,16 @@ int zephra_main(int argc, char** argv) {
     } catch (const RunTerminated& t) {
         exit_status = t.exit_status == 0 ? 1 : t.exit_status;
     } catch (const std::bad_alloc&) {
-        // Memory ran out: a fatal report like any other, in the error file
-        // when it is open.
+        // Memory ran out: the model state goes first, so that the report can
+        // be made; then a fatal report like any other, in the error file when
+        // it is open.  When even that finds no memory, the screen gets a
+        // fixed text.
+        deallocate_arrays();
         try {
             err_sub("main", "not enough memory: an allocation failed", -1);
         } catch (const RunTerminated&) {
+        } catch (const std::bad_alloc&) {
+            std::fputs("ERROR in: main: not enough memory: an allocation failed\n", stdout);
         }
         exit_status = 1;
     } catch (const std::exception& e) {
