@@ -1,6 +1,9 @@
 #include "flow_input/commchk.hpp"
 
+#include <vector>
+
 #include "console/console.hpp"
+#include "model/err_sub.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
@@ -11,7 +14,8 @@ namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t'; }
 
-// Writes a report to the echo file, then to the screen, and ends the run.
+// Writes a report to the echo file (unless to_echo is false), then to the
+// screen and into the error file, and ends the run.
 [[noreturn]] void report_and_stop(int unit_echo, std::initializer_list<std::string> records,
                                   bool to_echo = true) {
     for (const auto& r : records) {
@@ -19,6 +23,8 @@ bool is_white(char c) { return c == ' ' || c == '\t'; }
     }
     if (to_echo) units().flush(unit_echo);
     for (const auto& r : records) screen_line(r);
+    err_file_fatal(std::span<const std::string>(records.begin(), records.size()));
+    units().flush_all();
     terminate_run(1);
 }
 
@@ -69,6 +75,13 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             line.replace(0, 23, "UNEXPECTED END OF FILE ");
             data_err("END", line, lineno, unit_echo);
         }
+        if (raw.find('\r') != std::string::npos) {
+            // Lines ended by a CR alone (old Macintosh files) read as one line.
+            const std::string where =
+                fio::format("('ERROR in line ',i7,3x,a)", lineno,
+                            "line ends not recognised (carriage returns without line feeds)");
+            report_and_stop(unit_echo, {where, raw.substr(0, std::min(raw.size(), kLineLen))});
+        }
         if (raw.size() > kLineLen) {
             // A longer line would lose its end unseen: refuse it.
             const std::string where = fio::format("('ERROR in line ',i7,3x,a)", lineno,
@@ -85,18 +98,16 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             continue;
         }
         if (is_white(line[0])) {
-            screen_line(fio::format("('ERROR in line ',i6,3x,'found')", lineno));
-            screen_line("Empty line found");
-            screen_line(line);
-            units().flush_all();
-            terminate_run(1);
+            report_and_stop(unit_echo,
+                            {fio::format("('ERROR in line ',i6,3x,'found')", lineno),
+                             "Empty line found", line},
+                            false);
         }
         const int n = count_items(line);
         if (n < 0) {
-            screen_line(fio::format("('ERROR in line ',i7,3x,'found')", lineno));
-            screen_line(line);
-            units().flush_all();
-            terminate_run(1);
+            report_and_stop(unit_echo,
+                            {fio::format("('ERROR in line ',i7,3x,'found')", lineno), line},
+                            false);
         }
         nitems = n;
         return;

@@ -132,6 +132,18 @@ FlowCounts count_flow_records(RecordReader& rd) {
         if (key_in(k, {"INF", "LNF", "LNS"})) {
             int count = 0;
             count_items_of(rd, k, count);
+            // Refused here, on its own line: a negative count would shrink
+            // the total that an earlier river's record is checked against.
+            if (count < 0)
+                err_sub("read_flow",
+                        "error in read_flow: negative count in record " + std::string(k) +
+                            ", line:",
+                        -1, 1, rd.lineno());
+            if (count > std::numeric_limits<int>::max() / 2 - s.nibc_total)
+                err_sub("read_flow",
+                        "error in read_flow: count too large in record " + std::string(k) +
+                            ", line:",
+                        -1, 1, rd.lineno());
             s.nibc_total += count;
         } else if (k == "YFP") {
             count_items_of(rd, "YFP", s.floodplain_option);

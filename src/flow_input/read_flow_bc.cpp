@@ -1,6 +1,7 @@
 // River-end conditions, lateral inflows and the river name of one river:
 // the UFB and DFB groups, the LNF group with its LFL and LFD rows, and NAM.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -39,8 +40,13 @@ std::string message_text(std::string text) {
 }
 
 // A condition the reader does not offer: one console line, then the end.
-[[noreturn]] void stop_not_available(std::string_view text) {
+// The error file gets the line with the river, record and line number.
+[[noreturn]] void stop_not_available(const RecordReader& rd, int r, std::string_view text) {
     screen_line(" " + std::string(text));
+    const std::string where =
+        fio::format("(a,a,a,i0,a,a,a,i0)", "ERROR in: read_flow: ", text, " river ", r,
+                    ", record ", rd.record_key(), ", line ", rd.lineno());
+    err_file_fatal(std::span<const std::string>(&where, 1));
     units().flush_all();
     terminate_run(1);
 }
@@ -161,7 +167,7 @@ std::string first3(std::string_view s) {
 // A forecast row (DLC) of a reservoir operation: month/day/year, a period
 // word and three reals.  Only the period MAR-JUN with a forecast value of at
 // least 0 is kept; the count n then includes it.
-void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
+void read_forecast_row(RecordReader& rd, int r, series_type& bc, int& n) {
     const std::string key = "DLC";
     rd.set_key(key);
     ++n;
@@ -215,13 +221,13 @@ void read_forecast_row(RecordReader& rd, series_type& bc, int& n) {
             drop();
             return;
         } else {
-            stop_not_available("d/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "d/s b.c. not available. exiting...");
         }
     } else if (from == "APR" || from == "MAY" || from == "JUN" || from == "JUL") {
         drop();
         return;
     } else {
-        stop_not_available("d/s b.c. not available. exiting...");
+        stop_not_available(rd, r, "d/s b.c. not available. exiting...");
     }
 
     check_record(rd, key, 5, ios);
@@ -254,7 +260,7 @@ void read_upstream_bc(RecordReader& rd, int r) {
             read_upstream_rows(rd, bc, "U02");
             break;
         default:
-            stop_not_available("u/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "u/s b.c. not available. exiting...");
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading number of , increase MAXNTS, line: ", rd.lineno());
@@ -308,6 +314,18 @@ void read_downstream_bc(RecordReader& rd, int r) {
             if (bc.bc_type == bc_code::power_law && bc.coef(power_law_slot::exponent) == 0.0 && s.isolve >= 2 && s.isolve <= 4)
                 fatal("power-law exponent (D09 item 2) must not be 0 in an unsteady run, line: ",
                       rd.lineno());
+            // The stage is coef 1 * q ** exponent + coef 3 (and the unsteady
+            // solvers take the head to the power 1 / exponent): beyond 50 the
+            // power overflows for flows or heads above 1e6.
+            if (bc.bc_type == 9 &&
+                (std::abs(bc.coef(2)) > 50.0 ||
+                 (s.isolve >= 2 && s.isolve <= 4 && std::abs(1.0 / bc.coef(2)) > 50.0)))
+                fatal("power-law exponent (D09 item 2) too large or too small: the power "
+                      "overflows, line: ",
+                      rd.lineno());
+            if (bc.bc_type == 9 && (std::abs(bc.coef(1)) > 1e15 || std::abs(bc.coef(3)) > 1e15))
+                fatal("power-law coefficient (D09 item 1 or 3) beyond +-1e15, line: ",
+                      rd.lineno());
             break;
         case bc_code::controlled_outlet: {
             rd.describe("Downstream boundary: controlled outlet with maximum rating curve");
@@ -341,7 +359,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
                 else if (rd.is("DLB"))
                     read_downstream_row(rd, rating, nrating, 3);
                 else if (rd.is("DLC"))
-                    read_forecast_row(rd, forecast, nforecast);
+                    read_forecast_row(rd, r, forecast, nforecast);
                 else
                     break;
             }
@@ -353,7 +371,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
             break;
         }
         default:
-            stop_not_available("d/s b.c. not available. exiting...");
+            stop_not_available(rd, r, "d/s b.c. not available. exiting...");
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading dowream b.c., increase MAXNTS, line:", rd.lineno());

@@ -10,6 +10,7 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
+#include "model/bc_interp.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
@@ -134,11 +135,70 @@ void read_time_frame(RecordReader& rd) {
                 s.out_mode, year, month, day, s.start_hour);
 }
 
+// Largest number of time steps a run may take.
+constexpr double kMaxSteps = 1e9;
+
+// Refuses a time frame and time-step table that would not let the run end:
+// a step that, added to the model time, leaves it unchanged, or more steps
+// than kMaxSteps.  The steps are counted from the table as the time loop
+// looks it up (step rows, or straight lines between rows for unsteady
+// flow), over the pieces of the run between table rows.
+void check_run_length(const std::vector<int>& row_lines) {
+    const ModelState& s = state();
+    const int n = s.nydt;
+    const bool linear = s.isolve >= 2;
+    const double t0 = s.t_start, t1 = std::max(s.t_start, s.t_end);
+    const double big = std::max(std::abs(s.t_start), std::abs(s.t_end));
+    auto dt_at = [&](double t) {
+        return bc_interp(s.dth_dt.data(), s.dth.data(), t, n, s.isolve);
+    };
+    double steps = 1.0;  // the first step is always made
+    double smallest = dt_at(t0);
+    int smallest_row = 1;
+    auto piece = [&](double a, double b, double da, double db, int row) {
+        if (!(b > a)) return;
+        if (std::min(da, db) < smallest) {
+            smallest = std::min(da, db);
+            smallest_row = row;
+        }
+        const double len = b - a;
+        if (!linear || std::abs(db - da) <= 1e-9 * std::max(da, db))
+            steps += len / std::min(da, db);
+        else
+            steps += len * std::log(db / da) / (db - da);
+    };
+    // Pieces: before the first row, between rows, after the last row.
+    double a = t0;
+    for (int k = 1; k <= n && a < t1; ++k) {
+        const double edge = std::min(s.dth(k), t1);
+        if (edge > a) {
+            piece(a, edge, dt_at(a), linear ? dt_at(edge) : dt_at(a), std::max(k - 1, 1));
+            a = edge;
+        }
+    }
+    if (a < t1) piece(a, t1, dt_at(a), dt_at(a), n);
+
+    if (!(steps <= kMaxSteps)) {
+        err_sub(kTag,
+                "ERROR: the run would take more than 1e9 time steps (records YTM and YDT), "
+                "number of steps =",
+                -1, 1, steps);
+    }
+    if (big + smallest == big) {
+        err_sub(kTag,
+                fio::format("(a,i0,a)", "ERROR: time step too small to advance the model time, "
+                            "record YDT in line ", row_lines[std::size_t(smallest_row - 1)],
+                            "; time, time step ="),
+                -1, 2, big, smallest);
+    }
+}
+
 // YDT rows (at least one): the time-step table and the plotted sections.
 void read_time_steps(RecordReader& rd, const FlowInput& fi) {
     ModelState& s = state();
     s.nydt = 0;
     s.nplot_xs = -99;
+    std::vector<int> row_lines;
     while (rd.optional("YDT")) {
         const int n = rd.nitems() - 4;
         if (s.nplot_xs >= 0 && n != s.nplot_xs) {
@@ -153,6 +213,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
         }
         s.nplot_xs = n;
         const int row = ++s.nydt;
+        row_lines.push_back(rd.lineno());
 
         fio::ListReader in(rd.data(), fio::RealValues::finite);
         in.read(s.dth(row));
@@ -182,6 +243,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
         echo_rest(rd, "(63x,50i12)", std::span<const int>(plotted));
     }
     if (s.nydt == 0) rd.fail_stepped_back();
+    check_run_length(row_lines);
 }
 
 // YRS rows (optional): times of the HEC-RAS geometry exports; the last row

@@ -42,13 +42,26 @@ std::string free_text(const A&... a) {
     return s;
 }
 
+// Largest magnitude of a station, elevation, location or length: beyond it
+// areas, conveyances and their squares leave the range of a double.
+constexpr double kMaxMagnitude = 1e15;
+
+// Refuses a value beyond kMaxMagnitude, naming the record and its line.
+void check_magnitude(const RecordReader& rd, double v) {
+    if (std::abs(v) <= kMaxMagnitude) return;
+    fatal(fio::format("(a,a,a)", "ERROR: value beyond +-1e15 in record ", rd.record_key(),
+                      ", line:"),
+          rd.lineno());
+}
+
 // The n items of the current record as reals; a value that cannot be read
-// reports the record.
+// reports the record, and so does one beyond kMaxMagnitude.
 std::vector<double> read_reals(RecordReader& rd, int n) {
     std::vector<double> v(static_cast<std::size_t>(n));
     fio::ListReader in(rd.data(), fio::RealValues::finite);
     for (double& d : v) in.read(d);
     if (in.status() != 0) rd.fail();
+    for (const double d : v) check_magnitude(rd, d);
     return v;
 }
 
@@ -101,6 +114,8 @@ double read_station(RecordReader& rd, int r, int j, int i) {
     rd.items(xc.xt, xc.len_l, xc.len_r, shift, s.nxm(i), s.iHotC(i), s.base_rate(i));
     rd.echo("4f12.2,2i12,f12.2", xc.xt, xc.len_l, xc.len_r, shift, s.nxm(i), s.iHotC(i),
             s.base_rate(i));
+    for (const double v : {xc.xt * s.xfactor, xc.len_l, xc.len_r, shift, s.base_rate(i)})
+        check_magnitude(rd, v);
 
     if (j == s.nsta(r) && s.nxm(i) != 0) {
         fatal("No cross section intropolation at the last cross section, line: ", rd.lineno());

@@ -18,8 +18,10 @@ namespace {
 
 [[noreturn]] void assert_failed(std::string_view routine, std::string_view tag) {
     const std::string head = "ERROR: " + std::string(routine) + " failed with this tag:";
-    screen_line(fio::list_write(head, tag));
-    screen_line(fio::list_write("PROGRAM TERMINATED by " + std::string(routine)));
+    const std::string lines[2] = {fio::list_write(head, tag),
+                                  fio::list_write("PROGRAM TERMINATED by " + std::string(routine))};
+    for (const auto& l : lines) screen_line(l);
+    err_file_fatal(lines);
     units().flush_all();
     terminate_run(1);
 }

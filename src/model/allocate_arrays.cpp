@@ -1,13 +1,16 @@
 #include "model/allocate_arrays.hpp"
 
-#include <utility>
+#include <unistd.h>
 
+#include <algorithm>
+#include <utility>
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <string>
 
 #include "model/err_sub.hpp"
+#include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 
 namespace zephra {
@@ -23,9 +26,18 @@ constexpr int n_eq_coef = 10;
 // Limits checked before anything is allocated, so that absurd sizes from
 // the input give a clear report instead of a crash: one array may hold no
 // more elements than its int strides can address, and the whole state may
-// not exceed 256 GiB (a large run needs a few GiB).
+// not exceed the memory budget (at most 256 GiB; a large run needs a few).
 constexpr std::uint64_t max_elements = INT_MAX;
 constexpr std::uint64_t max_state_bytes = std::uint64_t{1} << 38;
+
+std::uint64_t g_budget = 0;  // 0: the machine's physical memory
+
+std::uint64_t physical_memory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0) return max_state_bytes;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+}
 
 int extent(int n) { return n > 0 ? n : 0; }
 
@@ -64,11 +76,12 @@ private:
 
     void reserve(std::uint64_t count, std::size_t element_bytes) {
         const std::uint64_t bytes = count * element_bytes;
-        if (bytes > max_state_bytes - total_) throw std::bad_alloc();
+        if (bytes > limit_ - total_) throw std::bad_alloc();
         total_ += bytes;
     }
 
     std::uint64_t total_ = 0;
+    std::uint64_t limit_ = std::min(max_state_bytes, memory_budget());
 };
 
 // One allocation statement: a failure ends the run with its message.
@@ -84,7 +97,44 @@ void release(A&... a) {
 
 }  // namespace
 
+void set_memory_budget(std::uint64_t bytes) { g_budget = bytes; }
+
+std::uint64_t memory_budget() { return g_budget > 0 ? g_budget : physical_memory(); }
+
+double state_bytes_needed(const ModelState& s) {
+    auto n = [](int v) { return v > 0 ? static_cast<double>(v) : 0.0; };
+    const double X = n(s.nxc), P = n(s.maxpts), A = n(s.maxarea), B = n(s.maxnbp),
+                 T = n(s.maxnts), I = n(s.nibc_total), R = n(s.nriv), F = n(s.nf),
+                 L = n(s.maxlay), U = n(s.maxtube), C = n(s.ncontam);
+    const double d = sizeof(double), i4 = sizeof(std::int32_t);
+    double b = 0.0;
+    // Per section: its records, their area and breakpoint lists, and the
+    // point arrays (stations, elevations, roughness, map coordinates ...).
+    b += X * (sizeof(xc_type) + sizeof(bed_rock_type) + d * (14.0 * A + 2.0 * B));
+    b += X * P * (9.0 * d + 6.0 * i4 + 2.0 * d + i4);
+    b += X * (P * L * (2.0 * F * d + d) + P * U * d);
+    b += X * U * (10.0 * F * d + L * (2.0 * F * d + d));
+    b += X * (T * i4 + R * 61.0 * d + 60.0 * (d + i4));
+    // River ends, internal boundaries and their series.
+    b += R * (4.0 * sizeof(series_type) + T * 16.0 * d + 3.0 * R * i4);
+    b += I * (sizeof(series_type) + 4.0 * T * d + R * i4);
+    b += T * I * R * d * (3.0 + F + C);
+    return b;
+}
+
 void allocate_arrays(ModelState& s) {
+    // Sizes that cannot fit are refused before the first array is created.
+    const double needed = state_bytes_needed(s);
+    const double budget = static_cast<double>(std::min(max_state_bytes, memory_budget()));
+    if (needed > budget) {
+        err_sub("allocate_arrays",
+                fio::format("(a,i0,a,i0,a,i0,a,i0,a,i0,a)",
+                            "the input's sizes need more memory than this machine has: ", s.nxc,
+                            " cross sections, ", s.maxpts, " points per section, ", s.nibc_total,
+                            " internal boundaries, ", s.maxnts, " series rows, ", s.nriv,
+                            " rivers; MiB needed, MiB available ="),
+                -1, 2, needed / 1048576.0, budget / 1048576.0);
+    }
     Allocator alloc;
     const int nriv = s.nriv;
     const int nxc = s.nxc;

@@ -7,6 +7,7 @@
 // deallocate_arrays() releases every array again.
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -39,5 +40,15 @@ void deallocate_arrays();
 // The same on a given state (for tests that build a state of their own).
 void allocate_arrays(ModelState& s);
 void deallocate_arrays(ModelState& s);
+
+// The memory the model state may take: the machine's physical memory unless
+// set here (0 goes back to that).  Sizes that need more are refused before
+// anything is allocated.
+void set_memory_budget(std::uint64_t bytes);
+std::uint64_t memory_budget();
+
+// Bytes the large arrays of the state take with its current sizes: a lower
+// bound of what allocate_arrays asks for.
+double state_bytes_needed(const ModelState& s);
 
 }  // namespace zephra

@@ -17,6 +17,13 @@ constexpr int kErrorUnit = 3;
 
 bool err_file_started() { return units().started(kErrorUnit); }
 
+void err_file_fatal(std::span<const std::string> lines) {
+    if (!err_file_started()) return;
+    for (const auto& l : lines) units().write_line(kErrorUnit, l);
+    units().write_line(kErrorUnit, " ....TERMINATING PROGRAM....");
+    units().flush(kErrorUnit);
+}
+
 void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues, double v1,
              double v2) {
     const int err_unit = kErrorUnit;

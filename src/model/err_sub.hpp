@@ -3,6 +3,8 @@
 // the run; any other severity is a warning and the caller goes on.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace zephra {
@@ -11,6 +13,11 @@ namespace zephra {
 // that many of v1, v2 on a line of their own; any other count prints none.
 void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues = 0,
              double v1 = 0.0, double v2 = 0.0);
+
+// A fatal report that its routine wrote to the screen (and the echo file)
+// in its own words lands in the error file too: its lines as they are, then
+// the terminating line.  Does nothing before the error file is started.
+void err_file_fatal(std::span<const std::string> lines);
 
 // True once the "FIRST TIME" call has started the error file.
 bool err_file_started();

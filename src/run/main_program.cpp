@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,6 +13,7 @@
 #endif
 
 #include "console/console.hpp"
+#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/wall_clock.hpp"
 #include "run/run.hpp"
@@ -161,6 +163,19 @@ int zephra_main(int argc, char** argv) {
         exit_status = run(argc, argv);
     } catch (const RunTerminated& t) {
         exit_status = t.exit_status == 0 ? 1 : t.exit_status;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: the model state goes first, so that the report can
+        // be made; then a fatal report like any other, in the error file when
+        // it is open.  When even that finds no memory, the screen gets a
+        // fixed text.
+        deallocate_arrays();
+        try {
+            err_sub("main", "not enough memory: an allocation failed", -1);
+        } catch (const RunTerminated&) {
+        } catch (const std::bad_alloc&) {
+            std::fputs("ERROR in: main: not enough memory: an allocation failed\n", stdout);
+        }
+        exit_status = 1;
     } catch (const std::exception& e) {
         screen_line(std::string("ERROR in: main: unexpected failure: ") + e.what());
         exit_status = 2;

@@ -24,6 +24,7 @@
 #include "model/model_state.hpp"
 #include "run/output_schedule.hpp"
 #include "run/rating_curves.hpp"
+#include "run/state_check.hpp"
 #include "sediment/sed_step.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
@@ -174,6 +175,7 @@ bool TimeLoop::step() {
     // The initial state, once.
     if (!first_done_) {
         steady_flow_of_state(a.xc_prop, 0, tt, flow_status, idebug, kMaxIterations);
+        check_state_finite(a.xc_prop, "initial flow", 0, tt);
         first_done_ = true;
     }
 
@@ -220,6 +222,7 @@ bool TimeLoop::step() {
                                 " not available, exiting..."),
                     -1);
     }
+    check_state_finite(a.xc_prop, "flow", istep, tt);
 
     // Water volume through each section.
     for (int i = 1; i <= s.nxc; ++i) s.vol_water(i) += 3600.0 * dt * a.xc_prop(i)(4).q;

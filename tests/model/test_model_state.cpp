@@ -296,8 +296,8 @@ TEST_F(ModelStateTest, ReleaseAndResetLeaveNothingAllocated) {
     EXPECT_EQ(&state(), &s);
 }
 
-// Sizes that cannot be held end the run before anything of that size is
-// allocated; the statements before it have run, the one that failed has not.
+// Sizes that cannot be held end the run before anything is allocated: the
+// sizes are weighed against the memory first.
 struct HugeCase {
     const char* what;
     Sizes sizes;
@@ -309,16 +309,16 @@ struct HugeCase {
 TEST_F(ModelStateTest, SizesBeyondTheLimitEndTheRun) {
     const HugeCase cases[] = {
         {"2e9 sections", {2, 2000000000, 5, 9, 11, 3, 12, 13, 4, 6, 0},
-         "ERROR allocating memory for dredge array", &ModelState::nsta,
+         "need more memory than this machine has", &ModelState::nsta,
          [](const ModelState& s) { return !s.dredge.allocated(); }},
         {"sections times layers beyond int", {2, 7, 5, 9, 11, 3, 12, 13, 2000000000, 6, 0},
-         "ERROR allocating memory for densityClay0 array", &ModelState::nstube,
+         "need more memory than this machine has", &ModelState::nstube,
          [](const ModelState& s) { return !s.densityClay0.allocated(); }},
         {"2e9 sections and points", {2, 2000000000, 2000000000, 9, 11, 3, 12, 13, 4, 6, 0},
-         "ERROR allocating memory for dredge array", &ModelState::nsta,
+         "need more memory than this machine has", &ModelState::nsta,
          [](const ModelState& s) { return !s.dredge.allocated() && !s.crosloc.allocated(); }},
         {"2e9 tubes", {2, 7, 5, 9, 11, 2000000000, 12, 13, 4, 6, 0},
-         "ERROR allocating memory for rel_sed_conc array", &ModelState::minimize,
+         "need more memory than this machine has", &ModelState::minimize,
          [](const ModelState& s) { return !s.rel_sed_conc.allocated(); }},
     };
     for (const HugeCase& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(ModelStateTest, SizesBeyondTheLimitEndTheRun) {
         EXPECT_THROW(allocate_arrays(), RunTerminated);
         const std::string shown = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
-        EXPECT_TRUE((state().*c.allocated_before).allocated());
+        EXPECT_FALSE((state().*c.allocated_before).allocated());
         EXPECT_TRUE(c.failed_unallocated(state()));
     }
 }

@@ -291,3 +291,13 @@ TEST_F(TimeLoopState, UnavailablePartsAreRefusedAtTheStart) {
         EXPECT_NE(screen.find(c.message), std::string::npos);
     }
 }
+
+TEST(OutputSchedule, NeverMoreBlocksThanSteps) {
+    // Output intervals of zero or far below the step: one block per step at
+    // most, whatever the intervals ask for.
+    for (const double interval : {0.0, 1e-9, -5.0}) {
+        const Schedule got = simulate(1.0, interval, interval, 50.0);
+        EXPECT_LE(got.results.size(), 50u) << interval;
+        EXPECT_LE(got.series.size() + got.plots.size(), 2 * 50u) << interval;
+    }
+}
