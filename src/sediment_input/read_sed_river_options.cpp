@@ -99,7 +99,7 @@ void read_dredging(RecordReader& rd, SedInput& si) {
         // The record holds room for a fixed number of times.
         if (ntimes > kMaxDredgeTimes)
             fatal(message("too many dredging times in record ", key, ", at most ",
-                          kMaxDredgeTimes, ", line: "),
+                          std::to_string(kMaxDredgeTimes), ", line: "),
                   rd.lineno());
         w.ndredge = ntimes;
         double item6 = 0.0;
