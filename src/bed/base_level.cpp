@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string_view>
 
+#include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
 
@@ -102,11 +102,7 @@ void base_level(std::int32_t& bl_state, int nriv, int nxc, int /*nibc_total*/,
     if (bl_state == 0) {
         bl_state = -1;
         st.t_last = t_start;
-        try {
-            st.dredge_done.allocate(std::max(nxc, 0));
-        } catch (const std::bad_alloc&) {
-            err_sub(kTag, "ERROR allocating memory for arrays", -1);
-        }
+        allocate_or_stop(kTag, "arrays", [&] { st.dredge_done.allocate(std::max(nxc, 0)); });
         st.dredge_done.fill(0);
     }
 

@@ -255,10 +255,9 @@ TEST(EquationDefaults, KeywordTable) {
     }
 }
 
-// A change of the case: the first line equal to `old` (searched from the
-// line `after`, when given) becomes `repl`.
+// A change of the case: the first line equal to `old` becomes `repl`.
 struct Change {
-    std::string old, repl, after;
+    std::string old, repl;
 };
 
 struct Refusal {
@@ -282,7 +281,7 @@ protected:
 
 TEST_P(RiverRecordRefusals, EndTheRunWithTheirReport) {
     for (const Change& c : GetParam().changes)
-        replace(c.old, c.repl, c.after.empty() ? 0 : find(c.after));
+        replace(c.old, c.repl);
     const std::string text = refused();
     EXPECT_NE(text.find(GetParam().report), std::string::npos)
         << "expected \"" << GetParam().report << "\" in:\n"
@@ -332,13 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AlphadHuge", {{"SAT 30 40 0 0 0 7 0.1 0", "SAT 30 40 2e10 0 0 7 0.1 0"}},
                 "improper value for ALPHAD, at record: SAT, line: ", false, "177.000"},
         Refusal{"TransverseOnThreeTubes", {{"YFP 0", "YFP 1"}},
-                "transverse flow and transport is not presently functioning, line: ", false, "178.000"},
+                "transverse flow and transport is not presently functioning, line: ", false,
+                "178.000"},
         Refusal{"RockFarAway", {{"RST 100", "RST 1000"}},
                 "ERROR at RST: no matching cross section for bed rock location", false},
         Refusal{"RockPointsOdd", {{"RSP 14 100.5", "RSP 14 100.5 3"}}, "Error at record: ",
                 false},
         Refusal{"ScourFractionsAt103", {{"RPL 20 30 50", "RPL 20 30 53"}},
-                "Bed rock scour fractions do not add up to 100 or 1, record: RPL, line: ", false, "191.000"},
+                "Bed rock scour fractions do not add up to 100 or 1, record: RPL, line: ", false,
+                "191.000"},
         // Cohesive records (river 1 of the cohesive variant).
         Refusal{"ErosionLimitAboveOne", {{"CSD 0.1 0.3 1.0 1.0", "CSD 0.1 0.3 1.0 1.5"}},
                 "ER_LIM should be less than 1, record: CSD, line: ", true},
