@@ -106,7 +106,9 @@ void read_erosion(RecordReader& rd, SedInput& si) {
         s.ity_ser(r) = 1;
         for (int i = si.first; i <= si.last; ++i) s.sed_parm(i).tau_ero_mass = 0.0;
     } else {
-        fatal(message("Check the variable numbers in record: ", key, ", line: "), rd.lineno());
+        // Every value line holds the count of the first, which is at fault.
+        fatal(message("Check the variable numbers in record: ", key, ", line: "),
+              src.lines.empty() ? rd.lineno() : src.lines.front());
     }
 }
 

@@ -342,11 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "191.000"},
         // Cohesive records (river 1 of the cohesive variant).
         Refusal{"ErosionLimitAboveOne", {{"CSD 0.1 0.3 1.0 1.0", "CSD 0.1 0.3 1.0 1.5"}},
-                "ER_LIM should be less than 1, record: CSD, line: ", true},
+                "ER_LIM should be less than 1, record: CSD, line: ", true, "181.000"},
         Refusal{"ErosionSixValues",
                 {{"CER 1 2 3 4 5 6 7 8", "CER 1 2 3 4 5 6"},
                  {"CER 1 2 3 4 5 6 7 8", "CER 1 2 3 4 5 6"}},
-                "Check the variable numbers in record: CER, line: ", true},
+                "Check the variable numbers in record: CER, line: ", true, "245.000"},
         Refusal{"ErosionFourThenSix", {{"CER 0.2 2 0.6 4", "CER 0.2 2 0.6 4 5 6"}},
                 "- found:   6 data items in line and expecting    4", true},
         Refusal{"SurfaceStressNotBelowMass", {{"CER 0.2 2 0.6 4", "CER 0.6 2 0.6 4"}},
