@@ -232,6 +232,23 @@ TEST_F(CohesiveCase, ThresholdsSettlingAndDensities) {
     EXPECT_DOUBLE_EQ(s.densityClay0(slot(2, 4), 3), 3.0);
 }
 
+TEST_F(CohesiveCase, EchoOfTheCohesiveRecords) {
+    read_case();
+    const auto e = echo();
+    const std::string pad(40, ' ');
+    const std::string want[] = {
+        "    188   CF1    0.2000E+00  0.1200E-01  0.6000E+01  0.1500E+00  0.2000E+02  0.1500E+00"
+        "  0.1000E+03  0.1200E-01",
+        "    189   CSC    0.5000E+03  0.1600E+04  0.1000E+04  0.2400E+02",
+        pad + "ii,(densityClay0(ii,n),n=1,nlay)",
+        pad + "  5       310.000       410.000       510.000",
+    };
+    for (const std::string& w : want) EXPECT_TRUE(has_line(e, w)) << "missing echo line:\n" << w;
+    bool cf0 = false;
+    for (const auto& l : e) cf0 = cf0 || (l.size() == 18 && l.substr(7) == "   CF0    4");
+    EXPECT_TRUE(cf0);
+}
+
 // Default coefficients 1 to 3 by keyword; the total-shear forms take those
 // of their grain-shear twins.
 TEST(EquationDefaults, KeywordTable) {
