@@ -23,4 +23,7 @@ void base_level(std::int32_t& bl_state, int nriv, int nxc, int nibc_total,
                 FArray<series_type, 1>& ds_bc2, FArray<series_type, 1>& in_bc,
                 const FArray<std::int32_t, 1>& xc_id);
 
+// The same on the model state's own arrays, as the time loop calls it.
+void base_level_of_state(std::int32_t& bl_state, double tt);
+
 }  // namespace zephra

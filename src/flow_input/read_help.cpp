@@ -67,10 +67,16 @@ void read_value_record(RecordReader& rd, const Group& g, int& m, std::vector<dou
 
 // Per-section layout: one value record for every section first to last.
 void read_per_section(RecordReader& rd, const Group& g, FArray<double, 2>& values, int first,
-                      int last, int& m) {
+                      int last, int& m, HelpSources* sources) {
     std::vector<double> row;
     for (int i = first; i <= last; ++i) {
         read_value_record(rd, g, m, row);
+        if (sources) {
+            const int e = static_cast<int>(sources->rows.size());
+            sources->rows.push_back(row);
+            sources->lines.push_back(rd.lineno());
+            sources->of_section.emplace_back(e, e);
+        }
         for (int c = 1; c <= m; ++c) values(i, c) = row[static_cast<std::size_t>(c - 1)];
         units().write_line(rd.unit_echo(), fio::format(one_line("i7,3x,a,2x,i7,1x", m, "g14.5"),
                                                        rd.lineno(), rd.record_key(), i, row));
@@ -174,7 +180,7 @@ void check_list_order(const std::vector<Entry>& list, const std::string& key) {
 // or the single row of a one-entry list.
 void assign_rows(FArray<double, 2>& values, const FArray<double, 1>& locations, int first,
                  int last, const std::vector<Entry>& list,
-                 const std::vector<std::vector<double>>& rows, int m) {
+                 const std::vector<std::vector<double>>& rows, int m, HelpSources* sources) {
     const std::size_t count = list.size();
     auto put = [&](int i, const std::vector<double>& row) {
         for (int c = 1; c <= m; ++c) values(i, c) = row[static_cast<std::size_t>(c - 1)];
@@ -182,8 +188,10 @@ void assign_rows(FArray<double, 2>& values, const FArray<double, 1>& locations, 
     const std::size_t low_end = list.front().loc <= list.back().loc ? 0 : count - 1;
     const std::size_t high_end = count - 1 - low_end;
     for (int i = first; i <= last; ++i) {
+        std::pair<int, int> from{0, 0};
         if (count == 1) {
             put(i, rows[0]);
+            if (sources) sources->of_section.push_back(from);
             continue;
         }
         const double x = locations(i);
@@ -196,10 +204,18 @@ void assign_rows(FArray<double, 2>& values, const FArray<double, 1>& locations, 
                     const auto cc = static_cast<std::size_t>(c - 1);
                     values(i, c) = r * rows[k + 1][cc] + (1.0 - r) * rows[k][cc];
                 }
+                from = {static_cast<int>(k), static_cast<int>(k + 1)};
             }
         }
-        if (x < list[low_end].loc) put(i, rows[low_end]);
-        if (x > list[high_end].loc) put(i, rows[high_end]);
+        if (x < list[low_end].loc) {
+            put(i, rows[low_end]);
+            from = {static_cast<int>(low_end), static_cast<int>(low_end)};
+        }
+        if (x > list[high_end].loc) {
+            put(i, rows[high_end]);
+            from = {static_cast<int>(high_end), static_cast<int>(high_end)};
+        }
+        if (sources) sources->of_section.push_back(from);
     }
 }
 
@@ -207,7 +223,8 @@ void assign_rows(FArray<double, 2>& values, const FArray<double, 1>& locations, 
 
 void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values,
                const FArray<double, 1>& locations, double factor, int first, int last, int n,
-               int nsec, int& m) {
+               int nsec, int& m, HelpSources* sources) {
+    if (sources) *sources = HelpSources{};
     Group g;
     g.base = std::string(key.substr(0, std::min<std::size_t>(key.size(), 3)));
     g.base.resize(3, ' ');
@@ -224,12 +241,12 @@ void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values
     rd.next();
     if (rd.is(g.base)) {
         rd.step_back();
-        read_per_section(rd, g, values, first, last, m);
+        read_per_section(rd, g, values, first, last, m, sources);
     } else if (rd.is(g.form[0])) {
         units().write_line(rd.unit_echo(), fio::format("(i7,3x,a)", rd.lineno(), rd.record_key()));
         rd.next();
         rd.step_back();
-        read_per_section(rd, g, values, first, last, m);
+        read_per_section(rd, g, values, first, last, m, sources);
     } else if (rd.is(g.form[1]) || rd.is(g.form[2])) {
         const bool by_number = rd.is(g.form[1]);
         rd.step_back();
@@ -238,14 +255,20 @@ void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values
         check_list_order(list, by_number ? g.form[1] : g.form[2]);
 
         std::vector<std::vector<double>> rows(list.size());
+        std::vector<int> row_lines(list.size(), 0);
         for (std::size_t j = 0; j < list.size(); ++j) {
             read_value_record(rd, g, m, rows[j]);
+            row_lines[j] = rd.lineno();
             units().write_line(rd.unit_echo(),
                                fio::format(one_line("i7,3x,a,2x,i12", m, "g14.5"), rd.lineno(),
                                            rd.record_key(), static_cast<int>(j + 1), rows[j]));
         }
+        if (sources) {
+            sources->rows = rows;
+            sources->lines = row_lines;
+        }
         if (last < first) return;
-        assign_rows(values, locations, first, last, list, rows, m);
+        assign_rows(values, locations, first, last, list, rows, m, sources);
     } else {
         data_err(expecting, rd.line(), rd.lineno(), rd.unit_echo());
     }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "flow_input/record_reader.hpp"
 #include "model/model_state.hpp"
@@ -44,11 +46,34 @@ void read_help(std::string_view key, FArray<double, 2>& values, int unit_in, int
                int& lineno, const FArray<double, 1>& locations, double factor, int first,
                int last, int n, int nsec, int& m);
 
+// Where the row of each section came from, for messages that name the value
+// record at fault: every value record as read with its line, and for each
+// section first to last the one or two records its row was taken or
+// interpolated from (the same index twice when taken whole).
+struct HelpSources {
+    std::vector<std::vector<double>> rows;
+    std::vector<int> lines;
+    std::vector<std::pair<int, int>> of_section;  // index i - first
+
+    // The line of the record behind section i's row that fails bad (the
+    // first of the two that does), or of the first of them when neither
+    // does (an interpolated row may fail where its records pass).
+    template <class Bad>
+    int line_of(int i, int first, Bad&& bad) const {
+        const auto [a, b] = of_section[static_cast<std::size_t>(i - first)];
+        for (int e : {a, b})
+            if (bad(rows[static_cast<std::size_t>(e)]))
+                return lines[static_cast<std::size_t>(e)];
+        return lines[static_cast<std::size_t>(a)];
+    }
+};
+
 // The same, reading through a caller's record reader (its units and line
 // counter).  Afterwards rd.line() holds the last line read for the group.
+// With sources given, it is filled as described above.
 void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values,
                const FArray<double, 1>& locations, double factor, int first, int last, int n,
-               int nsec, int& m);
+               int nsec, int& m, HelpSources* sources = nullptr);
 
 // The location xt of every section slot of xc, for the locations argument.
 FArray<double, 1> section_locations(const FArray<xc_type, 1>& xc);

@@ -59,12 +59,6 @@ constexpr std::int32_t istep0 = 0;       // step number of the initial outputs
 void refuse_unavailable(const ModelState& s) {
     if (s.sed_method > 0)
         err_sub("time_loop", "sediment routing is not available in this version", -1);
-    for (int i = 1; i <= s.nxc; ++i) {
-        if (s.base_rate.allocated() && s.base_rate(i) != 0.0)
-            err_sub("time_loop", "base-level change is not available in this version", -1);
-        if (s.dredge.allocated() && s.dredge(i).l_dredge)
-            err_sub("time_loop", "dredging is not available in this version", -1);
-    }
 }
 
 // Creates the loop's arrays.  A failure is reported as a warning naming the
@@ -262,9 +256,7 @@ bool TimeLoop::step() {
         err_sub("time_loop", "the vegetation model is not available in this version", -1);
     }
 
-    base_level(bl_state_, s.nriv, s.nxc, s.nibc_total, s.nsta, s.locriv, s.npt, s.maxpts, tt,
-               s.t_start, s.crosloc, s.bottom, s.base_rate, s.bed_rock, s.dredge, s.ds_bc,
-               s.ds_bc2, s.in_bc, s.xc_id);
+    base_level_of_state(bl_state_, tt);
 
     screen_write(meter_.step(tt, s.t_start, s.t_end, flow_status));
 

@@ -195,10 +195,13 @@ void read_sed(int unit_in, int unit_echo, int& lineno, bool& l_station_first) {
         read_initial_bed(rd, si);
         read_temperatures(rd, si);
         if (r == s.nriv) store_temperatures(si);
-        // Records of the river that follow, in this order: the FI group,
-        // DST rows, SMN; SEQ, SE1, SBS and SB1, KWD and SR1; the SA group;
-        // the cohesive groups (CSD, CER, CF0 or CF1, CSC, CDI) when a class
-        // is fine; RST with its RSP rows, the RSH and RPL groups.
+        read_adjustment_limits(rd, si);
+        read_dredging(rd, si);
+        read_minimization(rd, si);
+        read_transport_equation(rd, si);
+        read_adaptation(rd, si);
+        read_cohesive(rd, si);
+        read_bedrock(rd, si);
     }
     // The upstream work tables are done with once the last river's block
     // (its cohesive records included) has been read.

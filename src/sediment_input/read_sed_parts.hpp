@@ -3,11 +3,12 @@
 // to all of them.
 #pragma once
 
-#include <utility>
+#include <array>
 #include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "flow_input/commchk.hpp"
@@ -50,6 +51,10 @@ struct SedInput {
     // last river's rows.
     FArray<double, 2> ttinTmp;  // (maxnts, nriv)
     FArray<double, 2> tempTmp;  // (maxnts, nriv)
+    // The latest DST record; it carries over from one record to the next.
+    dredge_record dredge_work;
+    // Settling option of the latest CF0 record, -99 after CF1.
+    int fvform = 0;
 };
 
 namespace sed_input {
@@ -58,6 +63,9 @@ inline constexpr std::string_view kTag = "read_sed";
 
 // Most rows of a gradation table (USS, LSS) and of an LS3 table.
 inline constexpr int kMaxTableRows = 100;
+
+// Most dredging times of one DST record (the room of dredge_record).
+inline constexpr int kMaxDredgeTimes = 50;
 
 // Values on one echo line; more continue on the next, in the same columns.
 inline constexpr int kEchoPerLine = 50;
@@ -134,6 +142,10 @@ inline double ton_to_volume() {
     return s.ton_rate / (s.sg * s.gamma_w);
 }
 
+// Default coefficients 1 to 3 of the transport equation named by ised
+// (upper case, blank-padded or not).
+std::array<double, 3> equation_defaults(std::string_view ised);
+
 }  // namespace sed_input
 
 // General records: YST, YSP, YFP and the YSG size classes.
@@ -161,5 +173,28 @@ void read_initial_bed(RecordReader& rd, SedInput& si);
 // tables ttin and temp from the work tables.
 void read_temperatures(RecordReader& rd, SedInput& si);
 void store_temperatures(SedInput& si);
+
+// The section of river si.r nearest to location x (the first of equally
+// near ones), or 0 when none lies within the river's length of x.
+int nearest_section(const SedInput& si, double x);
+
+// Channel adjustment of river si.r: the FI group, DST rows, SMN.
+void read_adjustment_limits(RecordReader& rd, SedInput& si);
+void read_dredging(RecordReader& rd, SedInput& si);
+void read_minimization(RecordReader& rd, SedInput& si);
+
+// Transport equation and active layer of river si.r: SEQ, SE1, SBS and SB1,
+// KWD and SR1.
+void read_transport_equation(RecordReader& rd, SedInput& si);
+
+// Adaptation, repose and diffusion of river si.r: the SA group.
+void read_adaptation(RecordReader& rd, SedInput& si);
+
+// Cohesive sediment of river si.r: fixed values without fine classes, else
+// the CSD and CER groups, CF0 or CF1, CSC and the CDI group.
+void read_cohesive(RecordReader& rd, SedInput& si);
+
+// Bedrock of river si.r: RST with its RSP rows, the RSH and RPL groups.
+void read_bedrock(RecordReader& rd, SedInput& si);
 
 }  // namespace zephra

@@ -262,10 +262,6 @@ TEST_F(TimeLoopState, UnavailablePartsAreRefusedAtTheStart) {
     const Case cases[] = {
         {"sediment", [](ModelState& s) { s.sed_method = 1; },
          "sediment routing is not available in this version"},
-        {"base level", [](ModelState& s) { s.base_rate(6) = 0.01; },
-         "base-level change is not available in this version"},
-        {"dredging", [](ModelState& s) { s.dredge(2).l_dredge = true; },
-         "dredging is not available in this version"},
     };
     const std::vector<int> out_units{21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
     for (const Case& c : cases) {
