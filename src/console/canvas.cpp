@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -428,6 +430,17 @@ void Canvas::out_text(std::string_view text) {
         ++text_col_;
         if (x0 >= width_ || x0 + cell_width <= 0 || y0 >= height_ || y0 + cell_height <= 0) continue;
         const std::uint8_t* g = glyph(c);
+        const int fg = rgb_mode_ ? -1 : index_of(text_color_);
+        const int bg = rgb_mode_ ? -1 : index_of(bk_color_);
+        if (fg >= 0 && bg >= 0 && !rgb_mode_ && x0 >= 0 && x0 + cell_width <= width_) {
+            // The whole cell width inside the window: indices row by row.
+            for (int r = std::max(0, -y0); r < cell_height && y0 + r < height_; ++r) {
+                touch_row(y0 + r);
+                std::uint8_t* q = index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0);
+                for (int k = 0; k < cell_width; ++k) q[k] = std::uint8_t((g[r] & (0x80u >> k)) ? fg : bg);
+            }
+            continue;
+        }
         for (int r = 0; r < cell_height; ++r)
             for (int k = 0; k < cell_width; ++k)
                 set_pixel(x0 + k, y0 + r, (g[r] & (0x80u >> k)) ? text_color_ : bk_color_);
@@ -457,21 +470,126 @@ void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint
     put_u32(out, std::uint32_t(crc));
 }
 
+// Deflate output, least significant bit first.
+struct BitWriter {
+    std::vector<std::uint8_t>& out;
+    std::uint64_t acc = 0;
+    int n = 0;
+    void put(std::uint32_t bits, int count) {
+        acc |= std::uint64_t(bits) << n;
+        n += count;
+        while (n >= 8) {
+            out.push_back(std::uint8_t(acc));
+            acc >>= 8;
+            n -= 8;
+        }
+    }
+    void align() {
+        if (n > 0) out.push_back(std::uint8_t(acc));
+        acc = 0;
+        n = 0;
+    }
+};
+
+// The fixed Huffman codes of deflate, bit-reversed for the writer: every
+// literal, and every match length 3..258 at distance 1 (length code, its
+// extra bits and the distance code) as one group of bits.
+struct FixedCodes {
+    std::array<std::uint32_t, 288> lit_bits{};
+    std::array<std::uint8_t, 288> lit_count{};
+    std::array<std::uint32_t, 259> match_bits{};
+    std::array<std::uint8_t, 259> match_count{};
+};
+
+std::uint32_t reversed(std::uint32_t code, int len) {
+    std::uint32_t r = 0;
+    for (int k = 0; k < len; ++k) r |= ((code >> k) & 1u) << (len - 1 - k);
+    return r;
+}
+
+const FixedCodes& fixed_codes() {
+    static const FixedCodes t = [] {
+        FixedCodes f;
+        for (int s = 0; s < 288; ++s) {
+            int len = 8;
+            std::uint32_t code = 0;
+            if (s < 144) code = 0x30u + std::uint32_t(s);
+            else if (s < 256) code = 0x190u + std::uint32_t(s - 144), len = 9;
+            else if (s < 280) code = std::uint32_t(s - 256), len = 7;
+            else code = 0xC0u + std::uint32_t(s - 280);
+            f.lit_bits[std::size_t(s)] = reversed(code, len);
+            f.lit_count[std::size_t(s)] = std::uint8_t(len);
+        }
+        static constexpr int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (int len = 3; len <= 258; ++len) {
+            int k = 28;
+            while (base[k] > len) --k;
+            const std::size_t sym = std::size_t(257 + k);
+            // The distance code 0 (distance 1) is five zero bits after the length.
+            f.match_bits[std::size_t(len)] =
+                f.lit_bits[sym] | (std::uint32_t(len - base[k]) << f.lit_count[sym]);
+            f.match_count[std::size_t(len)] = std::uint8_t(f.lit_count[sym] + extra[k] + 5);
+        }
+        return f;
+    }();
+    return t;
+}
+
+// First position from `from` on whose byte is not c (n when none).
+std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std::uint8_t c) {
+    std::size_t j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ull * c;
+        for (; j + 8 <= n; j += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + j, 8);
+            if (const std::uint64_t x = w ^ pattern) return j + std::size_t(std::countr_zero(x) >> 3);
+        }
+    }
+    while (j < n && p[j] == c) ++j;
+    return j;
+}
+
 // Compresses one band of rows as a byte-aligned piece of a raw deflate
 // stream that does not end it, so the pieces of all bands, one after the
-// other, make one stream.  Runs of equal bytes at zlib's fastest: the
-// rows are mostly long runs of the background.
-bool pack_band(z_stream& z, const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& packed) {
-    if (deflateReset(&z) != Z_OK) return false;
-    packed.resize(deflateBound(&z, uLong(raw.size())) + 16);
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = uInt(raw.size());
-    z.next_out = packed.data();
-    z.avail_out = uInt(packed.size());
-    const int rc = deflate(&z, Z_SYNC_FLUSH);
-    if (rc != Z_OK || z.avail_in != 0) return false;
-    packed.resize(packed.size() - z.avail_out);
-    return true;
+// other, make one stream; also gives the rows' Adler-32 checksum.  The rows
+// are mostly long runs of one palette index: each run is a literal and
+// matches at distance 1 in one block of fixed codes, found a word at a time,
+// and its checksum is summed in closed form.
+void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& packed, unsigned long& adler) {
+    constexpr std::uint64_t mod = 65521;
+    const FixedCodes& f = fixed_codes();
+    packed.clear();
+    BitWriter bw{packed};
+    bw.put(2, 3);  // a block of fixed codes, not the last
+    std::uint64_t s1 = 1, s2 = 0;
+    const std::size_t n = raw.size();
+    const std::uint8_t* p = raw.data();
+    for (std::size_t i = 0; i < n;) {
+        const std::uint8_t c = p[i];
+        const std::size_t j = run_end(p, i + 1, n, c);
+        const std::uint64_t m = j - i;
+        s2 = (s2 + m * s1 + std::uint64_t(c) * (m * (m + 1) / 2)) % mod;
+        s1 = (s1 + m * c) % mod;
+        bw.put(f.lit_bits[c], f.lit_count[c]);
+        std::size_t r = j - i - 1;
+        while (r >= 3) {
+            std::size_t len = std::min<std::size_t>(r, 258);
+            if (r - len > 0 && r - len < 3) len -= 3;  // leave a remainder that is a match too
+            bw.put(f.match_bits[len], f.match_count[len]);
+            r -= len;
+        }
+        for (; r > 0; --r) bw.put(f.lit_bits[c], f.lit_count[c]);
+        i = j;
+    }
+    bw.put(f.lit_bits[256], f.lit_count[256]);  // end of block
+    bw.put(0, 3);                                // an empty stored block: byte alignment
+    bw.align();
+    for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) packed.push_back(b);
+    adler = static_cast<unsigned long>((s2 << 16) | s1);
 }
 
 }  // namespace
@@ -489,10 +607,7 @@ bool Canvas::write_png(const std::string& path) const {
     // that differ are compressed again.
     const std::size_t w = std::size_t(width_);
     const std::size_t row_bytes = rgb_mode_ ? 3 * w : w;
-    z_stream z{};
-    bool z_open = false;
-    bool ok = true;
-    for (std::size_t b = 0; b < nb && ok; ++b) {
+    for (std::size_t b = 0; b < nb; ++b) {
         if (!band_dirty_[b]) continue;
         const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
         band_scratch_.resize(std::size_t(y1 - y0) * (row_bytes + 1));
@@ -505,31 +620,11 @@ bool Canvas::write_png(const std::string& path) const {
         }
         Band& band = bands_[b];
         if (band_scratch_ != band.raw || band.packed.empty()) {
-            if (!z_open) {
-                if (deflateInit2(&z, 1, Z_DEFLATED, -9, 1, Z_RLE) != Z_OK) {
-                    ok = false;
-                    break;
-                }
-                z_open = true;
-            }
             band.raw.swap(band_scratch_);
-            band.adler = adler32(adler32(0L, Z_NULL, 0), band.raw.data(), uInt(band.raw.size()));
-            if (!pack_band(z, band.raw, band.packed)) {
-                band.raw.clear();
-                band.packed.clear();
-                ok = false;
-                break;
-            }
+            pack_band(band.raw, band.packed, band.adler);
             changed = true;
         }
         band_dirty_[b] = 0;
-    }
-    if (z_open) deflateEnd(&z);
-    if (!ok) {
-        // Encoded anew on the next call.
-        bands_.clear();
-        written_path_.clear();
-        return false;
     }
     // An image that shows what the file already shows is not written again.
     const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
@@ -585,7 +680,7 @@ bool Canvas::write_png(const std::string& path) const {
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     written_path_.clear();
     if (!f) return false;
-    ok = std::fwrite(file_.data(), 1, file_.size(), f) == file_.size();
+    bool ok = std::fwrite(file_.data(), 1, file_.size(), f) == file_.size();
     ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(tmp.c_str());
