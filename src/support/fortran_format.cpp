@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -378,11 +379,73 @@ void infnan_field(std::string& f, double x, int w, bool plus) {
 // Decimal digits of ax (finite, >= 0) rounded to nd significant digits:
 // writes them to `digits` and returns the exponent of the first one
 // (ax ~ d1.d2d3... * 10**exp).  ax == 0 gives zeros and exponent 0.
+// The shortest decimal form of ax (finite, > 0) that reads back as ax: its
+// digits (at most 17, to `s`) and the exponent of the first one.
+int shortest_digits(double ax, char* s, int& n) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+    const char* p = buf;
+    n = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') s[n++] = *p;
+    int exp = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exp);
+    return exp;
+}
+
+// Rounds the shortest form (n digits in s, exponent exp of the first) to
+// its first `keep` digits, as the exact binary value rounds: no decimal
+// rounding boundary lies strictly between the value and its shortest form
+// (a boundary there would be a shorter or a closer form), so the shortest
+// form's digits decide, except when they are exactly a tie (the last digit
+// a 5 just past the kept ones) or more digits are kept than a double
+// carries exactly (the value must be normal: a subnormal carries fewer).
+// Returns the number of digits kept in s (keep, or 1 when
+// a carry made a digit out of none; a carry raises exp), 0 when the value
+// rounds to zero, or -1 when the exact value must decide.
+int round_shortest(char* s, int n, int keep, int& exp) {
+    if (keep > 15) return -1;
+    if (keep < 0) return 0;  // below half a unit of the kept place
+    if (n <= keep) {
+        std::fill(s + n, s + keep, '0');
+        return keep;
+    }
+    const char next = s[keep];
+    bool up;
+    if (next != '5') up = next > '5';
+    else if (n > keep + 1) up = true;
+    else return -1;
+    if (!up) return keep;
+    int i = keep - 1;
+    while (i >= 0 && s[i] == '9') s[i--] = '0';
+    if (i >= 0) {
+        ++s[i];
+        return keep;
+    }
+    // 9.99 -> 10.0: a 1 and zeros, one place up (s holds keep + 1 digits,
+    // for a caller that keeps a fixed number of decimals).
+    s[keep] = '0';
+    s[0] = '1';
+    ++exp;
+    return std::max(keep, 1);
+}
+
 int significant_digits(double ax, int nd, std::string& digits) {
     digits.clear();
     if (ax == 0.0) {
         digits.assign(static_cast<std::size_t>(nd), '0');
         return 0;
+    }
+    if (nd <= 15 && ax >= std::numeric_limits<double>::min()) {
+        // From the shortest form: a small fraction of the cost of exact
+        // digits at a given precision.
+        char s[24];
+        int n = 0;
+        int exp = shortest_digits(ax, s, n);
+        if (round_shortest(s, n, nd, exp) == nd) {
+            digits.assign(s, static_cast<std::size_t>(nd));
+            return exp;
+        }
     }
     DigitBuffer buf(static_cast<std::size_t>(nd) + 16);
     auto r = std::to_chars(buf.begin(), buf.end(), ax, std::chars_format::scientific, nd - 1);
@@ -438,7 +501,34 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
     std::string tmp;
     const int prec = d + k;
     DigitBuffer buf(static_cast<std::size_t>(std::max(prec, 0)) + 340);
-    if (k == 0) {
+    char s[24];
+    bool done = false;
+    if (k == 0 && ax >= std::numeric_limits<double>::min()) {
+        // From the shortest form when it decides the rounding (see
+        // round_shortest): the digits up to d decimals.
+        int n = 0;
+        int exp = shortest_digits(ax, s, n);
+        const int kept = round_shortest(s, n, exp + 1 + d, exp);
+        if (kept >= 0) {
+            const int cnt = kept == 0 ? 0 : exp + 1 + d;  // one more after a carry
+            const int int_digits = exp + 1;
+            if (cnt == 0) {
+                ip = "0";
+                std::fill_n(buf.begin(), d, '0');
+            } else if (int_digits > 0) {
+                ip = std::string_view(s, static_cast<std::size_t>(int_digits));
+                std::copy(s + int_digits, s + cnt, buf.begin());
+            } else {
+                ip = "0";
+                std::fill_n(buf.begin(), -int_digits, '0');
+                std::copy(s, s + cnt, buf.begin() - int_digits);
+            }
+            fp = std::string_view(buf.begin(), static_cast<std::size_t>(d));
+            done = true;
+        }
+    }
+    if (done) {
+    } else if (k == 0) {
         auto r = std::to_chars(buf.begin(), buf.end(), ax, std::chars_format::fixed, d);
         std::string_view s(buf.begin(), static_cast<std::size_t>(r.ptr - buf.begin()));
         const std::size_t dot = s.find('.');
