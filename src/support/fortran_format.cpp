@@ -490,6 +490,9 @@ std::string round_to_power(double ax, int q) {
     return head;
 }
 
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d, bool plus,
+              bool force_zero);
+
 // Fw.d of a finite x with scale factor k.  w == 0 gives the minimal field.
 // `force_zero` keeps the "0" before the point of a value below 1 even in a
 // minimal field (the F form of G0.d).
@@ -550,6 +553,13 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
         ip = std::string_view(tmp).substr(0, tmp.size() - static_cast<std::size_t>(d));
         fp = std::string_view(tmp).substr(ip.size());
     }
+    f_layout(f, neg, ip, fp, w, d, plus, force_zero);
+}
+
+// The Fw.d field of a value whose integer digits (no leading zeros, "0"
+// when none) and d fraction digits are given.
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d, bool plus,
+              bool force_zero) {
     const bool zero_int = ip == "0";
     const bool sign = neg || plus;
     // "0" before the point is optional for a value below 1, except with no
@@ -702,19 +712,28 @@ void g_field(std::string& f, double x, int w, int d, int e, int k, bool plus, st
     if (d < 1) format_error(fmt, "G editing of a real needs 1 or more significant digits");
     const double ax = std::fabs(x);
     int decimals;
+    // The F form shows the d significant digits just found: the value
+    // rounded at its decimals is the value rounded to d digits (a carry to
+    // a new leading digit carries at either place).
+    std::string_view ip = "0", fp;
+    thread_local std::string digits;
     if (ax == 0.0) {
         decimals = d - 1;
+        digits.assign(static_cast<std::size_t>(decimals), '0');
+        fp = digits;
     } else {
-        thread_local std::string digits;
         const int exp = significant_digits(ax, d, digits) + 1;  // exponent of the 0.ddd form
         if (exp < 0 || exp > d) return e_field(f, x, w, d, e, k, EKind::E, plus, fmt);
         decimals = d - exp;
+        if (exp > 0) ip = std::string_view(digits).substr(0, static_cast<std::size_t>(exp));
+        fp = std::string_view(digits).substr(static_cast<std::size_t>(exp));
     }
-    if (w == 0) return f_field(f, x, 0, decimals, 0, plus, true);
+    const bool neg = std::signbit(x);
+    if (w == 0) return f_layout(f, neg, ip, fp, 0, decimals, plus, true);
     const int n = e > 0 ? e + 2 : 4;
     if (w - n < 1) return stars(f, w);
     const std::size_t start = f.size();
-    f_field(f, x, w - n, decimals, 0, plus);
+    f_layout(f, neg, ip, fp, w - n, decimals, plus, false);
     if (f[start] == '*' && f.size() - start == static_cast<std::size_t>(w - n)) {
         f.resize(start);
         return stars(f, w);
