@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -379,6 +380,41 @@ void infnan_field(std::string& f, double x, int w, bool plus) {
 // Decimal digits of ax (finite, >= 0) rounded to nd significant digits:
 // writes them to `digits` and returns the exponent of the first one
 // (ax ~ d1.d2d3... * 10**exp).  ax == 0 gives zeros and exponent 0.
+// ax * 10**p (ax >= 0, 0 <= p <= 22) rounded to an integer, to nearest
+// with ties to even, as the exact product rounds: 10**p is exact and so is
+// the product's rounding error (a fused multiply-add), which tells on which
+// side of a half the exact product lies.  Also tells whether the exact
+// product is below `low` or at or above `high` (both exact doubles); false
+// when the product reaches 2**52.
+struct Scaled {
+    std::uint64_t n = 0;
+    bool below_low = false;
+    bool above_high = false;
+};
+
+bool scaled_integer(double ax, int p, double low, double high, Scaled& out) {
+    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (p < 0 || p > 22) return false;
+    const double P = pow10[p];
+    const double y = ax * P;
+    if (!(y < 4503599627370496.0)) return false;  // 2**52: the fraction of y is exact
+    const double r = std::fma(ax, P, -y);         // ax * P == y + r exactly
+    out.below_low = y < low || (y == low && r < 0.0);
+    out.above_high = y > high || (y == high && r >= 0.0);
+    const double fl = std::floor(y);
+    const double a = y - fl;  // fraction of y, exact
+    bool up = false;
+    if (a >= 0.25) {
+        const double diff = a - 0.5;  // exact (Sterbenz)
+        if (diff > -r) up = true;
+        else if (diff == -r) up = static_cast<std::uint64_t>(fl) % 2 == 1;
+    }
+    out.n = static_cast<std::uint64_t>(fl) + (up ? 1 : 0);
+    return true;
+}
+
 // The shortest decimal form of ax (finite, > 0) that reads back as ax: its
 // digits (at most 17, to `s`) and the exponent of the first one.
 int shortest_digits(double ax, char* s, int& n) {
@@ -437,6 +473,31 @@ int significant_digits(double ax, int nd, std::string& digits) {
         return 0;
     }
     if (nd <= 15 && ax >= std::numeric_limits<double>::min()) {
+        // The value scaled to nd digits before the point, rounded exactly.
+        static constexpr double pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        int e2 = 0;
+        std::frexp(ax, &e2);
+        int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // within one
+        Scaled sc;
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!scaled_integer(ax, nd - 1 - e10, pow10[nd - 1], pow10[nd], sc)) break;
+            if (sc.below_low) {
+                --e10;
+            } else if (sc.above_high) {
+                ++e10;
+            } else {
+                std::uint64_t n = sc.n;
+                if (n == static_cast<std::uint64_t>(pow10[nd])) {  // 9.99 -> 10.0
+                    n /= 10;
+                    ++e10;
+                }
+                char num[24];
+                const auto r = std::to_chars(num, num + sizeof num, n);
+                digits.assign(num, r.ptr);
+                return e10;
+            }
+        }
         // From the shortest form: a small fraction of the cost of exact
         // digits at a given precision.
         char s[24];
@@ -506,7 +567,25 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
     DigitBuffer buf(static_cast<std::size_t>(std::max(prec, 0)) + 340);
     char s[24];
     bool done = false;
-    if (k == 0 && ax >= std::numeric_limits<double>::min()) {
+    Scaled sc;
+    if (k == 0 && scaled_integer(ax, d, 0.0, 0.0, sc)) {
+        // The value times 10**d rounded exactly: its integer digits and d
+        // decimals.
+        char num[24];
+        const auto r = std::to_chars(num, num + sizeof num, sc.n);
+        const int len = static_cast<int>(r.ptr - num);
+        if (len > d) {
+            std::copy(num, r.ptr, s);
+            ip = std::string_view(s, static_cast<std::size_t>(len - d));
+            fp = std::string_view(s + (len - d), static_cast<std::size_t>(d));
+        } else {
+            ip = "0";
+            std::fill_n(buf.begin(), d - len, '0');
+            std::copy(num, r.ptr, buf.begin() + (d - len));
+            fp = std::string_view(buf.begin(), static_cast<std::size_t>(d));
+        }
+        done = true;
+    } else if (k == 0 && ax >= std::numeric_limits<double>::min()) {
         // From the shortest form when it decides the rounding (see
         // round_shortest): the digits up to d decimals.
         int n = 0;
