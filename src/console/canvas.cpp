@@ -331,8 +331,15 @@ void Canvas::line_to(int x, int y) {
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     long long err = dx + dy;
+    // The colour's palette index once for the whole line.
+    const int ci = rgb_mode_ ? -1 : index_of(color_);
     for (;;) {
-        set_pixel(int(x0), int(y0), color_);
+        if (ci >= 0 && x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
+            touch_row(int(y0));
+            index_[std::size_t(y0) * std::size_t(width_) + std::size_t(x0)] = std::uint8_t(ci);
+        } else {
+            set_pixel(int(x0), int(y0), color_);
+        }
         if (x0 == x1 && y0 == y1) break;
         const long long e2 = 2 * err;
         if (e2 >= dy) {
@@ -543,6 +550,12 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
     std::size_t j = from;
     if constexpr (std::endian::native == std::endian::little) {
         const std::uint64_t pattern = 0x0101010101010101ull * c;
+        // Four words at a time through the long runs, then the word that ends it.
+        for (; j + 32 <= n; j += 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, p + j, 32);
+            if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0) break;
+        }
         for (; j + 8 <= n; j += 8) {
             std::uint64_t w;
             std::memcpy(&w, p + j, 8);

@@ -1027,10 +1027,22 @@ private:
             default:
                 for (int r = 0; r < n.repeat; ++r) {
                     if (next_ == items_.size()) return false;
-                    field_.clear();
-                    edit(n, items_[next_]);
+                    const int pos = cur_ + skip_;
+                    const int len = rec_len();
+                    if (pos >= len) {
+                        // At or past the end of the record: the field goes
+                        // straight to it.
+                        out_.append(static_cast<std::size_t>(pos - len), ' ');
+                        const std::size_t before = out_.size();
+                        edit(out_, n, items_[next_]);
+                        cur_ = pos + static_cast<int>(out_.size() - before);
+                        skip_ = 0;
+                    } else {
+                        field_.clear();
+                        edit(field_, n, items_[next_]);
+                        put(field_);
+                    }
                     ++next_;
-                    put(field_);
                 }
                 break;
             }
@@ -1043,23 +1055,24 @@ private:
                                     ", which edit descriptor " + op_name(n.op) + " cannot write");
     }
 
-    void edit(const Node& n, const FItem& item) {
+    // Appends the field of one item to f.
+    void edit(std::string& f, const Node& n, const FItem& item) {
         const FItem::Kind k = item.kind();
         switch (n.op) {
         case Op::I:
             if (k != FItem::Kind::integer) mismatch(n, item);
-            return i_field(field_, item.int_value(), n.w, n.d, plus_);
+            return i_field(f, item.int_value(), n.w, n.d, plus_);
         case Op::A:
             if (k != FItem::Kind::text) mismatch(n, item);
-            return a_field(field_, item.text(), n.w);
+            return a_field(f, item.text(), n.w);
         case Op::L:
             if (k != FItem::Kind::logical) mismatch(n, item);
-            return l_field(field_, item.logical_value(), n.w);
+            return l_field(f, item.logical_value(), n.w);
         case Op::G:
             switch (k) {
-            case FItem::Kind::integer: return i_field(field_, item.int_value(), n.w, -1, plus_);
-            case FItem::Kind::logical: return l_field(field_, item.logical_value(), n.w == 0 ? 1 : n.w);
-            case FItem::Kind::text: return a_field(field_, item.text(), n.w == 0 ? -1 : n.w);
+            case FItem::Kind::integer: return i_field(f, item.int_value(), n.w, -1, plus_);
+            case FItem::Kind::logical: return l_field(f, item.logical_value(), n.w == 0 ? 1 : n.w);
+            case FItem::Kind::text: return a_field(f, item.text(), n.w == 0 ? -1 : n.w);
             case FItem::Kind::real: break;
             }
             break;
@@ -1068,20 +1081,20 @@ private:
             break;
         }
         const double x = item.real_value();
-        if (!std::isfinite(x)) return infnan_field(field_, x, n.w, plus_);
+        if (!std::isfinite(x)) return infnan_field(f, x, n.w, plus_);
         switch (n.op) {
-        case Op::F: return f_field(field_, x, n.w, n.d, scale_, plus_);
-        case Op::E: return e_field(field_, x, n.w, n.d, n.e, scale_, EKind::E, plus_, fmt_.text);
-        case Op::D: return e_field(field_, x, n.w, n.d, n.e, scale_, EKind::D, plus_, fmt_.text);
-        case Op::ES: return e_field(field_, x, n.w, n.d, n.e, 0, EKind::ES, plus_, fmt_.text);
-        case Op::EN: return e_field(field_, x, n.w, n.d, n.e, 0, EKind::EN, plus_, fmt_.text);
+        case Op::F: return f_field(f, x, n.w, n.d, scale_, plus_);
+        case Op::E: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::E, plus_, fmt_.text);
+        case Op::D: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::D, plus_, fmt_.text);
+        case Op::ES: return e_field(f, x, n.w, n.d, n.e, 0, EKind::ES, plus_, fmt_.text);
+        case Op::EN: return e_field(f, x, n.w, n.d, n.e, 0, EKind::EN, plus_, fmt_.text);
         case Op::G: {
             int d = n.d;
             if (d < 0) {
                 if (n.w != 0) format_error(fmt_.text, "Gw without .d cannot write a real");
                 d = item.bytes() == 4 ? 9 : 17;  // G0: as many digits as the kind holds
             }
-            return g_field(field_, x, n.w, d, n.e, scale_, plus_, fmt_.text);
+            return g_field(f, x, n.w, d, n.e, scale_, plus_, fmt_.text);
         }
         default: return;
         }
