@@ -477,22 +477,26 @@ void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint
     put_u32(out, std::uint32_t(crc));
 }
 
-// Deflate output, least significant bit first.
+// Deflate output, least significant bit first, into a buffer sized for
+// the worst case beforehand.
 struct BitWriter {
-    std::vector<std::uint8_t>& out;
+    std::uint8_t* out;
     std::uint64_t acc = 0;
     int n = 0;
-    void put(std::uint32_t bits, int count) {
+    void put(std::uint32_t bits, int count) {  // count <= 32
         acc |= std::uint64_t(bits) << n;
         n += count;
-        while (n >= 8) {
-            out.push_back(std::uint8_t(acc));
-            acc >>= 8;
-            n -= 8;
+        if (n >= 32) {
+            for (int k = 0; k < 4; ++k) *out++ = std::uint8_t(acc >> (8 * k));
+            acc >>= 32;
+            n -= 32;
         }
     }
     void align() {
-        if (n > 0) out.push_back(std::uint8_t(acc));
+        for (; n > 0; n -= 8) {
+            *out++ = std::uint8_t(acc);
+            acc >>= 8;
+        }
         acc = 0;
         n = 0;
     }
@@ -575,9 +579,11 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
 void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& packed, unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
-    packed.clear();
-    BitWriter bw{packed};
+    // At most 9 bits a byte, and the block's framing.
+    packed.resize(raw.size() * 9 / 8 + 64);
+    BitWriter bw{packed.data()};
     bw.put(2, 3);  // a block of fixed codes, not the last
+    // The checksum's sums are reduced only when they grow large.
     std::uint64_t s1 = 1, s2 = 0;
     const std::size_t n = raw.size();
     const std::uint8_t* p = raw.data();
@@ -585,8 +591,10 @@ void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& 
         const std::uint8_t c = p[i];
         const std::size_t j = run_end(p, i + 1, n, c);
         const std::uint64_t m = j - i;
-        s2 = (s2 + m * s1 + std::uint64_t(c) * (m * (m + 1) / 2)) % mod;
-        s1 = (s1 + m * c) % mod;
+        s2 += m * s1 + std::uint64_t(c) * (m * (m + 1) / 2);
+        s1 += m * c;
+        if (s1 >= (1ull << 31)) s1 %= mod;
+        if (s2 >= (1ull << 62)) s2 %= mod;
         bw.put(f.lit_bits[c], f.lit_count[c]);
         std::size_t r = j - i - 1;
         while (r >= 3) {
@@ -601,8 +609,9 @@ void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& 
     bw.put(f.lit_bits[256], f.lit_count[256]);  // end of block
     bw.put(0, 3);                                // an empty stored block: byte alignment
     bw.align();
-    for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) packed.push_back(b);
-    adler = static_cast<unsigned long>((s2 << 16) | s1);
+    for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
+    packed.resize(std::size_t(bw.out - packed.data()));
+    adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
 }  // namespace
