@@ -576,12 +576,15 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
 // are mostly long runs of one palette index: each run is a literal and
 // matches at distance 1 in one block of fixed codes, found a word at a time,
 // and its checksum is summed in closed form.
-void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& packed, unsigned long& adler) {
+void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& work,
+               std::vector<std::uint8_t>& packed, unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
-    // At most 9 bits a byte, and the block's framing.
-    packed.resize(raw.size() * 9 / 8 + 64);
-    BitWriter bw{packed.data()};
+    // At most 9 bits a byte, and the block's framing; the work buffer only
+    // grows, so it is filled once.
+    const std::size_t bound = raw.size() * 9 / 8 + 64;
+    if (work.size() < bound) work.resize(bound);
+    BitWriter bw{work.data()};
     bw.put(2, 3);  // a block of fixed codes, not the last
     // The checksum's sums are reduced only when they grow large.
     std::uint64_t s1 = 1, s2 = 0;
@@ -610,7 +613,7 @@ void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& 
     bw.put(0, 3);                                // an empty stored block: byte alignment
     bw.align();
     for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
-    packed.resize(std::size_t(bw.out - packed.data()));
+    packed.assign(work.data(), bw.out);
     adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
@@ -643,7 +646,7 @@ bool Canvas::write_png(const std::string& path) const {
         Band& band = bands_[b];
         if (band_scratch_ != band.raw || band.packed.empty()) {
             band.raw.swap(band_scratch_);
-            pack_band(band.raw, band.packed, band.adler);
+            pack_band(band.raw, pack_work_, band.packed, band.adler);
             changed = true;
         }
         band_dirty_[b] = 0;

@@ -144,6 +144,7 @@ private:
     };
     mutable std::vector<Band> bands_;
     mutable std::vector<std::uint8_t> band_scratch_;
+    mutable std::vector<std::uint8_t> pack_work_;
     mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;
     mutable std::string written_title_;
