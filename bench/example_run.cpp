@@ -54,7 +54,8 @@ private:
 
 void BM_ExampleRun(benchmark::State& st) {
     const fs::path example = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "steady" / "case.dat";
-    const fs::path dir = fs::temp_directory_path() / ("zephra_bench_example_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("zephra_bench_example_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(example, dir / "case.dat");

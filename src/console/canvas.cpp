@@ -443,8 +443,10 @@ void Canvas::out_text(std::string_view text) {
             // The whole cell width inside the window: indices row by row.
             for (int r = std::max(0, -y0); r < cell_height && y0 + r < height_; ++r) {
                 touch_row(y0 + r);
-                std::uint8_t* q = index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0);
-                for (int k = 0; k < cell_width; ++k) q[k] = std::uint8_t((g[r] & (0x80u >> k)) ? fg : bg);
+                std::uint8_t* q =
+                    index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0);
+                for (int k = 0; k < cell_width; ++k)
+                    q[k] = std::uint8_t((g[r] & (0x80u >> k)) ? fg : bg);
             }
             continue;
         }
@@ -468,7 +470,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 // Appends a chunk: its length, type, data and CRC.
-void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t n) {
+void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
+               std::size_t n) {
     put_u32(out, std::uint32_t(n));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
@@ -531,8 +534,9 @@ const FixedCodes& fixed_codes() {
             f.lit_bits[std::size_t(s)] = reversed(code, len);
             f.lit_count[std::size_t(s)] = std::uint8_t(len);
         }
-        static constexpr int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11,  13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51,  59,
+                                         67, 83, 99, 115, 131, 163, 195, 227, 258};
         static constexpr int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         for (int len = 3; len <= 258; ++len) {
@@ -558,12 +562,14 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
         for (; j + 32 <= n; j += 32) {
             std::uint64_t w[4];
             std::memcpy(w, p + j, 32);
-            if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0) break;
+            if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0)
+                break;
         }
         for (; j + 8 <= n; j += 8) {
             std::uint64_t w;
             std::memcpy(&w, p + j, 8);
-            if (const std::uint64_t x = w ^ pattern) return j + std::size_t(std::countr_zero(x) >> 3);
+            if (const std::uint64_t x = w ^ pattern)
+                return j + std::size_t(std::countr_zero(x) >> 3);
         }
     }
     while (j < n && p[j] == c) ++j;
@@ -637,7 +643,8 @@ bool Canvas::write_png(const std::string& path) const {
         const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
         band_scratch_.resize(std::size_t(y1 - y0) * (row_bytes + 1));
         std::uint8_t* p = band_scratch_.data();
-        const std::uint8_t* src = (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
+        const std::uint8_t* src =
+            (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
         for (int y = y0; y < y1; ++y, src += row_bytes) {
             *p++ = 0;  // no filter
             std::copy_n(src, row_bytes, p);
@@ -653,8 +660,8 @@ bool Canvas::write_png(const std::string& path) const {
     }
     // An image that shows what the file already shows is not written again.
     const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
-    if (!changed && path == written_path_ && title_ == written_title_ && ncolours == written_colours_ &&
-        std::filesystem::exists(path))
+    if (!changed && path == written_path_ && title_ == written_title_ &&
+        ncolours == written_colours_ && std::filesystem::exists(path))
         return true;
 
     // The file: signature, header, palette, title, the image data in one

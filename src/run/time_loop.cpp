@@ -200,8 +200,8 @@ bool TimeLoop::step() {
         update_zba(a.xc_prop);
         {
             Stopwatch sw(out_times_.results);
-            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, out_done,
-                          idebug);
+            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                          out_done, idebug);
             outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
                         out_done, idebug);
         }

@@ -551,8 +551,8 @@ std::string round_to_power(double ax, int q) {
     return head;
 }
 
-void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d, bool plus,
-              bool force_zero);
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero);
 
 // Fw.d of a finite x with scale factor k.  w == 0 gives the minimal field.
 // `force_zero` keeps the "0" before the point of a value below 1 even in a
@@ -637,8 +637,8 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
 
 // The Fw.d field of a value whose integer digits (no leading zeros, "0"
 // when none) and d fraction digits are given.
-void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d, bool plus,
-              bool force_zero) {
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero) {
     const bool zero_int = ip == "0";
     const bool sign = neg || plus;
     // "0" before the point is optional for a value below 1, except with no

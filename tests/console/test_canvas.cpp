@@ -374,7 +374,8 @@ TEST(CanvasPng, ManyColoursWrittenAsRgb) {
     c.set_color(kRed);
     c.rectangle(Fill::interior, 0, 0, 39, 3);
     ASSERT_TRUE(c.write_png(path));
-    for (int k = 0; k < 300; ++k) c.set_pixel(k % 40, 4 + k / 40, rgb(std::uint8_t(k), std::uint8_t(k / 2), 200));
+    for (int k = 0; k < 300; ++k)
+        c.set_pixel(k % 40, 4 + k / 40, rgb(std::uint8_t(k), std::uint8_t(k / 2), 200));
     EXPECT_EQ(c.pixel(39, 4), rgb(39, 19, 200));
     EXPECT_EQ(c.pixel(19, 11), rgb(299 - 256, 149, 200));  // k = 299
     EXPECT_EQ(c.pixel(5, 1), kRed);

@@ -130,7 +130,8 @@ TEST(FortranFormat, DigitsMatchExactConversionOnRandomValues) {
     int bad = 0;
     for (int t = 0; t < 40000 && bad < 10; ++t) {
         double x = mant(gen) * std::pow(10.0, expo(gen));
-        if (t % 3 == 0) x = std::round(x * 1000.0) / 1000.0;  // short decimals: ties in their shortest form
+        // Short decimals: ties in their shortest form.
+        if (t % 3 == 0) x = std::round(x * 1000.0) / 1000.0;
         if (t % 2 == 0) x = -x;
         const int d = prec(gen);
         char buf[128];
