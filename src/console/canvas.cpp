@@ -1,11 +1,13 @@
 #include "console/canvas.hpp"
 
-#include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -178,16 +180,77 @@ const std::uint8_t* glyph(char c) {
 void Canvas::resize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    pixels_.resize(std::size_t(width_) * std::size_t(height_) * 3);  // every byte set by clear()
+    const std::size_t n = std::size_t(width_) * std::size_t(height_);
+    rgb_mode_ = false;
+    colours_.clear();
+    last_index_ = -1;
+    index_.assign(n, 0);
+    rgb_.clear();
+    rgb_.shrink_to_fit();
+    row_blank_.assign(std::size_t(height_), 0);  // every row is filled by clear()
+    band_dirty_.assign(std::size_t((height_ + band_rows - 1) / band_rows), 1);
+    bands_.clear();
     clear();
 }
 
+int Canvas::index_of(std::uint32_t c) {
+    c &= 0xFFFFFFu;
+    if (last_index_ >= 0 && c == last_colour_) return last_index_;
+    std::size_t i = 0;
+    while (i < colours_.size() && colours_[i] != c) ++i;
+    if (i == colours_.size()) {
+        if (i == 256) {
+            to_rgb();
+            return -1;
+        }
+        colours_.push_back(c);
+    }
+    last_colour_ = c;
+    last_index_ = int(i);
+    return last_index_;
+}
+
+void Canvas::to_rgb() {
+    const std::size_t n = index_.size();
+    rgb_.resize(3 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t c = colours_[index_[k]];
+        rgb_[3 * k] = c & 0xFF;
+        rgb_[3 * k + 1] = (c >> 8) & 0xFF;
+        rgb_[3 * k + 2] = (c >> 16) & 0xFF;
+    }
+    rgb_mode_ = true;
+    index_.clear();
+    index_.shrink_to_fit();
+    last_index_ = -1;
+    bands_.clear();  // the image format changes
+    std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
+}
+
 void Canvas::clear() {
-    const std::uint8_t r = bk_color_ & 0xFF, g = (bk_color_ >> 8) & 0xFF, b = (bk_color_ >> 16) & 0xFF;
-    for (std::size_t k = 0; k + 2 < pixels_.size(); k += 3) {
-        pixels_[k] = r;
-        pixels_[k + 1] = g;
-        pixels_[k + 2] = b;
+    // Rows already blank in this colour are left alone: a redraw costs the
+    // rows drawn into, not the whole window.
+    const std::uint32_t c = bk_color_ & 0xFFFFFFu;
+    if (c != blank_colour_) {
+        std::fill(row_blank_.begin(), row_blank_.end(), std::uint8_t(0));
+        blank_colour_ = c;
+    }
+    const int i = index_of(c);
+    const std::size_t w = std::size_t(width_);
+    for (int y = 0; y < height_; ++y) {
+        if (row_blank_[std::size_t(y)]) continue;
+        if (i >= 0) {
+            std::fill_n(index_.begin() + std::ptrdiff_t(std::size_t(y) * w), w, std::uint8_t(i));
+        } else {
+            std::uint8_t* p = rgb_.data() + std::size_t(y) * w * 3;
+            for (std::size_t x = 0; x < w; ++x, p += 3) {
+                p[0] = c & 0xFF;
+                p[1] = (c >> 8) & 0xFF;
+                p[2] = (c >> 16) & 0xFF;
+            }
+        }
+        row_blank_[std::size_t(y)] = 1;
+        band_dirty_[std::size_t(y / band_rows)] = 1;
     }
     text_row_ = 1;
     text_col_ = 1;
@@ -195,16 +258,37 @@ void Canvas::clear() {
 
 std::uint32_t Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    const std::size_t k = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
-    return rgb(pixels_[k], pixels_[k + 1], pixels_[k + 2]);
+    const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    if (!rgb_mode_) return colours_[index_[k]];
+    return rgb(rgb_[3 * k], rgb_[3 * k + 1], rgb_[3 * k + 2]);
 }
 
 void Canvas::set_pixel(int x, int y, std::uint32_t c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    const std::size_t k = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 3;
-    pixels_[k] = c & 0xFF;
-    pixels_[k + 1] = (c >> 8) & 0xFF;
-    pixels_[k + 2] = (c >> 16) & 0xFF;
+    touch_row(y);
+    const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    if (!rgb_mode_) {
+        const int i = index_of(c);
+        if (i >= 0) {
+            index_[k] = std::uint8_t(i);
+            return;
+        }
+    }
+    rgb_[3 * k] = c & 0xFF;
+    rgb_[3 * k + 1] = (c >> 8) & 0xFF;
+    rgb_[3 * k + 2] = (c >> 16) & 0xFF;
+}
+
+std::vector<std::uint8_t> Canvas::rgb_bytes() const {
+    if (rgb_mode_) return rgb_;
+    std::vector<std::uint8_t> out(3 * index_.size());
+    for (std::size_t k = 0; k < index_.size(); ++k) {
+        const std::uint32_t c = colours_[index_[k]];
+        out[3 * k] = c & 0xFF;
+        out[3 * k + 1] = (c >> 8) & 0xFF;
+        out[3 * k + 2] = (c >> 16) & 0xFF;
+    }
+    return out;
 }
 
 void Canvas::hline(int x1, int x2, int y, std::uint32_t c) {
@@ -212,6 +296,17 @@ void Canvas::hline(int x1, int x2, int y, std::uint32_t c) {
     if (x1 > x2) std::swap(x1, x2);
     x1 = std::max(x1, 0);
     x2 = std::min(x2, width_ - 1);
+    if (x1 > x2) return;
+    if (!rgb_mode_) {
+        const int i = index_of(c);
+        if (i >= 0) {
+            touch_row(y);
+            const std::size_t row = std::size_t(y) * std::size_t(width_);
+            std::fill(index_.begin() + std::ptrdiff_t(row + std::size_t(x1)),
+                      index_.begin() + std::ptrdiff_t(row + std::size_t(x2) + 1), std::uint8_t(i));
+            return;
+        }
+    }
     for (int x = x1; x <= x2; ++x) set_pixel(x, y, c);
 }
 
@@ -236,8 +331,15 @@ void Canvas::line_to(int x, int y) {
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     long long err = dx + dy;
+    // The colour's palette index once for the whole line.
+    const int ci = rgb_mode_ ? -1 : index_of(color_);
     for (;;) {
-        set_pixel(int(x0), int(y0), color_);
+        if (ci >= 0 && x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
+            touch_row(int(y0));
+            index_[std::size_t(y0) * std::size_t(width_) + std::size_t(x0)] = std::uint8_t(ci);
+        } else {
+            set_pixel(int(x0), int(y0), color_);
+        }
         if (x0 == x1 && y0 == y1) break;
         const long long e2 = 2 * err;
         if (e2 >= dy) {
@@ -335,6 +437,19 @@ void Canvas::out_text(std::string_view text) {
         ++text_col_;
         if (x0 >= width_ || x0 + cell_width <= 0 || y0 >= height_ || y0 + cell_height <= 0) continue;
         const std::uint8_t* g = glyph(c);
+        const int fg = rgb_mode_ ? -1 : index_of(text_color_);
+        const int bg = rgb_mode_ ? -1 : index_of(bk_color_);
+        if (fg >= 0 && bg >= 0 && !rgb_mode_ && x0 >= 0 && x0 + cell_width <= width_) {
+            // The whole cell width inside the window: indices row by row.
+            for (int r = std::max(0, -y0); r < cell_height && y0 + r < height_; ++r) {
+                touch_row(y0 + r);
+                std::uint8_t* q =
+                    index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0);
+                for (int k = 0; k < cell_width; ++k)
+                    q[k] = std::uint8_t((g[r] & (0x80u >> k)) ? fg : bg);
+            }
+            continue;
+        }
         for (int r = 0; r < cell_height; ++r)
             for (int k = 0; k < cell_width; ++k)
                 set_pixel(x0 + k, y0 + r, (g[r] & (0x80u >> k)) ? text_color_ : bk_color_);
@@ -347,121 +462,264 @@ void Canvas::out_text(std::string_view text) {
 
 namespace {
 
-// The colours of an image when it has at most 256 of them (a palette
-// image), indexed row by row into `index`; false when it has more.
-bool palette_of(const std::uint8_t* data, std::size_t pixels, std::vector<png_color>& palette,
-                std::vector<std::uint8_t>& index) {
-    palette.clear();
-    index.resize(pixels);
-    std::uint32_t last = 0xFFFFFFFFu;  // colour of the previous pixel
-    std::uint8_t last_index = 0;
-    std::array<std::uint32_t, 256> packed{};
-    for (std::size_t k = 0; k < pixels; ++k) {
-        const std::uint8_t* p = data + 3 * k;
-        const std::uint32_t c = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
-        if (c != last) {
-            std::size_t i = 0;
-            while (i < palette.size() && packed[i] != c) ++i;
-            if (i == palette.size()) {
-                if (i == 256) return false;
-                packed[i] = c;
-                palette.push_back({p[0], p[1], p[2]});
-            }
-            last = c;
-            last_index = std::uint8_t(i);
-        }
-        index[k] = last_index;
-    }
-    return true;
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(std::uint8_t(v >> 24));
+    out.push_back(std::uint8_t(v >> 16));
+    out.push_back(std::uint8_t(v >> 8));
+    out.push_back(std::uint8_t(v));
 }
 
-// Writes rows of palette indices (with the palette) or of RGB bytes (no
-// palette) to an open file; false on any libpng error.  Rows are not
-// filtered and runs of equal bytes compressed at zlib's fastest, with a
-// small compression window (only repeats of the previous byte are sought).
-bool write_png_file(std::FILE* f, int width, int height, const std::uint8_t* rows,
-                    std::size_t stride, const std::vector<png_color>* palette,
-                    const std::string& title) {
-    // Everything with a destructor is made before the error return point.
-    std::string key = "Title";
-    std::string text = title;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    png_text chunk{};
-    chunk.compression = PNG_TEXT_COMPRESSION_NONE;
-    chunk.key = key.data();
-    chunk.text = text.data();
-    chunk.text_length = text.size();
+// Appends a chunk: its length, type, data and CRC.
+void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
+               std::size_t n) {
+    put_u32(out, std::uint32_t(n));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n > 0) out.insert(out.end(), data, data + n);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start, uInt(out.size() - start));
+    put_u32(out, std::uint32_t(crc));
+}
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+// Deflate output, least significant bit first, into a buffer sized for
+// the worst case beforehand.
+struct BitWriter {
+    std::uint8_t* out;
+    std::uint64_t acc = 0;
+    int n = 0;
+    void put(std::uint32_t bits, int count) {  // count <= 32
+        acc |= std::uint64_t(bits) << n;
+        n += count;
+        if (n >= 32) {
+            for (int k = 0; k < 4; ++k) *out++ = std::uint8_t(acc >> (8 * k));
+            acc >>= 32;
+            n -= 32;
+        }
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+    void align() {
+        for (; n > 0; n -= 8) {
+            *out++ = std::uint8_t(acc);
+            acc >>= 8;
+        }
+        acc = 0;
+        n = 0;
     }
-    png_init_io(png, f);
-    // Fast settings: the monitor rewrites its images while the run goes on.
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, 3);  // Z_RLE
-    png_set_compression_mem_level(png, 1);
-    png_set_compression_window_bits(png, 9);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (palette) png_set_PLTE(png, info, palette->data(), int(palette->size()));
-    if (!text.empty()) png_set_text(png, info, &chunk, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, rows + std::size_t(y) * stride);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+};
+
+// The fixed Huffman codes of deflate, bit-reversed for the writer: every
+// literal, and every match length 3..258 at distance 1 (length code, its
+// extra bits and the distance code) as one group of bits.
+struct FixedCodes {
+    std::array<std::uint32_t, 288> lit_bits{};
+    std::array<std::uint8_t, 288> lit_count{};
+    std::array<std::uint32_t, 259> match_bits{};
+    std::array<std::uint8_t, 259> match_count{};
+};
+
+std::uint32_t reversed(std::uint32_t code, int len) {
+    std::uint32_t r = 0;
+    for (int k = 0; k < len; ++k) r |= ((code >> k) & 1u) << (len - 1 - k);
+    return r;
+}
+
+const FixedCodes& fixed_codes() {
+    static const FixedCodes t = [] {
+        FixedCodes f;
+        for (int s = 0; s < 288; ++s) {
+            int len = 8;
+            std::uint32_t code = 0;
+            if (s < 144) code = 0x30u + std::uint32_t(s);
+            else if (s < 256) code = 0x190u + std::uint32_t(s - 144), len = 9;
+            else if (s < 280) code = std::uint32_t(s - 256), len = 7;
+            else code = 0xC0u + std::uint32_t(s - 280);
+            f.lit_bits[std::size_t(s)] = reversed(code, len);
+            f.lit_count[std::size_t(s)] = std::uint8_t(len);
+        }
+        static constexpr int base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11,  13,
+                                         15, 17, 19, 23,  27,  31,  35,  43,  51,  59,
+                                         67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        for (int len = 3; len <= 258; ++len) {
+            int k = 28;
+            while (base[k] > len) --k;
+            const std::size_t sym = std::size_t(257 + k);
+            // The distance code 0 (distance 1) is five zero bits after the length.
+            f.match_bits[std::size_t(len)] =
+                f.lit_bits[sym] | (std::uint32_t(len - base[k]) << f.lit_count[sym]);
+            f.match_count[std::size_t(len)] = std::uint8_t(f.lit_count[sym] + extra[k] + 5);
+        }
+        return f;
+    }();
+    return t;
+}
+
+// First position from `from` on whose byte is not c (n when none).
+std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std::uint8_t c) {
+    std::size_t j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t pattern = 0x0101010101010101ull * c;
+        // Four words at a time through the long runs, then the word that ends it.
+        for (; j + 32 <= n; j += 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, p + j, 32);
+            if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0)
+                break;
+        }
+        for (; j + 8 <= n; j += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + j, 8);
+            if (const std::uint64_t x = w ^ pattern)
+                return j + std::size_t(std::countr_zero(x) >> 3);
+        }
+    }
+    while (j < n && p[j] == c) ++j;
+    return j;
+}
+
+// Compresses one band of rows as a byte-aligned piece of a raw deflate
+// stream that does not end it, so the pieces of all bands, one after the
+// other, make one stream; also gives the rows' Adler-32 checksum.  The rows
+// are mostly long runs of one palette index: each run is a literal and
+// matches at distance 1 in one block of fixed codes, found a word at a time,
+// and its checksum is summed in closed form.
+void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& work,
+               std::vector<std::uint8_t>& packed, unsigned long& adler) {
+    constexpr std::uint64_t mod = 65521;
+    const FixedCodes& f = fixed_codes();
+    // At most 9 bits a byte, and the block's framing; the work buffer only
+    // grows, so it is filled once.
+    const std::size_t bound = raw.size() * 9 / 8 + 64;
+    if (work.size() < bound) work.resize(bound);
+    BitWriter bw{work.data()};
+    bw.put(2, 3);  // a block of fixed codes, not the last
+    // The checksum's sums are reduced only when they grow large.
+    std::uint64_t s1 = 1, s2 = 0;
+    const std::size_t n = raw.size();
+    const std::uint8_t* p = raw.data();
+    for (std::size_t i = 0; i < n;) {
+        const std::uint8_t c = p[i];
+        const std::size_t j = run_end(p, i + 1, n, c);
+        const std::uint64_t m = j - i;
+        s2 += m * s1 + std::uint64_t(c) * (m * (m + 1) / 2);
+        s1 += m * c;
+        if (s1 >= (1ull << 31)) s1 %= mod;
+        if (s2 >= (1ull << 62)) s2 %= mod;
+        bw.put(f.lit_bits[c], f.lit_count[c]);
+        std::size_t r = j - i - 1;
+        while (r >= 3) {
+            std::size_t len = std::min<std::size_t>(r, 258);
+            if (r - len > 0 && r - len < 3) len -= 3;  // leave a remainder that is a match too
+            bw.put(f.match_bits[len], f.match_count[len]);
+            r -= len;
+        }
+        for (; r > 0; --r) bw.put(f.lit_bits[c], f.lit_count[c]);
+        i = j;
+    }
+    bw.put(f.lit_bits[256], f.lit_count[256]);  // end of block
+    bw.put(0, 3);                                // an empty stored block: byte alignment
+    bw.align();
+    for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
+    packed.assign(work.data(), bw.out);
+    adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
 }  // namespace
 
 bool Canvas::write_png(const std::string& path) const {
     if (width_ <= 0 || height_ <= 0) return false;
-    const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
-    std::vector<png_color> palette;
-    palette.reserve(256);
-    const bool indexed = palette_of(pixels_.data(), pixels, palette, index_);
+    const std::size_t nb = band_dirty_.size();
+    bool changed = false;
+    if (bands_.size() != nb) {
+        bands_.assign(nb, Band{});
+        std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
+        changed = true;
+    }
+    // Bands drawn into are compared with what was last encoded; only those
+    // that differ are compressed again.
+    const std::size_t w = std::size_t(width_);
+    const std::size_t row_bytes = rgb_mode_ ? 3 * w : w;
+    for (std::size_t b = 0; b < nb; ++b) {
+        if (!band_dirty_[b]) continue;
+        const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
+        band_scratch_.resize(std::size_t(y1 - y0) * (row_bytes + 1));
+        std::uint8_t* p = band_scratch_.data();
+        const std::uint8_t* src =
+            (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
+        for (int y = y0; y < y1; ++y, src += row_bytes) {
+            *p++ = 0;  // no filter
+            std::copy_n(src, row_bytes, p);
+            p += row_bytes;
+        }
+        Band& band = bands_[b];
+        if (band_scratch_ != band.raw || band.packed.empty()) {
+            band.raw.swap(band_scratch_);
+            pack_band(band.raw, pack_work_, band.packed, band.adler);
+            changed = true;
+        }
+        band_dirty_[b] = 0;
+    }
     // An image that shows what the file already shows is not written again.
-    const bool same_palette =
-        palette.size() == written_palette_.size() &&
-        std::equal(palette.begin(), palette.end(), written_palette_.begin(),
-                   [](const png_color& a, const Colour& b) {
-                       return a.red == b.red && a.green == b.green && a.blue == b.blue;
-                   });
-    if (path == written_path_ && title_ == written_title_ && width_ == written_width_ &&
-        (indexed ? same_palette && index_ == written_ : written_palette_.empty() && pixels_ == written_) &&
-        std::filesystem::exists(path))
+    const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
+    if (!changed && path == written_path_ && title_ == written_title_ &&
+        ncolours == written_colours_ && std::filesystem::exists(path))
         return true;
+
+    // The file: signature, header, palette, title, the image data in one
+    // chunk (zlib header, the bands' pieces, an empty final block and the
+    // checksum of all rows) and the end chunk.
+    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file_.assign(std::begin(signature), std::end(signature));
+    std::vector<std::uint8_t> data;
+    put_u32(data, std::uint32_t(width_));
+    put_u32(data, std::uint32_t(height_));
+    data.push_back(8);                   // bit depth
+    data.push_back(rgb_mode_ ? 2 : 3);  // RGB or palette
+    data.push_back(0);                   // deflate
+    data.push_back(0);                   // adaptive filtering (every row: none)
+    data.push_back(0);                   // not interlaced
+    put_chunk(file_, "IHDR", data.data(), data.size());
+    if (!rgb_mode_) {
+        data.clear();
+        for (const std::uint32_t c : colours_) {
+            data.push_back(std::uint8_t(c & 0xFF));
+            data.push_back(std::uint8_t((c >> 8) & 0xFF));
+            data.push_back(std::uint8_t((c >> 16) & 0xFF));
+        }
+        put_chunk(file_, "PLTE", data.data(), data.size());
+    }
+    std::string text = title_;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty()) {
+        data.assign({'T', 'i', 't', 'l', 'e', 0});
+        for (const char ch : text) data.push_back(static_cast<std::uint8_t>(ch));
+        put_chunk(file_, "tEXt", data.data(), data.size());
+    }
+    data.clear();
+    data.push_back(0x78);  // deflate, 32 KiB window
+    data.push_back(0x01);  // fastest; header check bits
+    uLong adler = adler32(0L, Z_NULL, 0);
+    for (const Band& band : bands_) {
+        data.insert(data.end(), band.packed.begin(), band.packed.end());
+        adler = adler32_combine(adler, band.adler, z_off_t(band.raw.size()));
+    }
+    data.push_back(0x03);  // empty final block
+    data.push_back(0x00);
+    put_u32(data, std::uint32_t(adler));
+    put_chunk(file_, "IDAT", data.data(), data.size());
+    put_chunk(file_, "IEND", nullptr, 0);
+
     const std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    written_path_.clear();
     if (!f) return false;
-    bool ok = indexed ? write_png_file(f, width_, height_, index_.data(), std::size_t(width_),
-                                       &palette, title_)
-                      : write_png_file(f, width_, height_, pixels_.data(), std::size_t(width_) * 3,
-                                       nullptr, title_);
+    bool ok = std::fwrite(file_.data(), 1, file_.size(), f) == file_.size();
     ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(tmp.c_str());
-    written_path_.clear();
     if (ok) {
         written_path_ = path;
         written_title_ = title_;
-        written_width_ = width_;
-        written_palette_.clear();
-        for (const png_color& c : palette) written_palette_.push_back({c.red, c.green, c.blue});
-        if (indexed)
-            written_.swap(index_);  // the indices written; the next image's go to the other buffer
-        else
-            written_ = pixels_;
+        written_colours_ = ncolours;
     }
     return ok;
 }

@@ -1,4 +1,4 @@
-// The graphics windows of the console: each window is an in-memory RGB
+// The graphics windows of the console: each window is an in-memory
 // canvas with the drawing operations the run monitor uses, in pixel
 // coordinates (x to the right, y downwards from the top-left corner) and
 // colours packed as 0x00BBGGRR.  Text is drawn in 8 x 16 pixel cells with a
@@ -83,23 +83,48 @@ public:
     void set_pixel(int x, int y, std::uint32_t c);
 
     // RGB bytes, row by row from the top (3 per pixel).
-    const std::vector<std::uint8_t>& rgb_bytes() const { return pixels_; }
+    std::vector<std::uint8_t> rgb_bytes() const;
 
-    // Writes the canvas as an 8-bit PNG (a palette image when it has at most
-    // 256 colours, else RGB) with its title as a text chunk.  The image goes
-    // to a temporary file beside path first and is renamed over path when
-    // complete, so a viewer never sees a partial image.  When the last image
-    // this canvas wrote went to the same path, still exists and showed the
-    // same pixels and title, nothing is written.  False when the file cannot
-    // be written.
+    // Writes the canvas as an 8-bit PNG (a palette image while the canvas
+    // has used at most 256 colours since it was sized, else RGB) with its
+    // title as a text chunk.  The image goes to a temporary file beside path
+    // first and is renamed over path when complete, so a viewer never sees a
+    // partial image.  When the last image this canvas wrote went to the same
+    // path, still exists and showed the same pixels and title, nothing is
+    // written.  False when the file cannot be written.
     bool write_png(const std::string& path) const;
 
 private:
+    // Rows per band of the image cache: each band is compared and
+    // compressed on its own, so a redraw that changes a few rows costs
+    // only those rows' bands.
+    static constexpr int band_rows = 16;
+
     void hline(int x1, int x2, int y, std::uint32_t c);
+    // Palette index of a colour, added when new; -1 once the palette is
+    // full (the canvas has then turned to RGB storage).
+    int index_of(std::uint32_t c);
+    void to_rgb();
+    void touch_row(int y) {
+        row_blank_[std::size_t(y)] = 0;
+        band_dirty_[std::size_t(y / band_rows)] = 1;
+    }
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    // The pixels: palette indices (one byte each) into colours_, or, once
+    // more than 256 colours were used, RGB bytes (rgb_mode_).
+    bool rgb_mode_ = false;
+    std::vector<std::uint8_t> index_;
+    std::vector<std::uint8_t> rgb_;
+    std::vector<std::uint32_t> colours_;
+    std::uint32_t last_colour_ = 0;
+    int last_index_ = -1;
+    // Rows known to hold only blank_colour_ (clear() skips them), and bands
+    // drawn into since the last image was written.
+    std::vector<std::uint8_t> row_blank_;
+    std::uint32_t blank_colour_ = 0;
+    mutable std::vector<std::uint8_t> band_dirty_;
     std::string title_;
     std::uint32_t color_ = rgb(255, 255, 255);
     std::uint32_t bk_color_ = 0;
@@ -109,17 +134,21 @@ private:
     int text_row_ = 1;
     int text_col_ = 1;
     std::vector<double> crossings_;  // scratch of the polygon fill
-    // What the last image written showed (its palette indices and palette,
-    // or its RGB bytes and no palette), and where it went.
-    struct Colour {
-        std::uint8_t red, green, blue;
+    // The image as last encoded, band by band: the filtered rows, their
+    // compressed form (a byte-aligned piece of one deflate stream) and
+    // their Adler-32 checksum; and where and how it was last written.
+    struct Band {
+        std::vector<std::uint8_t> raw;
+        std::vector<std::uint8_t> packed;
+        unsigned long adler = 1;
     };
-    mutable std::vector<std::uint8_t> written_;
-    mutable std::vector<Colour> written_palette_;
+    mutable std::vector<Band> bands_;
+    mutable std::vector<std::uint8_t> band_scratch_;
+    mutable std::vector<std::uint8_t> pack_work_;
+    mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;
     mutable std::string written_title_;
-    mutable int written_width_ = 0;
-    mutable std::vector<std::uint8_t> index_;  // palette indices of the image being written
+    mutable std::size_t written_colours_ = 0;
 };
 
 // The 16 rows of the glyph of a character (bit 7 is the left pixel); a

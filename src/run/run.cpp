@@ -91,6 +91,7 @@ bool Run::step() { return loop_->step(); }
 int Run::close() {
     int status = 0;
     loop_->finish(status);
+    closed_times_ = loop_->output_times();
     loop_.reset();
     deallocate_arrays();
 
@@ -102,6 +103,8 @@ int Run::close() {
     open_ = false;
     return status;
 }
+
+OutputTimes Run::output_times() const { return loop_ ? loop_->output_times() : closed_times_; }
 
 double Run::time() const { return loop_->time(); }
 int Run::step_number() const { return loop_->step_number(); }

@@ -26,6 +26,13 @@ inline constexpr std::string_view zephra_version = "4.0.1";
 
 class TimeLoop;
 
+// Processor seconds a run spent writing its outputs: the monitor images,
+// and the formatted results (result files, time series, HEC-RAS geometry).
+struct OutputTimes {
+    double monitor = 0.0;
+    double results = 0.0;
+};
+
 class Run {
 public:
     explicit Run(int idebug = 0);
@@ -47,6 +54,8 @@ public:
     int step_number() const;
     const FArray<hyd_prop4, 1>& xc_prop() const;
     const std::string& base_name() const { return base_name_; }
+    // Time spent in the outputs so far (after close: in the whole run).
+    OutputTimes output_times() const;
 
     // Forgets every run-scoped work area (solver storage, search scratch,
     // warnings given once, output and monitor state).
@@ -59,6 +68,7 @@ private:
     std::string base_name_;
     std::vector<int> out_units_;
     std::unique_ptr<TimeLoop> loop_;
+    OutputTimes closed_times_;
     bool open_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "run/time_loop.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -47,6 +48,20 @@ struct LoopArrays {
 };
 
 namespace {
+
+// Adds the processor time of its scope to a total (seconds): the work
+// itself, whatever else the machine is doing.
+class Stopwatch {
+public:
+    explicit Stopwatch(double& total) : total_(total), start_(std::clock()) {}
+    ~Stopwatch() { total_ += double(std::clock() - start_) / CLOCKS_PER_SEC; }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    double& total_;
+    std::clock_t start_;
+};
 
 constexpr int kMaxIterations = 60;        // iteration limit of the flow solvers
 constexpr double kEndSlack = 1e-6;        // hours
@@ -179,12 +194,18 @@ bool TimeLoop::step() {
         // The time series is written first, and shows the main-channel
         // bed that the result writer keeps: make it current now.
         update_zba(a.xc_prop);
-        output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, out_done,
-                      idebug);
-        outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
-                    out_done, idebug);
-        output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
-                   idebug);
+        {
+            Stopwatch sw(out_times_.results);
+            output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                          out_done, idebug);
+            outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs,
+                        out_done, idebug);
+        }
+        {
+            Stopwatch sw(out_times_.monitor);
+            output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
+                       idebug);
+        }
         start_output_schedule(schedule_, tt);
         write_rating_header(rating_unit_);
     }
@@ -263,13 +284,19 @@ bool TimeLoop::step() {
     // End of the step: the outputs that are due.
     tt += dt;
     const OutputsDue due = periodic_outputs_due(schedule_, tt, out_int1, out_int2, out_done);
-    if (due.results)
+    if (due.results) {
+        Stopwatch sw(out_times_.results);
         outputt_veg(a.z_gw, istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 1,
                     idebug);
-    if (due.series)
+    }
+    if (due.series) {
+        Stopwatch sw(out_times_.results);
         output_xc_veg(istep0, istep, tt, dt, out_units, ras_unit, a.xc_prop, a.plot_xs, 0, idebug);
-    if (due.plots)
+    }
+    if (due.plots) {
+        Stopwatch sw(out_times_.monitor);
         output_mnt(a.z_gw, istep0, istep, tt, dt, a.xc_prop, s.bed_rock, a.plot_xs, 0, idebug);
+    }
 
     if (ras_export_due(ras_count_, s.n_ras_times, s.ras_times, tt)) {
         ++ras_count_;
@@ -277,6 +304,7 @@ bool TimeLoop::step() {
         if (name.empty()) err_sub("time_loop", "could not create HEC_RAS geometry file", -1);
         if (!units().open(ras_unit, name, UnitMode::write))
             err_sub("time_loop", "could not open HEC_RAS geometry file", -1);
+        Stopwatch sw(out_times_.results);
         outputras_veg(tt, ras_unit, idebug);
         units().close(ras_unit);
     }
@@ -291,12 +319,18 @@ void TimeLoop::finish(int& status) {
     const std::span<const int> out_units(out_units_);
     status = 0;
     const std::int32_t out_done = 1;
-    output_mnt(a.z_gw, istep0, istep_, tt_, dt_, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
-               idebug_);
-    outputt_veg(a.z_gw, istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs,
-                out_done, idebug_);
-    output_xc_veg(istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs, out_done,
-                  idebug_);
+    {
+        Stopwatch sw(out_times_.monitor);
+        output_mnt(a.z_gw, istep0, istep_, tt_, dt_, a.xc_prop, s.bed_rock, a.plot_xs, out_done,
+                   idebug_);
+    }
+    {
+        Stopwatch sw(out_times_.results);
+        outputt_veg(a.z_gw, istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs,
+                    out_done, idebug_);
+        output_xc_veg(istep0, istep_, tt_, dt_, out_units, ras_unit_, a.xc_prop, a.plot_xs,
+                      out_done, idebug_);
+    }
     screen_write(meter_.finish());
     screen_line("");
 }

@@ -17,6 +17,7 @@
 
 #include "model/hyd_prop.hpp"
 #include "run/output_schedule.hpp"
+#include "run/run.hpp"
 
 namespace zephra {
 
@@ -48,6 +49,7 @@ public:
     double time() const { return tt_; }
     std::int32_t step_number() const { return istep_; }
     const FArray<hyd_prop4, 1>& xc_prop() const;
+    const OutputTimes& output_times() const { return out_times_; }
 
 private:
     std::string ras_name_;
@@ -67,6 +69,7 @@ private:
     int ras_count_ = 0;
     bool first_done_ = false;
     bool ended_ = false;
+    OutputTimes out_times_;
 };
 
 // The whole loop at once: begin, every step, finish.

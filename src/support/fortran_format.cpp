@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -378,11 +380,133 @@ void infnan_field(std::string& f, double x, int w, bool plus) {
 // Decimal digits of ax (finite, >= 0) rounded to nd significant digits:
 // writes them to `digits` and returns the exponent of the first one
 // (ax ~ d1.d2d3... * 10**exp).  ax == 0 gives zeros and exponent 0.
+// ax * 10**p (ax >= 0, 0 <= p <= 22) rounded to an integer, to nearest
+// with ties to even, as the exact product rounds: 10**p is exact and so is
+// the product's rounding error (a fused multiply-add), which tells on which
+// side of a half the exact product lies.  Also tells whether the exact
+// product is below `low` or at or above `high` (both exact doubles); false
+// when the product reaches 2**52.
+struct Scaled {
+    std::uint64_t n = 0;
+    bool below_low = false;
+    bool above_high = false;
+};
+
+bool scaled_integer(double ax, int p, double low, double high, Scaled& out) {
+    static constexpr double pow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (p < 0 || p > 22) return false;
+    const double P = pow10[p];
+    const double y = ax * P;
+    if (!(y < 4503599627370496.0)) return false;  // 2**52: the fraction of y is exact
+    const double r = std::fma(ax, P, -y);         // ax * P == y + r exactly
+    out.below_low = y < low || (y == low && r < 0.0);
+    out.above_high = y > high || (y == high && r >= 0.0);
+    const double fl = std::floor(y);
+    const double a = y - fl;  // fraction of y, exact
+    bool up = false;
+    if (a >= 0.25) {
+        const double diff = a - 0.5;  // exact (Sterbenz)
+        if (diff > -r) up = true;
+        else if (diff == -r) up = static_cast<std::uint64_t>(fl) % 2 == 1;
+    }
+    out.n = static_cast<std::uint64_t>(fl) + (up ? 1 : 0);
+    return true;
+}
+
+// The shortest decimal form of ax (finite, > 0) that reads back as ax: its
+// digits (at most 17, to `s`) and the exponent of the first one.
+int shortest_digits(double ax, char* s, int& n) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+    const char* p = buf;
+    n = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') s[n++] = *p;
+    int exp = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exp);
+    return exp;
+}
+
+// Rounds the shortest form (n digits in s, exponent exp of the first) to
+// its first `keep` digits, as the exact binary value rounds: no decimal
+// rounding boundary lies strictly between the value and its shortest form
+// (a boundary there would be a shorter or a closer form), so the shortest
+// form's digits decide, except when they are exactly a tie (the last digit
+// a 5 just past the kept ones) or more digits are kept than a double
+// carries exactly (the value must be normal: a subnormal carries fewer).
+// Returns the number of digits kept in s (keep, or 1 when
+// a carry made a digit out of none; a carry raises exp), 0 when the value
+// rounds to zero, or -1 when the exact value must decide.
+int round_shortest(char* s, int n, int keep, int& exp) {
+    if (keep > 15) return -1;
+    if (keep < 0) return 0;  // below half a unit of the kept place
+    if (n <= keep) {
+        std::fill(s + n, s + keep, '0');
+        return keep;
+    }
+    const char next = s[keep];
+    bool up;
+    if (next != '5') up = next > '5';
+    else if (n > keep + 1) up = true;
+    else return -1;
+    if (!up) return keep;
+    int i = keep - 1;
+    while (i >= 0 && s[i] == '9') s[i--] = '0';
+    if (i >= 0) {
+        ++s[i];
+        return keep;
+    }
+    // 9.99 -> 10.0: a 1 and zeros, one place up (s holds keep + 1 digits,
+    // for a caller that keeps a fixed number of decimals).
+    s[keep] = '0';
+    s[0] = '1';
+    ++exp;
+    return std::max(keep, 1);
+}
+
 int significant_digits(double ax, int nd, std::string& digits) {
     digits.clear();
     if (ax == 0.0) {
         digits.assign(static_cast<std::size_t>(nd), '0');
         return 0;
+    }
+    if (nd <= 15 && ax >= std::numeric_limits<double>::min()) {
+        // The value scaled to nd digits before the point, rounded exactly.
+        static constexpr double pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        int e2 = 0;
+        std::frexp(ax, &e2);
+        int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // within one
+        Scaled sc;
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!scaled_integer(ax, nd - 1 - e10, pow10[nd - 1], pow10[nd], sc)) break;
+            if (sc.below_low) {
+                --e10;
+            } else if (sc.above_high) {
+                ++e10;
+            } else {
+                std::uint64_t n = sc.n;
+                if (n == static_cast<std::uint64_t>(pow10[nd])) {  // 9.99 -> 10.0
+                    n /= 10;
+                    ++e10;
+                }
+                char num[24];
+                const auto r = std::to_chars(num, num + sizeof num, n);
+                digits.assign(num, r.ptr);
+                return e10;
+            }
+        }
+        // From the shortest form: a small fraction of the cost of exact
+        // digits at a given precision.
+        char s[24];
+        int n = 0;
+        int exp = shortest_digits(ax, s, n);
+        if (round_shortest(s, n, nd, exp) == nd) {
+            digits.assign(s, static_cast<std::size_t>(nd));
+            return exp;
+        }
     }
     DigitBuffer buf(static_cast<std::size_t>(nd) + 16);
     auto r = std::to_chars(buf.begin(), buf.end(), ax, std::chars_format::scientific, nd - 1);
@@ -427,6 +551,9 @@ std::string round_to_power(double ax, int q) {
     return head;
 }
 
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero);
+
 // Fw.d of a finite x with scale factor k.  w == 0 gives the minimal field.
 // `force_zero` keeps the "0" before the point of a value below 1 even in a
 // minimal field (the F form of G0.d).
@@ -438,7 +565,52 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
     std::string tmp;
     const int prec = d + k;
     DigitBuffer buf(static_cast<std::size_t>(std::max(prec, 0)) + 340);
-    if (k == 0) {
+    char s[24];
+    bool done = false;
+    Scaled sc;
+    if (k == 0 && scaled_integer(ax, d, 0.0, 0.0, sc)) {
+        // The value times 10**d rounded exactly: its integer digits and d
+        // decimals.
+        char num[24];
+        const auto r = std::to_chars(num, num + sizeof num, sc.n);
+        const int len = static_cast<int>(r.ptr - num);
+        if (len > d) {
+            std::copy(num, r.ptr, s);
+            ip = std::string_view(s, static_cast<std::size_t>(len - d));
+            fp = std::string_view(s + (len - d), static_cast<std::size_t>(d));
+        } else {
+            ip = "0";
+            std::fill_n(buf.begin(), d - len, '0');
+            std::copy(num, r.ptr, buf.begin() + (d - len));
+            fp = std::string_view(buf.begin(), static_cast<std::size_t>(d));
+        }
+        done = true;
+    } else if (k == 0 && ax >= std::numeric_limits<double>::min()) {
+        // From the shortest form when it decides the rounding (see
+        // round_shortest): the digits up to d decimals.
+        int n = 0;
+        int exp = shortest_digits(ax, s, n);
+        const int kept = round_shortest(s, n, exp + 1 + d, exp);
+        if (kept >= 0) {
+            const int cnt = kept == 0 ? 0 : exp + 1 + d;  // one more after a carry
+            const int int_digits = exp + 1;
+            if (cnt == 0) {
+                ip = "0";
+                std::fill_n(buf.begin(), d, '0');
+            } else if (int_digits > 0) {
+                ip = std::string_view(s, static_cast<std::size_t>(int_digits));
+                std::copy(s + int_digits, s + cnt, buf.begin());
+            } else {
+                ip = "0";
+                std::fill_n(buf.begin(), -int_digits, '0');
+                std::copy(s, s + cnt, buf.begin() - int_digits);
+            }
+            fp = std::string_view(buf.begin(), static_cast<std::size_t>(d));
+            done = true;
+        }
+    }
+    if (done) {
+    } else if (k == 0) {
         auto r = std::to_chars(buf.begin(), buf.end(), ax, std::chars_format::fixed, d);
         std::string_view s(buf.begin(), static_cast<std::size_t>(r.ptr - buf.begin()));
         const std::size_t dot = s.find('.');
@@ -460,6 +632,13 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
         ip = std::string_view(tmp).substr(0, tmp.size() - static_cast<std::size_t>(d));
         fp = std::string_view(tmp).substr(ip.size());
     }
+    f_layout(f, neg, ip, fp, w, d, plus, force_zero);
+}
+
+// The Fw.d field of a value whose integer digits (no leading zeros, "0"
+// when none) and d fraction digits are given.
+void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero) {
     const bool zero_int = ip == "0";
     const bool sign = neg || plus;
     // "0" before the point is optional for a value below 1, except with no
@@ -612,19 +791,28 @@ void g_field(std::string& f, double x, int w, int d, int e, int k, bool plus, st
     if (d < 1) format_error(fmt, "G editing of a real needs 1 or more significant digits");
     const double ax = std::fabs(x);
     int decimals;
+    // The F form shows the d significant digits just found: the value
+    // rounded at its decimals is the value rounded to d digits (a carry to
+    // a new leading digit carries at either place).
+    std::string_view ip = "0", fp;
+    thread_local std::string digits;
     if (ax == 0.0) {
         decimals = d - 1;
+        digits.assign(static_cast<std::size_t>(decimals), '0');
+        fp = digits;
     } else {
-        thread_local std::string digits;
         const int exp = significant_digits(ax, d, digits) + 1;  // exponent of the 0.ddd form
         if (exp < 0 || exp > d) return e_field(f, x, w, d, e, k, EKind::E, plus, fmt);
         decimals = d - exp;
+        if (exp > 0) ip = std::string_view(digits).substr(0, static_cast<std::size_t>(exp));
+        fp = std::string_view(digits).substr(static_cast<std::size_t>(exp));
     }
-    if (w == 0) return f_field(f, x, 0, decimals, 0, plus, true);
+    const bool neg = std::signbit(x);
+    if (w == 0) return f_layout(f, neg, ip, fp, 0, decimals, plus, true);
     const int n = e > 0 ? e + 2 : 4;
     if (w - n < 1) return stars(f, w);
     const std::size_t start = f.size();
-    f_field(f, x, w - n, decimals, 0, plus);
+    f_layout(f, neg, ip, fp, w - n, decimals, plus, false);
     if (f[start] == '*' && f.size() - start == static_cast<std::size_t>(w - n)) {
         f.resize(start);
         return stars(f, w);
@@ -839,10 +1027,22 @@ private:
             default:
                 for (int r = 0; r < n.repeat; ++r) {
                     if (next_ == items_.size()) return false;
-                    field_.clear();
-                    edit(n, items_[next_]);
+                    const int pos = cur_ + skip_;
+                    const int len = rec_len();
+                    if (pos >= len) {
+                        // At or past the end of the record: the field goes
+                        // straight to it.
+                        out_.append(static_cast<std::size_t>(pos - len), ' ');
+                        const std::size_t before = out_.size();
+                        edit(out_, n, items_[next_]);
+                        cur_ = pos + static_cast<int>(out_.size() - before);
+                        skip_ = 0;
+                    } else {
+                        field_.clear();
+                        edit(field_, n, items_[next_]);
+                        put(field_);
+                    }
                     ++next_;
-                    put(field_);
                 }
                 break;
             }
@@ -855,23 +1055,24 @@ private:
                                     ", which edit descriptor " + op_name(n.op) + " cannot write");
     }
 
-    void edit(const Node& n, const FItem& item) {
+    // Appends the field of one item to f.
+    void edit(std::string& f, const Node& n, const FItem& item) {
         const FItem::Kind k = item.kind();
         switch (n.op) {
         case Op::I:
             if (k != FItem::Kind::integer) mismatch(n, item);
-            return i_field(field_, item.int_value(), n.w, n.d, plus_);
+            return i_field(f, item.int_value(), n.w, n.d, plus_);
         case Op::A:
             if (k != FItem::Kind::text) mismatch(n, item);
-            return a_field(field_, item.text(), n.w);
+            return a_field(f, item.text(), n.w);
         case Op::L:
             if (k != FItem::Kind::logical) mismatch(n, item);
-            return l_field(field_, item.logical_value(), n.w);
+            return l_field(f, item.logical_value(), n.w);
         case Op::G:
             switch (k) {
-            case FItem::Kind::integer: return i_field(field_, item.int_value(), n.w, -1, plus_);
-            case FItem::Kind::logical: return l_field(field_, item.logical_value(), n.w == 0 ? 1 : n.w);
-            case FItem::Kind::text: return a_field(field_, item.text(), n.w == 0 ? -1 : n.w);
+            case FItem::Kind::integer: return i_field(f, item.int_value(), n.w, -1, plus_);
+            case FItem::Kind::logical: return l_field(f, item.logical_value(), n.w == 0 ? 1 : n.w);
+            case FItem::Kind::text: return a_field(f, item.text(), n.w == 0 ? -1 : n.w);
             case FItem::Kind::real: break;
             }
             break;
@@ -880,20 +1081,20 @@ private:
             break;
         }
         const double x = item.real_value();
-        if (!std::isfinite(x)) return infnan_field(field_, x, n.w, plus_);
+        if (!std::isfinite(x)) return infnan_field(f, x, n.w, plus_);
         switch (n.op) {
-        case Op::F: return f_field(field_, x, n.w, n.d, scale_, plus_);
-        case Op::E: return e_field(field_, x, n.w, n.d, n.e, scale_, EKind::E, plus_, fmt_.text);
-        case Op::D: return e_field(field_, x, n.w, n.d, n.e, scale_, EKind::D, plus_, fmt_.text);
-        case Op::ES: return e_field(field_, x, n.w, n.d, n.e, 0, EKind::ES, plus_, fmt_.text);
-        case Op::EN: return e_field(field_, x, n.w, n.d, n.e, 0, EKind::EN, plus_, fmt_.text);
+        case Op::F: return f_field(f, x, n.w, n.d, scale_, plus_);
+        case Op::E: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::E, plus_, fmt_.text);
+        case Op::D: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::D, plus_, fmt_.text);
+        case Op::ES: return e_field(f, x, n.w, n.d, n.e, 0, EKind::ES, plus_, fmt_.text);
+        case Op::EN: return e_field(f, x, n.w, n.d, n.e, 0, EKind::EN, plus_, fmt_.text);
         case Op::G: {
             int d = n.d;
             if (d < 0) {
                 if (n.w != 0) format_error(fmt_.text, "Gw without .d cannot write a real");
                 d = item.bytes() == 4 ? 9 : 17;  // G0: as many digits as the kind holds
             }
-            return g_field(field_, x, n.w, d, n.e, scale_, plus_, fmt_.text);
+            return g_field(f, x, n.w, d, n.e, scale_, plus_, fmt_.text);
         }
         default: return;
         }

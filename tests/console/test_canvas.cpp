@@ -308,6 +308,92 @@ TEST(CanvasPng, WrittenImageReadsBack) {
     std::filesystem::remove_all(dir);
 }
 
+// A sequence of redraws written to one file: every image reads back as the
+// canvas showed it, whichever rows changed, and a redraw that changes
+// nothing leaves the file alone.
+TEST(CanvasPng, RedrawsReadBackAsDrawn) {
+    const auto dir = zephra_test::test_scratch_dir("png_redraw");
+    const std::string path = (dir / "img.png").string();
+    Canvas c(203, 70);  // bands of rows that do not divide the height
+    c.set_title("Redraws");
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(c.write_png(path));
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> px;
+        std::string title;
+        ASSERT_TRUE(read_png(path, w, h, px, title));
+        ASSERT_EQ(w, 203);
+        ASSERT_EQ(h, 70);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) wrong += px[std::size_t(y * w + x)] != c.pixel(x, y);
+        EXPECT_EQ(wrong, 0);
+    };
+    check("blank");
+    c.set_color(kWhite);
+    c.rectangle(Fill::interior, 10, 20, 40, 30);
+    check("one band drawn on a blank canvas");
+    c.clear();
+    check("cleared");
+    c.set_color(kRed);
+    c.move_to(0, 69);
+    c.line_to(202, 0);
+    check("a line across every band");
+    c.clear();
+    c.set_color(kWhite);
+    c.rectangle(Fill::interior, 10, 20, 40, 30);
+    check("cleared, one band drawn");
+    c.set_pixel(202, 69, rgb(1, 2, 3));  // the last row of a short band
+    c.set_text_position(1, 1);
+    c.out_text("Ab9");
+    check("first and last band");
+    c.set_bk_color(rgb(0, 0, 90));
+    c.clear();
+    c.set_color(rgb(7, 7, 7));
+    c.ellipse(Fill::border, 50, 5, 150, 65);
+    check("new background");
+
+    // Nothing changed: not written again (the file keeps what it has).
+    c.clear();
+    c.ellipse(Fill::border, 50, 5, 150, 65);
+    std::filesystem::resize_file(path, 10);
+    ASSERT_TRUE(c.write_png(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 10u);
+    // Removed meanwhile: written again.
+    std::filesystem::remove(path);
+    check("file removed");
+    std::filesystem::remove_all(dir);
+}
+
+// More than 256 colours: the canvas turns to RGB and keeps every pixel.
+TEST(CanvasPng, ManyColoursWrittenAsRgb) {
+    const auto dir = zephra_test::test_scratch_dir("png_rgb");
+    const std::string path = (dir / "img.png").string();
+    Canvas c(40, 20);
+    c.set_color(kRed);
+    c.rectangle(Fill::interior, 0, 0, 39, 3);
+    ASSERT_TRUE(c.write_png(path));
+    for (int k = 0; k < 300; ++k)
+        c.set_pixel(k % 40, 4 + k / 40, rgb(std::uint8_t(k), std::uint8_t(k / 2), 200));
+    EXPECT_EQ(c.pixel(39, 4), rgb(39, 19, 200));
+    EXPECT_EQ(c.pixel(19, 11), rgb(299 - 256, 149, 200));  // k = 299
+    EXPECT_EQ(c.pixel(5, 1), kRed);
+    c.set_text_position(2, 1);
+    c.out_text("rgb");
+    ASSERT_TRUE(c.write_png(path));
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    std::string title;
+    ASSERT_TRUE(read_png(path, w, h, px, title));
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) wrong += px[std::size_t(y * w + x)] != c.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(px[std::size_t(11 * 40 + 19)], rgb(43, 149, 200));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CanvasWindows, OpenActivateFindClose) {
     namespace con = zephra::console;
     con::close_windows();

@@ -3,6 +3,7 @@
 // with a live gfortran for a few thousand random cases when it is installed.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -92,6 +93,74 @@ TEST(FortranFormat, FixedPointRoundingAndLayout) {
         // single precision is written from its exact value
         {"(f12.9)", {0.1f}, " 0.100000001"},
     });
+}
+
+// Values whose shortest decimal form lies on a rounding tie while the
+// binary value does not, carries to a new leading digit, and values past
+// the digits a double holds exactly: each is rounded from its exact value.
+TEST(FortranFormat, RoundingFollowsTheExactValueNotItsShortestForm) {
+    check_table({
+        {"(f5.2)", {2.675}, " 2.67"},        // 2.67499999999999982...
+        {"(f5.2)", {1.005}, " 1.00"},        // 1.00499999999999989...
+        {"(f5.3)", {0.0005}, "0.001"},       // 0.00050000000000000001...
+        {"(f4.1)", {0.45}, " 0.5"},          // 0.45000000000000001...
+        {"(f4.1)", {0.15}, " 0.1"},          // 0.14999999999999999...
+        {"(f8.5)", {2.5e-5}, " 0.00003"},    // 0.0000250000000000000012...
+        {"(f3.0)", {0.6}, " 1."},            // carry out of no kept digit
+        {"(f4.1)", {0.96}, " 1.0"},
+        {"(f5.1)", {99.96}, "100.0"},
+        {"(f6.3)", {9.9999999e-3}, " 0.010"},
+        {"(f22.17)", {0.1}, "   0.10000000000000001"},  // more digits than the shortest form
+        {"(e10.3)", {1.0005}, " 0.100E+01"},
+        {"(e11.4)", {1.0015}, " 0.1002E+01"},
+        {"(es10.2)", {9.995}, "  9.99E+00"},   // 9.99499999999999957...
+        {"(es24.16)", {0.1}, "  1.0000000000000001E-01"},
+        {"(g12.4)", {0.0005}, "  0.5000E-03"},
+        {"(es12.4)", {4.9406564584124654e-324}, "  4.9407-324"},  // a subnormal
+    });
+}
+
+// Against the C++ library's exact conversion at a given precision, over
+// random values of every magnitude a field shows.
+TEST(FortranFormat, DigitsMatchExactConversionOnRandomValues) {
+    std::mt19937_64 gen(20261213);
+    std::uniform_real_distribution<double> mant(1.0, 10.0);
+    std::uniform_int_distribution<int> expo(-12, 14);
+    std::uniform_int_distribution<int> prec(0, 14);
+    int bad = 0;
+    for (int t = 0; t < 40000 && bad < 10; ++t) {
+        double x = mant(gen) * std::pow(10.0, expo(gen));
+        // Short decimals: ties in their shortest form.
+        if (t % 3 == 0) x = std::round(x * 1000.0) / 1000.0;
+        if (t % 2 == 0) x = -x;
+        const int d = prec(gen);
+        char buf[128];
+        // Fixed point, right-justified in 40 columns.
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, d);
+        std::string want(buf, r.ptr);
+        if (d == 0) want += '.';
+        want.insert(0, 40 - want.size(), ' ');
+        const std::string fmt_f = "(f40." + std::to_string(d) + ")";
+        std::string got = format(fmt_f, {FItem(x)});
+        if (got != want) {
+            ++bad;
+            ADD_FAILURE() << fmt_f << " " << x << ": [" << got << "] want [" << want << "]";
+        }
+        // Scientific, d + 1 significant digits.
+        r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, d);
+        want.assign(buf, r.ptr);
+        const std::size_t e = want.find('e');
+        want[e] = 'E';
+        if (d == 0) want.insert(e, 1, '.');
+        want.insert(0, 40 - want.size(), ' ');
+        const std::string fmt_e = "(es40." + std::to_string(d) + ")";
+        got = format(fmt_e, {FItem(x)});
+        if (got != want) {
+            ++bad;
+            ADD_FAILURE() << fmt_e << " " << x << ": [" << got << "] want [" << want << "]";
+        }
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(FortranFormat, ExponentForms) {
