@@ -3,6 +3,7 @@
 // exchange of stream tubes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "common/alloc_counter.hpp"
@@ -66,6 +67,18 @@ TEST_F(Sources, SpreadLoadsSumToTheInterpolatedLoad) {
     EXPECT_NEAR(total(1), 4.0, 1e-9);
     EXPECT_NEAR(state().qlats(4, 1), 4.0, 1e-9);  // 1120..1120.1 lies in section 4's interval
     EXPECT_EQ(file_text("t_ERR.DAT").find("reaches beyond"), std::string::npos);
+
+    // A reach straddling the midpoint 1250 of sections 2 and 3 is split
+    // there; one within the lower half goes to section 3 alone.
+    for (const auto& [x1, x2, s2, s3] : {std::array<double, 4>{1280.0, 1220.0, 3.0, 3.0},
+                                         std::array<double, 4>{1240.0, 1210.0, 0.0, 6.0},
+                                         std::array<double, 4>{1290.0, 1260.0, 6.0, 0.0}}) {
+        source(1, 3, x1, x2, 6.0, 6.0);
+        laterals_of_state(1.0, 0);
+        EXPECT_NEAR(state().qlats(2, 1), s2, 1e-12) << x1;
+        EXPECT_NEAR(state().qlats(3, 1), s3, 1e-12) << x1;
+        EXPECT_NEAR(total(1), 6.0, 1e-12) << x1;
+    }
 }
 
 // A reach partly outside its river delivers only its inside part and says

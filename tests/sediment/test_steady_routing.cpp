@@ -144,7 +144,9 @@ TEST_F(SteadyRouting, Option3SharesTheSectionTotal) {
         for (int i = 1; i <= 3; ++i) {
             for (int j = 1; j <= 3; ++j) {
                 a.width_ero(i, j) = a.width_dep(i, j) = j == 2 ? 10.0 : 5.0;
-                a.active_thick(i, j) = eroding ? 1e-3 : 10.0;
+                // Outer tubes with a thin active layer: their share of an
+                // eroding section's total is bounded by their own store.
+                a.active_thick(i, j) = eroding ? (j == 2 ? 1.0 : 1e-4) : 10.0;
                 a.dep_vel(i, j, 1) = eroding ? 0.0 : 0.01;
                 a.ero_rate(i, j, 1) = eroding ? 1e-3 : 0.0;
             }
