@@ -130,7 +130,6 @@ TEST_F(Advects, PulseTravelsAtFlowVelocity) {
 TEST_F(Advects, LimiterKeepsErosionWithinTheStore) {
     for (double rate : {1e-6, 1e-3, 10.0}) {
         build({4}, 1, 1);
-        ModelState& s = state();
         for (int i = 1; i <= 4; ++i) {
             a.ero_rate(i, 1, 1) = rate;
             a.active_thick(i, 1) = 0.01;
@@ -138,11 +137,16 @@ TEST_F(Advects, LimiterKeepsErosionWithinTheStore) {
         const int status = step();
         for (int i = 1; i <= 4; ++i) {
             const double avail = 0.5 * 100.0 * 0.01 * 1.0 * 20.0 * 0.6;
-            if (status == 0) EXPECT_LE(a.dvol_mat(i, 1, 1), avail * (1 + 1e-12)) << rate;
-            if (a.ero_rate(i, 1, 1) != rate) EXPECT_LE(a.ero_rate(i, 1, 1), 0.49 * rate);
+            if (status == 0) {
+                EXPECT_LE(a.dvol_mat(i, 1, 1), avail * (1 + 1e-12)) << rate;
+            }
+            if (a.ero_rate(i, 1, 1) != rate) {
+                EXPECT_LE(a.ero_rate(i, 1, 1), 0.49 * rate);
+            }
         }
-        if (rate == 1e-6) EXPECT_EQ(a.ero_rate(1, 1, 1), rate);
-        (void)s;
+        if (rate == 1e-6) {
+            EXPECT_EQ(a.ero_rate(1, 1, 1), rate);  // nothing to limit
+        }
         TearDown();
         SetUp();
     }
