@@ -152,6 +152,36 @@ TEST_F(Advects, LimiterKeepsErosionWithinTheStore) {
     }
 }
 
+// With transverse flow switched on but no transverse flux or diffusion,
+// the two-dimensional solve of a river gives the tube-by-tube result.
+TEST_F(Advects, TwoDimensionalSolveMatchesTubeByTube) {
+    ASSERT_TRUE(units().open(8, (dir_ / "fort.8").string(), UnitMode::write));
+    std::vector<double> result[2];
+    for (int two_d : {0, 1}) {
+        build({5}, 3, 1);
+        ModelState& s = state();
+        s.transverse_flow(1) = two_d;
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                a.tube_prop(i, j).q = 5.0 * j;
+                s.pconc(i, j, 1) = 1e-3 * (i + j);
+                a.dep_vel(i, j, 1) = 1e-3;
+            }
+        for (int j = 1; j <= 3; ++j) a.load_us(j, 1, 1) = 0.01 * j;
+        EXPECT_EQ(step(), 0);
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 3; ++j) result[two_d].push_back(s.conc(i, j, 1));
+        if (two_d == 0) {
+            TearDown();
+            SetUp();
+            ASSERT_TRUE(units().open(8, (dir_ / "fort.8").string(), UnitMode::write));
+        }
+    }
+    for (std::size_t k = 0; k < result[0].size(); ++k)
+        EXPECT_NEAR(result[1][k], result[0][k], 1e-4 * result[0][k]) << k;
+    EXPECT_EQ(file_text("t_ERR.DAT").find("did not converge"), std::string::npos);
+}
+
 TEST_F(Advects, AllocatesNothingOnceSized) {
     build({5, 4}, 3, 2);
     for (int i = 1; i <= 9; ++i) a.dep_vel(i, 1, 2) = 1e-3, a.ero_rate(i, 1, 2) = 1e-6;
