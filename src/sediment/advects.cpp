@@ -117,8 +117,8 @@ void advects(Grid<double> conc, Grid<const double> pconc, Grid<const double> pn_
                         std::max(1e-10, 0.5 * cvlen_ch(i) * active_thick(i, j) * pn_tube(i, j) *
                                             width_ero(i, j) * solid_frac(i, j));
                     if (net > avail) {
-                        ero_rate(i, j) = std::min(0.49 * ero_rate(i, j) * std::min(1.0, avail / net),
-                                                  active_thick(i, j) / dts);
+                        const double cut = 0.49 * ero_rate(i, j) * std::min(1.0, avail / net);
+                        ero_rate(i, j) = std::min(cut, active_thick(i, j) / dts);
                         repeat = true;
                     }
                 }

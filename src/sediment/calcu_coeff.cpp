@@ -147,7 +147,8 @@ void calcuCoeff(Grid<double> ap, Grid<double> ae, Grid<double> aw, Grid<double> 
                         ap0 += k + (fy + std::abs(fy)) / 2;
                     }
                     if (j > 1) {
-                        const double fy = Fy(i, j - 1), k = tdiff ? Ky(i, j - 1) / dy(i, j - 1) : 0.0;
+                        const double fy = Fy(i, j - 1);
+                        const double k = tdiff ? Ky(i, j - 1) / dy(i, j - 1) : 0.0;
                         as0 = -k - (fy + std::abs(fy)) / 2;
                         ap0 += k - (fy - std::abs(fy)) / 2;
                     }

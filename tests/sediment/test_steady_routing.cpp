@@ -110,7 +110,8 @@ TEST_F(SteadyRouting, EquilibriumAndExponentialAdaptation) {
             double prev = inflow;
             for (int i = 1; i <= 5; ++i) {
                 const double expect = 2e-3 + (prev - 2e-3) * w;
-                EXPECT_NEAR(s.conc(i, 1, 1), expect, 1e-6 * 3e-3) << "W " << c.W << " section " << i;
+                EXPECT_NEAR(s.conc(i, 1, 1), expect, 1e-6 * 3e-3)
+                    << "W " << c.W << " section " << i;
                 if (inflow == 2e-3) {
                     EXPECT_NEAR(a.dvol_mat(i, 1, 1), 0.0, 1e-12);  // fed at capacity
                 }
