@@ -244,8 +244,8 @@ TEST(HecRasExport, ExampleExportsReadBackAsThreeReaches) {
         EXPECT_EQ(pairs, (std::vector<std::string>{"North Fork,reach", "South Fork,reach",
                                                    "Main Stem,reach"}));
         EXPECT_EQ(nodes, 32u);  // the surveyed sections
-        // Its identifiers are texts (NF01, ...): distinct, not numbers.
-        expect_loadable_network(reaches, false);
+        // Its identifiers are the section locations: numeric stations.
+        expect_loadable_network(reaches, true);
     }
     fs::remove_all(dir);
 }
