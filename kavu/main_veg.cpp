@@ -1,12 +1,16 @@
 // The library's entry routine: the first-call set-up (files, the count of
 // the kinds, the inputs) and the scheduling of the vegetation updates.
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "support/list_read.hpp"
 #include "veg_main.hpp"
+#include "veg_steps.hpp"
 #include "views.hpp"
 
 namespace kavu {
@@ -43,7 +47,9 @@ std::int32_t count_kinds(zephra::UnitTable& u) {
     return n;
 }
 
-void first_call(VegLibrary& L, double tt, const std::vector<double>& wse_sec) {
+void first_call(VegLibrary& L, const Model& M) {
+    const double tt = M.tt;
+    const std::vector<double>& wse_sec = M.wse_sec;
     zephra::UnitTable& u = L.units;
     static const char* const outputs[] = {"veg_out.txt",     "veg_sum_out.dat",
                                           "veg_age_out.dat", "veg_Ele_out.dat",
@@ -66,6 +72,7 @@ void first_call(VegLibrary& L, double tt, const std::vector<double>& wse_sec) {
     std::int32_t n_viv = 0;
     read_vegData(kUnitVeg, kUnitVegEcho, L.dt_veg, L.dt_veg_out, n_viv, 0);
     u.flush(kUnitVegEcho);
+    read_veg(L, M);
 
     L.l_roughness = false;
     bool temperature_read = false;
@@ -95,24 +102,44 @@ void err_sub(std::string_view tag, std::string_view text) {
 
 void reset_library() { holder() = std::make_unique<VegLibrary>(); }
 
-void main_veg(const kavu_logical* /*l_si_units*/, kavu_logical* veg_first,
-              const int32_t* /*nriv*/, const int32_t* nxc, const int32_t* /*maxpts*/,
-              const int32_t* /*nsta*/, const int32_t* /*npt*/, const int32_t* /*locriv*/,
-              const double* /*loc_rr*/, const double* /*sect_rr*/, const int32_t* /*num_rr*/,
-              const double* tt, const int32_t* /*start_julday*/, const double* /*start_hour*/,
-              const kavu_cross_section* /*xc*/, const kavu_hyd_prop* xc_prop,
-              const double* /*crosloc*/, const double* /*bottom*/, double* /*rr*/,
-              const double* /*wpm*/, const double* /*velk*/, const double* /*z_gw*/,
-              const double* /*z_cap*/, const int32_t* /*gw_zone*/, const double* /*x_gis*/,
-              const double* /*y_gis*/, const int32_t* /*plot_xs*/, const int32_t* /*nplot_xs*/) {
+void main_veg(const kavu_logical* l_si_units, kavu_logical* veg_first, const int32_t* nriv,
+              const int32_t* nxc, const int32_t* maxpts, const int32_t* nsta, const int32_t* npt,
+              const int32_t* locriv, const double* loc_rr, const double* sect_rr,
+              const int32_t* num_rr, const double* tt, const int32_t* start_julday,
+              const double* /*start_hour*/, const kavu_cross_section* xc,
+              const kavu_hyd_prop* xc_prop, const double* crosloc, const double* bottom,
+              double* rr, const double* /*wpm*/, const double* velk, const double* z_gw,
+              const double* z_cap, const int32_t* gw_zone, const double* x_gis,
+              const double* y_gis, const int32_t* plot_xs, const int32_t* nplot_xs) {
+    Model M;
+    M.si = (*l_si_units & 1) != 0;
+    M.nriv = std::max(*nriv, 0);
+    M.nxc = std::max(*nxc, 0);
+    M.maxpts = std::max(*maxpts, 0);
+    M.tt = *tt;
+    M.nsta = View1<const int32_t>(nsta, M.nriv);
+    M.locriv = View1<const int32_t>(locriv, M.nriv);
+    M.npt = View1<const int32_t>(npt, M.nxc);
+    M.num_rr = View1<const int32_t>(num_rr, M.nxc);
+    M.gw_zone = View1<const int32_t>(gw_zone, M.nxc);
+    M.plot_xs = View1<const int32_t>(plot_xs, M.nxc);
+    M.nplot_xs = std::min(*nplot_xs, M.nxc);
+    M.xc = View1<const kavu_cross_section>(xc, M.nxc);
+    M.loc_rr = View2<const double>(loc_rr, KAVU_MAX_RR_ZONES, M.nxc);
+    M.sect_rr = View2<const double>(sect_rr, KAVU_MAX_RR_ZONES, M.nxc);
+    for (auto [v, p] : {std::pair{&M.crosloc, crosloc}, {&M.bottom, bottom}, {&M.velk, velk},
+                        {&M.z_gw, z_gw}, {&M.z_cap, z_cap}, {&M.x_gis, x_gis}, {&M.y_gis, y_gis}})
+        *v = View2<const double>(p, M.maxpts, M.nxc);
+    M.rr = View2<double>(rr, M.maxpts, M.nxc);
+
     // The water surface and discharge of every section (its whole-section
     // record, the fourth of four).
-    const int n = *nxc > 0 ? *nxc : 0;
-    const View2<const kavu_hyd_prop> prop(xc_prop, 4, n);
-    std::vector<double> wse_sec(static_cast<std::size_t>(n)), q_sec(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        wse_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).z;
-        q_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).q;
+    const View2<const kavu_hyd_prop> prop(xc_prop, 4, M.nxc);
+    M.wse_sec.resize(static_cast<std::size_t>(M.nxc));
+    M.q_sec.resize(static_cast<std::size_t>(M.nxc));
+    for (int i = 1; i <= M.nxc; ++i) {
+        M.wse_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).z;
+        M.q_sec[static_cast<std::size_t>(i - 1)] = prop(4, i).q;
     }
 
     if ((*veg_first & 1) == 0) {
@@ -120,11 +147,28 @@ void main_veg(const kavu_logical* /*l_si_units*/, kavu_logical* veg_first,
         // ran before.
         reset_library();
         *veg_first = 1;
-        first_call(lib(), *tt, wse_sec);
+        first_call(lib(), M);
     }
-    // The vegetation updates (establishment, growth, mortality, roughness
-    // and the result files) are not part of this version: the caller stops
-    // the run after the first call.
+    VegLibrary& L = lib();
+    const double d = (M.tt - L.veg_t_last) / 24.0;
+    if (L.veg_step == 0) output_veg(L, M);
+    if (d <= L.dt_veg - 1e-12) return;
+
+    ++L.veg_step;
+    const int jd = static_cast<int>(std::floor(M.tt / 24.0)) + *start_julday;
+    int year = 0;
+    caldat(jd, L.cal_month, L.cal_day, year);
+    L.doy = jd - julday(1, 1, year) + 1;
+
+    establish_veg(L, M, d, L.doy);
+    M.each_section([&](int, int i) {
+        for (int k = 1; k <= M.npt(i); ++k)
+            grow_vegP(L, d, L.cal_month, plants_at(L, k, i), M.z_gw(k, i));
+    });
+    kill_veg(L, M, d, L.cal_month);
+    if (L.l_roughness) manning_veg(L, M);
+    output_veg(L, M);
+    L.veg_t_last = M.tt;
 }
 
 }  // namespace kavu

@@ -131,6 +131,27 @@ struct polygon_type {
     std::string code;  // up to 30 characters
 };
 
+inline constexpr std::int32_t kLiving = -1;
+inline constexpr std::int32_t kNoPlant = 999;
+inline constexpr double kNeverWet = 1.0e10;
+
+// One plant of one kind at one point.
+struct plant_type {
+    std::int32_t dth_id = kNoPlant;
+    std::int32_t init_dth_id = kNoPlant;
+    double root_depth = 0.0;
+    double plant_height = 0.0;
+    double crown_ele = 0.0;
+    double age = 0.0;
+    double drown_days = 0.0;
+    double dry_days = 0.0;
+    double days_since_wet = kNeverWet;
+    double density = 0.0;
+    double canopy_radius = 0.0;
+    double spread_width = 0.0;
+    double dry_stress = 0.0;
+};
+
 // Everything the library keeps between calls.
 struct VegLibrary {
     zephra::UnitTable units;  // the library's own files
@@ -161,6 +182,31 @@ struct VegLibrary {
     double veg_t_last = 0.0;
     std::int32_t veg_step = 0;
     bool l_roughness = false;
+    std::int32_t cal_month = 0, cal_day = 0, doy = 0;
+
+    // The plants: num_veg_kinds records at every point slot (maxpts, nxc).
+    int maxpts = 0, nxc = 0;
+    std::vector<plant_type> veg_point;
+
+    // Establishment.
+    bool establish_ready = false;
+    std::vector<double> degree_day_sum;
+    std::vector<char> seed_arrived;              // (nxc, kinds)
+    std::vector<double> seed_days, seed_distance;  // (nxc, kinds)
+
+    // Mortality: the water levels of the last update.
+    std::vector<double> z_gw_prev;
+
+    // Roughness: per-point vegetation n, first point of every zone (0: the
+    // zone has no point).
+    bool roughness_ready = false;
+    int mp = 0;
+    std::vector<double> veg_manning;
+    std::vector<std::int32_t> rr_zone_pt;  // (60, nxc)
+
+    // Result files.
+    double t_out_last = 0.0;
+    bool headers_written = false;
 };
 
 // The library's state; reset_library starts it afresh (files closed).

@@ -272,9 +272,6 @@ bool TimeLoop::step() {
                       s.loc_rr, s.sect_rr, s.num_rr, tt, s.start_julday, s.start_hour, s.xc,
                       a.xc_prop, s.crosloc, s.bottom, s.rr, s.wpm, a.velk, a.z_gw, a.z_cap,
                       a.gw_zone, s.x_gis, s.y_gis, a.plot_xs, s.nplot_xs);
-        // The library has read and checked its input; its vegetation
-        // updates are not part of this version.
-        err_sub("time_loop", "the vegetation model is not available in this version", -1);
     }
 
     base_level_of_state(bl_state_, tt);

@@ -126,6 +126,12 @@ void UnitTable::write_line(int unit, std::string_view text) {
     std::fputc('\n', f);
 }
 
+bool UnitTable::write_failed(int unit) {
+    Unit* u = find(unit);
+    if (!u || !u->out) return false;
+    return std::fflush(u->out) != 0 || std::ferror(u->out) != 0;
+}
+
 void UnitTable::flush(int unit) {
     Unit* u = find(unit);
     if (u && u->out) std::fflush(u->out);

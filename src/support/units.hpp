@@ -62,6 +62,8 @@ public:
         write_line(unit, fio::list_write(a...));
     }
     void flush(int unit);
+    // Flushes the unit and tells whether a write to it has failed.
+    bool write_failed(int unit);
 
     // A mark that the file of an open unit has been started (the error
     // file's header written); it goes when the unit is closed or reopened.
