@@ -1,7 +1,7 @@
 // Runs with the vegetation switch on: the groundwater file, the vegetation
-// library's inputs and the shapefile pair are read and echoed, then the run
-// stops where the vegetation updates would begin; bad files end the run
-// through the error file.
+// library's inputs and the shapefile pair are read and echoed, the run goes
+// to its end with the vegetation result files written; bad files end the
+// run through the error file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,16 +39,14 @@ fs::path stage(const std::string& name, const std::string& groundwater,
     return dir;
 }
 
-TEST(VegetationRuns, InputsAreReadThenTheRunStops) {
+TEST(VegetationRuns, InputsAreReadAndTheRunEndsNormally) {
     const auto dir = stage("veg_run", kGroundwater, kavu_test::kVegetation);
     const auto r = run_zephra(dir, "-e case.dat");
-    EXPECT_NE(r.exit_status, 0);
-    const std::string stop =
-        "ERROR in: time_loop: the vegetation model is not available in this version";
-    EXPECT_NE(r.screen.find(stop), std::string::npos) << r.screen;
-    const auto err = read_lines(dir / "case_ERR.DAT");
-    ASSERT_GE(err.size(), 2u);
-    EXPECT_EQ(err[err.size() - 2], stop);
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("NORMAL TERMINATION"), std::string::npos) << r.screen;
+    for (const char* f : {"veg_out.txt", "veg_sum_out.dat", "veg_age_out.dat", "veg_Ele_out.dat",
+                          "veg_Man_out.dat", "veg_GIS_out.dat"})
+        EXPECT_FALSE(read_lines(dir / f).empty()) << f;
 
     const auto gw = read_lines(dir / "gw_err.dat");
     ASSERT_FALSE(gw.empty());
