@@ -1,0 +1,333 @@
+// The steps of a vegetation update on small hand-made models: the planting
+// rule, starting sizes, the degree-day window, growth, mortality, the zone
+// roughness and the areas of the result files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text_files.hpp"
+#include "kavu_files.hpp"
+#include "veg_steps.hpp"
+
+namespace {
+
+using kavu::kLiving;
+using kavu::plant_type;
+using kavu::veg_kind_type;
+
+// A model of nsec sections (one river each, or all in one river) with np
+// points each, stations given, bed 1 and water at 2.
+struct Sections {
+    int nsec, np;
+    std::vector<int32_t> nsta, locriv, npt, num_rr, gw_zone, plot_xs;
+    std::vector<double> loc_rr, sect_rr, crosloc, bottom, velk, z_gw, z_cap, x, y, rr;
+    std::vector<kavu_cross_section> xc;
+
+    Sections(int nsec_, int np_, const std::vector<double>& stations, bool one_river = false)
+        : nsec(nsec_), np(np_) {
+        const int nriv = one_river ? 1 : nsec;
+        nsta.assign(static_cast<std::size_t>(nriv), one_river ? nsec : 1);
+        for (int r = 0; r < nriv; ++r) locriv.push_back(r + 1);
+        npt.assign(static_cast<std::size_t>(nsec), np);
+        num_rr.assign(static_cast<std::size_t>(nsec), 0);
+        gw_zone.assign(static_cast<std::size_t>(nsec), 1);
+        plot_xs.assign(static_cast<std::size_t>(nsec), 0);
+        loc_rr.assign(static_cast<std::size_t>(KAVU_MAX_RR_ZONES * nsec), 0.0);
+        sect_rr = loc_rr;
+        const std::size_t n = static_cast<std::size_t>(np * nsec);
+        for (int i = 0; i < nsec; ++i) crosloc.insert(crosloc.end(), stations.begin(), stations.end());
+        bottom.assign(n, 1.0);
+        velk.assign(n, 0.0);
+        z_gw.assign(n, 2.0);
+        z_cap.assign(n, 2.0);
+        x.assign(n, 0.0);
+        y.assign(n, 0.0);
+        rr.assign(n, 0.02);
+        xc.assign(static_cast<std::size_t>(nsec), kavu_cross_section{});
+    }
+
+    kavu::Model model(double tt = 0.0) {
+        kavu::Model M;
+        M.nriv = static_cast<int>(nsta.size());
+        M.nxc = nsec;
+        M.maxpts = np;
+        M.tt = tt;
+        M.nsta = {nsta.data(), M.nriv};
+        M.locriv = {locriv.data(), M.nriv};
+        M.npt = {npt.data(), nsec};
+        M.num_rr = {num_rr.data(), nsec};
+        M.gw_zone = {gw_zone.data(), nsec};
+        M.plot_xs = {plot_xs.data(), nsec};
+        M.xc = {xc.data(), nsec};
+        M.loc_rr = {loc_rr.data(), KAVU_MAX_RR_ZONES, nsec};
+        M.sect_rr = {sect_rr.data(), KAVU_MAX_RR_ZONES, nsec};
+        M.crosloc = {crosloc.data(), np, nsec};
+        M.bottom = {bottom.data(), np, nsec};
+        M.velk = {velk.data(), np, nsec};
+        M.z_gw = {z_gw.data(), np, nsec};
+        M.z_cap = {z_cap.data(), np, nsec};
+        M.x_gis = {x.data(), np, nsec};
+        M.y_gis = {y.data(), np, nsec};
+        M.rr = {rr.data(), np, nsec};
+        M.wse_sec.assign(static_cast<std::size_t>(nsec), 2.0);
+        M.q_sec.assign(static_cast<std::size_t>(nsec), 0.0);
+        return M;
+    }
+};
+
+// The library's state with the given kinds and an empty plant table.
+kavu::VegLibrary& library(const std::vector<veg_kind_type>& kinds, int maxpts, int nxc) {
+    kavu::reset_library();
+    kavu::VegLibrary& L = kavu::lib();
+    L.num_veg_kinds = static_cast<int>(kinds.size());
+    L.veg_kind = kinds;
+    L.maxpts = maxpts;
+    L.nxc = nxc;
+    L.veg_point.assign(static_cast<std::size_t>(maxpts * nxc) * kinds.size(), plant_type{});
+    L.z_init.assign(static_cast<std::size_t>(nxc), 2.0);
+    return L;
+}
+
+template <class T>
+void constant_rate(T& t, double age, double rate) {
+    const int r = ++t.rows;
+    t(r, 1) = age;
+    for (int c = 2; c <= 13; ++c) t(r, c) = rate;
+}
+
+plant_type living(double age) {
+    plant_type p;
+    p.dth_id = kLiving;
+    p.age = age;
+    return p;
+}
+
+TEST(VegSetUp, SelectionRuleSpreadsThePlantedPoints) {
+    struct Case {
+        double density;
+        std::vector<int> planted;
+    };
+    const Case cases[] = {{0.3, {1, 5, 8}},
+                          {0.8, {2, 3, 4, 5, 7, 8, 9, 10}},
+                          {0.5, {1, 3, 5, 7, 9}}};
+    for (const Case& c : cases) {
+        std::vector<int> got;
+        for (int q = 1; q <= 10; ++q)
+            if (kavu::vegExist(q, 10, c.density)) got.push_back(q);
+        EXPECT_EQ(got, c.planted) << c.density;
+    }
+}
+
+TEST(VegSetUp, StartingSizesSumTheMonthlyRatesOfTheWholeYears) {
+    veg_kind_type k;
+    k.growth_method = 1;
+    constant_rate(k.gst_table, 0.0, 0.01);  // 12 * 30.4375 * 0.01 = 3.6525 a year
+    constant_rate(k.grt_table, 0.0, 0.01);
+    constant_rate(k.gcp_table, 0.0, 0.01);
+    k.gsm_r1 = 10.0;
+    k.grs_r2 = 5.0;
+    k.gcm_r1 = 1.0;
+    const std::vector<veg_kind_type> kinds{k};
+    for (auto [age, height, root, canopy] :
+         {std::tuple{2.5, 7.305, 5.0, 1.0}, std::tuple{0.7, 0.0, 0.0, 0.0}}) {
+        plant_type p = living(age);
+        kavu::init_veg_points(kinds, &p);
+        EXPECT_NEAR(p.plant_height, height, 1e-12) << age;
+        EXPECT_NEAR(p.root_depth, root, 1e-12) << age;
+        EXPECT_NEAR(p.canopy_radius, canopy, 1e-12) << age;
+    }
+}
+
+TEST(VegEstablishment, DegreeDaysOpenTheWindowAfterTheThresholdIsPassed) {
+    veg_kind_type k;
+    k.release_day_method = 1;
+    k.dd_par = {100.0, 5.0, 20.0};
+    for (bool si : {true, false}) {
+        kavu::VegLibrary& L = library({k}, 1, 1);
+        L.n_temp = 1;
+        L.temp_time = {0.0};
+        L.temp_value = {si ? 15.0 : 59.0};
+        int opened = 0;
+        for (int u = 1; u <= 12 && opened == 0; ++u) {
+            kavu::degree_days(L, si, 1.0, 149 + u, 24.0 * u);
+            if (L.veg_kind[0].window_end[0] != 0) opened = u;
+        }
+        EXPECT_EQ(opened, 11) << si;
+        EXPECT_EQ(L.veg_kind[0].window_start[0], 160);
+        EXPECT_EQ(L.veg_kind[0].window_end[0], 180);
+    }
+    // Opened on day 360 the window runs to day 15 of the next year.
+    kavu::VegLibrary& L = library({k}, 1, 1);
+    L.n_temp = 1;
+    L.temp_time = {0.0};
+    L.temp_value = {1000.0};
+    kavu::degree_days(L, true, 1.0, 360, 0.0);
+    EXPECT_EQ(L.veg_kind[0].window_start[0], 360);
+    EXPECT_EQ(L.veg_kind[0].window_end[0], 15);
+    EXPECT_TRUE(kavu::in_date_window(200, L.veg_kind[0]));
+}
+
+TEST(VegEstablishment, SeedDistanceRestartsAtEachRiverAndSpreadSparesLivingPlants) {
+    veg_kind_type k;
+    k.germ_method = 2;
+    k.mpw_par = {100.0, 50.0, 1e20};
+    k.mel_r1 = 10.0;
+    Sections s(2, 2, {0.0, 1.0});
+    s.xc[0].len_ch = 1000.0;
+    kavu::VegLibrary& L = library({k}, 2, 2);
+    // Point 1 of section 2 spreads over point 2, which holds an older plant.
+    plant_type* p = kavu::plants_at(L, 1, 2);
+    *p = living(1.0);
+    p->spread_width = 100.0;
+    *kavu::plants_at(L, 2, 2) = living(3.0);
+    kavu::establish_veg(L, s.model(), 1.0, 100);
+    EXPECT_EQ(L.seed_distance[1], 0.0);
+    EXPECT_EQ(kavu::plants_at(L, 2, 2)->age, 3.0);
+
+    // In one river the distance grows by the reach length.
+    Sections one(2, 2, {0.0, 1.0}, true);
+    one.xc[0].len_ch = 1000.0;
+    kavu::VegLibrary& L1 = library({k}, 2, 2);
+    kavu::establish_veg(L1, one.model(), 1.0, 100);
+    EXPECT_EQ(L1.seed_distance[1], 1000.0);
+}
+
+TEST(VegGrowth, AYearOfDaysAgesBySomeYearAndReadsTheRatesAtTheNewAge) {
+    veg_kind_type k;
+    k.growth_method = 1;
+    k.gsm_r1 = 100.0;
+    constant_rate(k.gst_table, 0.0, 0.0);
+    constant_rate(k.gst_table, 1.0, 0.002);
+    kavu::VegLibrary& L = library({k}, 1, 1);
+    plant_type p = living(0.0);
+    kavu::grow_vegP(L, 365.25, 6, &p, 0.0);
+    EXPECT_EQ(p.age, 1.0);
+    EXPECT_NEAR(p.plant_height, 0.002 * 365.25, 1e-12);
+}
+
+TEST(VegMortality, DryingKillsOnTheThirdStressedDay) {
+    veg_kind_type k;
+    k.dry_method = 2;
+    k.dry_month.fill(true);
+    k.ywt_table.rows = 1;
+    k.ywt_x[0] = 0.0;
+    k.ywt_table(1, 1) = 1.0;  // stress 1 a day in zone 1
+    Sections s(1, 1, {0.0});
+    s.z_cap[0] = 0.0;  // roots above the fringe
+    kavu::VegLibrary& L = library({k}, 1, 1);
+    plant_type& p = *kavu::plants_at(L, 1, 1);
+    p = living(1.0);
+    p.crown_ele = 1.0;
+    for (int day = 1; day <= 2; ++day) {
+        kavu::kill_veg(L, s.model(), 1.0, 6);
+        EXPECT_EQ(p.dth_id, kLiving) << day;
+    }
+    kavu::kill_veg(L, s.model(), 1.0, 6);
+    EXPECT_EQ(p.dth_id, 4);
+
+    // Over no time a falling level brings no stress.
+    kavu::VegLibrary& L0 = library({k}, 1, 1);
+    plant_type& q = *kavu::plants_at(L0, 1, 1);
+    q = living(1.0);
+    kavu::kill_veg(L0, s.model(), 1.0, 6);
+    q.dry_stress = 0.0;
+    s.z_gw[0] = 0.5;
+    kavu::kill_veg(L0, s.model(), 0.0, 6);
+    EXPECT_EQ(q.dth_id, kLiving);
+    EXPECT_EQ(q.dry_stress, 0.0);
+}
+
+TEST(VegRoughness, ZoneMeanWeightsThePointsByTheirWidths) {
+    veg_kind_type k;
+    k.rough_method = 1;
+    k.ram_table.rows = 3;
+    for (int r = 1; r <= 3; ++r) k.ram_table(r, 1) = r;
+    k.ram_table(1, 2) = 0.03;
+    k.ram_table(2, 2) = 0.05;
+    k.ram_table(3, 2) = 0.08;
+    Sections s(1, 3, {0.0, 10.0, 30.0});
+    // A second zone beyond the last point has no start point.
+    s.num_rr[0] = 2;
+    s.loc_rr[1] = 100.0;
+    kavu::VegLibrary& L = library({k}, 3, 1);
+    for (int pt = 1; pt <= 3; ++pt) *kavu::plants_at(L, pt, 1) = living(pt);
+    kavu::manning_veg(L, s.model());
+    for (double n : s.rr) EXPECT_NEAR(n, (0.03 * 5 + 0.05 * 15 + 0.08 * 10) / 30.0, 1e-15);
+}
+
+class VegResults : public kavu_test::KavuFiles {
+protected:
+    void open_outputs() {
+        const char* names[] = {"veg_out.txt",     "veg_sum_out.dat", "veg_age_out.dat",
+                               "veg_Ele_out.dat", "veg_Man_out.dat", "veg_GIS_out.dat"};
+        for (int u = 0; u < 6; ++u)
+            ASSERT_TRUE(kavu::lib().units.open(112 + u, names[u], zephra::UnitMode::write));
+    }
+    static double item(const std::string& line, int n) {  // n-th comma item, 0-based
+        std::size_t pos = 0;
+        for (int j = 0; j < n; ++j) pos = line.find(',', pos) + 1;
+        return std::stod(line.substr(pos));
+    }
+};
+
+TEST_F(VegResults, AreasHeadersZonesAndEveryKind) {
+    veg_kind_type k;
+    k.rough_method = 1;
+    Sections s(1, 4, {0.0, 10.0, 30.0, 40.0});
+    s.xc[0].lob_point = 2;
+    s.xc[0].rob_point = 3;
+    s.xc[0].cvlen_l = 100.0;
+    s.xc[0].cvlen_ch = 200.0;
+    s.xc[0].cvlen_r = 300.0;
+    s.num_rr[0] = 1;
+    s.sect_rr[0] = 0.045;
+    s.plot_xs[0] = 1;
+    kavu::VegLibrary& L = library({k}, 4, 1);
+    L.dt_veg_out = 1.0;
+    L.l_roughness = true;
+    *kavu::plants_at(L, 1, 1) = living(0.5);  // area 500
+    *kavu::plants_at(L, 4, 1) = living(0.5);  // area 1500
+    kavu::plants_at(L, 2, 1)->dth_id = 1;     // scoured, area 3000
+    open_outputs();
+    kavu::Model M = s.model(0.0);
+    M.nplot_xs = 1;
+    kavu::output_veg(L, M);
+    // A day later: no second header block.
+    M.tt = 24.0;
+    kavu::output_veg(L, M);
+    L.units.close_all();
+
+    const auto sum = zephra_test::read_lines(dir_ / "veg_sum_out.dat");
+    ASSERT_EQ(sum.size(), 24u + 2u);
+    EXPECT_EQ(sum[25].substr(0, 13), " 0.240000E+02");
+    EXPECT_DOUBLE_EQ(item(sum[25], 3), 8000.0);  // total area
+    EXPECT_DOUBLE_EQ(item(sum[25], 4), 2000.0);  // vegetated
+    EXPECT_DOUBLE_EQ(item(sum[25], 5), 3000.0);  // scoured
+
+    // Before the zones are mapped the zone block holds the input roughness.
+    const auto man = zephra_test::read_lines(dir_ / "veg_Man_out.dat");
+    ASSERT_EQ(man.size(), 3u + 2u * 3u);
+    EXPECT_EQ(man[5], "         1    0.0000    0.0450");
+
+    // The one kind has its columns.
+    const auto gis = zephra_test::read_lines(dir_ / "veg_GIS_out.dat");
+    EXPECT_NE(gis[0].find(",veg 1"), std::string::npos) << gis[0];
+    EXPECT_NE(gis[1].find("LIVE"), std::string::npos) << gis[1];
+    const auto ele = zephra_test::read_lines(dir_ / "veg_Ele_out.dat");
+    EXPECT_NE(ele[13].find("age( 1)"), std::string::npos) << ele[13];
+    EXPECT_EQ(ele.size(), 14u + 8u);
+}
+
+TEST_F(VegResults, AFailedWriteIsReported) {
+    Sections s(1, 2, {0.0, 1.0});
+    kavu::VegLibrary& L = library({veg_kind_type{}}, 2, 1);
+    open_outputs();
+    ASSERT_TRUE(L.units.open(113, "/dev/full", zephra::UnitMode::write));
+    const auto r = kavu_test::call_lib([&] { kavu::output_veg(L, s.model()); });
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.tag, "output_veg");
+    EXPECT_NE(r.text.find("veg_sum_out.dat"), std::string::npos) << r.text;
+}
+
+}  // namespace
