@@ -4,6 +4,7 @@
 // run through the error file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,40 @@ TEST(VegetationRuns, InputsAreReadAndTheRunEndsNormally) {
     EXPECT_TRUE(fs::exists(dir / "gw_out.dat"));
     EXPECT_EQ(read_lines(dir / "veg_err.dat").front(), "      1   VPM       1.000      10.000");
     EXPECT_EQ(read_lines(dir / "temp_out.txt").back(), "TMP       24.00     12.00");
+    fs::remove_all(dir);
+}
+
+// The example: plants establish and die over the season, and the zone
+// roughness at the last write differs from the input roughness.
+TEST(VegetationRuns, TheExampleChangesTheRoughness) {
+    const auto dir = scratch_dir("veg_example");
+    const fs::path ex = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "vegetation";
+    for (const char* f : {"case.dat", "groundwater.txt", "vegetation.txt", "temperature.txt",
+                          "initveg.shp", "initveg.dbf"})
+        fs::copy_file(ex / f, dir / f);
+    const auto r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+    const auto man = read_lines(dir / "veg_Man_out.dat");
+    ASSERT_GT(man.size(), 3u);
+    // The last section at the last write against its input roughness.
+    EXPECT_NE(man.back(), man[2 + 7]);
+
+    // Some seedlings established and some plants died of a cause.
+    double established = 0.0, killed = 0.0;
+    for (const auto& l : read_lines(dir / "veg_sum_out.dat")) {
+        if (l.empty() || l[0] == '#' || l.find("time,") != std::string::npos) continue;
+        std::vector<double> v;
+        std::size_t pos = 0;
+        for (int j = 0; j < 10; ++j) {
+            v.push_back(std::stod(l.substr(pos)));
+            pos = l.find(',', pos) + 1;
+        }
+        established = std::max(established, v[4]);
+        killed = std::max({killed, v[5], v[7], v[8], v[9]});
+    }
+    EXPECT_GT(established, 0.0);
+    EXPECT_GT(killed, 0.0);
     fs::remove_all(dir);
 }
 
