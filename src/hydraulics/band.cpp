@@ -20,10 +20,7 @@ namespace {
     const std::string head = "ERROR: " + std::string(routine) + " failed with this tag:";
     const std::string lines[2] = {fio::list_write(head, tag),
                                   fio::list_write("PROGRAM TERMINATED by " + std::string(routine))};
-    for (const auto& l : lines) screen_line(l);
-    err_file_fatal(lines);
-    units().flush_all();
-    terminate_run(1);
+    screen_fatal(lines);
 }
 
 template <class T>

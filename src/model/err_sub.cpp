@@ -24,6 +24,13 @@ void err_file_fatal(std::span<const std::string> lines) {
     units().flush(kErrorUnit);
 }
 
+void screen_fatal(std::span<const std::string> lines) {
+    for (const auto& l : lines) screen_line(l);
+    err_file_fatal(lines);
+    units().flush_all();
+    terminate_run(1);
+}
+
 void err_sub(std::string_view tag, std::string_view text, int severity, int nvalues, double v1,
              double v2) {
     const int err_unit = kErrorUnit;

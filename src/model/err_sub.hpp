@@ -19,6 +19,10 @@ void err_sub(std::string_view tag, std::string_view text, int severity, int nval
 // the terminating line.  Does nothing before the error file is started.
 void err_file_fatal(std::span<const std::string> lines);
 
+// A fatal stop reported in the routine's own words: the lines go to the
+// screen and into the error file (as err_file_fatal), and the run ends.
+[[noreturn]] void screen_fatal(std::span<const std::string> lines);
+
 // True once the "FIRST TIME" call has started the error file.
 bool err_file_started();
 

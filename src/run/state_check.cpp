@@ -42,6 +42,11 @@ int section_by_column(const ModelState& s, std::size_t k) {
     return static_cast<int>(k / static_cast<std::size_t>(std::max(s.maxpts, 1))) + 1;
 }
 
+// Arrays of (section, ...): the section is the first index.
+int section_first(const ModelState& s, std::size_t k) {
+    return static_cast<int>(k % static_cast<std::size_t>(std::max(s.nxc, 1))) + 1;
+}
+
 const CheckedArray kCheckedArrays[] = {
     {"bed elevation of a point", [](const ModelState& s) { return all_of(s.bottom); },
      section_by_column},
@@ -51,6 +56,19 @@ const CheckedArray kCheckedArrays[] = {
      section_by_column},
     {"map y coordinate of a point", [](const ModelState& s) { return all_of(s.y_gis); },
      section_by_column},
+    {"sediment concentration", [](const ModelState& s) { return all_of(s.conc); }, section_first},
+    {"bed layer thickness", [](const ModelState& s) { return all_of(s.zlay); }, section_first},
+    {"bed fraction of a size class", [](const ModelState& s) { return all_of(s.pn); },
+     section_first},
+    {"solids fraction of a size class", [](const ModelState& s) { return all_of(s.eta); },
+     section_first},
+    {"bed material volume change", [](const ModelState& s) { return all_of(s.cum_ss_mat); },
+     section_first},
+    {"bed volume change", [](const ModelState& s) { return all_of(s.cum_ssum); }, section_first},
+    {"sediment load", [](const ModelState& s) { return all_of(s.cum_ssed_load); },
+     section_first},
+    {"transport capacity", [](const ModelState& s) { return all_of(s.pcti_load); },
+     section_first},
 };
 
 [[noreturn]] void report(const char* after_what, std::int32_t istep, double tt,

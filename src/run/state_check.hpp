@@ -15,8 +15,6 @@ namespace zephra {
 
 // One array of the model state under the check: its values in storage
 // order, and the section slot that holds the value at a given position.
-// The sediment step adds its arrays (concentrations, bed layers) to the
-// table in state_check.cpp.
 struct CheckedArray {
     const char* what;
     std::span<const double> (*values)(const ModelState&);

@@ -69,12 +69,9 @@ constexpr double kSmallestSubStep = 1e-8f;  // hours
 constexpr std::int32_t istep0 = 0;       // step number of the initial outputs
 
 
-// Refuses, before anything is written, a run that needs a part of the model
-// that this version does not have.
-void refuse_unavailable(const ModelState& s) {
-    if (s.sed_method > 0)
-        err_sub("time_loop", "sediment routing is not available in this version", -1);
-}
+// A flow step's sediment is repeated with twice as many sub-steps when a
+// sub-step's routing failed, at most this many times.
+constexpr int kMaxSedimentSplits = 6;
 
 // Creates the loop's arrays.  A failure is reported as a warning naming the
 // arrays; the loop cannot go on without them, so the run then ends.
@@ -126,7 +123,6 @@ TimeLoop::~TimeLoop() = default;
 
 void TimeLoop::begin() {
     ModelState& s = state();
-    refuse_unavailable(s);
 
     a_ = std::make_unique<LoopArrays>();
     rc_ = std::make_unique<RatingCurveArrays>();
@@ -158,6 +154,36 @@ void TimeLoop::begin() {
     dt_ = 0.0;
     flow_status_ = 0;
     ended_ = false;
+}
+
+std::int32_t TimeLoop::sediment_sub_steps(double dt, int idebug) {
+    ModelState& s = state();
+    LoopArrays& a = *a_;
+    // Only the unsteady routing can fail; its state is saved so that a
+    // failed step can be repeated with shorter sub-steps.
+    const bool can_fail = s.sed_method >= 2;
+    if (can_fail) save_sediment_state();
+    int n = s.n_sed_sub;
+    std::int32_t sed_status = 0;
+    for (int split = 0;; ++split) {
+        // All sub-steps at the time of the start of the step.
+        const double dts = dt / n;
+        for (int k = 1; k <= n; ++k) {
+            if (dts < kSmallestSubStep)
+                err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt_, dts);
+            ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt_, istep_, sed_status,
+                   idebug, 0);
+            state().sed_first = -1;
+            if (sed_status == kSedStepFailed) break;
+        }
+        if (sed_status != kSedStepFailed) return sed_status;
+        if (split == kMaxSedimentSplits)
+            err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt_, dts);
+        restore_sediment_state();
+        n *= 2;
+        err_sub("time_loop", "sediment sub-step failed; repeating the step with sub-steps; tt,n = ",
+                0, 2, tt_, double(n));
+    }
 }
 
 bool TimeLoop::step() {
@@ -248,15 +274,8 @@ bool TimeLoop::step() {
     } else if (flow_status == 2) {
         err_sub("time_loop", "fatal fluid failure, tt=", -1, 1, tt);
     } else if (flow_status == 0 && s.sed_method > 0 && s.n_sed_sub > 0) {
-        // Sediment sub-steps, all at the time of the start of the step.
-        for (int k = 1; k <= s.n_sed_sub; ++k) {
-            const double dts = dt / s.n_sed_sub;
-            if (dts < kSmallestSubStep)
-                err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
-            ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt, istep, sed_status,
-                   idebug, out_done);
-            s.sed_first = -1;
-        }
+        sed_status = sediment_sub_steps(dt, idebug);
+        check_state_finite(a.xc_prop, "sediment step", istep, tt);
     }
 
     // Groundwater and vegetation.

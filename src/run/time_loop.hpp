@@ -37,8 +37,8 @@ public:
     TimeLoop(const TimeLoop&) = delete;
     TimeLoop& operator=(const TimeLoop&) = delete;
 
-    // Refuses what this version cannot run, sizes the loop's arrays, shows
-    // the meter's head and rewinds the result files.
+    // Sizes the loop's arrays, shows the meter's head and rewinds the
+    // result files.
     void begin();
     // One time step (the first also solves the initial state and writes the
     // initial outputs).  False once the end time is reached.
@@ -52,6 +52,10 @@ public:
     const OutputTimes& output_times() const { return out_times_; }
 
 private:
+    // The sediment sub-steps of a flow step of dt hours; the sediment
+    // status of the step.
+    std::int32_t sediment_sub_steps(double dt, int idebug);
+
     std::string ras_name_;
     std::vector<int> out_units_;
     int ras_unit_;

@@ -137,6 +137,14 @@ private:
     }
 
     void copy_from(const FArray& o) {
+        // Same size: the storage is kept (a repeated copy allocates nothing).
+        if (o.allocated_ && allocated_ && size_ == o.size_) {
+            lo_ = o.lo_;
+            ext_ = o.ext_;
+            stride_ = o.stride_;
+            std::copy(o.begin(), o.end(), data_.get());
+            return;
+        }
         lo_ = o.lo_;
         ext_ = o.ext_;
         stride_ = o.stride_;

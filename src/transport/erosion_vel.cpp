@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "console/console.hpp"
+#include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
@@ -38,10 +40,9 @@ struct ErosionVectors {
 };
 
 [[noreturn]] void no_clay_transport() {
-    screen_line(fio::list_write("no such clay transport"));
-    screen_line(fio::list_write("exiting...."));
-    units().flush_all();
-    terminate_run(1);
+    const std::string lines[2] = {fio::list_write("no such clay transport"),
+                                  fio::list_write("exiting....")};
+    screen_fatal(lines);
 }
 
 }  // namespace

@@ -325,8 +325,6 @@ TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
     };
     const std::string ysl = "YSL 1 0 0.0001 0.6 1.0 1 1 1";
     const std::vector<Case> cases = {
-        {"sediment", {{ysl, "YSL 1 1 0.0001 0.6 1.0 1 1 1"}},
-         "ERROR in: time_loop: sediment routing is not available in this version"},
         // The vegetation switch without the groundwater file.
         {"vegetation", {{ysl, ysl + "\nVEG 1"}}, "ERROR in: ground_water: could not open file"},
         // A method the flow input accepts but the time loop has no solver for:

@@ -251,43 +251,6 @@ TEST_F(TimeLoopState, MoreStationsThanLateralsWidenTheRatingTables) {
     EXPECT_EQ(a.t3_tmp.extent(2), 4);
 }
 
-TEST_F(TimeLoopState, UnavailablePartsAreRefusedAtTheStart) {
-    struct Case {
-        const char* name;
-        void (*set)(ModelState&);
-        const char* message;
-    };
-    // A run with vegetation is not refused here: it reads its inputs in the
-    // first step and stops then (tests/e2e/test_vegetation_runs.cpp).
-    const Case cases[] = {
-        {"sediment", [](ModelState& s) { s.sed_method = 1; },
-         "sediment routing is not available in this version"},
-    };
-    const std::vector<int> out_units{21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ModelState& s = state();
-        s.sed_method = 0;
-        s.veg_switch = 0;
-        s.base_rate.fill(0.0);
-        for (auto& d : s.dredge) d.l_dredge = false;
-        c.set(s);
-        const std::size_t before = errors().size();
-        int status = -5;
-        testing::internal::CaptureStdout();
-        EXPECT_THROW(time_loop("", "t_HEC_RAS_GEOMETRY", 2, out_units, 13, 41, 42, status, 0),
-                     RunTerminated);
-        const std::string screen = testing::internal::GetCapturedStdout();
-        const auto err = errors();
-        ASSERT_EQ(err.size(), before + 2);
-        EXPECT_EQ(err[before], std::string("ERROR in: time_loop: ") + c.message);
-        EXPECT_EQ(err[before + 1], " ....TERMINATING PROGRAM....");
-        // Refused before anything else: no progress meter on the screen.
-        EXPECT_EQ(screen.find("PROGRESS METER"), std::string::npos);
-        EXPECT_NE(screen.find(c.message), std::string::npos);
-    }
-}
-
 TEST(OutputSchedule, NeverMoreBlocksThanSteps) {
     // Output intervals of zero or far below the step: one block per step at
     // most, whatever the intervals ask for.

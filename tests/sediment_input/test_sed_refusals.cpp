@@ -214,20 +214,17 @@ TEST_F(SedCase, LongEchoRowsContinue) {
                                                                            v.begin() + 50, v.end())));
 }
 
-// Through the program: the case reads through and the run stops at the
-// start of the time loop, where sediment routing is not yet offered; a
+// Through the program: the case reads through and runs to its end; a
 // refused record ends the run with its report in the error file.
 TEST(SedProgram, CaseReadsThroughAndRefusalsExitNonZero) {
     const auto dir = zephra_test::scratch_dir("sed_program");
     auto lines = zephra_test::sediment_case_lines();
     std::ofstream(dir / "case.dat") << zephra_test::join_lines(lines);
     auto r = zephra_test::run_zephra(dir, "case.dat");
-    EXPECT_NE(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 0);
     const std::string echo = zephra_test::read_text(dir / "case_OUT.DAT");
     EXPECT_NE(echo.find("END OF SEDIMENT INPUT"), std::string::npos);
-    EXPECT_NE(zephra_test::read_text(dir / "case_ERR.DAT")
-                  .find("sediment routing is not available in this version"),
-              std::string::npos);
+    EXPECT_NE(r.screen.find("NORMAL TERMINATION"), std::string::npos);
 
     for (auto& l : lines)
         if (l == "USB 0") l = "USB 9";
