@@ -25,6 +25,7 @@
 #include "model/model_state.hpp"
 #include "run/output_schedule.hpp"
 #include "run/rating_curves.hpp"
+#include "run/sediment_sub_steps.hpp"
 #include "run/state_check.hpp"
 #include "sediment/sed_step.hpp"
 #include "support/fortran_format.hpp"
@@ -65,13 +66,8 @@ private:
 
 constexpr int kMaxIterations = 60;        // iteration limit of the flow solvers
 constexpr double kEndSlack = 1e-6;        // hours
-constexpr double kSmallestSubStep = 1e-8f;  // hours
 constexpr std::int32_t istep0 = 0;       // step number of the initial outputs
 
-
-// A flow step's sediment is repeated with twice as many sub-steps when a
-// sub-step's routing failed, at most this many times.
-constexpr int kMaxSedimentSplits = 6;
 
 // Creates the loop's arrays.  A failure is reported as a warning naming the
 // arrays; the loop cannot go on without them, so the run then ends.
@@ -159,31 +155,19 @@ void TimeLoop::begin() {
 std::int32_t TimeLoop::sediment_sub_steps(double dt, int idebug) {
     ModelState& s = state();
     LoopArrays& a = *a_;
-    // Only the unsteady routing can fail; its state is saved so that a
-    // failed step can be repeated with shorter sub-steps.
-    const bool can_fail = s.sed_method >= 2;
-    if (can_fail) save_sediment_state();
-    int n = s.n_sed_sub;
-    std::int32_t sed_status = 0;
-    for (int split = 0;; ++split) {
-        // All sub-steps at the time of the start of the step.
-        const double dts = dt / n;
-        for (int k = 1; k <= n; ++k) {
-            if (dts < kSmallestSubStep)
-                err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt_, dts);
+    // Only the unsteady routing can fail; the state is saved for it so that
+    // a failed step can be repeated.
+    if (s.sed_method >= 2) save_sediment_state();
+    return run_sediment_sub_steps(
+        s.n_sed_sub, dt, tt_,
+        [&](double dts) {
+            std::int32_t sed_status = 0;
             ssolve(a.sed_mom1, a.sed_mom2, a.xc_prop, a.pxc_prop, dts, tt_, istep_, sed_status,
                    idebug, 0);
             state().sed_first = -1;
-            if (sed_status == kSedStepFailed) break;
-        }
-        if (sed_status != kSedStepFailed) return sed_status;
-        if (split == kMaxSedimentSplits)
-            err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt_, dts);
-        restore_sediment_state();
-        n *= 2;
-        err_sub("time_loop", "sediment sub-step failed; repeating the step with sub-steps; tt,n = ",
-                0, 2, tt_, double(n));
-    }
+            return sed_status;
+        },
+        restore_sediment_state);
 }
 
 bool TimeLoop::step() {
