@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/run_files.hpp"
@@ -108,6 +109,99 @@ TEST(SedimentState, RestoreUndoesTheSubStepsOfAStep) {
     }
     units().close_all();
     reset_state();
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The two-river sediment case with its lines changed by (old, new) pairs.
+fs::path sediment_case(const fs::path& dir,
+                       const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::vector<std::string> lines = zephra_test::read_lines(
+        std::string(ZEPHRA_SOURCE_DIR) + "/tests/cases/sediment_input/case.dat");
+    for (const auto& [from, to] : changes)
+        for (std::string& l : lines)
+            if (l == from) {
+                l = to;
+                break;
+            }
+    std::ofstream(dir / "case.dat") << zephra_test::join_lines(lines);
+    return dir / "case.dat";
+}
+
+// Under floodplain option 2 the sediment step keeps the first tube's point
+// weights of the erodible band through the geometry update.
+TEST(SedimentState, FloodplainWeightsSurviveTheGeometryUpdate) {
+    const fs::path dir = zephra_test::test_scratch_dir("sed_fp2");
+    const fs::path file = sediment_case(dir, {{"YFP 0", "YFP 2"}});
+    reset_state();
+    {
+        zephra::Run run;
+        run.open(file.string());
+        while (run.step()) {
+        }
+        const ModelState& s = state();
+        ASSERT_EQ(s.floodplain_option, 2);
+        for (int i = 1; i <= s.nxc; ++i) {
+            if (s.npt(i) == 0) continue;
+            double weights = 0.0;
+            for (int p = 1; p <= s.npt(i); ++p) weights += s.wpm(p, i, 1);
+            EXPECT_GT(weights, 0.0) << "section " << i;
+        }
+        run.close();
+    }
+    units().close_all();
+    reset_state();
+    fs::remove_all(dir);
+}
+
+// The cohesive case with a single fine class consolidates its deposits once
+// more than 48 hours have passed, and not before.
+TEST(SedimentState, ASingleCohesiveClassConsolidates) {
+    const fs::path dir = zephra_test::test_scratch_dir("sed_cohesive");
+    std::vector<std::string> lines = zephra_test::read_lines(
+        std::string(ZEPHRA_SOURCE_DIR) + "/tests/cases/sediment_input/case.dat");
+    const std::string river1 =
+        "CS1 1 5\nCSD 0.1 0.2 1.0 0.5\nCSD 0.1 0.3 1.0 1.0\n"
+        "CE0\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\n"
+        "CER 0.2 2 0.6 4\nCF1 0 0 0 0 0 0 0 0\nCSC 500 1600 1000 24\n"
+        "CDI 300 400 500\nCDI 300 400 500\nCDI 300 400 500\nCDI 300 400 500\nCDI 310 410 510";
+    const std::string river2 =
+        "CSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\n"
+        "CSD 0.1 0.2 1 0.5\nCE2 400 0\nCER 1 2 3 4 5 6 7 8\nCER 1 2 3 4 5 6 7 8\n"
+        "CF0 4\nCSC 500 1600 1000 12\nCD0\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3";
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string& l = lines[k];
+        if (l == "YSG 0.0625 0.125 0") l = "YSG 0.004 0.03 0";  // the one fine class
+        else if (l == "YTM 2.0 0 0.0 0.0 1 2026 1 1 0.0") l = "YTM 60.0 0 0.0 0.0 1 2026 1 1 0.0";
+        else if (l == "YDT 0.0 1.0 2.0 2.0 1") l = "YDT 0.0 2.0 30.0 30.0 1";
+        else if (l == "RST 100") l = river1 + "\nRST 100";
+        else if (l == "SA0") lines[k + 5] += "\n" + river2;
+    }
+    std::ofstream(dir / "case.dat") << zephra_test::join_lines(lines);
+    reset_state();
+    {
+        zephra::Run run;
+        run.open((dir / "case.dat").string());
+        while (run.step()) {
+        }
+        run.close();
+    }
+    units().close_all();
+    reset_state();
+    // The last column of the volume file: the compaction of each section.
+    double at30 = 0.0, at60 = 0.0;
+    for (const std::string& line : zephra_test::read_lines(dir / "case_OUT_Volume.DAT")) {
+        if (line.empty() || line[0] == '#' || line.find(',') != std::string::npos) continue;
+        const double t = std::stod(line);
+        const double ct = std::abs(std::stod(line.substr(line.find_last_of(' ') + 1)));
+        if (t == 30.0) at30 += ct;
+        if (t == 60.0) at60 += ct;
+    }
+    EXPECT_EQ(at30, 0.0);
+    EXPECT_GT(at60, 1.0);
     fs::remove_all(dir);
 }
 
