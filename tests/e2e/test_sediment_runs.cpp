@@ -1,0 +1,639 @@
+// Whole sediment runs on input files, checked only through the result files
+// they write: a reach fed at its transport capacity keeps its bed, an
+// overloaded reach aggrades and a clear-water reach degrades by the volumes
+// the sediment budget of the reach asks for, the mass balance of a junction
+// network closes, SI and English units give the same bed, a dredging event
+// cuts its section when it is due, and the runs the sediment step refuses.
+//
+// The reaches are prismatic trapezoids (bottom 20 m, side slopes 1:1,
+// Manning n 0.03, bed slope 0.001) carrying 50 m3/s at normal depth over a
+// bed of one sand class (0.25 to 0.5 mm) with porosity 0.4; the transport
+// capacity is Engelund-Hansen's, worked out here by hand from the normal
+// depth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_util.hpp"
+
+using namespace zephra_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ------------------------------------------------------------ the physics
+
+constexpr double kFt = 0.3048;           // metres per foot
+constexpr double kSg = 2.65;             // specific gravity of the sand
+constexpr double kGammaSi = 9810.0;      // N/m3
+constexpr double kGammaEn = 62.4269;     // lb/ft3
+constexpr double kSolids = 0.6;          // solids fraction of the bed (porosity 0.4)
+constexpr double kBottom = 20.0;         // m
+constexpr double kSide = 1.0;            // horizontal per unit rise
+constexpr double kManning = 0.03;
+constexpr double kSlope = 0.001;
+constexpr double kQ = 50.0;              // m3/s
+constexpr double kTempC = 20.0;
+
+// Normal depth of the trapezoid for discharge q, SI units.
+double normal_depth(double q) {
+    double lo = 1e-3, hi = 20.0;
+    for (int k = 0; k < 200; ++k) {
+        const double y = 0.5 * (lo + hi);
+        const double a = (kBottom + kSide * y) * y;
+        const double p = kBottom + 2.0 * y * std::sqrt(1.0 + kSide * kSide);
+        const double qy = a * std::pow(a / p, 2.0 / 3.0) * std::sqrt(kSlope) / kManning;
+        (qy > q ? hi : lo) = y;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Density of pure water (kg/m3) at t degrees Celsius (UNESCO 1980).
+double water_density(double t) {
+    return 999.842594 + t * (0.06793952 + t * (-0.00909529 + t * (1.001685e-4 +
+                                                                  t * (-1.120083e-6 + t * 6.536332e-9))));
+}
+
+// Engelund-Hansen capacity of the uniform flow q in the trapezoid over a bed
+// of grains of diameter d (m), as a solids volume rate (m3/s):
+// phi = 0.1 theta^2.5 / f', f' = tau / (rho V^2 / 2), q_s = phi sqrt((s-1) g d^3),
+// over the top width.
+double engelund_hansen_capacity(double q, double d) {
+    const double y = normal_depth(q);
+    const double a = (kBottom + kSide * y) * y;
+    const double p = kBottom + 2.0 * y * std::sqrt(1.0 + kSide * kSide);
+    const double b = kBottom + 2.0 * kSide * y;
+    const double r = a / p, v = q / a;
+    const double tau = kGammaSi * r * kSlope;
+    const double f = tau / (0.5 * water_density(kTempC) * v * v);
+    const double theta = r * kSlope / ((kSg - 1.0) * d);
+    const double phi = 0.1 * std::pow(theta, 2.5) / f;
+    return phi * std::sqrt((kSg - 1.0) * 9.81 * d * d * d) * b;
+}
+
+// A solids volume rate (m3/s) as a load in metric tons per day.
+double tons_per_day(double volume_rate) { return volume_rate * kSg * 86400.0; }
+
+// The sand class: 0.25 to 0.5 mm, represented by the geometric mean.
+const double kSandD = std::sqrt(0.25 * 0.5) * 1e-3;
+
+// ------------------------------------------------------------ input files
+
+enum class Units { si, english };
+
+// Writes numbers the way a user would type them.
+std::string num(double v) {
+    std::ostringstream o;
+    o.precision(10);
+    o << v;
+    return o.str();
+}
+
+// A sediment class: diameters in mm and its share of the inflow and the bed.
+struct SedClass {
+    double lower, upper, share;
+};
+
+// One river of a case. Lengths and elevations in metres, discharges in
+// m3/s, loads in metric tons per day; the writer converts them to feet,
+// cfs and short tons for an English case.
+struct RiverCase {
+    std::string name = "Reach";
+    int sections = 11;
+    double length = 1000.0;       // from the first section to the last
+    double bed_last = 100.0;      // thalweg at the last section
+    double q = kQ;                // upstream discharge (first river) or 0
+    std::string upstream = "";    // flow record pair replacing the discharge boundary
+    std::string downstream = "";  // flow record pair replacing the fixed stage
+    double stage = 0.0;           // fixed downstream stage (0: normal stage)
+    // The sediment inflow: "load" (US4, a constant total split by the
+    // class shares), "clear" (US1 0: clear water), "capacity" (US1 1),
+    // "junction" (US0).
+    std::string inflow = "load";
+    double load = 0.0;            // metric tons per day
+    // A lateral source over the whole river: water (m3/s) and sediment
+    // (metric tons per day) split by the class shares.
+    double lateral_q = 0.0, lateral_load = 0.0;
+    std::string dredge;           // a DST record in the case's units, or ""
+};
+
+struct Case {
+    Units units = Units::si;
+    int isolve = 1;
+    int sed_method = 1;
+    int floodplain = -1;          // YFP item, or -1 for no YFP record
+    double t_end = 2.0, dt = 0.25, out_every = 0.5;
+    int sub_steps = 1;
+    std::vector<SedClass> classes = {{0.25, 0.5, 1.0}};
+    std::vector<RiverCase> rivers = {RiverCase{}};
+};
+
+// The case's input file.
+std::string input_file(const Case& c) {
+    const bool si = c.units == Units::si;
+    const double len = si ? 1.0 : 1.0 / kFt;                   // length factor
+    const double flow = si ? 1.0 : 1.0 / (kFt * kFt * kFt);    // discharge factor
+    // metric tons of solids per day as short tons: the same volume of grains
+    const double load = si ? 1.0 : 1.0 / (kFt * kFt * kFt) * kGammaEn / 2000.0;
+    const double yn = normal_depth(kQ);
+    auto L = [&](double v) { return num(v * len); };
+    std::ostringstream f;
+
+    f << "YTT Sediment run\n";
+    f << "YSL " << c.isolve << " " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
+      << " 1 1\n";
+    f << "YTM " << num(c.t_end) << " 0 0.0 0.0 2 2026 1 1 0.0\n";
+    f << "YDT 0.0 " << num(c.dt) << " " << num(c.out_every) << " " << num(c.out_every)
+      << " 1\n";
+    const int nriv = static_cast<int>(c.rivers.size());
+    for (int r = 1; r <= nriv; ++r) {
+        const RiverCase& rc = c.rivers[static_cast<std::size_t>(r - 1)];
+        if (!rc.upstream.empty())
+            f << rc.upstream << "\n";
+        else
+            f << "UFB 2\nU02 0.0 " << num(rc.q * flow) << "\nU02 " << num(c.t_end) << " "
+              << num(rc.q * flow) << "\n";
+        const double stage = rc.stage > 0.0 ? rc.stage : rc.bed_last + yn;
+        if (!rc.downstream.empty())
+            f << rc.downstream << "\n";
+        else
+            f << "DFB 1\nD01 0.0 " << L(stage) << "\nD01 " << num(c.t_end) << " " << L(stage)
+              << "\n";
+        f << "INF 0\n";
+        if (rc.lateral_q > 0.0) {
+            f << "LNF 1\nLFL " << L(rc.length) << " 0.0\nLFD 0.0 " << num(rc.lateral_q * flow)
+              << "\nLFD " << num(c.t_end) << " " << num(rc.lateral_q * flow) << "\n";
+        } else {
+            f << "LNF 0\n";
+        }
+        f << "NAM " << r << " " << rc.name << "\n";
+        const double dx = rc.length / (rc.sections - 1);
+        for (int k = 0; k < rc.sections; ++k) {
+            const double xt = rc.length - k * dx;
+            const double zb = rc.bed_last + kSlope * xt;
+            f << "XIN R" << r << "S" << (k + 1) << " " << L(zb + yn) << " " << num(kQ * flow)
+              << "\n";
+            f << "XST " << L(xt) << " 0.0 0.0 0.0 0 0 0.0\n";
+            // Banks at 0 and 28 m, 4 m high; the bed from 4 to 24 m in
+            // points 2 m apart.
+            f << "XSP 0 " << L(zb + 4.0);
+            for (int p = 0; p <= 10; ++p) f << " " << L(4.0 + 2.0 * p) << " " << L(zb);
+            f << " " << L(28.0) << " " << L(zb + 4.0) << "\n";
+            f << "XRH 0 " << num(kManning) << "\n";
+            f << "XOX " << L(4.0) << " " << L(24.0) << "\n";
+            f << "XFL 0.1 0.3\n";
+            f << "XSL 0.0 " << L(xt) << " " << L(28.0) << " " << L(xt) << "\n";
+        }
+    }
+
+    // Sediment records.
+    f << "YST 3 1.0 " << c.sub_steps << " 10 0.1 10.0 3\n";
+    f << "YSP 0.004 0.0625 2.0 0.15 " << num(kSg) << "\n";
+    if (c.floodplain >= 0) f << "YFP " << c.floodplain << "\n";
+    const double dsweight = kSolids * kSg * (si ? kGammaSi : kGammaEn);
+    for (const SedClass& k : c.classes)
+        f << "YSG " << num(k.lower) << " " << num(k.upper) << " " << num(dsweight) << "\n";
+    auto shares = [&] {
+        std::string s;
+        for (const SedClass& k : c.classes) s += " " + num(k.share);
+        return s;
+    };
+    for (int r = 1; r <= nriv; ++r) {
+        const RiverCase& rc = c.rivers[static_cast<std::size_t>(r - 1)];
+        const std::string last = std::to_string(rc.sections);
+        if (rc.inflow == "load") {
+            f << "USB 4\nUS4 0.0 " << num(rc.load * load) << "\nUS4 " << num(c.t_end) << " "
+              << num(rc.load * load) << "\nUSS 0.0" << shares() << "\n";
+        } else if (rc.inflow == "clear") {
+            f << "USB 1\nUS1 0.0\n";
+        } else if (rc.inflow == "capacity") {
+            f << "USB 1\nUS1 1.0\n";
+        } else {
+            f << "USB 0\nUS0\n";
+        }
+        if (rc.lateral_q > 0.0) {
+            f << "LNS 1\nLSL " << L(rc.length) << " 0.0 4\nLS4 0.0 " << num(rc.lateral_load * load)
+              << "\nLS4 " << num(c.t_end) << " " << num(rc.lateral_load * load) << "\nLSS 0.0"
+              << shares() << "\n";
+        } else {
+            f << "LNS 0\n";
+        }
+        // Three layers: 0.5 m and 2 m over the bottom layer, all of the
+        // class shares.
+        f << "BT1 1 " << last << "\nBTT " << L(0.5) << " " << L(2.0) << "\nBTT " << L(0.5) << " "
+          << L(2.0) << "\n";
+        f << "BP1 1\n";
+        for (int n = 0; n < 3; ++n) f << "BPL" << shares() << "\n";
+        const double temp = si ? kTempC : kTempC * 9.0 / 5.0 + 32.0;
+        f << "TMP 0.0 " << num(temp) << "\nTMP " << num(c.t_end) << " " << num(temp) << "\n";
+        f << "FI1 1 " << last << "\n";
+        for (int n = 0; n < 2; ++n)
+            f << "FIM 0.0 " << L(28.0) << " 0.0 " << L(28.0) << " " << L(50.0) << " " << L(200.0)
+              << "\n";
+        if (!rc.dredge.empty()) f << rc.dredge << "\n";
+        f << "SEQ ENGELUND\n";
+        f << "SA1 1 " << last << "\n";
+        for (int n = 0; n < 2; ++n) f << "SAT 30 30 0.25 1.0 1.0 0 0 0\n";
+    }
+    f << "END\n";
+    return f.str();
+}
+
+// Writes the case into a fresh scratch folder and runs it.
+struct SedRun {
+    fs::path dir;
+    RunResult result;
+};
+
+SedRun run_case(const Case& c, const std::string& name) {
+    SedRun run;
+    run.dir = scratch_dir("sed_" + name);
+    std::ofstream(run.dir / "case.dat") << input_file(c);
+    run.result = run_zephra(run.dir, "-e case.dat");
+    return run;
+}
+
+// ------------------------------------------------------------ result files
+
+using Row = std::vector<std::string>;
+
+Row fields(const std::string& line) {
+    std::istringstream in(line);
+    Row f;
+    for (std::string w; in >> w;) f.push_back(w);
+    return f;
+}
+
+// Data lines of a result file: neither the "#" header lines nor the line
+// of column names.
+std::vector<Row> data_rows(const fs::path& file) {
+    std::vector<Row> rows;
+    for (const auto& line : read_lines(file)) {
+        if (line.empty() || line[0] == '#' || line.find(',') != std::string::npos) continue;
+        rows.push_back(fields(line));
+    }
+    return rows;
+}
+
+double val(const Row& row, std::size_t k) { return std::stod(row.at(k)); }
+
+// The distinct times of a result file, in file order.
+std::vector<double> times_of(const std::vector<Row>& rows) {
+    std::vector<double> t;
+    for (const Row& row : rows)
+        if (t.empty() || val(row, 0) != t.back()) t.push_back(val(row, 0));
+    return t;
+}
+
+// The rows of the last block written at time t (the end of a run repeats
+// the last results).
+std::vector<Row> block_at(const std::vector<Row>& rows, double t) {
+    std::vector<Row> block;
+    bool in = false;
+    for (const Row& row : rows) {
+        const bool match = std::abs(val(row, 0) - t) < 1e-9;
+        if (match && !in) block.clear();
+        in = match;
+        if (match) block.push_back(row);
+    }
+    return block;
+}
+
+// Geometry of the sections at one time: bed elevations by global section
+// index (column xc of the geometry file) and stations.
+struct Geometry {
+    std::map<int, std::vector<double>> sta, ele;
+    std::map<int, int> river;
+};
+
+Geometry geometry_at(const fs::path& dir, double t) {
+    Geometry g;
+    for (const Row& row : block_at(data_rows(dir / "case_OUT_XC.DAT"), t)) {
+        const int i = std::stoi(row.at(3));
+        g.river[i] = std::stoi(row.at(1));
+        g.sta[i].push_back(val(row, 4));
+        g.ele[i].push_back(val(row, 5));
+    }
+    return g;
+}
+
+// Change of cross-section area between two geometries of one section
+// (trapezoidal rule over the points, which keep their stations).
+double area_change(const Geometry& a, const Geometry& b, int i) {
+    const auto& s = a.sta.at(i);
+    const auto& z0 = a.ele.at(i);
+    const auto& z1 = b.ele.at(i);
+    double area = 0.0;
+    for (std::size_t k = 1; k < s.size(); ++k)
+        area += 0.5 * (s[k] - s[k - 1]) * ((z1[k] - z0[k]) + (z1[k - 1] - z0[k - 1]));
+    return area;
+}
+
+// Mean bed change over the bed points (stations 4 to 24 m) of a section.
+double mean_bed_change(const Geometry& a, const Geometry& b, int i) {
+    const auto& z0 = a.ele.at(i);
+    const auto& z1 = b.ele.at(i);
+    double sum = 0.0;
+    for (std::size_t k = 1; k + 1 < z0.size(); ++k) sum += z1[k] - z0[k];
+    return sum / static_cast<double>(z0.size() - 2);
+}
+
+// Bulk volume of deposition (erosion negative) of river r between two
+// geometries: the area changes integrated along the river by the
+// trapezoidal rule over the section locations xt.
+double deposit_volume(const Geometry& a, const Geometry& b, int r, const std::vector<double>& xt) {
+    std::vector<int> sections;
+    for (const auto& [i, riv] : a.river)
+        if (riv == r) sections.push_back(i);
+    double v = 0.0;
+    for (std::size_t k = 1; k < sections.size(); ++k)
+        v += 0.5 * std::abs(xt[k] - xt[k - 1]) *
+             (area_change(a, b, sections[k]) + area_change(a, b, sections[k - 1]));
+    return v;
+}
+
+// Section locations of river r (profile file, first block).
+std::vector<double> locations(const fs::path& dir, int r) {
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    std::vector<double> xt;
+    for (const Row& row : block_at(rows, val(rows.front(), 0)))
+        if (std::stoi(row.at(1)) == r) xt.push_back(val(row, 4));
+    return xt;
+}
+
+// Cumulative load (metric or short tons) that passed the last section of
+// river r at time t: column sed_load of the profile file.
+double load_passed_last(const fs::path& dir, int r, double t) {
+    double tons = 0.0;
+    for (const Row& row : block_at(data_rows(dir / "case_OUT_Profile.DAT"), t))
+        if (std::stoi(row.at(1)) == r) tons = val(row, 19);
+    return tons;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    for (const auto& l : split_lines(text))
+        if (l == line) return true;
+    return false;
+}
+
+// The run ended normally with an error file holding only its title.
+void expect_clean_end(const SedRun& run) {
+    ASSERT_EQ(run.result.exit_status, 0) << run.result.screen;
+    EXPECT_TRUE(has_line(run.result.screen, "NORMAL TERMINATION"));
+    EXPECT_EQ(read_lines(run.dir / "case_ERR.DAT"),
+              (std::vector<std::string>{"Error file", "=========="}));
+}
+
+}  // namespace
+
+// The transport capacity written for the uniform reach is Engelund-Hansen's
+// of the normal flow, and a reach fed at that capacity keeps its bed.
+TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
+    const double cap = engelund_hansen_capacity(kQ, kSandD);  // m3/s of grains
+    Case c;
+    c.rivers[0].load = tons_per_day(cap);
+    const SedRun run = run_case(c, "equilibrium");
+    expect_clean_end(run);
+
+    // The capacity file: one tube, the total and the one class, metric tons
+    // per day, at every section and output time after the first sub-step.
+    const auto cap_rows = data_rows(run.dir / "case_OUT_SedimentCapacity.DAT");
+    ASSERT_FALSE(cap_rows.empty());
+    for (const Row& row : block_at(cap_rows, c.t_end)) {
+        SCOPED_TRACE(row.at(2));
+        ASSERT_EQ(row.size(), 6u);
+        EXPECT_NEAR(val(row, 4), tons_per_day(cap), 0.003 * tons_per_day(cap));
+        EXPECT_NEAR(val(row, 5), val(row, 4), 1e-9 * val(row, 4));
+    }
+
+    const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
+    ASSERT_EQ(start.ele.size(), 11u);
+    const double inflow = cap * 3600.0 * c.t_end / kSolids;  // bulk volume fed
+    const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
+    EXPECT_LT(std::abs(dep), 0.005 * inflow) << "deposit " << dep << " of " << inflow;
+    for (const auto& [i, z] : end.ele) EXPECT_LT(std::abs(mean_bed_change(start, end, i)), 1e-3);
+    // What leaves is what came in.
+    const double out = load_passed_last(run.dir, 1, c.t_end);
+    EXPECT_NEAR(out, tons_per_day(cap) * c.t_end / 24.0, 0.005 * tons_per_day(cap) * c.t_end / 24.0);
+    fs::remove_all(run.dir);
+}
+
+// Fed two and a half times its capacity, the reach aggrades from the inlet
+// downstream, and the deposit is the load it kept, as bulk volume.
+TEST(SedimentRuns, OverloadedReachAggradesFromTheInlet) {
+    const double cap = engelund_hansen_capacity(kQ, kSandD);
+    const double feed = 2.5 * cap;
+    Case c;
+    c.rivers[0].load = tons_per_day(feed);
+    const SedRun run = run_case(c, "overload");
+    expect_clean_end(run);
+
+    const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
+    ASSERT_EQ(end.ele.size(), 11u);
+    // The bed rises at the inlet and less and less downstream.
+    double prev = 1e9;
+    for (int i = 1; i <= 11; ++i) {
+        const double dz = mean_bed_change(start, end, i);
+        SCOPED_TRACE(i);
+        EXPECT_GE(dz, -1e-6);
+        EXPECT_LE(dz, prev + 1e-6);
+        prev = dz;
+    }
+    EXPECT_GT(mean_bed_change(start, end, 1), 0.01);
+
+    // Deposit = (inflow - outflow) x time / (1 - porosity).
+    const double in = feed * 3600.0 * c.t_end;                          // m3 of grains
+    const double out = load_passed_last(run.dir, 1, c.t_end) / kSg;     // metric tons -> m3
+    const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
+    EXPECT_NEAR(dep, (in - out) / kSolids, 0.02 * (in - out) / kSolids)
+        << "in " << in << " out " << out;
+    fs::remove_all(run.dir);
+}
+
+// Clear water picks up its load from the bed near the inlet: the bed falls
+// there, less downstream, and the volume eroded is what left the reach.
+TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
+    Case c;
+    c.rivers[0].inflow = "clear";
+    const SedRun run = run_case(c, "clear_water");
+    expect_clean_end(run);
+
+    const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
+    ASSERT_EQ(end.ele.size(), 11u);
+    double prev = -1e9;
+    for (int i = 1; i <= 11; ++i) {
+        const double dz = mean_bed_change(start, end, i);
+        SCOPED_TRACE(i);
+        EXPECT_LE(dz, 1e-6);
+        EXPECT_GE(dz, prev - 1e-6);
+        prev = dz;
+    }
+    EXPECT_LT(mean_bed_change(start, end, 1), -0.005);
+
+    const double out = load_passed_last(run.dir, 1, c.t_end) / kSg;  // m3 of grains
+    const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
+    EXPECT_GT(out, 0.0);
+    EXPECT_NEAR(eroded, out / kSolids, 0.02 * out / kSolids);
+    fs::remove_all(run.dir);
+}
+
+// Two rivers: a tributary fed with two sand classes joins the main river at
+// its first section; the main river also takes a lateral source. Under Exner
+// routing each river's mass-balance line closes for every class, and the
+// boundary and lateral volumes are the loads given.
+TEST(SedimentRuns, ExnerMassBalanceClosesPerRiverAndClass) {
+    Case c;
+    c.classes = {{0.125, 0.25, 0.4}, {0.25, 0.5, 0.6}};
+    RiverCase trib;
+    trib.name = "Tributary";
+    trib.bed_last = 101.0;
+    trib.downstream = "DFB 0\nD00 2";
+    trib.load = 20000.0;  // metric tons per day, overloading the tributary
+    RiverCase main;
+    main.name = "Main";
+    main.q = 0.0;
+    main.upstream = "UFB 0\nU00 1";
+    main.inflow = "junction";
+    main.lateral_q = 1.0;
+    main.lateral_load = 3000.0;
+    c.rivers = {trib, main};
+    const SedRun run = run_case(c, "mass_balance");
+    expect_clean_end(run);
+
+    const auto rows = block_at(data_rows(run.dir / "case_OUT_MassBalance.DAT"), c.t_end);
+    ASSERT_EQ(rows.size(), 2u);
+    const double to_m3 = 3600.0 * c.t_end / (86400.0 * kSg);  // t/day over the run -> m3
+    for (const Row& row : rows) {
+        const int r = std::stoi(row.at(1));
+        ASSERT_EQ(row.size(), 2u + 5u * 3u);
+        for (int m = 0; m <= 2; ++m) {
+            SCOPED_TRACE(testing::Message() << "river " << r << " class " << m);
+            const std::size_t k = 2 + 5 * static_cast<std::size_t>(m);
+            const double massbal = val(row, k), in = val(row, k + 1), ex = val(row, k + 2);
+            const double lt = val(row, k + 3), e = val(row, k + 4);
+            EXPECT_EQ(massbal, in - ex + lt + e) << "the line's own sum";
+            EXPECT_LT(std::abs(massbal), 1e-3 * (in + lt)) << in << " " << ex << " " << lt << " "
+                                                           << e;
+            const double share = m == 0 ? 1.0 : c.classes[static_cast<std::size_t>(m - 1)].share;
+            if (r == 1) {
+                EXPECT_NEAR(in, trib.load * share * to_m3, 1e-6 * in);
+                EXPECT_EQ(lt, 0.0);
+                EXPECT_LT(e, 0.0);  // the overloaded tributary deposits
+            } else {
+                EXPECT_NEAR(lt, main.lateral_load * share * to_m3, 1e-6 * lt);
+                EXPECT_GT(in, 0.0);  // fed by the tributary
+            }
+        }
+    }
+    fs::remove_all(run.dir);
+}
+
+// The overloaded reach in English units (feet, cfs, short tons, degrees
+// Fahrenheit) has the bed of the SI run.
+TEST(SedimentRuns, SiAndEnglishUnitsGiveTheSameBed) {
+    Case c;
+    c.rivers[0].load = tons_per_day(2.5 * engelund_hansen_capacity(kQ, kSandD));
+    const SedRun si = run_case(c, "units_si");
+    c.units = Units::english;
+    const SedRun en = run_case(c, "units_english");
+    expect_clean_end(si);
+    expect_clean_end(en);
+
+    const auto si0 = geometry_at(si.dir, 0.0), si1 = geometry_at(si.dir, c.t_end);
+    const auto en0 = geometry_at(en.dir, 0.0), en1 = geometry_at(en.dir, c.t_end);
+    ASSERT_EQ(si1.ele.size(), 11u);
+    ASSERT_EQ(en1.ele.size(), 11u);
+    const double dz_inlet = mean_bed_change(si0, si1, 1);
+    ASSERT_GT(dz_inlet, 0.01);
+    for (int i = 1; i <= 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(mean_bed_change(en0, en1, i) * kFt, mean_bed_change(si0, si1, i),
+                    0.005 * dz_inlet);
+    }
+    const double v_si = deposit_volume(si0, si1, 1, locations(si.dir, 1));
+    const double v_en = deposit_volume(en0, en1, 1, locations(en.dir, 1)) * kFt * kFt * kFt;
+    EXPECT_NEAR(v_en, v_si, 0.005 * v_si);
+    fs::remove_all(si.dir);
+    fs::remove_all(en.dir);
+}
+
+// A dredging event at 1.2 h on section 6 (bed 100.5 m): a cut to 99.5 m,
+// 10 m wide around station 14 with side slopes 2:1. The time loop carries
+// it out at the first step that starts after 1.2 h (1.5 h), so the results
+// of 2 h and later show it, those of 1.5 h and before do not. Elsewhere and
+// otherwise the gravel bed, fed at its capacity, does not move.
+TEST(SedimentRuns, DredgingCutsItsSectionWhenItIsDue) {
+    Case c;
+    c.t_end = 3.0;
+    c.dt = 0.5;
+    c.out_every = 0.5;
+    c.classes = {{32.0, 64.0, 1.0}};
+    c.rivers[0].inflow = "capacity";
+    c.rivers[0].dredge = "DST 500 99.5 14 10 2 0 1.2";
+    const SedRun run = run_case(c, "dredge");
+    expect_clean_end(run);
+
+    const auto rows = data_rows(run.dir / "case_OUT_XC.DAT");
+    const std::vector<double> times = times_of(rows);
+    ASSERT_GE(times.size(), 7u);
+    const auto start = geometry_at(run.dir, 0.0);
+    ASSERT_EQ(start.sta.at(6).size(), 13u);
+    for (double t : times) {
+        const auto g = geometry_at(run.dir, t);
+        for (const auto& [i, z] : g.ele) {
+            for (std::size_t k = 0; k < z.size(); ++k) {
+                const double s = start.sta.at(i)[k], z0 = start.ele.at(i)[k];
+                double expected = z0;
+                if (i == 6 && t > 1.75) {
+                    const double dist = std::abs(s - 14.0);
+                    const double cut = dist <= 5.0 ? 99.5 : 99.5 + (dist - 5.0) / 2.0;
+                    expected = std::min(z0, cut);
+                }
+                EXPECT_NEAR(z[k], expected, 2e-3) << "t " << t << " section " << i << " sta " << s;
+            }
+        }
+    }
+    // Five bed points fall to 99.5 m and two to 100.0 m.
+    const auto& z_end = geometry_at(run.dir, c.t_end).ele.at(6);
+    EXPECT_EQ(std::count_if(z_end.begin(), z_end.end(), [](double z) { return z < 99.6; }), 5);
+    fs::remove_all(run.dir);
+}
+
+// The advection-diffusion routing (sed_method 2) stops the run where it has
+// no scheme: with steady flow, and with the three-tube floodplain options.
+TEST(SedimentRuns, UnsteadyRoutingRefusals) {
+    struct Refusal {
+        const char* name;
+        int floodplain;
+        std::string message;
+    };
+    const std::vector<Refusal> cases = {
+        {"steady_flow", -1,
+         "ERROR in: ssolve:  Unsteady sediment routing for steady flow is not available."},
+        {"floodplain_1", 1,
+         "ERROR in: ssolve:  Unsteady sediment routing for floodplains is not available."},
+        {"floodplain_3", 3,
+         "ERROR in: ssolve:  Unsteady sediment routing for floodplains is not available."},
+    };
+    for (const Refusal& rf : cases) {
+        SCOPED_TRACE(rf.name);
+        Case c;
+        c.sed_method = 2;
+        c.floodplain = rf.floodplain;
+        c.rivers[0].load = 1000.0;
+        const SedRun run = run_case(c, std::string("refused_") + rf.name);
+        EXPECT_NE(run.result.exit_status, 0);
+        EXPECT_EQ(run.result.screen.find("NORMAL TERMINATION"), std::string::npos);
+        EXPECT_TRUE(has_line(run.result.screen, rf.message)) << run.result.screen;
+        const auto err = read_lines(run.dir / "case_ERR.DAT");
+        ASSERT_GE(err.size(), 4u);
+        EXPECT_EQ(err[err.size() - 2], rf.message);
+        EXPECT_EQ(err.back(), " ....TERMINATING PROGRAM....");
+        fs::remove_all(run.dir);
+    }
+}
