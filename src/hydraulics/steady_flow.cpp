@@ -28,12 +28,14 @@ struct DriverState {
     FArray<std::int32_t, 2> network;
     FArray<std::int32_t, 1> network_count;
     FArray<double, 1> q_prev;
+    FArray<double, 1> qlat_prev;  // lateral inflow of the previous solution
     FArray<double, 1> qlat;
     FArray<double, 1> xt;
 
     void reserve(int nxc) {
         if (q_prev.allocated() && q_prev.extent(1) == nxc) return;
         q_prev.allocate(nxc);
+        qlat_prev.allocate(nxc);
         qlat.allocate(nxc);
         xt.allocate(nxc);
     }
@@ -177,6 +179,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     ds.reserve(nxc);
     for (int i = 1; i <= nxc; ++i) {
         ds.q_prev(i) = xc_prop(i)(4).q;
+        ds.qlat_prev(i) = xc_prop(i)(4).qlatf;
         xc_prop(i)(4).q = 0.0;
     }
 
@@ -220,7 +223,10 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
 
         if (us.bc_type == bc_code::junction) {
             // Share of the junction's inflow: equal on the initial call and
-            // after a step without inflow, the previous split otherwise.
+            // after a step without inflow, the previous split otherwise.  The
+            // previous share is the first section's discharge without its own
+            // lateral inflow, which is added anew above (counting it in the
+            // share would add it once more at every step).
             double q_in = 0.0, q_in_prev = 0.0;
             int m = 1;
             for (const int e : junction_list(us)) {
@@ -234,7 +240,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
             }
             const double share = (istep == 0 || std::abs(q_in_prev) <= 1e-10)
                                      ? q_in / m
-                                     : q_in * ds.q_prev(f) / q_in_prev;
+                                     : q_in * (ds.q_prev(f) - ds.qlat_prev(f)) / q_in_prev;
             for (int k = f; k <= l; ++k) xc_prop(k)(4).q += share;
         }
         if (istep == 0)

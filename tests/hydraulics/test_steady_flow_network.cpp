@@ -214,6 +214,30 @@ TEST_F(SteadyCase, DryStepAndTheJunctionSplitAfterIt) {
     EXPECT_NEAR(at(first(2)).q, 30.0, 1e-9);
 }
 
+// A junction river with lateral inflow at its first section: the share of
+// the junction's inflow that carries over from the previous solution is that
+// solution's discharge without the lateral inflow, so the river carries the
+// tributaries' 50 m3/s plus its lateral inflow at every step, not one more
+// lateral inflow per step.
+TEST_F(SteadyCase, JunctionShareLeavesOutTheLateralInflow) {
+    std::string text = case_text("steady_flow_y_junction");
+    const std::string lnf = "LNF 0\nNAM 3";
+    const auto at3 = text.find(lnf);
+    ASSERT_NE(at3, std::string::npos);
+    // 2 m3/s spread over the whole main stem (1000 m to 0 m).
+    text.replace(at3, lnf.size(),
+                 "LNF 1\nLFL 1000.0 0.0\nLFD 0.0 2.0\nLFD 24.0 2.0\nNAM 3");
+    ASSERT_NO_FATAL_FAILURE(read(text));
+    for (int istep = 0; istep <= 4; ++istep) {
+        SCOPED_TRACE(istep);
+        ASSERT_EQ(solve(istep, 1.0 * istep), 0);
+        const double qlat_first = at(first(3)).qlatf;
+        EXPECT_NEAR(qlat_first, 2.0 * 50.0 / 1000.0, 1e-12);  // half the first reach
+        EXPECT_NEAR(at(first(3)).q, 50.0 + qlat_first, 1e-9);
+        EXPECT_NEAR(at(last(3)).q, 52.0, 1e-9);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Bridge search bracket, debug trace, storage
 // ---------------------------------------------------------------------------
