@@ -290,16 +290,27 @@ std::vector<double> times_of(const std::vector<Row>& rows) {
     return t;
 }
 
-// The rows of the last block written at time t (the end of a run repeats
-// the last results).
+// The rows of the last block written at time t. The end of a run repeats
+// the last results at the same time: a block ends where the line of a
+// section (its river, identifier, number and location or station) comes
+// again.
 std::vector<Row> block_at(const std::vector<Row>& rows, double t) {
     std::vector<Row> block;
+    std::vector<std::string> keys;
     bool in = false;
     for (const Row& row : rows) {
         const bool match = std::abs(val(row, 0) - t) < 1e-9;
-        if (match && !in) block.clear();
+        std::string key;
+        for (std::size_t k = 1; k < std::min<std::size_t>(row.size(), 5); ++k) key += row[k] + " ";
+        if (match && (!in || std::find(keys.begin(), keys.end(), key) != keys.end())) {
+            block.clear();
+            keys.clear();
+        }
         in = match;
-        if (match) block.push_back(row);
+        if (match) {
+            block.push_back(row);
+            keys.push_back(key);
+        }
     }
     return block;
 }
@@ -420,7 +431,7 @@ TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
     // What leaves is what came in.
     const double out = load_passed_last(run.dir, 1, c.t_end);
     EXPECT_NEAR(out, tons_per_day(cap) * c.t_end / 24.0, 0.005 * tons_per_day(cap) * c.t_end / 24.0);
-    fs::remove_all(run.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // Fed two and a half times its capacity, the reach aggrades from the inlet
@@ -452,7 +463,7 @@ TEST(SedimentRuns, OverloadedReachAggradesFromTheInlet) {
     const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_NEAR(dep, (in - out) / kSolids, 0.02 * (in - out) / kSolids)
         << "in " << in << " out " << out;
-    fs::remove_all(run.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // Clear water picks up its load from the bed near the inlet: the bed falls
@@ -479,7 +490,7 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
     const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_GT(out, 0.0);
     EXPECT_NEAR(eroded, out / kSolids, 0.02 * out / kSolids);
-    fs::remove_all(run.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // Two rivers: a tributary fed with two sand classes joins the main river at
@@ -530,7 +541,7 @@ TEST(SedimentRuns, ExnerMassBalanceClosesPerRiverAndClass) {
             }
         }
     }
-    fs::remove_all(run.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // The overloaded reach in English units (feet, cfs, short tons, degrees
@@ -580,7 +591,9 @@ TEST(SedimentRuns, DredgingCutsItsSectionWhenItIsDue) {
 
     const auto rows = data_rows(run.dir / "case_OUT_XC.DAT");
     const std::vector<double> times = times_of(rows);
-    ASSERT_GE(times.size(), 7u);
+    // Results at 0 h, then every half hour from 1 h (the first step writes
+    // none).
+    EXPECT_EQ(times, (std::vector<double>{0.0, 1.0, 1.5, 2.0, 2.5, 3.0}));
     const auto start = geometry_at(run.dir, 0.0);
     ASSERT_EQ(start.sta.at(6).size(), 13u);
     for (double t : times) {
@@ -601,7 +614,7 @@ TEST(SedimentRuns, DredgingCutsItsSectionWhenItIsDue) {
     // Five bed points fall to 99.5 m and two to 100.0 m.
     const auto& z_end = geometry_at(run.dir, c.t_end).ele.at(6);
     EXPECT_EQ(std::count_if(z_end.begin(), z_end.end(), [](double z) { return z < 99.6; }), 5);
-    fs::remove_all(run.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // The advection-diffusion routing (sed_method 2) stops the run where it has
