@@ -241,7 +241,7 @@ std::string input_file(const Case& c) {
         if (!rc.dredge.empty()) f << rc.dredge << "\n";
         f << "SEQ ENGELUND\n";
         f << "SA1 1 " << last << "\n";
-        for (int n = 0; n < 2; ++n) f << "SAT 30 30 0.25 1.0 1.0 0 0 0\n";
+        for (int n = 0; n < 2; ++n) f << "SAT 60 60 0.25 1.0 1.0 0 0 0\n";
     }
     f << "END\n";
     return f.str();
@@ -405,6 +405,11 @@ void expect_clean_end(const SedRun& run) {
 
 }  // namespace
 
+// The files print six significant digits of a capacity or load, nine of an
+// elevation or location (a micrometre on a bed near 100 m): the volumes and
+// loads below agree with the hand values to that rounding, and the
+// tolerances are a few times it.
+
 // The transport capacity written for the uniform reach is Engelund-Hansen's
 // of the normal flow, and a reach fed at that capacity keeps its bed.
 TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
@@ -415,25 +420,25 @@ TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
     expect_clean_end(run);
 
     // The capacity file: one tube, the total and the one class, metric tons
-    // per day, at every section and output time after the first sub-step.
-    const auto cap_rows = data_rows(run.dir / "case_OUT_SedimentCapacity.DAT");
-    ASSERT_FALSE(cap_rows.empty());
-    for (const Row& row : block_at(cap_rows, c.t_end)) {
+    // per day, at every section at the end.
+    const auto cap_rows = block_at(data_rows(run.dir / "case_OUT_SedimentCapacity.DAT"), c.t_end);
+    ASSERT_EQ(cap_rows.size(), 11u);
+    for (const Row& row : cap_rows) {
         SCOPED_TRACE(row.at(2));
         ASSERT_EQ(row.size(), 6u);
-        EXPECT_NEAR(val(row, 4), tons_per_day(cap), 0.003 * tons_per_day(cap));
-        EXPECT_NEAR(val(row, 5), val(row, 4), 1e-9 * val(row, 4));
+        EXPECT_NEAR(val(row, 4), tons_per_day(cap), 2e-5 * tons_per_day(cap));
+        EXPECT_EQ(val(row, 5), val(row, 4));
     }
 
     const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
     ASSERT_EQ(start.ele.size(), 11u);
     const double inflow = cap * 3600.0 * c.t_end / kSolids;  // bulk volume fed
     const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
-    EXPECT_LT(std::abs(dep), 0.005 * inflow) << "deposit " << dep << " of " << inflow;
-    for (const auto& [i, z] : end.ele) EXPECT_LT(std::abs(mean_bed_change(start, end, i)), 1e-3);
+    EXPECT_LT(std::abs(dep), 1e-4 * inflow) << "deposit " << dep << " of " << inflow;
+    for (const auto& [i, z] : end.ele) EXPECT_LT(std::abs(mean_bed_change(start, end, i)), 1e-5);
     // What leaves is what came in.
-    const double out = load_passed_last(run.dir, 1, c.t_end);
-    EXPECT_NEAR(out, tons_per_day(cap) * c.t_end / 24.0, 0.005 * tons_per_day(cap) * c.t_end / 24.0);
+    const double fed = tons_per_day(cap) * c.t_end / 24.0;
+    EXPECT_NEAR(load_passed_last(run.dir, 1, c.t_end), fed, 2e-5 * fed);
     if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
@@ -449,22 +454,30 @@ TEST(SedimentRuns, OverloadedReachAggradesFromTheInlet) {
 
     const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
     ASSERT_EQ(end.ele.size(), 11u);
-    // The bed rises at the inlet and less and less downstream.
+    // The bed rises at the inlet and less and less downstream. The last
+    // section takes the deposit of the whole 100 m reach above it on its
+    // control length of 50 m, so its rise is compared with the inlet's only.
     double prev = 1e9;
-    for (int i = 1; i <= 11; ++i) {
+    for (int i = 1; i <= 10; ++i) {
         const double dz = mean_bed_change(start, end, i);
         SCOPED_TRACE(i);
-        EXPECT_GE(dz, -1e-6);
-        EXPECT_LE(dz, prev + 1e-6);
+        EXPECT_GT(dz, 0.0);
+        EXPECT_LT(dz, prev);
         prev = dz;
     }
-    EXPECT_GT(mean_bed_change(start, end, 1), 0.01);
+    const double dz_inlet = mean_bed_change(start, end, 1);
+    EXPECT_GT(dz_inlet, 0.05);
+    EXPECT_GT(mean_bed_change(start, end, 11), 0.0);
+    EXPECT_LT(mean_bed_change(start, end, 11), 0.1 * dz_inlet);
 
+    // The outlet, far below the deposit, carries about its capacity.
+    const double out = load_passed_last(run.dir, 1, c.t_end) / kSg;  // metric tons -> m3
+    EXPECT_GT(out, cap * 3600.0 * c.t_end);
+    EXPECT_LT(out, 1.03 * cap * 3600.0 * c.t_end);
     // Deposit = (inflow - outflow) x time / (1 - porosity).
-    const double in = feed * 3600.0 * c.t_end;                          // m3 of grains
-    const double out = load_passed_last(run.dir, 1, c.t_end) / kSg;     // metric tons -> m3
+    const double in = feed * 3600.0 * c.t_end;  // m3 of grains
     const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
-    EXPECT_NEAR(dep, (in - out) / kSolids, 0.02 * (in - out) / kSolids)
+    EXPECT_NEAR(dep, (in - out) / kSolids, 5e-5 * (in - out) / kSolids)
         << "in " << in << " out " << out;
     if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
@@ -479,20 +492,28 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
 
     const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
     ASSERT_EQ(end.ele.size(), 11u);
+    // The erosion dies out downstream to below the micrometre the file
+    // shows; allow that much where it is compared.
     double prev = -1e9;
     for (int i = 1; i <= 11; ++i) {
         const double dz = mean_bed_change(start, end, i);
         SCOPED_TRACE(i);
-        EXPECT_LE(dz, 1e-6);
-        EXPECT_GE(dz, prev - 1e-6);
+        EXPECT_LE(dz, 2e-6);
+        if (i <= 10) EXPECT_GE(dz, prev - 2e-6);
         prev = dz;
     }
-    EXPECT_LT(mean_bed_change(start, end, 1), -0.005);
+    const double dz_inlet = mean_bed_change(start, end, 1);
+    EXPECT_LT(dz_inlet, -0.05);
+    EXPECT_LT(dz_inlet, 2.0 * mean_bed_change(start, end, 2));
+    EXPECT_GT(mean_bed_change(start, end, 11), 0.1 * dz_inlet);
 
+    // The water leaves at about its capacity; the eroded volume is that load.
+    const double cap = engelund_hansen_capacity(kQ, kSandD);
     const double out = load_passed_last(run.dir, 1, c.t_end) / kSg;  // m3 of grains
+    EXPECT_GT(out, 0.97 * cap * 3600.0 * c.t_end);
+    EXPECT_LT(out, 1.001 * cap * 3600.0 * c.t_end);
     const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
-    EXPECT_GT(out, 0.0);
-    EXPECT_NEAR(eroded, out / kSolids, 0.02 * out / kSolids);
+    EXPECT_NEAR(eroded, out / kSolids, 5e-5 * out / kSolids);
     if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
@@ -530,8 +551,8 @@ TEST(SedimentRuns, ExnerMassBalanceClosesPerRiverAndClass) {
             const std::size_t k = 2 + 5 * static_cast<std::size_t>(m);
             const double massbal = val(row, k), in = val(row, k + 1), ex = val(row, k + 2);
             const double lt = val(row, k + 3), e = val(row, k + 4);
-            EXPECT_LE(std::abs(massbal), 1e-3 * (in + lt)) << in << " " << ex << " " << lt << " "
-                                                           << e;
+            EXPECT_LE(std::abs(massbal), 1e-12 * (in + lt))
+                << in << " " << ex << " " << lt << " " << e;
             const double share = m == 0 ? 1.0 : c.classes[static_cast<std::size_t>(m - 1)].share;
             if (r == 1) {
                 EXPECT_NEAR(in, trib.load * share * to_m3, 1e-6 * in);
@@ -566,13 +587,13 @@ TEST(SedimentRuns, SiAndEnglishUnitsGiveTheSameBed) {
     for (int i = 1; i <= 11; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(mean_bed_change(en0, en1, i) * kFt, mean_bed_change(si0, si1, i),
-                    0.005 * dz_inlet);
+                    2e-3 * dz_inlet);
     }
     const double v_si = deposit_volume(si0, si1, 1, locations(si.dir, 1));
     const double v_en = deposit_volume(en0, en1, 1, locations(en.dir, 1)) * kFt * kFt * kFt;
-    EXPECT_NEAR(v_en, v_si, 0.005 * v_si);
-    fs::remove_all(si.dir);
-    fs::remove_all(en.dir);
+    EXPECT_NEAR(v_en, v_si, 2e-4 * v_si);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(si.dir);
+    if (!std::getenv("SED_KEEP")) fs::remove_all(en.dir);
 }
 
 // A dredging event at 1.2 h on section 6 (bed 100.5 m): a cut to 99.5 m,
@@ -609,18 +630,24 @@ TEST(SedimentRuns, DredgingCutsItsSectionWhenItIsDue) {
                     const double cut = dist <= 5.0 ? 99.5 : 99.5 + (dist - 5.0) / 2.0;
                     expected = std::min(z0, cut);
                 }
-                EXPECT_NEAR(z[k], expected, 2e-3) << "t " << t << " section " << i << " sta " << s;
+                // Before the cut nothing moves; after it the flow lays down
+                // and picks up under a millimetre around the hole.
+                EXPECT_NEAR(z[k], expected, t < 1.75 ? 1e-6 : 1e-3)
+                    << "t " << t << " section " << i << " sta " << s;
             }
         }
     }
     // Five bed points fall to 99.5 m and two to 100.0 m.
-    const auto& z_end = geometry_at(run.dir, c.t_end).ele.at(6);
+    const Geometry end = geometry_at(run.dir, c.t_end);
+    const std::vector<double>& z_end = end.ele.at(6);
     EXPECT_EQ(std::count_if(z_end.begin(), z_end.end(), [](double z) { return z < 99.6; }), 5);
     if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
 }
 
 // The advection-diffusion routing (sed_method 2) stops the run where it has
-// no scheme: with steady flow, and with the three-tube floodplain options.
+// no scheme: with steady flow, and with the three-tube floodplain options;
+// both on the first sub-step, before the first step ends (the progress meter
+// shows no step done).
 TEST(SedimentRuns, UnsteadyRoutingRefusals) {
     struct Refusal {
         const char* name;
@@ -646,7 +673,13 @@ TEST(SedimentRuns, UnsteadyRoutingRefusals) {
         const SedRun run = run_case(c, std::string("refused_") + rf.name);
         EXPECT_NE(run.result.exit_status, 0);
         EXPECT_EQ(run.result.screen.find("NORMAL TERMINATION"), std::string::npos);
-        EXPECT_TRUE(has_line(run.result.screen, rf.message)) << run.result.screen;
+        const auto screen = split_lines(run.result.screen);
+        const auto meter = std::find_if(screen.begin(), screen.end(), [](const std::string& l) {
+            return l.rfind("0%", 0) == 0 && l.find("100%") != std::string::npos;
+        });
+        ASSERT_NE(meter, screen.end()) << run.result.screen;
+        ASSERT_LT(meter + 1, screen.end());
+        EXPECT_EQ(*(meter + 1), rf.message) << run.result.screen;
         const auto err = read_lines(run.dir / "case_ERR.DAT");
         ASSERT_GE(err.size(), 4u);
         EXPECT_EQ(err[err.size() - 2], rf.message);
