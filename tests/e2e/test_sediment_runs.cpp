@@ -7,7 +7,8 @@
 //
 // The reaches are prismatic trapezoids (bottom 20 m, side slopes 1:1,
 // Manning n 0.03, bed slope 0.001) carrying 50 m3/s at normal depth over a
-// bed of one sand class (0.25 to 0.5 mm) with porosity 0.4; the transport
+// bed of one sand class (0.25 to 0.5 mm) with porosity 0.4, between banks
+// of 45 degrees under a repose angle of 60 degrees (they stand). The
 // capacity is Engelund-Hansen's, worked out here by hand from the normal
 // depth.
 #include <gtest/gtest.h>
@@ -110,7 +111,6 @@ struct RiverCase {
     double q = kQ;                // upstream discharge (first river) or 0
     std::string upstream = "";    // flow record pair replacing the discharge boundary
     std::string downstream = "";  // flow record pair replacing the fixed stage
-    double stage = 0.0;           // fixed downstream stage (0: normal stage)
     // The sediment inflow: "load" (US4, a constant total split by the
     // class shares), "clear" (US1 0: clear water), "capacity" (US1 1),
     // "junction" (US0).
@@ -124,11 +124,9 @@ struct RiverCase {
 
 struct Case {
     Units units = Units::si;
-    int isolve = 1;
     int sed_method = 1;
     int floodplain = -1;          // YFP item, or -1 for no YFP record
     double t_end = 2.0, dt = 0.25, out_every = 0.5;
-    int sub_steps = 1;
     std::vector<SedClass> classes = {{0.25, 0.5, 1.0}};
     std::vector<RiverCase> rivers = {RiverCase{}};
     // Bank stations (m): at the section's ends the whole section is one
@@ -148,7 +146,7 @@ std::string input_file(const Case& c) {
     std::ostringstream f;
 
     f << "YTT Sediment run\n";
-    f << "YSL " << c.isolve << " " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
+    f << "YSL 1 " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
       << " 1 1\n";
     f << "YTM " << num(c.t_end) << " 0 0.0 0.0 2 2026 1 1 0.0\n";
     f << "YDT 0.0 " << num(c.dt) << " " << num(c.out_every) << " " << num(c.out_every)
@@ -161,7 +159,7 @@ std::string input_file(const Case& c) {
         else
             f << "UFB 2\nU02 0.0 " << num(rc.q * flow) << "\nU02 " << num(c.t_end) << " "
               << num(rc.q * flow) << "\n";
-        const double stage = rc.stage > 0.0 ? rc.stage : rc.bed_last + yn;
+        const double stage = rc.bed_last + yn;  // the normal stage
         if (!rc.downstream.empty())
             f << rc.downstream << "\n";
         else
@@ -195,7 +193,7 @@ std::string input_file(const Case& c) {
     }
 
     // Sediment records.
-    f << "YST 3 1.0 " << c.sub_steps << " 10 0.1 10.0 3\n";
+    f << "YST 3 1.0 1 10 0.1 10.0 3\n";
     f << "YSP 0.004 0.0625 2.0 0.15 " << num(kSg) << "\n";
     if (c.floodplain >= 0) f << "YFP " << c.floodplain << "\n";
     const double dsweight = kSolids * kSg * (si ? kGammaSi : kGammaEn);
@@ -439,7 +437,7 @@ TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
     // What leaves is what came in.
     const double fed = tons_per_day(cap) * c.t_end / 24.0;
     EXPECT_NEAR(load_passed_last(run.dir, 1, c.t_end), fed, 2e-5 * fed);
-    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
+    fs::remove_all(run.dir);
 }
 
 // Fed two and a half times its capacity, the reach aggrades from the inlet
@@ -479,7 +477,7 @@ TEST(SedimentRuns, OverloadedReachAggradesFromTheInlet) {
     const double dep = deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_NEAR(dep, (in - out) / kSolids, 5e-5 * (in - out) / kSolids)
         << "in " << in << " out " << out;
-    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
+    fs::remove_all(run.dir);
 }
 
 // Clear water picks up its load from the bed near the inlet: the bed falls
@@ -514,7 +512,7 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
     EXPECT_LT(out, 1.001 * cap * 3600.0 * c.t_end);
     const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_NEAR(eroded, out / kSolids, 5e-5 * out / kSolids);
-    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
+    fs::remove_all(run.dir);
 }
 
 // Two rivers: a tributary fed with two sand classes joins the main river at
@@ -564,7 +562,7 @@ TEST(SedimentRuns, ExnerMassBalanceClosesPerRiverAndClass) {
             }
         }
     }
-    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
+    fs::remove_all(run.dir);
 }
 
 // The overloaded reach in English units (feet, cfs, short tons, degrees
@@ -592,8 +590,8 @@ TEST(SedimentRuns, SiAndEnglishUnitsGiveTheSameBed) {
     const double v_si = deposit_volume(si0, si1, 1, locations(si.dir, 1));
     const double v_en = deposit_volume(en0, en1, 1, locations(en.dir, 1)) * kFt * kFt * kFt;
     EXPECT_NEAR(v_en, v_si, 2e-4 * v_si);
-    if (!std::getenv("SED_KEEP")) fs::remove_all(si.dir);
-    if (!std::getenv("SED_KEEP")) fs::remove_all(en.dir);
+    fs::remove_all(si.dir);
+    fs::remove_all(en.dir);
 }
 
 // A dredging event at 1.2 h on section 6 (bed 100.5 m): a cut to 99.5 m,
@@ -641,7 +639,7 @@ TEST(SedimentRuns, DredgingCutsItsSectionWhenItIsDue) {
     const Geometry end = geometry_at(run.dir, c.t_end);
     const std::vector<double>& z_end = end.ele.at(6);
     EXPECT_EQ(std::count_if(z_end.begin(), z_end.end(), [](double z) { return z < 99.6; }), 5);
-    if (!std::getenv("SED_KEEP")) fs::remove_all(run.dir);
+    fs::remove_all(run.dir);
 }
 
 // The advection-diffusion routing (sed_method 2) stops the run where it has
