@@ -497,7 +497,9 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
         const double dz = mean_bed_change(start, end, i);
         SCOPED_TRACE(i);
         EXPECT_LE(dz, 2e-6);
-        if (i <= 10) EXPECT_GE(dz, prev - 2e-6);
+        if (i <= 10) {
+            EXPECT_GE(dz, prev - 2e-6);
+        }
         prev = dz;
     }
     const double dz_inlet = mean_bed_change(start, end, 1);
