@@ -166,7 +166,6 @@ void sub_steps(benchmark::State& st, int isolve, int sed_method) {
             int failed = 0;
             const long before = allocation_count();
             for (auto _ : st) {
-                std::copy(s.conc.begin(), s.conc.end(), s.pconc.begin());
                 std::int32_t status = 0;
                 ssolve(mom1, mom2, xc_prop, pxc_prop, kSubStep, tt, ++istep, status, 0, 0);
                 if (status != 0) ++failed;
