@@ -160,7 +160,7 @@ def case():
         "*   Sand Creek: load = a Q^b (t/day, Q in m3/s), split by its gradation",
         "LNS 1",
         f"LSL {TRIB[0]:.1f} {TRIB[1]:.1f} 2",
-        "LS2 30.0 1.6",
+        "LS2 30.0 1.7",
         "LSS 10.0 30 45 20 5 0",
         "LSS 90.0 20 45 25 8 2",
         "*   bed: layer thicknesses (m) of the two upper layers at the dam and",
