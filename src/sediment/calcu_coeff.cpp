@@ -89,7 +89,11 @@ void calcuCoeff(Grid<double> ap, Grid<double> ae, Grid<double> aw, Grid<double> 
                         std::abs(delta) > 1e-10 ? (cp(u1, j) - cp(u2, j)) / delta : 0.0;
                     const double psi =
                         std::max(0.0, std::min(2.0, std::min(2.0 * rr, (1.0 + rr) / 2.0)));
-                    const double Cr = dts * Fa / cvlen_ch(f);
+                    // The Courant number of the face, the flux over the
+                    // cell's volume, up to 1: the weight never exceeds the
+                    // upwind weight (nor where the cell holds no water).
+                    const double volume = area_new(f, j) * cvlen_ch(f);
+                    const double Cr = volume > 1e-10 ? std::min(dts * Fa / volume, 1.0) : 1.0;
                     G(f, j) = Fa * (1.0 - psi + Cr * psi);
                 } else {
                     G(f, j) = 0.0;

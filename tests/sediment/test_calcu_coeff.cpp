@@ -63,14 +63,15 @@ TEST_F(Coefficients, OneSectionRiver) {
 
 // The flux-limited weight: uniform concentration gives the upwind weight
 // |F|; a linear profile (r = 1) gives |F| Cr, central for a small Courant
-// number.
+// number.  Cr = dt F / (A L) is dimensionless: 0.5 for F 10, dt 100, A 20,
+// L 100.
 TEST_F(Coefficients, LimitedWeight) {
     for (bool linear : {false, true}) {
         build({5}, 1, 1);
         ModelState& s = state();
         s.sed_method = 3;
         for (int i = 1; i <= 5; ++i) s.pconc(i, 1, 1) = linear ? 0.001 * i : 0.004;
-        const double dts = 2.0, Cr = dts * 10.0 / 100.0;
+        const double dts = 100.0, Cr = dts * 10.0 / (20.0 * 100.0);
         assemble(1.0, dts);
         const double G = linear ? 10.0 * Cr : 10.0;  // face 2 (r = 1 there)
         // aw of section 3 is -(F + G) / 2 of face 2.
@@ -79,6 +80,13 @@ TEST_F(Coefficients, LimitedWeight) {
         TearDown();
         SetUp();
     }
+    // A Courant number above 1 gives the upwind weight, not more.
+    build({5}, 1, 1);
+    ModelState& s = state();
+    s.sed_method = 3;
+    for (int i = 1; i <= 5; ++i) s.pconc(i, 1, 1) = 0.001 * i;
+    assemble(1.0, 1000.0);  // Cr = 5
+    EXPECT_NEAR(aw(3, 1), -10.0, 1e-12);
 }
 
 // A section without storage and without flow makes the tridiagonal system
