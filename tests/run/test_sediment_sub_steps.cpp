@@ -158,7 +158,8 @@ TEST(SedimentState, FloodplainWeightsSurviveTheGeometryUpdate) {
 }
 
 // The cohesive case with a single fine class consolidates its deposits once
-// more than 48 hours have passed, and not before.
+// more than 48 hours have passed, not before, and only then: the
+// compaction of the next sub-steps is not counted again.
 TEST(SedimentState, ASingleCohesiveClassConsolidates) {
     const fs::path dir = zephra_test::test_scratch_dir("sed_cohesive");
     std::vector<std::string> lines = zephra_test::read_lines(
@@ -176,7 +177,7 @@ TEST(SedimentState, ASingleCohesiveClassConsolidates) {
         std::string& l = lines[k];
         if (l == "YSG 0.0625 0.125 0") l = "YSG 0.004 0.03 0";  // the one fine class
         else if (l == "YTM 2.0 0 0.0 0.0 1 2026 1 1 0.0") l = "YTM 60.0 0 0.0 0.0 1 2026 1 1 0.0";
-        else if (l == "YDT 0.0 1.0 2.0 2.0 1") l = "YDT 0.0 2.0 30.0 30.0 1";
+        else if (l == "YDT 0.0 1.0 2.0 2.0 1") l = "YDT 0.0 2.0 2.0 2.0 1";
         else if (l == "RST 100") l = river1 + "\nRST 100";
         else if (l == "SA0") lines[k + 5] += "\n" + river2;
     }
@@ -192,16 +193,20 @@ TEST(SedimentState, ASingleCohesiveClassConsolidates) {
     units().close_all();
     reset_state();
     // The last column of the volume file: the compaction of each section.
-    double at30 = 0.0, at60 = 0.0;
+    // (The last block is written twice, at the end of the loop and as the
+    // final output: blocks before it are compared.)
+    double at30 = 0.0, at52 = 0.0, at58 = 0.0;
     for (const std::string& line : zephra_test::read_lines(dir / "case_OUT_Volume.DAT")) {
         if (line.empty() || line[0] == '#' || line.find(',') != std::string::npos) continue;
         const double t = std::stod(line);
         const double ct = std::abs(std::stod(line.substr(line.find_last_of(' ') + 1)));
         if (t == 30.0) at30 += ct;
-        if (t == 60.0) at60 += ct;
+        if (t == 52.0) at52 += ct;
+        if (t == 58.0) at58 += ct;
     }
     EXPECT_EQ(at30, 0.0);
-    EXPECT_GT(at60, 1.0);
+    EXPECT_GT(at52, 1.0);
+    EXPECT_NEAR(at58, at52, 1e-9 * at52);
     fs::remove_all(dir);
 }
 
