@@ -66,6 +66,7 @@ namespace {
 // state (see save_sediment_state).
 struct SedimentCheckpoint {
     SedStepWork work;
+    ConsolidationClock clock;
     FArray<double, 3> conc, pconc, pn_tube, eta_tube, zlay, zlayn, rel_sed_conc, rel_sed_vel;
     FArray<double, 3> pcti_load, wpm, sumin, sumex, sumlt, cum_ss_mat, cum_ss, cum_ssed_load;
     FArray<double, 4> pn, eta, pnn_mass, etan;
@@ -438,6 +439,7 @@ void save_sediment_state() {
     ModelState& s = state();
     SedimentCheckpoint& c = run_scratch().area<SedimentCheckpoint>();
     c.work = step_work();
+    c.clock = run_scratch().area<ConsolidationClock>();
     copy_sediment_state(s, c);
     c.saved = true;
 }
@@ -446,6 +448,7 @@ void restore_sediment_state() {
     SedimentCheckpoint& c = run_scratch().area<SedimentCheckpoint>();
     if (!c.saved) return;
     step_work() = c.work;
+    run_scratch().area<ConsolidationClock>() = c.clock;
     copy_sediment_state(c, state());
 }
 

@@ -20,11 +20,6 @@ namespace {
 
 // Model time (h) of the last consolidation update: the run's start time
 // until the first update.
-struct ConsolidationClock {
-    bool started = false;
-    double last_update = 0.0;
-};
-
 double& cc_last_update() {
     ConsolidationClock& c = run_scratch().area<ConsolidationClock>();
     if (!c.started) {

@@ -56,6 +56,13 @@ void critical_cohesive(const FArray<double, 4>& eta, const FArray<std::int32_t, 
                        int maxtube, int nxc, int maxlay, bool l_si_units,
                        std::int32_t& consol_flag);
 
+// The time of the last consolidation increments (hours from the start of
+// the run once started), kept in the run's work areas.
+struct ConsolidationClock {
+    bool started = false;
+    double last_update = 0.0;
+};
+
 // critical_cohesive on the model state's arrays; consol_inc (nxc, maxtube,
 // maxlay, nf) is the caller's.
 void critical_cohesive_of_state(double tt, FArray<double, 4>& consol_inc,

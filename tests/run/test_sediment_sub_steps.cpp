@@ -15,7 +15,9 @@
 #include "model/model_state.hpp"
 #include "run/run.hpp"
 #include "run/sediment_sub_steps.hpp"
+#include "model/run_scratch.hpp"
 #include "sediment/sed_step.hpp"
+#include "transport/erosion_vel.hpp"
 #include "support/units.hpp"
 
 using namespace zephra;
@@ -208,6 +210,23 @@ TEST(SedimentState, ASingleCohesiveClassConsolidates) {
     EXPECT_GT(at52, 1.0);
     EXPECT_NEAR(at58, at52, 1e-9 * at52);
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A repeated step must be able to run the consolidation that the failed one
+// ran: the clock goes back with the state.
+TEST(SedimentState, TheConsolidationClockGoesBackWithTheState) {
+    reset_state();
+    ConsolidationClock& clock = run_scratch().area<ConsolidationClock>();
+    clock = {.started = true, .last_update = 2.0};
+    save_sediment_state();
+    clock.last_update = 50.0;
+    restore_sediment_state();
+    EXPECT_EQ(run_scratch().area<ConsolidationClock>().last_update, 2.0);
+    reset_state();
 }
 
 }  // namespace
