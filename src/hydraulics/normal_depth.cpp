@@ -177,6 +177,14 @@ void normal_depth1(int first, int last, bool all_sections, const FArray<double, 
     if (idebug > 0) units().write_list(2, "exit  NORMAL_DEPTH1");
 }
 
+void CriticalTrials::reset(int nxc) {
+    if (!count_.allocated() || count_.extent(1) != nxc) {
+        entries_.allocate(capacity, nxc);
+        count_.allocate(nxc);
+    }
+    count_.fill(0);
+}
+
 void critical_depth1(int first, int last, bool all_sections, const FArray<double, 2>& crosloc,
                      const FArray<double, 2>& bottom, const FArray<std::int32_t, 1>& npt,
                      const FArray<double, 1>& crosmin, const FArray<double, 1>& crosmax,
@@ -184,7 +192,7 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
                      const FArray<double, 1>& botmin, const FArray<double, 1>& botmax,
                      const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& prop, double grav,
                      double conv_tol, int floodplain_option, int maxit, int& status,
-                     int idebug) {
+                     int idebug, CriticalTrials* trials) {
     if (idebug > 0) units().write_list(2, "entry CRITICAL_DEPTH1");
     status = 0;
     constexpr double eps = 2.220446049250313e-16;
@@ -209,6 +217,23 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
             start_bracket(x, trial.sta, trial.bed, n, x.lob_point, x.rob_point, zlo, zhi);
 
         hyd_prop4 wp = prop(i);
+        // A trial replayed from the section's last path sets only what the
+        // search reads: area, top width and thalweg.
+        int step = 0;
+        const auto evaluate = [&](double z) {
+            if (trials) {
+                if (const CriticalTrials::Entry* e = trials->find(i, step, z)) {
+                    wp(4).area = e->area;
+                    wp(4).topw = e->topw;
+                    wp(4).zb = e->zb;
+                    ++step;
+                    return;
+                }
+            }
+            trial(z, wp, wp(4).sta_zb, wp(4).zb);
+            if (trials) trials->store(i, step, {z, wp(4).area, wp(4).topw, wp(4).zb});
+            ++step;
+        };
         const auto froude = [&] {
             const double q = wp(4).q, a = wp(4).area, t = wp(4).topw;
             return (q / a) / std::sqrt(a * grav / t);
@@ -216,7 +241,7 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
 
         // Bracket: raise the trial until the flow there is not supercritical.
         for (int it = 1; it <= maxit; ++it) {
-            trial(zhi, wp, wp(4).sta_zb, wp(4).zb);
+            evaluate(zhi);
             if (wp(4).area < 1e-10) {
                 zhi += 2.0;
                 continue;
@@ -235,7 +260,7 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
         double z = zhi;
         bool done = false;
         for (int it = 1; it <= maxit; ++it) {
-            trial(z, wp, wp(4).sta_zb, wp(4).zb);
+            evaluate(z);
             if (wp(4).area <= eps || wp(4).topw <= eps)
                 zlo = z + 1.0;
             else if (froude() - 1.0 >= 0.0)

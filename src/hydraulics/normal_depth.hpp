@@ -31,6 +31,43 @@ void normal_depth1(int first, int last, bool all_sections, const FArray<double, 
                    FArray<hyd_prop4, 1>& prop, double conv_tol, double manning_k, int maxit,
                    int& status, int idebug);
 
+// The trials of the critical-depth searches of one steady solution, kept per
+// section so that a later search at a nearby discharge replays the part of
+// its path that it shares with the earlier one (the same trial elevations,
+// whose area, top width and thalweg do not depend on the discharge) instead
+// of evaluating the section again.  The results are those of a search
+// without it.  Valid only while the geometry stays the same: the owner
+// clears it at the start of each solution.  Sized once; a path longer than
+// the capacity is evaluated beyond it.
+class CriticalTrials {
+public:
+    static constexpr int capacity = 32;
+
+    // Sizes for nxc sections (keeping the storage when it fits) and forgets
+    // every path.
+    void reset(int nxc);
+
+    struct Entry {
+        double z, area, topw, zb;
+    };
+    // The j-th (0-based) trial of section i's last path when it was at z.
+    const Entry* find(int i, int j, double z) const {
+        if (i < 1 || i > count_.extent(1) || j >= count_(i)) return nullptr;
+        const Entry& e = entries_(j + 1, i);
+        return e.z == z ? &e : nullptr;
+    }
+    // Records the j-th trial of section i, dropping the later ones.
+    void store(int i, int j, const Entry& e) {
+        if (i < 1 || i > count_.extent(1) || j >= capacity || j > count_(i)) return;
+        entries_(j + 1, i) = e;
+        count_(i) = j + 1;
+    }
+
+private:
+    FArray<Entry, 2> entries_;
+    FArray<std::int32_t, 1> count_;
+};
+
 // Sections last down to first (all_sections true) or only last.  The
 // Froude number uses n = 0.02 at every point and a Manning factor of 1.
 // floodplain_option below 1 starts the bracket's low end at the lowest
@@ -43,6 +80,7 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
                      const FArray<double, 1>& crosmin2, const FArray<double, 1>& crosmax2,
                      const FArray<double, 1>& botmin, const FArray<double, 1>& botmax,
                      const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& prop, double grav,
-                     double conv_tol, int floodplain_option, int maxit, int& status, int idebug);
+                     double conv_tol, int floodplain_option, int maxit, int& status, int idebug,
+                     CriticalTrials* trials = nullptr);
 
 }  // namespace zephra

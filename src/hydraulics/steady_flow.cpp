@@ -31,6 +31,7 @@ struct DriverState {
     FArray<double, 1> qlat_prev;  // lateral inflow of the previous solution
     FArray<double, 1> qlat;
     FArray<double, 1> xt;
+    CriticalTrials trials;  // critical-depth searches of the present solution
 
     void reserve(int nxc) {
         if (q_prev.allocated() && q_prev.extent(1) == nxc) return;
@@ -177,6 +178,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
 
     DriverState& ds = driver();
     ds.reserve(nxc);
+    ds.trials.reset(nxc);
     for (int i = 1; i <= nxc; ++i) {
         ds.q_prev(i) = xc_prop(i)(4).q;
         ds.qlat_prev(i) = xc_prop(i)(4).qlatf;
@@ -279,7 +281,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         int st = 0;
         critical_depth1(f, l, true, crosloc, bottom, npt, crosmin, crosmax, crosmin2, crosmax2,
                         botmin, botmax, xc, xc_prop, grav, conv_tol, floodplain_option, maxit, st,
-                        idebug);
+                        idebug, &ds.trials);
         if (st != 0) status = 1;
         for (int k = f; k <= l; ++k) xc_prop(k)(4).zn = xc_prop(k)(4).zc;
         st = 0;
@@ -340,7 +342,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
             steadyflow_network(std::span<const std::int32_t>(ds.network.ptr(1, r),
                                                              static_cast<std::size_t>(count)),
                                xc_prop, tt, geo, us_bc, ds_bc, in_bc, xc_id, locriv, nsta, nriv,
-                               isolve, grav, conv_tol, status);
+                               isolve, grav, conv_tol, status, &ds.trials);
         }
     }
 

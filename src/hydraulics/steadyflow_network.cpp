@@ -250,7 +250,7 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
                         const FArray<series_type, 1>& ds_bc, FArray<series_type, 1>& in_bc,
                         const FArray<std::int32_t, 1>& xc_id, const FArray<std::int32_t, 1>& locriv,
                         const FArray<std::int32_t, 1>& nsta, int nriv, int isolve, double grav,
-                        double conv_tol, int& status) {
+                        double conv_tol, int& status, CriticalTrials* trials) {
     const int idebug = geo.idebug;
     if (idebug > 0) {
         screen_line(" entry STEADYFLOW_NETWORK");
@@ -318,7 +318,7 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
             int st = 0;
             critical_depth1(f, l, true, geo.crosloc, geo.bottom, geo.npt, geo.crosmin, geo.crosmax,
                             geo.crosmin2, geo.crosmax2, geo.botmin, geo.botmax, geo.xc, xc_prop,
-                            grav, conv_tol, geo.floodplain_option, geo.maxit, st, idebug);
+                            grav, conv_tol, geo.floodplain_option, geo.maxit, st, idebug, trials);
             if (st != 0) failed = true;
             if (it == 1) {
                 for (int k = f; k <= l; ++k) xc_prop(k)(4).z = xc_prop(k)(4).zc + z_start;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "hydraulics/normal_depth.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/steadyflow_standardstep.hpp"
 #include "model/model_state.hpp"
@@ -36,6 +37,6 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
                         const FArray<series_type, 1>& ds_bc, FArray<series_type, 1>& in_bc,
                         const FArray<std::int32_t, 1>& xc_id, const FArray<std::int32_t, 1>& locriv,
                         const FArray<std::int32_t, 1>& nsta, int nriv, int isolve, double grav,
-                        double conv_tol, int& status);
+                        double conv_tol, int& status, CriticalTrials* trials = nullptr);
 
 }  // namespace zephra
