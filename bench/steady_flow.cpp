@@ -117,7 +117,8 @@ void build(const std::vector<RiverSpec>& rivers) {
     }
 }
 
-void run(benchmark::State& st, const std::vector<RiverSpec>& rivers, int maxit = 60) {
+void run(benchmark::State& st, const std::vector<RiverSpec>& rivers) {
+    const int maxit = 60;
     build(rivers);
     ModelState& s = state();
     FArray<hyd_prop4, 1> prop(s.nxc);
@@ -131,7 +132,7 @@ void run(benchmark::State& st, const std::vector<RiverSpec>& rivers, int maxit =
         benchmark::DoNotOptimize(prop);
     }
     st.counters["converged"] = status == 0;
-    if (status != 0 && maxit == 60) st.SkipWithError("the steady solution failed");
+    if (status != 0) st.SkipWithError("the steady solution failed");
     st.counters["sections"] = sections;
     st.counters["per_section"] = benchmark::Counter(
         static_cast<double>(sections),
@@ -155,13 +156,11 @@ void BM_split_group(benchmark::State& st) {
              {100, 5000.0, 97.5, 0, {2, 3}, 1, {}, 0.0, 100.5}});
 }
 
-// The scaling cases of about n sections of 20 points, 50 m apart.  On long
-// rivers the network's Newton iterations start far from the solution and
-// take more iterations the longer the rivers; the cases are cut at 40
-// iterations (converged 0), so that they compare the cost per iteration.
+// The scaling cases of about n sections of 20 points, 50 m apart, solved
+// to convergence with the time loop's iteration limit.
 void run_scaled(benchmark::State& st, const std::vector<RiverSpec>& rivers) {
     g_points = 20;
-    run(st, rivers, 40);
+    run(st, rivers);
     g_points = kPoints;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "console/console.hpp"
@@ -212,6 +213,19 @@ struct System {
         }
     }
 
+    // The river of the group whose first section river r's last section
+    // meets: the leading river of r's downstream junction, else the last
+    // river of the list that starts there, else the first of the group.
+    int next_river(int r) const {
+        const auto dl = junction_list(ds_bc(r));
+        for (const int e : dl)
+            if (e < 0 && in_group(-e) && w.lead(-e) == 1) return -e;
+        if (!dl.empty() && dl.back() < 0 && in_group(-dl.back())) return -dl.back();
+        for (const int e : dl)
+            if (e < 0 && in_group(-e)) return -e;
+        return 0;
+    }
+
     // Downstream-end row of river r.
     void downstream(int r) const {
         const int row = w.ioff(r) + 2 * nsta(r);
@@ -222,26 +236,36 @@ struct System {
             if (trace) units().write_list(2, "d/s1 bc i=", row, l);
             return;
         }
-        const auto dl = junction_list(ds_bc(r));
-        int s = 0;
-        for (const int e : dl)
-            if (e < 0 && in_group(-e) && w.lead(-e) == 1) {
-                s = -e;
-                break;
-            }
-        if (s == 0 && !dl.empty() && dl.back() < 0 && in_group(-dl.back())) s = -dl.back();
-        if (s == 0)
-            for (const int e : dl)
-                if (e < 0 && in_group(-e)) {
-                    s = -e;
-                    break;
-                }
+        const int s = next_river(r);
         equal_energy(row, l, row - 1, locriv(s), q_first(s));
         if (trace) units().write_list(2, "d/s2 bc i=", r, row, w.ioff(s) + 2, l);
     }
 
     double qin = 0.0;
 };
+
+// Backwater profile of every river of the group at its present discharges,
+// the rivers taken from the last of the list up, each from the fixed water
+// surface of an outlet or the first section of the river it flows into.
+void restart_profiles(const System& sys, std::span<const std::int32_t> rivers,
+                      FArray<hyd_prop4, 1>& xc_prop, double tt, const SectionGeometry& geo,
+                      const FArray<std::int32_t, 1>& xc_id, FArray<series_type, 1>& in_bc,
+                      double grav, double conv_tol) {
+    for (auto it = rivers.rbegin(); it != rivers.rend(); ++it) {
+        const int r = *it;
+        const int f = sys.locriv(r);
+        const int l = f + sys.nsta(r) - 1;
+        hyd_prop& pl = xc_prop(l)(4);
+        if (sys.w.outlet(r) != 0) {
+            pl.z = sys.w.zfix(r);
+        } else {
+            const int s = sys.next_river(r);
+            if (s != 0) pl.z = std::max(xc_prop(sys.locriv(s))(4).z, pl.zc);
+        }
+        int st = 0;
+        steadyflow_standardstep(1, f, l, xc_prop, tt, geo, xc_id, in_bc, 1, grav, conv_tol, st);
+    }
+}
 
 }  // namespace
 
@@ -306,10 +330,23 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
         }
     }
 
+    // Whether every reach of the group is a plain channel (no internal
+    // condition), which the recovery below needs.
+    bool plain = true;
+    for (const int r : rivers)
+        for (int k = locriv(r); k < locriv(r) + nsta(r) - 1; ++k)
+            if (xc_id(k) != 0) plain = false;
+
     const double tol = static_cast<double>(0.001f);
     const double z_start = static_cast<double>(0.1f);
     bool failed = false;
     double err = 1e10;
+    // Recovery of an iteration that pushes water surfaces down to critical
+    // after its first step (see below): full steps while they reduce the
+    // residual.
+    bool restarted = false;
+    double step = 0.5;
+    double res_prev = 0.0;
     for (int it = 1;; ++it) {
         // Properties of every section at the current discharges.
         for (const int r : rivers) {
@@ -352,7 +389,13 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
             sys.downstream(r);
         }
 
-        for (int j = 1; j <= n; ++j) w.b(j) = -w.b(j);
+        double res = 0.0;
+        for (int j = 1; j <= n; ++j) {
+            res += std::abs(w.b(j));
+            w.b(j) = -w.b(j);
+        }
+        if (restarted && step == 1.0 && res >= res_prev) step = 0.5;
+        res_prev = res;
         int st = 0;
         w.lu.solve(w.a, w.b, w.x, n, st);
         if (st != 0) {
@@ -363,18 +406,37 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
         // Half of the Newton step; no water surface below the thalweg or
         // the critical elevation.
         double sum = 0.0;
+        int lowered = 0;  // surfaces the step would take below critical
         for (const int r : rivers) {
             const int f = locriv(r);
             for (int k = f; k < f + nsta(r); ++k) {
                 const int m = w.ioff(r) + 2 * (k - f) + 1;
                 hyd_prop& p = xc_prop(k)(4);
-                p.q += 0.5 * w.x(m);
-                p.z = std::max(p.zb, std::max(p.z + 0.5 * w.x(m + 1), p.zc));
+                p.q += step * w.x(m);
+                const double z = p.z + step * w.x(m + 1);
+                if (z < p.zc) ++lowered;
+                p.z = std::max(p.zb, std::max(z, p.zc));
                 sum += std::abs(w.x(m));
                 sum += std::abs(w.x(m + 1));
             }
         }
         err = sum / n;
+
+        // On long rivers the start just above critical leaves the iteration
+        // near the energy minimum, where the linearised energy rows push
+        // sections down to their critical elevation step after step and the
+        // subcritical profile advances by about one section per pass.  Once,
+        // when a step after the first lowers a surface to critical in a group
+        // of plain channels, restart from the backwater profile of every
+        // river at the present discharges and go on with full steps while
+        // they reduce the residual.
+        if (plain && !restarted && it >= 2 && lowered > 0 && it < geo.maxit) {
+            restart_profiles(sys, rivers, xc_prop, tt, geo, xc_id, in_bc, grav, conv_tol);
+            restarted = true;
+            step = 1.0;
+            res_prev = std::numeric_limits<double>::max();
+            err = 1e10;
+        }
 
         if (it >= geo.maxit) {
             err_sub(kTag, " hydraulics did not converge, it =", 0, 1, static_cast<double>(n));
