@@ -181,8 +181,10 @@ void CriticalTrials::reset(int nxc) {
     if (!count_.allocated() || count_.extent(1) != nxc) {
         entries_.allocate(capacity, nxc);
         count_.allocate(nxc);
+        results_.allocate(nxc);
     }
     count_.fill(0);
+    for (int i = 1; i <= nxc; ++i) results_(i).valid = false;
 }
 
 void critical_depth1(int first, int last, bool all_sections, const FArray<double, 2>& crosloc,
@@ -201,6 +203,14 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
         const xc_type& x = xc(i);
         const int n = npt(i);
         if (n < 1) continue;
+        if (trials) {
+            if (const CriticalTrials::Result* r = trials->result(i, prop(i)(4).q)) {
+                prop(i)(4).zc = r->zc;
+                prop(i)(4).ac = r->ac;
+                prop(i)(4).zb = r->zb;
+                continue;
+            }
+        }
         SearchScratch& w = scratch(n);
         // The Froude number needs no conveyance: any n will do.
         std::fill_n(w.rr.data(), n, 0.02);
@@ -238,6 +248,20 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
             const double q = wp(4).q, a = wp(4).area, t = wp(4).topw;
             return (q / a) / std::sqrt(a * grav / t);
         };
+        // The discharges for which the decisions so far come out the same
+        // (a positive discharge and a search without warnings only).
+        CriticalTrials::Result known{0.0, std::numeric_limits<double>::infinity(), 0.0, 0.0, 0.0,
+                                     trials != nullptr && wp(4).q > 0.0};
+        const auto decided = [&](bool above) {
+            const double a = wp(4).area, t = wp(4).topw;
+            const double qc = a * std::sqrt(a * grav / t);
+            if (!(qc >= 0.0))
+                known.valid = false;
+            else if (above)
+                known.q_lo = std::max(known.q_lo, qc);
+            else
+                known.q_hi = std::min(known.q_hi, qc);
+        };
 
         // Bracket: raise the trial until the flow there is not supercritical.
         for (int it = 1; it <= maxit; ++it) {
@@ -246,9 +270,12 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
                 zhi += 2.0;
                 continue;
             }
-            if (froude() - 1.0 <= 0.0) break;
+            const bool sub = froude() - 1.0 <= 0.0;
+            decided(!sub);
+            if (sub) break;
             zhi += 2.0;
             if (it == maxit) {
+                known.valid = false;
                 err_sub("critical_depth1",
                         "could not find max wse for critical depth computations at xc, i = ", 0, 1,
                         static_cast<double>(i));
@@ -263,10 +290,13 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
             evaluate(z);
             if (wp(4).area <= eps || wp(4).topw <= eps)
                 zlo = z + 1.0;
-            else if (froude() - 1.0 >= 0.0)
+            else if (froude() - 1.0 >= 0.0) {
+                decided(true);
                 zlo = z;
-            else
+            } else {
+                decided(false);
                 zhi = z;
+            }
             const double zmid = (zlo + zhi) / 2.0;
             done = std::abs(zmid - z) < conv_tol;
             z = zmid;
@@ -279,6 +309,12 @@ void critical_depth1(int first, int last, bool all_sections, const FArray<double
         prop(i)(4).zc = z;
         prop(i)(4).ac = wp(4).area;
         prop(i)(4).zb = wp(4).zb;
+        if (known.valid && done) {
+            known.zc = z;
+            known.ac = wp(4).area;
+            known.zb = wp(4).zb;
+            trials->keep(i, known);
+        }
     }
     if (idebug > 0) units().write_list(2, "exit  CRITICAL_DEPTH1");
 }

@@ -31,17 +31,22 @@ void normal_depth1(int first, int last, bool all_sections, const FArray<double, 
                    FArray<hyd_prop4, 1>& prop, double conv_tol, double manning_k, int maxit,
                    int& status, int idebug);
 
-// The trials of the critical-depth searches of one steady solution, kept per
-// section so that a later search at a nearby discharge replays the part of
-// its path that it shares with the earlier one (the same trial elevations,
-// whose area, top width and thalweg do not depend on the discharge) instead
-// of evaluating the section again.  The results are those of a search
-// without it.  Valid only while the geometry stays the same: the owner
-// clears it at the start of each solution.  Sized once; a path longer than
-// the capacity is evaluated beyond it.
+// The critical-depth searches of one steady solution, kept per section.
+// The trials of a search depend on the discharge only through the sign of
+// Fr - 1 at each trial elevation, that is through which side of the
+// critical discharge a Ac^(3/2) (g / T)^(1/2) of the trial the discharge
+// lies on; area, top width and thalweg of a trial depend on the elevation
+// alone.  So a later search of the section at a discharge strictly between
+// the nearest critical discharges of the last search's trials (with a
+// margin far above round-off) has the last result; otherwise it replays the
+// part of the last path it shares (the same trial elevations) instead of
+// evaluating the section again.  The results are bit for bit those of a
+// search without it.  Valid only while the geometry stays the same: the
+// owner clears it at the start of each solution.  Sized once; a path longer
+// than the capacity is evaluated beyond it.
 class CriticalTrials {
 public:
-    static constexpr int capacity = 32;
+    static constexpr int capacity = 24;
 
     // Sizes for nxc sections (keeping the storage when it fits) and forgets
     // every path.
@@ -63,9 +68,27 @@ public:
         count_(i) = j + 1;
     }
 
+    // The result of a search of section i, and the discharges between which
+    // every decision of the search comes out the same.
+    struct Result {
+        double q_lo, q_hi, zc, ac, zb;
+        bool valid;
+    };
+    const Result* result(int i, double q) const {
+        if (i < 1 || i > results_.extent(1)) return nullptr;
+        const Result& r = results_(i);
+        constexpr double margin = 1e-10;
+        return r.valid && q > r.q_lo * (1.0 + margin) && q < r.q_hi * (1.0 - margin) ? &r
+                                                                                     : nullptr;
+    }
+    void keep(int i, const Result& r) {
+        if (i >= 1 && i <= results_.extent(1)) results_(i) = r;
+    }
+
 private:
     FArray<Entry, 2> entries_;
     FArray<std::int32_t, 1> count_;
+    FArray<Result, 1> results_;
 };
 
 // Sections last down to first (all_sections true) or only last.  The

@@ -246,7 +246,8 @@ struct System {
 
 // Backwater profile of every river of the group at its present discharges,
 // the rivers taken from the last of the list up, each from the fixed water
-// surface of an outlet or the first section of the river it flows into.
+// surface of an outlet or the first section of the river it flows into;
+// every section's records left evaluated at its new water surface.
 void restart_profiles(const System& sys, std::span<const std::int32_t> rivers,
                       FArray<hyd_prop4, 1>& xc_prop, double tt, const SectionGeometry& geo,
                       const FArray<std::int32_t, 1>& xc_id, FArray<series_type, 1>& in_bc,
@@ -264,6 +265,10 @@ void restart_profiles(const System& sys, std::span<const std::int32_t> rivers,
         }
         int st = 0;
         steadyflow_standardstep(1, f, l, xc_prop, tt, geo, xc_id, in_bc, 1, grav, conv_tol, st);
+        // The standard step leaves a section without flow at its thalweg
+        // with the properties it had.
+        for (int k = f; k <= l; ++k)
+            if (xc_prop(k)(4).istat == -1) geo.evaluate(k, xc_prop(k));
     }
 }
 
@@ -341,15 +346,17 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
     const double z_start = static_cast<double>(0.1f);
     bool failed = false;
     double err = 1e10;
-    // Recovery of an iteration that pushes water surfaces down to critical
-    // after its first step (see below): full steps while they reduce the
-    // residual.
+    // Recovery of a stalled iteration (see below).  fresh: the records
+    // already hold the properties of the present state.
     bool restarted = false;
+    bool fresh = false;
     double step = 0.5;
     double res_prev = 0.0;
     for (int it = 1;; ++it) {
-        // Properties of every section at the current discharges.
+        // Properties of every section at the current discharges (already
+        // in place right after a restart, which changes no discharge).
         for (const int r : rivers) {
+            if (fresh) break;
             const int f = locriv(r);
             const int l = f + nsta(r) - 1;
             int st = 0;
@@ -363,6 +370,7 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
             }
             for (int k = f; k <= l; ++k) geo.evaluate(k, xc_prop(k));
         }
+        fresh = false;
         if (err < tol) break;
 
         w.a.zero();
@@ -394,6 +402,31 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
             res += std::abs(w.b(j));
             w.b(j) = -w.b(j);
         }
+        // From its start just above critical, the iteration on long rivers
+        // can stall near the energy minimum, where the linearised energy
+        // rows push sections down to critical step after step and the
+        // subcritical profile advances by about a section per pass: it then
+        // needs more passes than it is allowed, or ends on a mean step
+        // below the tolerance with sections still centimetres off.  When a
+        // half step removes less than a fifth of the residual (the sum of
+        // |F|; a half Newton step should remove half of it) in a group of
+        // plain channels, restart, once, from the standard-step profile of
+        // every river at the present discharges, and go on with full steps
+        // while they reduce the residual.
+        if (plain && !restarted && it >= 2 && res > 0.8 * res_prev) {
+            restart_profiles(sys, rivers, xc_prop, tt, geo, xc_id, in_bc, grav, conv_tol);
+            restarted = true;
+            fresh = true;
+            step = 1.0;
+            res_prev = std::numeric_limits<double>::max();
+            err = 1e10;
+            if (it >= geo.maxit) {
+                err_sub(kTag, " hydraulics did not converge, it =", 0, 1, static_cast<double>(n));
+                failed = true;
+                break;
+            }
+            continue;
+        }
         if (restarted && step == 1.0 && res >= res_prev) step = 0.5;
         res_prev = res;
         int st = 0;
@@ -406,37 +439,18 @@ void steadyflow_network(std::span<const std::int32_t> rivers, FArray<hyd_prop4, 
         // Half of the Newton step; no water surface below the thalweg or
         // the critical elevation.
         double sum = 0.0;
-        int lowered = 0;  // surfaces the step would take below critical
         for (const int r : rivers) {
             const int f = locriv(r);
             for (int k = f; k < f + nsta(r); ++k) {
                 const int m = w.ioff(r) + 2 * (k - f) + 1;
                 hyd_prop& p = xc_prop(k)(4);
                 p.q += step * w.x(m);
-                const double z = p.z + step * w.x(m + 1);
-                if (z < p.zc) ++lowered;
-                p.z = std::max(p.zb, std::max(z, p.zc));
+                p.z = std::max(p.zb, std::max(p.z + step * w.x(m + 1), p.zc));
                 sum += std::abs(w.x(m));
                 sum += std::abs(w.x(m + 1));
             }
         }
         err = sum / n;
-
-        // On long rivers the start just above critical leaves the iteration
-        // near the energy minimum, where the linearised energy rows push
-        // sections down to their critical elevation step after step and the
-        // subcritical profile advances by about one section per pass.  Once,
-        // when a step after the first lowers a surface to critical in a group
-        // of plain channels, restart from the backwater profile of every
-        // river at the present discharges and go on with full steps while
-        // they reduce the residual.
-        if (plain && !restarted && it >= 2 && lowered > 0 && it < geo.maxit) {
-            restart_profiles(sys, rivers, xc_prop, tt, geo, xc_id, in_bc, grav, conv_tol);
-            restarted = true;
-            step = 1.0;
-            res_prev = std::numeric_limits<double>::max();
-            err = 1e10;
-        }
 
         if (it >= geo.maxit) {
             err_sub(kTag, " hydraulics did not converge, it =", 0, 1, static_cast<double>(n));

@@ -25,12 +25,11 @@ namespace zephra {
 // describe the solution.
 //
 // Convergence: the mean absolute Newton step below 0.001 (half of each step
-// is applied).  In a group without internal conditions, a step after the
-// first that would take a water surface below its critical elevation
-// restarts the iteration, once, from the standard-step profile of every
-// river at the discharges reached, and full steps follow while they reduce
-// the residual.  trials: the critical-depth searches of the present steady
-// solution, or null.  status is raised to 1 (never lowered) when maxit systems do
+// is applied).  In a group without internal conditions, a half step that
+// removes less than a fifth of the residual restarts the iteration, once,
+// from the standard-step profile of every river at the discharges reached,
+// and full steps follow while they reduce the residual.  trials: the
+// critical-depth searches of the present steady solution, or null.  status is raised to 1 (never lowered) when maxit systems do
 // not converge or a dense solve fails.  An internal condition that has no
 // steady relation, or a lateral weir in a steady run, ends the run.
 //

@@ -45,11 +45,11 @@ protected:
                       maxit, status, 0);
     }
     void critical(int first, int last, bool all, double tol, int maxit, int& status,
-                  int floodplain_option = 0) {
+                  int floodplain_option = 0, CriticalTrials* trials = nullptr) {
         auto& s = state();
         critical_depth1(first, last, all, s.crosloc, s.bottom, s.npt, s.crosmin, s.crosmax,
                         s.crosmin2, s.crosmax2, s.botmin, s.botmax, s.xc, prop, s.grav, tol,
-                        floodplain_option, maxit, status, 0);
+                        floodplain_option, maxit, status, 0, trials);
     }
     // Two sections of one shape, the second lower by drop over len_ch(1).
     void reach(const std::vector<Pt>& shape, double n, double drop, double len, double q) {
@@ -157,6 +157,47 @@ TEST_F(Depths, CriticalDepthMakesTheFroudeNumberOne) {
         EXPECT_EQ(prop(2)(4).zb, 100.0);
     }
     EXPECT_EQ(errors().size(), 2u);
+}
+
+// Searches that keep their trials give bit for bit what a fresh search
+// gives, whether a discharge lies where every decision of the last search
+// holds (the same discharge, one a hair away), shares only the start of its
+// path, or none of it; a reset after the geometry changed forgets them.
+TEST_F(Depths, CriticalDepthWithKeptTrialsIsTheFreshSearch) {
+    si_units();
+    reach(trapezoid(12.0, 1.5, 100.0, 8.0), 0.03, 0.2, 500.0, 40.0);
+    CriticalTrials trials;
+    trials.reset(state().nxc);
+    const double qs[] = {40.0, 40.0, 40.0 * (1.0 + 1e-13), 40.0 * (1.0 - 1e-13), 40.04, 39.9,
+                         80.0, 40.0, 0.5, 400.0, 40.0};
+    for (const double q : qs) {
+        SCOPED_TRACE(q);
+        for (int i = 1; i <= 2; ++i) prop(i)(4).q = q;
+        const auto start = prop;
+        int st_fresh = -1, st_kept = -1;
+        critical(1, 2, true, 1e-4, 60, st_fresh);
+        const auto fresh = prop;
+        prop = start;
+        critical(1, 2, true, 1e-4, 60, st_kept, 0, &trials);
+        EXPECT_EQ(st_kept, st_fresh);
+        for (int i = 1; i <= 2; ++i) {
+            EXPECT_EQ(prop(i)(4).zc, fresh(i)(4).zc) << i;
+            EXPECT_EQ(prop(i)(4).ac, fresh(i)(4).ac) << i;
+            EXPECT_EQ(prop(i)(4).zb, fresh(i)(4).zb) << i;
+        }
+    }
+    // A bed 0.7 m lower: the kept searches no longer hold.
+    reach(trapezoid(12.0, 1.5, 99.3, 8.0), 0.03, 0.2, 500.0, 40.0);
+    trials.reset(state().nxc);
+    int st = -1;
+    critical(1, 2, true, 1e-4, 60, st, 0, &trials);
+    EXPECT_NEAR(prop(2)(4).zc - prop(2)(4).zb,
+                root([&](double y) {
+                    const double a = trap_area(12.0, 1.5, y), t = 12.0 + 3.0 * y;
+                    return a * a * a / t - 40.0 * 40.0 / 9.81;
+                }, 0.0, 8.0),
+                1e-4);
+    EXPECT_EQ(prop(2)(4).zb, 99.3 - 0.2);
 }
 
 TEST_F(Depths, NormalDepthWarnsWhenItDoesNotConverge) {

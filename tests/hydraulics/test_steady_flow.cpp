@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "hydraulics/steadyflow_standardstep.hpp"
 #include "steady_case_fixture.hpp"
@@ -143,6 +145,114 @@ TEST_F(SteadyCase, SplitAndRejoinIsSolvedAsOneGroup) {
     for (int r : {2, 3}) {
         int st = 0;
         zephra::steadyflow_standardstep(0, first(r), last(r), prop, 0.0, geometry(),
+                                        state().xc_id, state().in_bc, 1, state().grav,
+                                        state().conv_tol, st);
+        ASSERT_EQ(st, 0);
+        for (int i = first(r); i <= last(r); ++i)
+            EXPECT_NEAR(at(i).z, group(i)(4).z, 5e-3) << "river " << r << " section " << i;
+    }
+}
+
+// A river that splits into two branches of nb sections 50 m apart, which
+// join again above a last river held at 103.5 m: compound sections of 20
+// points 240 m wide (a channel 20 m wide at the bed with 3 m banks, n 0.035,
+// floodplains of n 0.06), the bed falling 0.0005.  Branch 3's channel has
+// Manning n n3.  Branches of a hundred sections and more take the network
+// iteration from its start just above critical to the point where it
+// pushes sections near the outlets down to critical.
+void build_long_loop(int nb, double n3) {
+    const int ne = nb / 2;
+    const int nsec[] = {ne, nb, nb, ne};
+    const double le = 50.0 * (ne - 1), lb = 50.0 * (nb - 1);
+    const double z_down[] = {100.0 + 0.0005 * (le + lb), 100.0 + 0.0005 * le,
+                             100.0 + 0.0005 * le, 100.0};
+    const int np = 20;
+    zephra_test::allocate_model({.nriv = 4, .nxc = 2 * (ne + nb) + 4, .maxpts = np, .maxarea = 1,
+                                 .maxnbp = 1, .maxtube = 1, .maxnts = 3, .nibc_total = 1});
+    zephra_test::si_units();
+    auto& s = state();
+    s.sqrt2g = std::sqrt(2.0 * 9.81);
+    s.conv_tol = 0.001;
+    s.isolve = 1;
+    const auto set_end = [](zephra::series_type& bc, int type, std::vector<int> list, double v) {
+        bc.bc_type = type;
+        bc.npts = list.empty() ? 2 : static_cast<int>(list.size());
+        for (std::size_t k = 0; k < list.size(); ++k) bc.jriv(static_cast<int>(k) + 1) = list[k];
+        if (list.empty()) {
+            bc.xtab(1) = 0.0;
+            bc.xtab(2) = 24.0;
+            bc.ytab(1) = bc.ytab(2) = v;
+        }
+    };
+    int loc = 1;
+    for (int r = 1; r <= 4; ++r) {
+        const int n = nsec[r - 1];
+        s.locriv(r) = loc;
+        s.nsta(r) = n;
+        for (int j = 1; j <= n; ++j) {
+            const int i = loc + j - 1;
+            const double xt = 50.0 * (n - j);
+            const double zb = z_down[r - 1] + 0.0005 * xt;
+            int lob = 1, rob = np;
+            for (int k = 1; k <= np; ++k) {
+                const double sta = 240.0 * (k - 1) / (np - 1);
+                const double d = std::abs(sta - 120.0);
+                s.crosloc(k, i) = sta;
+                s.bottom(k, i) = d <= 10.0   ? zb
+                                 : d <= 20.0 ? zb + 0.3 * (d - 10.0)
+                                             : zb + 3.0 + 0.005 * (d - 20.0) +
+                                                   0.1 * std::sin(0.3 * sta);
+                s.rr(k, i) = d > 20.0 ? 0.06 : r == 3 ? n3 : 0.035;
+                if (sta <= 100.0) lob = k;
+                if (sta >= 140.0 && rob == np) rob = k;
+            }
+            s.npt(i) = np;
+            auto& x = s.xc(i);
+            x.xt = xt;
+            x.lob_point = lob;
+            x.rob_point = rob;
+            x.cos_skew = 1.0;
+            x.cexp = 0.3;
+            x.ccon = 0.1;
+            x.len_ch = x.len_l = x.len_r = j < n ? 50.0 : 25.0;
+            zephra_test::no_channel_limits(i);
+        }
+        loc += n + 1;
+    }
+    using zephra::bc_code::flow, zephra::bc_code::junction, zephra::bc_code::stage;
+    set_end(s.us_bc(1), flow, {}, 150.0);
+    set_end(s.ds_bc(1), junction, {-2, -3}, 0.0);
+    set_end(s.us_bc(2), junction, {1, -3}, 0.0);
+    set_end(s.ds_bc(2), junction, {3, -4}, 0.0);
+    set_end(s.us_bc(3), junction, {1, -2}, 0.0);
+    set_end(s.ds_bc(3), junction, {2, -4}, 0.0);
+    set_end(s.us_bc(4), junction, {2, 3}, 0.0);
+    set_end(s.ds_bc(4), stage, {}, 103.5);
+}
+
+TEST_F(SteadyCase, LongSplitAndRejoinConvergesToTheBackwaterProfiles) {
+    build_long_loop(120, 0.036);
+    prop.allocate(state().nxc);
+    ASSERT_EQ(solve(0, 1.0), 0) << errors();
+    EXPECT_EQ(errors().find("did not converge"), std::string::npos);
+
+    // The whole inflow passes the branches, less of it through the rougher.
+    const double q2 = at(first(2)).q, q3 = at(first(3)).q;
+    EXPECT_NEAR(q2 + q3, 150.0, 1e-9);
+    EXPECT_GT(q2, q3);
+    EXPECT_NEAR(energy(first(2)), energy(first(3)), 2e-3);
+    for (int r : {2, 3}) {
+        for (int i = first(r); i <= last(r); ++i) EXPECT_NEAR(at(i).q, at(first(r)).q, 1e-9);
+        EXPECT_NEAR(at(last(r)).z, std::max(at(first(4)).z, at(last(r)).zc), 1e-9);
+    }
+
+    // Every section of a branch lies on the standard-step profile at the
+    // branch's discharge, also the ones near its head that the iteration
+    // reaches last.
+    zephra::FArray<zephra::hyd_prop4, 1> group = prop;
+    for (int r : {2, 3}) {
+        int st = 0;
+        zephra::steadyflow_standardstep(1, first(r), last(r), prop, 1.0, geometry(),
                                         state().xc_id, state().in_bc, 1, state().grav,
                                         state().conv_tol, st);
         ASSERT_EQ(st, 0);
