@@ -1,5 +1,6 @@
 #include "console/canvas.hpp"
 
+#include <fcntl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -623,6 +624,21 @@ void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& 
     adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
+// Puts the complete file tmp in the place of path in one step, so that a
+// reader of path sees the old file or the new one.  Where the system can,
+// the two are exchanged and the old one is then removed: renaming over an
+// existing file makes some file systems (ext4) write the new file's data
+// out at once, which costs the run far more than the image itself.
+bool replace_file(const std::string& tmp, const std::string& path) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        std::remove(tmp.c_str());
+        return true;
+    }
+#endif
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 bool Canvas::write_png(const std::string& path) const {
@@ -714,7 +730,7 @@ bool Canvas::write_png(const std::string& path) const {
     if (!f) return false;
     bool ok = std::fwrite(file_.data(), 1, file_.size(), f) == file_.size();
     ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = replace_file(tmp, path);
     if (!ok) std::remove(tmp.c_str());
     if (ok) {
         written_path_ = path;
