@@ -656,23 +656,27 @@ bool Canvas::write_png(const std::string& path) const {
     const std::size_t row_bytes = rgb_mode_ ? 3 * w : w;
     for (std::size_t b = 0; b < nb; ++b) {
         if (!band_dirty_[b]) continue;
+        band_dirty_[b] = 0;
         const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
-        band_scratch_.resize(std::size_t(y1 - y0) * (row_bytes + 1));
-        std::uint8_t* p = band_scratch_.data();
+        const std::size_t raw_size = std::size_t(y1 - y0) * (row_bytes + 1);
         const std::uint8_t* src =
             (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
+        Band& band = bands_[b];
+        // The rows as encoded: each a filter byte (none) and the pixels.
+        bool same = !band.packed.empty() && band.raw.size() == raw_size;
+        for (int y = y0; same && y < y1; ++y)
+            same = std::memcmp(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1,
+                               src + std::size_t(y - y0) * row_bytes, row_bytes) == 0;
+        if (same) continue;
+        band.raw.resize(raw_size);
+        std::uint8_t* p = band.raw.data();
         for (int y = y0; y < y1; ++y, src += row_bytes) {
-            *p++ = 0;  // no filter
-            std::copy_n(src, row_bytes, p);
+            *p++ = 0;
+            std::memcpy(p, src, row_bytes);
             p += row_bytes;
         }
-        Band& band = bands_[b];
-        if (band_scratch_ != band.raw || band.packed.empty()) {
-            band.raw.swap(band_scratch_);
-            pack_band(band.raw, pack_work_, band.packed, band.adler);
-            changed = true;
-        }
-        band_dirty_[b] = 0;
+        pack_band(band.raw, pack_work_, band.packed, band.adler);
+        changed = true;
     }
     // An image that shows what the file already shows is not written again.
     const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();

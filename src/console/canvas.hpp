@@ -143,7 +143,6 @@ private:
         unsigned long adler = 1;
     };
     mutable std::vector<Band> bands_;
-    mutable std::vector<std::uint8_t> band_scratch_;
     mutable std::vector<std::uint8_t> pack_work_;
     mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;

@@ -1,7 +1,10 @@
 #include "output/result_files.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,12 +20,21 @@ namespace zephra {
 
 namespace {
 
-// Time of the last block of the geometry file (hours).
+// The geometry file: the time of its last block (hours), and the formatted
+// values of every point as last written, kept with the values they show so
+// that a block whose geometry did not change formats only its heads.
 struct GeometryFileState {
     double t_last_xc = 0.0;
+    struct Point {
+        double v[4] = {0.0, 0.0, 0.0, 0.0};
+        std::string text;
+    };
+    std::vector<Point> points;  // (point k, section i) at (i - 1) * maxpts + k - 1
+    std::string line;
 };
 
-double& t_last_xc() { return run_scratch().area<GeometryFileState>().t_last_xc; }
+GeometryFileState& geometry_file() { return run_scratch().area<GeometryFileState>(); }
+double& t_last_xc() { return geometry_file().t_last_xc; }
 
 void write_lines(int unit, std::initializer_list<std::string_view> lines) {
     for (const auto line : lines) units().write_line(unit, line);
@@ -178,13 +190,33 @@ bool write_geometry(int unit, std::int32_t nstep, double tt) {
         if (!due) return false;
     }
 
+    // Each line: the section's head, (1X,G16.9,1X,I3,1X,A8,1X,I5), then the
+    // point's four values, (1X,G16.9) each.
+    GeometryFileState& g = geometry_file();
+    const std::size_t slots = std::size_t(std::max(s.maxpts, 0)) * std::size_t(std::max(s.nxc, 0));
+    if (g.points.size() != slots) g.points.assign(slots, {});
+    std::string& line = g.line;
     for (int r = 1; r <= s.nriv; ++r) {
         for (int i = first_xc(s, r); i < end_xc(s, r); ++i) {
             const std::string_view id(s.xc(i).xcid);
-            for (int k = 1; k <= s.npt(i); ++k)
-                units().write_line(unit, fio::format("(1X,G16.9,1X,I3,1X,A8,1X,I5,8(1X,G16.9))", tt,
-                                                     r, id, i, s.crosloc(k, i), s.bottom(k, i),
-                                                     s.x_gis(k, i), s.y_gis(k, i)));
+            line.clear();
+            const std::array<fio::FItem, 4> head_items{tt, r, id, i};
+            fio::format_append(line, "(1X,G16.9,1X,I3,1X,A8,1X,I5)", head_items);
+            const std::size_t head = line.size();
+            for (int k = 1; k <= s.npt(i) && k <= s.maxpts; ++k) {
+                const double v[4] = {s.crosloc(k, i), s.bottom(k, i), s.x_gis(k, i),
+                                     s.y_gis(k, i)};
+                auto& p = g.points[std::size_t(i - 1) * std::size_t(s.maxpts) + std::size_t(k - 1)];
+                if (p.text.empty() || std::memcmp(p.v, v, sizeof v) != 0) {
+                    std::memcpy(p.v, v, sizeof v);
+                    p.text.clear();
+                    const std::array<fio::FItem, 4> items{v[0], v[1], v[2], v[3]};
+                    fio::format_append(p.text, "(4(1X,G16.9))", items);
+                }
+                line.resize(head);
+                line += p.text;
+                units().write_line(unit, line);
+            }
         }
     }
     t_last_xc() = tt;
