@@ -430,4 +430,38 @@ TEST_F(ResultFiles, GeometryBlocksFollowTheOutputMode) {
     }
 }
 
+// Each block of the geometry file shows the points as they are at its
+// time: a block after the bed, a station and a placement changed shows the
+// new values, the block before keeps the old ones.
+TEST_F(ResultFiles, GeometryBlocksShowThePointsOfTheirTime) {
+    ModelState& s = state();
+    s.out_mode = 2;
+    output(0, 0.0);
+    s.bottom(3, 2) -= 0.5;
+    s.crosloc(5, 6) = 41.25;
+    s.x_gis(1, 5) += 7.0;
+    output(1, 2.5);
+    output(2, 5.0);
+
+    const auto lines = data(2);
+    ASSERT_EQ(lines.size(), 75u);
+    const std::array<double, 5> sta{0, 10, 14, 30, 40};
+    const std::array<double, 5> bed{6, 3, 1, 2, 6};
+    std::size_t line = 0;
+    for (int block = 0; block < 3; ++block)
+        for (int r = 1; r <= 2; ++r)
+            for (int i = s.locriv(r); i < s.locriv(r) + s.nsta(r); ++i)
+                for (int k = 1; k <= 5; ++k, ++line) {
+                    const bool later = block > 0;
+                    double st = sta[std::size_t(k - 1)], z = bed[std::size_t(k - 1)] + 0.1 * i;
+                    double x = 1000.0 * i + k;
+                    if (later && i == 2 && k == 3) z -= 0.5;
+                    if (later && i == 6 && k == 5) st = 41.25;
+                    if (later && i == 5 && k == 1) x += 7.0;
+                    expect_values(numbers(lines[line]),
+                                  {2.5 * block, double(r), double(i), st, z, x, -250.5 * k},
+                                  "block " + std::to_string(block) + ", line " + std::to_string(line));
+                }
+}
+
 }  // namespace
