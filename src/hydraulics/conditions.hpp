@@ -101,6 +101,17 @@ struct UnsteadyRow {
     bool lateral = false;  // withdrawn beside the river, no row of its own
 };
 
+// Runs body(coef) on a copy of the structure's slots in use, then puts them
+// back into the record that keeps its state, when there is one.
+template <class Body>
+void on_slot_copy(const UnsteadyRowCall& c, Body&& body) {
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = c.rec.coef(k);
+    body(coef);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+}
+
 // The relations of one type; an empty one is not available for it.
 struct ConditionRelations {
     Relation (*step_stage)(const StepStageCall&) = nullptr;

@@ -297,14 +297,12 @@ void gate_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const series_type& rec = c.rec;
     const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
     const hyd_prop& pd = c.g.xc_prop(c.i)(4);
-    FFixed<double, 180> coef{};
-    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
     double zu = pu.z;
     row.qb = pd.q;
-    gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
-               c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
-    if (c.state_rec)
-        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+    on_slot_copy(c, [&](FFixed<double, 180>& coef) {
+        gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
+                   c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
+    });
     // Per unit of area; no width, no finite slope.
     row.d1 = pu.topw > 0.0 ? row.d1 / pu.topw : 0.0;
     row.d2 = pd.topw > 0.0 ? row.d2 / pd.topw : 0.0;
