@@ -64,7 +64,8 @@ public:
     void text_record(std::string_view key, std::string& text, int len) {
         text.assign(static_cast<std::size_t>(len), ' ');
         next();
-        const int ios = fio::list_read_finite(data_part(line_), fio::fixed_char(text, text.size()));
+        const int ios =
+            fio::list_read_finite(data_part(line_), fio::fixed_char(text, text.size()));
         write_echo(fio::format("(i7,3x,a3,3x,a)", lineno_, this->key(), trim_right(text)));
         data_err_num(key, 1, nitems_, ios, line_, lineno_, echo_);
     }
