@@ -10,6 +10,8 @@
 // itself and never asks relations() about bc_code::junction.
 #pragma once
 
+#include <optional>
+
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/unsteady_rows.hpp"
@@ -25,6 +27,16 @@ enum class Relation {
     steady_refused,  // a lateral structure, or a flow condition downstream,
                      // which steady flow cannot take
 };
+
+// The steady relation of a weir or gate of kind other than 0 (inline): a
+// lateral one (kind 1) is refused by the steady solution (isolve below 2),
+// and otherwise, like any other kind, left to the energy equation.  Empty
+// for an inline structure, which sets the stage by its own relation.
+inline std::optional<Relation> not_inline_relation(int kind, int isolve) {
+    if (kind == 1 && isolve < 2) return Relation::steady_refused;
+    if (kind != 0) return Relation::energy;
+    return std::nullopt;
+}
 
 // Standard step: the upstream water surface that the internal condition of
 // section i sets, into u(4).z.  d is section i + 1.

@@ -266,8 +266,7 @@ namespace {
 Relation gate_step(const StepStageCall& c) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(gate_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     hyd_prop& U = c.u(4);
     const hyd_prop& D = c.d(4);
     c.geo.locate(c.i, c.u);
@@ -282,8 +281,7 @@ Relation gate_step(const StepStageCall& c) {
 Relation gate_network(const NetworkRowCall& c, NetworkRow& row) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(gate_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     double zs = c.A.z, q = c.A.q, dq_dzu = 0.0, dq_dzd = 0.0;
     gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, c.B.z, c.A.vel, c.B.vel, c.tt, q, dq_dzu,
                dq_dzd, 1);
