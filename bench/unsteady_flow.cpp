@@ -187,7 +187,8 @@ struct Model : UnsteadyArrays {
     }
 };
 
-void run(benchmark::State& st, const std::string& text) {
+// Steps of the model of text, per_iteration of them in each timed iteration.
+void run(benchmark::State& st, const std::string& text, int per_iteration) {
     Model m(text);
     const ModelState& s = state();
     int sections = 0;
@@ -199,13 +200,13 @@ void run(benchmark::State& st, const std::string& text) {
     int failed = 0;
     const long before = allocation_count();
     for (auto _ : st) {
-        for (int n = 0; n < kSteps; ++n) {
+        for (int n = 0; n < per_iteration; ++n) {
             if (m.step(tt) != 0) ++failed;
             tt += dt;
         }
     }
     const long allocs = allocation_count() - before;
-    const double steps = static_cast<double>(st.iterations()) * kSteps;
+    const double steps = static_cast<double>(st.iterations()) * per_iteration;
     st.counters["sections"] = sections;
     st.counters["per_section_step"] = benchmark::Counter(
         steps * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -214,31 +215,9 @@ void run(benchmark::State& st, const std::string& text) {
 }
 
 // One step per iteration, as many as the timing needs.
-void run_steps(benchmark::State& st, const std::string& text) {
-    Model m(text);
-    const ModelState& s = state();
-    int sections = 0;
-    for (int r = 1; r <= s.nriv; ++r) sections += s.nsta(r);
-    const double dt = s.dth_dt(1);
-    double tt = 0.0;
-    m.step(tt);  // the first step sizes the storage
-    tt += dt;
-    int failed = 0;
-    const long before = allocation_count();
-    for (auto _ : st) {
-        if (m.step(tt) != 0) ++failed;
-        tt += dt;
-    }
-    const long allocs = allocation_count() - before;
-    const double steps = static_cast<double>(st.iterations());
-    st.counters["sections"] = sections;
-    st.counters["per_section_step"] = benchmark::Counter(
-        steps * sections, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    st.counters["failed_steps"] = failed;
-    report_allocations(st, "allocs_per_step", allocs, steps, "unsteady_flow allocated");
-}
+void run_steps(benchmark::State& st, const std::string& text) { run(st, text, 1); }
 
-void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input()); }
+void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input(), kSteps); }
 void BM_scaling_river(benchmark::State& st) {
     run_steps(st, single_river_of(static_cast<int>(st.range(0))));
 }
@@ -248,7 +227,7 @@ void BM_scaling_y_junction(benchmark::State& st) {
 void BM_scaling_loop(benchmark::State& st) {
     run_steps(st, loop_of(static_cast<int>(st.range(0))));
 }
-void BM_unsteady_network(benchmark::State& st) { run(st, network_input()); }
+void BM_unsteady_network(benchmark::State& st) { run(st, network_input(), kSteps); }
 
 BENCHMARK(BM_unsteady_river)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unsteady_network)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -264,9 +264,8 @@ void areas_and_centroids(VegLibrary& L, const std::string& name) {
         polygon_type& p = L.ENpg[i];
         double a = 0.0, sx = 0.0, sy = 0.0;
         for (int k = 0; k < p.num_parts; ++k) {
-            const int first = p.part[static_cast<std::size_t>(k)];
-            const int last = k + 1 < p.num_parts ? p.part[static_cast<std::size_t>(k + 1)] - 1
-                                                 : p.num_points;
+            const int first = p.part_first(k);
+            const int last = p.part_last(k);
             for (int j = first; j < last; ++j) {
                 const double x0 = p.x[static_cast<std::size_t>(j - 1)];
                 const double y0 = p.y[static_cast<std::size_t>(j - 1)];

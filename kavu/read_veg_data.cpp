@@ -59,6 +59,17 @@ public:
         check_items(key, nexp, body, std::forward<A>(a)...);
     }
 
+    // The next line as a record of key holding one text of len characters,
+    // read into text (blank-padded) and echoed without trailing blanks.
+    void text_record(std::string_view key, std::string& text, int len) {
+        text.assign(static_cast<std::size_t>(len), ' ');
+        next();
+        const int ios =
+            fio::list_read_finite(data_part(line_), fio::fixed_char(text, text.size()));
+        write_echo(fio::format("(i7,3x,a3,3x,a)", lineno_, this->key(), trim_right(text)));
+        data_err_num(key, 1, nitems_, ios, line_, lineno_, echo_);
+    }
+
     // Reads n reals of the current line into row, echoes them with desc
     // and checks the record.
     void real_row(std::string_view key, int n, std::string_view desc, std::vector<double>& row) {
@@ -386,24 +397,8 @@ void read_vegData(int unit_in, int unit_echo, double& dt_veg, double& dt_veg_out
     } else {
         rd.step_back();
     }
-    L.veg_shapefile.assign(220, ' ');
-    rd.next();
-    {
-        const int ios = zephra::fio::list_read_finite(data_part(rd.line()),
-                                                      fio::fixed_char(L.veg_shapefile, 220));
-        rd.write_echo(fio::format("(i7,3x,a3,3x,a)", rd.lineno(), rd.key(),
-                                  trim_right(L.veg_shapefile)));
-        data_err_num("VIN", 1, rd.nitems(), ios, rd.line(), rd.lineno(), unit_echo);
-    }
-    L.veg_shape_field.assign(30, ' ');
-    rd.next();
-    {
-        const int ios = zephra::fio::list_read_finite(data_part(rd.line()),
-                                                      fio::fixed_char(L.veg_shape_field, 30));
-        rd.write_echo(fio::format("(i7,3x,a3,3x,a)", rd.lineno(), rd.key(),
-                                  trim_right(L.veg_shape_field)));
-        data_err_num("VIT", 1, rd.nitems(), ios, rd.line(), rd.lineno(), unit_echo);
-    }
+    rd.text_record("VIN", L.veg_shapefile, 220);
+    rd.text_record("VIT", L.veg_shape_field, 30);
     L.veg_shape_field = to_upper(L.veg_shape_field);
 
     read_viv_rows(rd, L);

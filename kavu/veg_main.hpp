@@ -129,6 +129,14 @@ struct polygon_type {
     double mmin = 0.0, mmax = 0.0;
     std::vector<double> m;
     std::string code;  // up to 30 characters
+
+    // First and last point (1-based) of part k (from 0).  A part's ring
+    // repeats its first point as its last, so its edges join points j and
+    // j + 1 for j from the first to the last but one.
+    std::int32_t part_first(int k) const { return part[static_cast<std::size_t>(k)]; }
+    std::int32_t part_last(int k) const {
+        return k + 1 < num_parts ? part[static_cast<std::size_t>(k + 1)] - 1 : num_points;
+    }
 };
 
 inline constexpr std::int32_t kLiving = -1;

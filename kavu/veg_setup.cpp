@@ -66,9 +66,8 @@ int station_location(const VegLibrary& L, double x, double y) {
         if (x < g.xmin || x > g.xmax || y < g.ymin || y > g.ymax) continue;
         int crossings = 0;
         for (int part = 0; part < g.num_parts; ++part) {
-            const int first = g.part[static_cast<std::size_t>(part)];
-            const int last = part + 1 < g.num_parts ? g.part[static_cast<std::size_t>(part + 1)] - 1
-                                                    : g.num_points;
+            const int first = g.part_first(part);
+            const int last = g.part_last(part);
             for (int v = first; v < last; ++v) {
                 const double x1 = g.x[static_cast<std::size_t>(v - 1)];
                 const double y1 = g.y[static_cast<std::size_t>(v - 1)];

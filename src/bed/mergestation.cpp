@@ -47,6 +47,22 @@ void copy_row(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& e
     }
 }
 
+// The k in first..last of the smallest score(k), the first of equal ones;
+// 1 when none scores below 1e10.
+template <class Score>
+int least_score(int first, int last, Score&& score) {
+    double dmin = 1e10;
+    int kmin = 1;
+    for (int k = first; k <= last; ++k) {
+        const double d = score(k);
+        if (d < dmin) {
+            dmin = d;
+            kmin = k;
+        }
+    }
+    return kmin;
+}
+
 }  // namespace
 
 void mergestation(double dz1, ClassCVec p1, ClassCVec eta1, double& dz2, ClassVec p2, ClassVec eta2,
@@ -99,33 +115,26 @@ void remove_layer(int n, FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<do
 void filter_layers(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el,
                    double /*unused*/, int ld, int& count, int nf, int& ierr, int nmax) {
     if (count <= nmax) return;
-    double dmin = 1e10;
-    int kmin = 1;
-    for (int k = 1; k <= count - 2; ++k) {
+    // The layer whose gradation differs least from the next one's.
+    const int kmin = least_score(1, count - 2, [&](int k) {
         double d = 0.0;
         for (int m = 1; m <= nf; ++m) d += std::abs(pl(k + 1, m) - pl(k, m));
-        if (d < dmin) {
-            dmin = d;
-            kmin = k;
-        }
-    }
+        return d;
+    });
     remove_layer(kmin, zl, pl, el, ld, count, nf, ierr);
 }
 
 void filter_layers_line(FArray<double, 1>& zl, FArray<double, 2>& pl, FArray<double, 2>& el,
                         double /*unused*/, int ld, int& count, int nf, int& ierr, int nmax) {
     if (count <= nmax) return;
-    double dmin = 1e10;
-    int kmin = 1;
-    for (int k = 2; k <= count - 2; ++k) {
+    // The layer nearest the line through its neighbours, summed over the
+    // classes.
+    const int kmin = least_score(2, count - 2, [&](int k) {
         double score = 0.0;
         for (int m = 1; m <= nf; ++m)
             score += pdis({zl(k - 1), pl(k - 1, m)}, {zl(k + 1), pl(k + 1, m)}, {zl(k), pl(k, m)});
-        if (score < dmin) {
-            dmin = score;
-            kmin = k;
-        }
-    }
+        return score;
+    });
     remove_layer(kmin, zl, pl, el, ld, count, nf, ierr);
 }
 

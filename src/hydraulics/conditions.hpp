@@ -10,6 +10,8 @@
 // itself and never asks relations() about bc_code::junction.
 #pragma once
 
+#include <optional>
+
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/unsteady_rows.hpp"
@@ -25,6 +27,16 @@ enum class Relation {
     steady_refused,  // a lateral structure, or a flow condition downstream,
                      // which steady flow cannot take
 };
+
+// The steady relation of a weir or gate of kind other than 0 (inline): a
+// lateral one (kind 1) is refused by the steady solution (isolve below 2),
+// and otherwise, like any other kind, left to the energy equation.  Empty
+// for an inline structure, which sets the stage by its own relation.
+inline std::optional<Relation> not_inline_relation(int kind, int isolve) {
+    if (kind == 1 && isolve < 2) return Relation::steady_refused;
+    if (kind != 0) return Relation::energy;
+    return std::nullopt;
+}
 
 // Standard step: the upstream water surface that the internal condition of
 // section i sets, into u(4).z.  d is section i + 1.
@@ -100,6 +112,17 @@ struct UnsteadyRow {
     double d2 = 0.0;
     bool lateral = false;  // withdrawn beside the river, no row of its own
 };
+
+// Runs body(coef) on a copy of the structure's slots in use, then puts them
+// back into the record that keeps its state, when there is one.
+template <class Body>
+void on_slot_copy(const UnsteadyRowCall& c, Body&& body) {
+    FFixed<double, 180> coef{};
+    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = c.rec.coef(k);
+    body(coef);
+    if (c.state_rec)
+        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+}
 
 // The relations of one type; an empty one is not available for it.
 struct ConditionRelations {

@@ -293,13 +293,11 @@ void breach_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const series_type& rec = c.rec;
     const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
     const hyd_prop& pd = c.g.xc_prop(c.i)(4);
-    FFixed<double, 180> coef{};
-    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
-    dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw, pd.z,
-              pd.area, pd.topw, row.qb, row.d1, row.d2, c.g.dt, c.g.tt, c.g.geo.idebug,
-              c.g.l_si_units);
-    if (c.state_rec)
-        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+    on_slot_copy(c, [&](FFixed<double, 180>& coef) {
+        dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw, pd.z,
+                  pd.area, pd.topw, row.qb, row.d1, row.d2, c.g.dt, c.g.tt, c.g.geo.idebug,
+                  c.g.l_si_units);
+    });
 }
 
 }  // namespace

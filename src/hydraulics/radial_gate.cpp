@@ -266,8 +266,7 @@ namespace {
 Relation gate_step(const StepStageCall& c) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(gate_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     hyd_prop& U = c.u(4);
     const hyd_prop& D = c.d(4);
     c.geo.locate(c.i, c.u);
@@ -282,8 +281,7 @@ Relation gate_step(const StepStageCall& c) {
 Relation gate_network(const NetworkRowCall& c, NetworkRow& row) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(gate_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     double zs = c.A.z, q = c.A.q, dq_dzu = 0.0, dq_dzd = 0.0;
     gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, zs, c.B.z, c.A.vel, c.B.vel, c.tt, q, dq_dzu,
                dq_dzd, 1);
@@ -297,14 +295,12 @@ void gate_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const series_type& rec = c.rec;
     const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
     const hyd_prop& pd = c.g.xc_prop(c.i)(4);
-    FFixed<double, 180> coef{};
-    for (int k = 1; k <= coef_slots_in_use; ++k) coef(k) = rec.coef(k);
     double zu = pu.z;
     row.qb = pd.q;
-    gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
-               c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
-    if (c.state_rec)
-        for (int k = 1; k <= coef_slots_in_use; ++k) c.state_rec->coef(k) = coef(k);
+    on_slot_copy(c, [&](FFixed<double, 180>& coef) {
+        gateRadial(coef, rec.xtab, rec.ytab, rec.npts, zu, pd.z, c.w.V(c.i - 1), c.w.V(c.i),
+                   c.g.tt - c.g.dt, row.qb, row.d1, row.d2, c.g.isolve);
+    });
     // Per unit of area; no width, no finite slope.
     row.d1 = pu.topw > 0.0 ? row.d1 / pu.topw : 0.0;
     row.d2 = pd.topw > 0.0 ? row.d2 / pd.topw : 0.0;

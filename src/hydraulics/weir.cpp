@@ -113,8 +113,7 @@ namespace {
 Relation weir_step(const StepStageCall& c) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(weir_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     hyd_prop& U = c.u(4);
     const hyd_prop& D = c.d(4);
     weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
@@ -125,8 +124,7 @@ Relation weir_step(const StepStageCall& c) {
 Relation weir_network(const NetworkRowCall& c, NetworkRow& row) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(weir_slot::kind));
-    if (flag == 1 && c.isolve < 2) return Relation::steady_refused;
-    if (flag != 0) return Relation::energy;
+    if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     double zs = c.A.z;
     weir_z(bc.coef(weir_slot::crest), bc.coef(weir_slot::coefficient),
            bc.coef(weir_slot::length), zs, c.B.z, c.B.vel, c.A.q, flag);

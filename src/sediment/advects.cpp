@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 
-#include "hydraulics/thompson.hpp"
-#include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "model/run_scratch.hpp"
 #include "sediment/calcu_coeff.hpp"
-#include "sediment/sip2d.hpp"
+#include "sediment/tube_system.hpp"
 
 namespace zephra {
 
@@ -78,27 +75,8 @@ void advects(Grid<double> conc, Grid<const double> pconc, Grid<const double> pn_
             const int nt = nstube(r);
             for (int j = 1; j <= nt; ++j)
                 for (int i = first; i <= last; ++i) old(i, j) = conc(i, j);
-            if (transverse_flow(r) != 0 && nt > 1) {
-                double rsm = 0.0;
-                int status = 0;
-                sip2d(first, last, 1, nt, ae, aw, an, as, ap, b, conc, 1.0, rsm, nxc, maxtube,
-                      status);
-                if (status != 0)
-                    err_sub("advects",
-                            "the two-dimensional solve did not converge; residual ratio, river = ",
-                            0, 2, rsm, r);
-            } else if (last >= first) {
-                const std::size_t n = static_cast<std::size_t>(nxc);
-                for (int j = 1; j <= nt; ++j) {
-                    int status = 0;
-                    thompson(std::span<const double>(aw.column(j), n),
-                             std::span<const double>(ap.column(j), n),
-                             std::span<const double>(ae.column(j), n),
-                             std::span<const double>(b.column(j), n),
-                             std::span<double>(conc.column(j), n), first, last, nxc, status);
-                    if (status == 2) err_sub("advects", "thompson aglorithm failed", -1);
-                }
-            }
+            solve_tube_system("advects", "thompson aglorithm failed", r, first, last, nt,
+                              transverse_flow(r) != 0, ae, aw, an, as, ap, b, conc, nxc, maxtube);
             for (int j = 1; j <= nt; ++j)
                 for (int i = first; i <= last; ++i)
                     change = std::max(change, std::abs(conc(i, j) - old(i, j)));

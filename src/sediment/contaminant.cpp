@@ -5,7 +5,6 @@
 #include <span>
 
 #include "console/console.hpp"
-#include "hydraulics/thompson.hpp"
 #include "model/bc_interp.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
@@ -13,7 +12,7 @@
 #include "sediment/calcu_coeff.hpp"
 #include "sediment/grid.hpp"
 #include "sediment/laterals.hpp"
-#include "sediment/sip2d.hpp"
+#include "sediment/tube_system.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -169,27 +168,9 @@ void contaminant(const FArray<hyd_prop4, 1>& pxc_prop, const FArray<hyd_prop4, 1
                     w.ap(i, j) += w.sink(i, j);
                 }
             }
-            if (s.transverse_flow(r) != 0 && nt > 1) {
-                double rsm = 0.0;
-                int status = 0;
-                sip2d(first, last, 1, nt, grid(w.ae), grid(w.aw), grid(w.an), grid(w.as),
-                      grid(w.ap), grid(w.b), C, 1.0, rsm, nxc, maxtube, status);
-                if (status != 0)
-                    err_sub("contaminant",
-                            "the two-dimensional solve did not converge; residual ratio, river = ",
-                            0, 2, rsm, r);
-            } else if (last >= first) {
-                const std::size_t n = static_cast<std::size_t>(nxc);
-                for (int j = 1; j <= nt; ++j) {
-                    int status = 0;
-                    thompson(std::span<const double>(&w.aw(1, j), n),
-                             std::span<const double>(&w.ap(1, j), n),
-                             std::span<const double>(&w.ae(1, j), n),
-                             std::span<const double>(&w.b(1, j), n),
-                             std::span<double>(C.column(j), n), first, last, nxc, status);
-                    if (status == 2) err_sub("contaminant", "thompson failed", -1);
-                }
-            }
+            solve_tube_system("contaminant", "thompson failed", r, first, last, nt,
+                              s.transverse_flow(r) != 0, grid(w.ae), grid(w.aw), grid(w.an),
+                              grid(w.as), grid(w.ap), grid(w.b), C, nxc, maxtube);
         }
     }
     s.tox_first = 1;

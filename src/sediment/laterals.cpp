@@ -35,22 +35,31 @@ void spread(std::span<const double> x, int first, int last, double xlo, double x
     auto add = [&](int i, double len) {
         for (int m = 1; m <= n; ++m) out(i, m) += std::abs(len) * L(m);
     };
+    // The part of the reach from xlo up to top, with top in the upper half
+    // (xm, a] of the interval [b, a] between sections i and i + 1: above xm
+    // it goes to section i, below xm (down to b) to section i + 1.  False
+    // when xlo lies above a.
+    auto add_from_upper_half = [&](int i, double top, double a, double b, double xm) {
+        if (xm < xlo && xlo <= a) {
+            add(i, top - xlo);
+        } else if (b < xlo && xlo <= xm) {
+            add(i, top - xm);
+            add(i + 1, xm - xlo);
+        } else if (xlo <= b) {
+            add(i, top - xm);
+            add(i + 1, xm - b);
+        } else {
+            return false;
+        }
+        return true;
+    };
     for (int i = first; i <= last - 1; ++i) {
         const double a = x[static_cast<std::size_t>(i - 1)];
         const double b = x[static_cast<std::size_t>(i)];
         const double xm = (a + b) / 2;
         if (xm < xhi && xhi <= a) {
-            if (xm < xlo && xlo <= a) {
-                add(i, xhi - xlo);
-            } else if (b < xlo && xlo <= xm) {
-                add(i, xhi - xm);
-                add(i + 1, xm - xlo);
-            } else if (xlo <= b) {
-                add(i, xhi - xm);
-                add(i + 1, xm - b);
-            } else {
+            if (!add_from_upper_half(i, xhi, a, b, xm))
                 err_sub(tag, "could not locate lateral sediment inflow, x1", 0);
-            }
         } else if (b < xhi && xhi <= xm) {
             if (b < xlo && xlo <= xm) {
                 add(i + 1, xhi - xlo);
@@ -60,15 +69,7 @@ void spread(std::span<const double> x, int first, int last, double xlo, double x
                 err_sub(tag, "could not locate lateral sediment inflow, x2", 0);
             }
         } else if (a <= xhi && xlo <= a) {
-            if (xm < xlo && xlo <= a) {
-                add(i, a - xlo);
-            } else if (b < xlo && xlo <= xm) {
-                add(i, a - xm);
-                add(i + 1, xm - xlo);
-            } else if (xlo <= b) {
-                add(i, a - xm);
-                add(i + 1, xm - b);
-            } else {
+            if (!add_from_upper_half(i, a, a, b, xm)) {
                 screen_line(fio::list_write(a, b, xm, xhi, xlo));
                 err_sub(tag, "could not locate lateral sediment inflow, x3", 0);
             }

@@ -26,10 +26,8 @@ void read_adaptation(RecordReader& rd, SedInput& si) {
     s.transverse_diffusion(r) = 0;
 
     const std::string key = "SAT";
-    rd.set_key(key);
-    int m = 8;
     HelpSources src;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m, &src);
+    read_group(rd, si, key, 8, &src);
 
     for (int i = si.first; i <= si.last; ++i) {
         sed_parm_record& p = s.sed_parm(i);

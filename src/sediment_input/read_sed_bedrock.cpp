@@ -76,9 +76,7 @@ void read_bedrock(RecordReader& rd, SedInput& si) {
     if (!any_points) return;
 
     // Scour parameters.
-    rd.set_key("RSH");
-    int m = 5;
-    read_help(rd, "RSH", si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m);
+    read_group(rd, si, "RSH", 5);
     for (int i = si.first; i <= si.last; ++i) {
         bed_rock_record& b = s.bed_rock(i);
         b.shear_coef = si.xyz(i, 1);
@@ -94,11 +92,8 @@ void read_bedrock(RecordReader& rd, SedInput& si) {
 
     // Gradation of the scoured material, as fractions or percentages.
     const std::string key = "RPL";
-    rd.set_key(key);
-    m = s.nf;
     HelpSources src;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m,
-              &src);
+    read_group(rd, si, key, s.nf, &src);
     auto sum_of = [](const std::vector<double>& row) {
         double sum = 0.0;
         for (double v : row) sum += v;

@@ -48,11 +48,8 @@ void set_without_fines(SedInput& si) {
 void read_deposition(RecordReader& rd, SedInput& si) {
     ModelState& s = state();
     const std::string key = "CSD";
-    rd.set_key(key);
-    int m = 4;
     HelpSources src;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m,
-              &src);
+    read_group(rd, si, key, 4, &src);
     for (int i = si.first; i <= si.last; ++i) {
         sed_parm_record& p = s.sed_parm(i);
         p.tau_dep_full = si.xyz(i, 1);
@@ -73,10 +70,8 @@ void read_erosion(RecordReader& rd, SedInput& si) {
     ModelState& s = state();
     const int r = si.r;
     const std::string key = "CER";
-    rd.set_key(key);
-    int m = 0;
     HelpSources src;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m, &src);
+    const int m = read_group(rd, si, key, 0, &src);
     if (m == 4) {
         for (int i = si.first; i <= si.last; ++i) {
             sed_parm_record& p = s.sed_parm(i);
@@ -195,10 +190,8 @@ void read_consolidation(RecordReader& rd, SedInput& si) {
 void read_layer_density(RecordReader& rd, SedInput& si) {
     ModelState& s = state();
     const std::string key = "CDI";
-    rd.set_key(key);
     const int n = s.nlay(si.first);
-    int m = n;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m);
+    read_group(rd, si, key, n);
     for (int k = 1; k <= n; ++k)
         for (int i = si.first; i <= si.last; ++i) s.densityClay0(i, k) = si.xyz(i, k);
     units().write_line(rd.unit_echo(),

@@ -36,25 +36,6 @@ struct SourceTables {
           rd.lineno());
 }
 
-// Reads the rows of key that follow, at least one; for each row n (from 1)
-// row(n) reads and checks it while its line is current.  The first line
-// with another key is stepped back over.  Returns the number of rows.
-template <class Row>
-int read_rows(RecordReader& rd, const std::string& key, int nexp, Row&& row) {
-    int n = 0;
-    for (;;) {
-        rd.next();
-        if (!rd.is(key)) break;
-        rd.set_key(key);
-        check_record(rd, key, nexp);
-        ++n;
-        row(n);
-    }
-    if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
-    rd.step_back();
-    return n;
-}
-
 // LS5 rows: time, the load of every class and of every dissolved substance.
 void read_class_loads(RecordReader& rd, int k, int r) {
     ModelState& s = state();
@@ -68,9 +49,7 @@ void read_class_loads(RecordReader& rd, int k, int r) {
         for (int c = 1; c <= s.ncontam; ++c) targets.push_back(&s.st5(j, c, k, r));
         read_values(rd, targets);
         if (j > 1 && s.t4(j - 1, k, r) >= s.t4(j, k, r)) not_ascending(rd, key);
-        row.clear();
-        for (double* t : targets) row.push_back(*t);
-        echo_row(rd, "g14.6", row);
+        echo_targets(rd, "g14.6", targets, row);
     });
     s.nqs(k, r) = n;
     const double f = ton_to_volume();
@@ -133,9 +112,7 @@ void read_lateral_gradation(RecordReader& rd, SourceTables& tab) {
         targets.assign(1, &tab.lss_q[i - 1]);
         for (int m = 1; m <= s.nf; ++m) targets.push_back(&tab.lss_frac(i, m));
         read_values(rd, targets);
-        row.clear();
-        for (double* t : targets) row.push_back(*t);
-        echo_row(rd, "f12.4", row);
+        echo_targets(rd, "f12.4", targets, row);
 
         double sum = 0.0;
         for (int m = 1; m <= s.nf; ++m) sum += tab.lss_frac(i, m);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flow_input/commchk.hpp"
+#include "flow_input/read_help.hpp"
 #include "flow_input/record_reader.hpp"
 #include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
@@ -124,6 +125,42 @@ inline void echo_row(const RecordReader& rd, std::string_view desc,
     rd.echo(n + d + ":/(15x," + n + d + ")", values);
 }
 
+// The values just read into targets, echoed as a row by echo_row; row is
+// the caller's scratch, reused from one record to the next.
+inline void echo_targets(const RecordReader& rd, std::string_view desc,
+                         std::span<double* const> targets, std::vector<double>& row) {
+    row.clear();
+    for (const double* t : targets) row.push_back(*t);
+    echo_row(rd, desc, row);
+}
+
+// Reads the rows of key that follow, at least one.  For each row n (from
+// 1) first(n) runs, the item count is checked against nexp, then row(n)
+// reads and checks the row while its line is current.  The first line with
+// another key is stepped back over.  Returns the number of rows.
+template <class First, class Row>
+int read_rows(RecordReader& rd, const std::string& key, int nexp, First&& first, Row&& row) {
+    int n = 0;
+    for (;;) {
+        rd.next();
+        if (!rd.is(key)) break;
+        rd.set_key(key);
+        ++n;
+        first(n);
+        check_record(rd, key, nexp);
+        row(n);
+    }
+    if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
+    rd.step_back();
+    return n;
+}
+
+// The rows of key as above, the item count checked first.
+template <class Row>
+int read_rows(RecordReader& rd, const std::string& key, int nexp, Row&& row) {
+    return read_rows(rd, key, nexp, [](int) {}, std::forward<Row>(row));
+}
+
 // Echo of a record without values: the line number and the key.
 inline void echo_key(const RecordReader& rd) {
     units().write_line(rd.unit_echo(), fio::format("(i7,3x,a)", rd.lineno(), rd.record_key()));
@@ -134,6 +171,19 @@ inline void echo_key(const RecordReader& rd) {
 // both bounds excluded.
 inline bool in_band(double sum, float lo1, float hi1, double lo100, double hi100) {
     return (sum > double{lo1} && sum < double{hi1}) || (sum > lo100 && sum < hi100);
+}
+
+// The per-section group of key for the sections of river si.r, into
+// si.xyz: m values per section, or with m 0 as many as the records give.
+// Returns the count read; sources, when given, receives where each row
+// came from.
+inline int read_group(RecordReader& rd, SedInput& si, const std::string& key, int m,
+                      HelpSources* sources = nullptr) {
+    const ModelState& s = state();
+    rd.set_key(key);
+    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m,
+              sources);
+    return m;
 }
 
 // Volume of solids per second of one ton per day.

@@ -43,16 +43,14 @@ void read_adjustment_limits(RecordReader& rd, SedInput& si) {
     if (!(rd.is("FI0") || rd.is("FI1") || rd.is("FI2")))
         data_err(rd.record_key(), rd.line(), rd.lineno(), rd.unit_echo());
     const std::string key = find_limit_form(rd);
-    int m = key == "FIM" ? 6 : key == "FIW" ? 8 : 4;
+    const int m = key == "FIM" ? 6 : key == "FIW" ? 8 : 4;
     if (key != "FIW")
         for (int i = si.first; i <= si.last; ++i) {
             s.sed_parm(i).er_width_a = -1.0;
             s.sed_parm(i).er_width_b = 0.0;
         }
-    rd.set_key(key);
     HelpSources src;
-    read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m,
-              &src);
+    read_group(rd, si, key, m, &src);
 
     if (key == "FIW") {
         for (int i = si.first; i <= si.last; ++i) {

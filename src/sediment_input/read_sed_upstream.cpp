@@ -17,26 +17,16 @@ namespace {
 // discharge or time) and ncol - 1 loads per row, at least one row.
 void read_load_table(RecordReader& rd, int r, const std::string& key, int ncol) {
     ModelState& s = state();
-    int n = 0;
     std::vector<double*> targets;
     std::vector<double> row;
-    for (;;) {
-        rd.next();
-        if (!rd.is(key)) break;
-        rd.set_key(key);
-        check_record(rd, key, ncol);
-        ++n;
-        if (n > s.maxnts)
+    const int n = read_rows(rd, key, ncol, [&](int j) {
+        if (j > s.maxnts)
             fatal(message("too many ", key, " records, increase maxnts, line: "), rd.lineno());
-        targets.assign(1, &s.tin(n, r));
-        for (int m = 1; m < ncol; ++m) targets.push_back(&s.qsi(n, m, r));
+        targets.assign(1, &s.tin(j, r));
+        for (int m = 1; m < ncol; ++m) targets.push_back(&s.qsi(j, m, r));
         read_values(rd, targets);
-        row.clear();
-        for (double* t : targets) row.push_back(*t);
-        echo_row(rd, "f12.4", row);
-    }
-    if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
-    rd.step_back();
+        echo_targets(rd, "f12.4", targets, row);
+    });
     s.nts(r) = n;
     const double f = ton_to_volume();
     for (int k = 1; k <= n; ++k)
@@ -48,39 +38,32 @@ void read_load_table(RecordReader& rd, int r, const std::string& key, int ncol) 
 void read_gradation_table(RecordReader& rd, SedInput& si, int r) {
     ModelState& s = state();
     const std::string key = "USS";
-    int n = 0;
     std::vector<double*> targets;
     std::vector<double> row;
-    for (;;) {
-        rd.next();
-        if (!rd.is(key)) break;
-        rd.set_key(key);
-        ++n;
+    // A row beyond the table's room is refused before its items are counted.
+    const auto room = [&](int n) {
         if (n > kMaxTableRows)
             fatal(message("ERROR: too many ", key, " records limit number of USS records to ",
                           kMaxTableRows, " for each river"),
                   rd.lineno());
-        check_record(rd, key, s.nf + 1);
-        targets.assign(1, &si.qicTmp(n, r));
-        for (int m = 1; m <= s.nf; ++m) targets.push_back(&si.pisedTmp(n, m, r));
+    };
+    const int n = read_rows(rd, key, s.nf + 1, room, [&](int j) {
+        targets.assign(1, &si.qicTmp(j, r));
+        for (int m = 1; m <= s.nf; ++m) targets.push_back(&si.pisedTmp(j, m, r));
         read_values(rd, targets);
-        row.clear();
-        for (double* t : targets) row.push_back(*t);
-        echo_row(rd, "f12.4", row);
+        echo_targets(rd, "f12.4", targets, row);
 
         double sum = 0.0;
-        for (int m = 1; m <= s.nf; ++m) sum += si.pisedTmp(n, m, r);
+        for (int m = 1; m <= s.nf; ++m) sum += si.pisedTmp(j, m, r);
         if (!in_band(sum, 0.98f, 1.02f, 98.0, 102.0))
             fatal(message("Improper fraction designation in record USS, line:"), rd.lineno());
-        for (int m = 1; m <= s.nf; ++m) si.pisedTmp(n, m, r) /= sum;
+        for (int m = 1; m <= s.nf; ++m) si.pisedTmp(j, m, r) /= sum;
         // The split interpolates between rows by discharge.
-        if (n > 1 && si.qicTmp(n, r) < si.qicTmp(n - 1, r))
+        if (j > 1 && si.qicTmp(j, r) < si.qicTmp(j - 1, r))
             fatal(message("discharges must be given in ascending order, record: ", key,
                           ", line:"),
                   rd.lineno());
-    }
-    if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
-    rd.step_back();
+    });
     s.maxdisch = std::max(s.maxdisch, n);
     s.ndisch(r) = n;
     for (int m = 1; m <= s.nf; ++m) {
@@ -159,27 +142,17 @@ void read_dissolved_upstream(RecordReader& rd, SedInput& si) {
         echo_key(rd);
     } else if (s.kut(r) == 5) {
         const std::string key = "UT5";
-        int n = 0;
         std::vector<double*> targets;
         std::vector<double> row;
-        for (;;) {
-            rd.next();
-            if (!rd.is(key)) break;
-            rd.set_key(key);
-            check_record(rd, key, s.ncontam + 1);
-            ++n;
-            if (n > s.maxnts)
+        const int n = read_rows(rd, key, s.ncontam + 1, [&](int j) {
+            if (j > s.maxnts)
                 fatal(message("ERROR: too many ", key, " records, increase maxnts, line:"),
                       rd.lineno());
-            targets.assign(1, &s.ttoxin(n, r));
-            for (int c = 1; c <= s.ncontam; ++c) targets.push_back(&s.qti(n, c, r));
+            targets.assign(1, &s.ttoxin(j, r));
+            for (int c = 1; c <= s.ncontam; ++c) targets.push_back(&s.qti(j, c, r));
             read_values(rd, targets);
-            row.clear();
-            for (double* t : targets) row.push_back(*t);
-            echo_row(rd, "f12.4", row);
-        }
-        if (n == 0) data_err(key, rd.line(), rd.lineno(), rd.unit_echo());
-        rd.step_back();
+            echo_targets(rd, "f12.4", targets, row);
+        });
         s.ntt(r) = n;
     } else {
         fatal(message("Improper upstream boundary condition for dissolved subtance, line:"),

@@ -13,6 +13,7 @@
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
+#include "transport/tube_columns.hpp"
 
 namespace zephra {
 
@@ -29,10 +30,7 @@ double& cc_last_update() {
     return c.last_update;
 }
 
-// Class vectors of one tube, gathered without allocating once sized.
-struct ErosionVectors {
-    FArray<double, 2> v;
-};
+struct ErosionVectors;  // owner of the class vectors of erosion_vel_of_state
 
 [[noreturn]] void no_clay_transport() {
     const std::string lines[2] = {fio::list_write("no such clay transport"),
@@ -136,10 +134,10 @@ void erosion_vel_of_state(int i, int j, const hyd_prop& P, std::span<const doubl
     ModelState& s = state();
     const int nf = s.nf;
     // Class vectors of the tube, gathered without allocating.
-    FArray<double, 2>& v = run_scratch().area<ErosionVectors>().v;
-    if (v.extent(1) < nf || v.extent(2) < 4) v.allocate(std::max(nf, 1), 4);
+    TubeColumns<ErosionVectors>& v = tube_columns<ErosionVectors>(nf, 4);
     const auto n = static_cast<std::size_t>(nf);
-    std::span<double> conc{&v(1, 1), n}, pn{&v(1, 2), n}, eta{&v(1, 3), n}, rel{&v(1, 4), n};
+    std::span<double> conc = v.column(1, nf), pn = v.column(2, nf), eta = v.column(3, nf),
+                      rel = v.column(4, nf);
     for (int m = 1; m <= nf; ++m) {
         const auto k = static_cast<std::size_t>(m - 1);
         conc[k] = s.conc(i, j, m);

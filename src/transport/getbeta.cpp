@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "model/run_scratch.hpp"
 #include "model/model_state.hpp"
 #include "support/units.hpp"
+#include "transport/tube_columns.hpp"
 
 namespace zephra {
 
@@ -58,20 +58,17 @@ void getbeta(std::span<double> frac_susp, std::span<double> vel_ratio,
 }
 
 namespace {
-// Class vectors of one tube, gathered without allocating once sized.
-struct GetbetaVectors {
-    FArray<double, 2> v;
-};
+struct GetbetaVectors;  // owner of the class vectors of getbeta_of_state
 }  // namespace
 
 void getbeta_of_state(int i, int j, const hyd_prop& P, std::span<const double> ws,
                       std::span<double> frac_susp, int idebug) {
     ModelState& s = state();
     const int nf = s.nf;
-    FArray<double, 2>& v = run_scratch().area<GetbetaVectors>().v;
-    if (v.extent(1) < nf || v.extent(2) < 4) v.allocate(std::max(nf, 1), 4);
+    TubeColumns<GetbetaVectors>& v = tube_columns<GetbetaVectors>(nf, 4);
     const auto n = static_cast<std::size_t>(nf);
-    std::span<double> pn{&v(1, 1), n}, eta{&v(1, 2), n}, vr{&v(1, 3), n}, cr{&v(1, 4), n};
+    std::span<double> pn = v.column(1, nf), eta = v.column(2, nf), vr = v.column(3, nf),
+                      cr = v.column(4, nf);
     double conc_total = 0.0;
     for (int m = 1; m <= nf; ++m) {
         const auto k = static_cast<std::size_t>(m - 1);

@@ -19,6 +19,18 @@ bool keyword_is(std::string_view ised, std::string_view entry) {
     return true;
 }
 
+int mixture_rule(std::string_view ised, std::string_view prefix) {
+    constexpr std::string_view suffixes = "1234C";
+    char key[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    const std::size_t n = std::min<std::size_t>(prefix.size(), 7);
+    std::copy_n(prefix.begin(), n, key);
+    for (std::size_t k = 0; k < suffixes.size(); ++k) {
+        key[n] = suffixes[k];
+        if (keyword_is(ised, std::string_view(key, 8))) return static_cast<int>(k) + 1;
+    }
+    return 0;
+}
+
 double percentile_diameter(int nf, std::span<const double> frac, double p,
                            std::span<const double> dru, std::span<const double> drl,
                            bool l_si_units) {
@@ -79,13 +91,8 @@ void enghans_parker(std::string_view ised, int nf, std::span<const double> dru,
     for (int k = 0; k < nf; ++k)
         if (d[static_cast<std::size_t>(k)] <= L) Fs += frac[static_cast<std::size_t>(k)];
 
-    int rule = 0;  // 1..4, 5 = C, 6 = A
-    if (keyword_is(ised, "PARKER1")) rule = 1;
-    else if (keyword_is(ised, "PARKER2")) rule = 2;
-    else if (keyword_is(ised, "PARKER3")) rule = 3;
-    else if (keyword_is(ised, "PARKER4")) rule = 4;
-    else if (keyword_is(ised, "PARKERC")) rule = 5;
-    else if (keyword_is(ised, "PARKERA")) rule = 6;
+    int rule = mixture_rule(ised, "PARKER");  // 1..4, 5 = C, 6 = A
+    if (rule == 0 && keyword_is(ised, "PARKERA")) rule = 6;
 
     const double scale = std::sqrt(s.grav) * std::pow(tau / s.gamma_w, 1.5) / sub * B / Q;
     for (int k = 0; k < nf; ++k) {
@@ -98,22 +105,15 @@ void enghans_parker(std::string_view ised, int nf, std::span<const double> dru,
         const double C = G * std::max(11.933, Ei);
         const bool sand = di < L, fine_mix = d50 < L;
         double rate = 0.0;
-        switch (rule) {
-            case 1: rate = fine_mix ? Ei : P; break;
-            case 2: rate = (sand || fine_mix) ? Ei : P; break;
-            case 3: rate = !sand ? P : (fine_mix ? Ei : C); break;
-            case 4: rate = sand ? Ei : P; break;
-            case 5: rate = C; break;
-            case 6: {
-                if (sand) {
-                    const double f = 1.0 / (1.0 + std::exp(-9.53f * (Fs + 0.391f)));
-                    rate = Ei * std::pow(f, 1.5);
-                } else {
-                    rate = P;
-                }
-                break;
+        if (rule == 6) {
+            if (sand) {
+                const double f = 1.0 / (1.0 + std::exp(-9.53f * (Fs + 0.391f)));
+                rate = Ei * std::pow(f, 1.5);
+            } else {
+                rate = P;
             }
-            default: break;
+        } else {
+            rate = mixture_rate(rule, sand, fine_mix, Ei, P, C);
         }
         cap[i] = rate * scale;
     }

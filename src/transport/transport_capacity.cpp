@@ -16,6 +16,7 @@
 #include "support/units.hpp"
 #include "transport/erosion_vel.hpp"
 #include "transport/meyer.hpp"
+#include "transport/tube_columns.hpp"
 #include "transport/transport_equations.hpp"
 
 namespace zephra {
@@ -341,25 +342,7 @@ void transport_capacity(std::string_view ised, int nf, Span coef, Span frac, Spa
 
 namespace {
 
-// Class vectors of one tube, gathered from the state's (section, tube,
-// class) arrays; sized for the largest class count seen.
-struct TubeVectors {
-    FArray<double, 2> v;  // (nf, 5): frac, eta, rv, prev, coef
-    int nf = -1;
-};
-
-TubeVectors& tube_vectors(int nf) {
-    TubeVectors& t = run_scratch().area<TubeVectors>();
-    if (t.nf < nf) {
-        t.v.allocate(std::max(nf, 10), 5);
-        t.nf = nf;
-    }
-    return t;
-}
-
-std::span<double> column_of(FArray<double, 2>& a, int col, int n) {
-    return {&a(1, col), static_cast<std::size_t>(n)};
-}
+struct TubeVectors;  // owner of the class vectors of transport_capacity_of_state
 
 }  // namespace
 
@@ -367,9 +350,10 @@ void transport_capacity_of_state(int r, int i, int j, const hyd_prop& P,
                                  std::span<const double> ws, std::span<double> cap) {
     ModelState& s = state();
     const int nf = s.nf;
-    TubeVectors& t = tube_vectors(nf);
-    auto frac = column_of(t.v, 1, nf), eta = column_of(t.v, 2, nf), rv = column_of(t.v, 3, nf),
-         prev = column_of(t.v, 4, nf), coef = column_of(t.v, 5, 10);
+    // The fifth column holds the 10 coefficients of the equation.
+    TubeColumns<TubeVectors>& t = tube_columns<TubeVectors>(std::max(nf, 10), 5);
+    auto frac = t.column(1, nf), eta = t.column(2, nf), rv = t.column(3, nf),
+         prev = t.column(4, nf), coef = t.column(5, 10);
     for (int m = 1; m <= nf; ++m) {
         const auto k = static_cast<std::size_t>(m - 1);
         frac[k] = s.pn_tube(i, j, m);

@@ -101,6 +101,25 @@ void wu_mixture(int nf, std::span<const double> dru, std::span<const double> drl
 // (both taken to 8 characters).
 bool keyword_is(std::string_view ised, std::string_view entry);
 
+// The sand-gravel mixture rule that ised names among the keywords prefix
+// followed by 1, 2, 3, 4 or C: 1 to 5 in that order, 0 for none of them.
+int mixture_rule(std::string_view ised, std::string_view prefix);
+
+// The rate of one class by mixture rule 1 to 5: the sand rate Ei or the
+// gravel rate, as the rule picks by whether the class is sand and whether
+// the mixture is fine, or (rule 5) the combined rate; 0 for any other rule.
+inline double mixture_rate(int rule, bool sand, bool fine_mix, double Ei, double gravel,
+                           double combined) {
+    switch (rule) {
+        case 1: return fine_mix ? Ei : gravel;
+        case 2: return (sand || fine_mix) ? Ei : gravel;
+        case 3: return !sand ? gravel : (fine_mix ? Ei : combined);
+        case 4: return sand ? Ei : gravel;
+        case 5: return combined;
+        default: return 0.0;
+    }
+}
+
 // A percentile diameter of the bed surface (diam, mm) in model length
 // units: times 0.001, and times 3.28 in English units.
 double percentile_diameter(int nf, std::span<const double> frac, double p,

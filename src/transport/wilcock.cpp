@@ -137,14 +137,7 @@ void mixture(const Reference& ref, std::string_view ised, std::string_view prefi
     const ModelState& s = state();
     const double sub = s.sg - 1.0, L = s.d_sand_max;
     const double E = 0.05 * V * V * std::pow(s.gamma_w * R * S / tau, 1.5) / (s.grav * sub);
-    char key[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::copy(prefix.begin(), prefix.end(), key);
-    int rule = 0;
-    const char suffixes[5] = {'1', '2', '3', '4', 'C'};
-    for (int k = 0; k < 5 && rule == 0; ++k) {
-        key[7] = suffixes[k];
-        if (keyword_is(ised, std::string_view(key, 8))) rule = k + 1;
-    }
+    const int rule = mixture_rule(ised, prefix);
     const double scale = std::sqrt(s.grav) * std::pow(tau / s.gamma_w, 1.5) / sub * B / Q;
     const bool fine_mix = ref.Dm < L;
     for (int k = 0; k < nf; ++k) {
@@ -156,16 +149,7 @@ void mixture(const Reference& ref, std::string_view ised, std::string_view prefi
         const double Ei = E / di;
         const double C = G * std::max(14.0, Ei);
         const bool sand = di < L;
-        double rate = 0.0;
-        switch (rule) {
-            case 1: rate = fine_mix ? Ei : W; break;
-            case 2: rate = (sand || fine_mix) ? Ei : W; break;
-            case 3: rate = !sand ? W : (fine_mix ? Ei : C); break;
-            case 4: rate = sand ? Ei : W; break;
-            case 5: rate = C; break;
-            default: break;
-        }
-        cap[i] = rate * scale;
+        cap[i] = mixture_rate(rule, sand, fine_mix, Ei, W, C) * scale;
     }
 }
 
