@@ -5,8 +5,12 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
 
 #include "common/alloc_counter_impl.hpp"
 #include "common/model_setup.hpp"
@@ -31,5 +35,34 @@ inline void report_allocations(benchmark::State& st, const char* name, long allo
     st.counters[name] = static_cast<double>(allocs) / std::max(units, 1.0);
     if (allocs != 0) st.SkipWithError(error);
 }
+
+// Standard output to /dev/null for the lifetime of the object.
+class QuietScreen {
+public:
+    QuietScreen() {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::close(null);
+        }
+    }
+    ~QuietScreen() {
+        std::cout.flush();
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 1);
+            ::close(saved_);
+        }
+    }
+    QuietScreen(const QuietScreen&) = delete;
+    QuietScreen& operator=(const QuietScreen&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 
 }  // namespace zephra_bench

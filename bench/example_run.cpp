@@ -4,9 +4,6 @@
 // the processor time of the run and the share of it spent writing the
 // monitor images and the formatted results (the run's own output clocks),
 // and the wall time.  Screen output goes to /dev/null while the run goes on.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,34 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Standard output to /dev/null for the lifetime of the object.
-class QuietScreen {
-public:
-    QuietScreen() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    ~QuietScreen() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 1);
-            ::close(saved_);
-        }
-    }
-    QuietScreen(const QuietScreen&) = delete;
-    QuietScreen& operator=(const QuietScreen&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 void BM_ExampleRun(benchmark::State& st) {
     const fs::path example = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "steady" / "case.dat";
@@ -69,7 +38,7 @@ void BM_ExampleRun(benchmark::State& st) {
         const std::clock_t c0 = std::clock();
         zephra::OutputTimes times;
         {
-            QuietScreen quiet;
+            zephra_bench::QuietScreen quiet;
             zephra::Run run;
             run.open("case.dat");
             while (run.step()) {

@@ -11,9 +11,6 @@
 // finite at the end.
 #include "sediment/sed_step.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,34 +37,6 @@ constexpr double kSlope = 0.0005;
 constexpr double kQ = 300.0;          // m3/s
 constexpr double kSubStep = 0.05;     // hours
 constexpr int kSurveyed = 112;        // with 8 interpolated in each reach: 1,000 sections
-
-// Standard output to /dev/null for the lifetime of the object.
-class QuietScreen {
-public:
-    QuietScreen() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    ~QuietScreen() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 1);
-            ::close(saved_);
-        }
-    }
-    QuietScreen(const QuietScreen&) = delete;
-    QuietScreen& operator=(const QuietScreen&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 // The input of the river: flow records (a constant discharge, a power-law
 // rating at the outlet, trapezoidal sections 900 m apart with 8 sections
