@@ -188,7 +188,9 @@ void Canvas::resize(int width, int height) {
     index_.assign(n, 0);
     rgb_.clear();
     rgb_.shrink_to_fit();
-    row_blank_.assign(std::size_t(height_), 0);  // every row is filled by clear()
+    // Every row is filled by clear().
+    span_lo_.assign(std::size_t(height_), 0);
+    span_hi_.assign(std::size_t(height_), width_);
     band_dirty_.assign(std::size_t((height_ + band_rows - 1) / band_rows), 1);
     bands_.clear();
     clear();
@@ -229,29 +231,33 @@ void Canvas::to_rgb() {
 }
 
 void Canvas::clear() {
-    // Rows already blank in this colour are left alone: a redraw costs the
-    // rows drawn into, not the whole window.
+    // Only the drawn spans of the rows are filled: a redraw costs the
+    // pixels drawn, not the whole window.
     const std::uint32_t c = bk_color_ & 0xFFFFFFu;
     if (c != blank_colour_) {
-        std::fill(row_blank_.begin(), row_blank_.end(), std::uint8_t(0));
+        std::fill(span_lo_.begin(), span_lo_.end(), 0);
+        std::fill(span_hi_.begin(), span_hi_.end(), width_);
         blank_colour_ = c;
     }
     const int i = index_of(c);
     const std::size_t w = std::size_t(width_);
     for (int y = 0; y < height_; ++y) {
-        if (row_blank_[std::size_t(y)]) continue;
+        const std::size_t k = std::size_t(y);
+        const int lo = span_lo_[k], hi = span_hi_[k];
+        if (lo >= hi) continue;
         if (i >= 0) {
-            std::fill_n(index_.begin() + std::ptrdiff_t(std::size_t(y) * w), w, std::uint8_t(i));
+            std::fill_n(index_.begin() + std::ptrdiff_t(k * w + std::size_t(lo)), hi - lo, std::uint8_t(i));
         } else {
-            std::uint8_t* p = rgb_.data() + std::size_t(y) * w * 3;
-            for (std::size_t x = 0; x < w; ++x, p += 3) {
+            std::uint8_t* p = rgb_.data() + (k * w + std::size_t(lo)) * 3;
+            for (int x = lo; x < hi; ++x, p += 3) {
                 p[0] = c & 0xFF;
                 p[1] = (c >> 8) & 0xFF;
                 p[2] = (c >> 16) & 0xFF;
             }
         }
-        row_blank_[std::size_t(y)] = 1;
-        band_dirty_[std::size_t(y / band_rows)] = 1;
+        span_lo_[k] = width_;
+        span_hi_[k] = 0;
+        band_dirty_[k / band_rows] = 1;
     }
     text_row_ = 1;
     text_col_ = 1;
@@ -266,7 +272,7 @@ std::uint32_t Canvas::pixel(int x, int y) const {
 
 void Canvas::set_pixel(int x, int y, std::uint32_t c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    touch_row(y);
+    touch_row(y, x, x);
     const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
     if (!rgb_mode_) {
         const int i = index_of(c);
@@ -301,7 +307,7 @@ void Canvas::hline(int x1, int x2, int y, std::uint32_t c) {
     if (!rgb_mode_) {
         const int i = index_of(c);
         if (i >= 0) {
-            touch_row(y);
+            touch_row(y, x1, x2);
             const std::size_t row = std::size_t(y) * std::size_t(width_);
             std::fill(index_.begin() + std::ptrdiff_t(row + std::size_t(x1)),
                       index_.begin() + std::ptrdiff_t(row + std::size_t(x2) + 1), std::uint8_t(i));
@@ -336,7 +342,7 @@ void Canvas::line_to(int x, int y) {
     const int ci = rgb_mode_ ? -1 : index_of(color_);
     for (;;) {
         if (ci >= 0 && x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
-            touch_row(int(y0));
+            touch_row(int(y0), int(x0), int(x0));
             index_[std::size_t(y0) * std::size_t(width_) + std::size_t(x0)] = std::uint8_t(ci);
         } else {
             set_pixel(int(x0), int(y0), color_);
@@ -431,6 +437,25 @@ void Canvas::set_text_position(int row, int column) {
     text_col_ = column;
 }
 
+namespace {
+
+// Of each glyph row (bit 7 the left pixel), eight bytes in memory order,
+// 0xFF where the bit is set.
+const std::array<std::uint64_t, 256>& byte_masks() {
+    static const std::array<std::uint64_t, 256> t = [] {
+        std::array<std::uint64_t, 256> m{};
+        for (unsigned b = 0; b < 256; ++b) {
+            std::uint8_t bytes[8];
+            for (int k = 0; k < 8; ++k) bytes[k] = (b & (0x80u >> k)) ? 0xFF : 0x00;
+            std::memcpy(&m[b], bytes, 8);
+        }
+        return m;
+    }();
+    return t;
+}
+
+}  // namespace
+
 void Canvas::out_text(std::string_view text) {
     const int y0 = (text_row_ - 1) * cell_height;
     for (const char c : text) {
@@ -441,13 +466,17 @@ void Canvas::out_text(std::string_view text) {
         const int fg = rgb_mode_ ? -1 : index_of(text_color_);
         const int bg = rgb_mode_ ? -1 : index_of(bk_color_);
         if (fg >= 0 && bg >= 0 && !rgb_mode_ && x0 >= 0 && x0 + cell_width <= width_) {
-            // The whole cell width inside the window: indices row by row.
+            // The whole cell width inside the window: the eight indices of
+            // a glyph row at once, the text colour where its bits are set.
+            static_assert(cell_width == 8);
+            const std::uint64_t fgw = 0x0101010101010101ull * std::uint64_t(fg);
+            const std::uint64_t bgw = 0x0101010101010101ull * std::uint64_t(bg);
+            const auto& masks = byte_masks();
             for (int r = std::max(0, -y0); r < cell_height && y0 + r < height_; ++r) {
-                touch_row(y0 + r);
-                std::uint8_t* q =
-                    index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0);
-                for (int k = 0; k < cell_width; ++k)
-                    q[k] = std::uint8_t((g[r] & (0x80u >> k)) ? fg : bg);
+                touch_row(y0 + r, x0, x0 + cell_width - 1);
+                const std::uint64_t m = masks[g[r]];
+                const std::uint64_t v = (m & fgw) | (~m & bgw);
+                std::memcpy(index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0), &v, 8);
             }
             continue;
         }
@@ -651,9 +680,17 @@ bool Canvas::write_png(const std::string& path) const {
         changed = true;
     }
     // Bands drawn into are compared with what was last encoded; only those
-    // that differ are compressed again.
+    // that differ are compressed again.  Within a row, only the pixels in
+    // the drawn span now or when last encoded can differ: outside both, the
+    // row is blank in both (while the blank colour is the same).
     const std::size_t w = std::size_t(width_);
-    const std::size_t row_bytes = rgb_mode_ ? 3 * w : w;
+    const std::size_t bpp = rgb_mode_ ? 3 : 1;
+    const std::size_t row_bytes = bpp * w;
+    if (written_lo_.size() != std::size_t(height_)) {
+        written_lo_.assign(std::size_t(height_), 0);
+        written_hi_.assign(std::size_t(height_), width_);
+    }
+    const bool spans_hold = written_blank_ == blank_colour_ && written_rgb_ == rgb_mode_;
     for (std::size_t b = 0; b < nb; ++b) {
         if (!band_dirty_[b]) continue;
         band_dirty_[b] = 0;
@@ -663,21 +700,54 @@ bool Canvas::write_png(const std::string& path) const {
             (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
         Band& band = bands_[b];
         // The rows as encoded: each a filter byte (none) and the pixels.
-        bool same = !band.packed.empty() && band.raw.size() == raw_size;
-        for (int y = y0; same && y < y1; ++y)
-            same = std::memcmp(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1,
-                               src + std::size_t(y - y0) * row_bytes, row_bytes) == 0;
-        if (same) continue;
-        band.raw.resize(raw_size);
-        std::uint8_t* p = band.raw.data();
-        for (int y = y0; y < y1; ++y, src += row_bytes) {
-            *p++ = 0;
-            std::memcpy(p, src, row_bytes);
-            p += row_bytes;
+        const bool have = !band.packed.empty() && band.raw.size() == raw_size;
+        auto span = [&](int y, std::size_t& from, std::size_t& count) {
+            const std::size_t k = std::size_t(y);
+            int lo = 0, hi = width_;
+            if (spans_hold) {
+                lo = std::min(span_lo_[k], written_lo_[k]);
+                hi = std::max(span_hi_[k], written_hi_[k]);
+            }
+            from = bpp * std::size_t(std::max(lo, 0));
+            count = hi > lo ? bpp * std::size_t(std::min(hi, width_) - std::max(lo, 0)) : 0;
+        };
+        bool same = have;
+        for (int y = y0; same && y < y1; ++y) {
+            std::size_t from = 0, count = 0;
+            span(y, from, count);
+            same = count == 0 ||
+                   std::memcmp(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1 + from,
+                               src + std::size_t(y - y0) * row_bytes + from, count) == 0;
         }
-        pack_band(band.raw, pack_work_, band.packed, band.adler);
-        changed = true;
+        if (!same) {
+            if (have) {
+                for (int y = y0; y < y1; ++y) {
+                    std::size_t from = 0, count = 0;
+                    span(y, from, count);
+                    if (count > 0)
+                        std::memcpy(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1 + from,
+                                    src + std::size_t(y - y0) * row_bytes + from, count);
+                }
+            } else {
+                band.raw.resize(raw_size);
+                std::uint8_t* p = band.raw.data();
+                const std::uint8_t* q = src;
+                for (int y = y0; y < y1; ++y, q += row_bytes) {
+                    *p++ = 0;
+                    std::memcpy(p, q, row_bytes);
+                    p += row_bytes;
+                }
+            }
+            pack_band(band.raw, pack_work_, band.packed, band.adler);
+            changed = true;
+        }
+        for (int y = y0; y < y1; ++y) {
+            written_lo_[std::size_t(y)] = span_lo_[std::size_t(y)];
+            written_hi_[std::size_t(y)] = span_hi_[std::size_t(y)];
+        }
     }
+    written_blank_ = blank_colour_;
+    written_rgb_ = rgb_mode_;
     // An image that shows what the file already shows is not written again.
     const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
     if (!changed && path == written_path_ && title_ == written_title_ &&

@@ -10,6 +10,7 @@
 // monitor address.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -105,8 +106,11 @@ private:
     // full (the canvas has then turned to RGB storage).
     int index_of(std::uint32_t c);
     void to_rgb();
-    void touch_row(int y) {
-        row_blank_[std::size_t(y)] = 0;
+    // Pixels x1..x2 of row y (inside the window) are about to be drawn.
+    void touch_row(int y, int x1, int x2) {
+        const std::size_t k = std::size_t(y);
+        span_lo_[k] = std::min(span_lo_[k], x1);
+        span_hi_[k] = std::max(span_hi_[k], x2 + 1);
         band_dirty_[std::size_t(y / band_rows)] = 1;
     }
 
@@ -120,9 +124,12 @@ private:
     std::vector<std::uint32_t> colours_;
     std::uint32_t last_colour_ = 0;
     int last_index_ = -1;
-    // Rows known to hold only blank_colour_ (clear() skips them), and bands
-    // drawn into since the last image was written.
-    std::vector<std::uint8_t> row_blank_;
+    // Of each row, the pixels span_lo_ .. span_hi_ - 1 may differ from
+    // blank_colour_ and all others hold it (an empty span: a blank row), so
+    // clear() and the image's comparison cost only the drawn spans; and the
+    // bands drawn into since the last image was written.
+    std::vector<int> span_lo_;
+    std::vector<int> span_hi_;
     std::uint32_t blank_colour_ = 0;
     mutable std::vector<std::uint8_t> band_dirty_;
     std::string title_;
@@ -143,6 +150,12 @@ private:
         unsigned long adler = 1;
     };
     mutable std::vector<Band> bands_;
+    // The spans of the rows as last encoded, and the blank colour and
+    // storage they refer to.
+    mutable std::vector<int> written_lo_;
+    mutable std::vector<int> written_hi_;
+    mutable std::uint32_t written_blank_ = 0;
+    mutable bool written_rgb_ = false;
     mutable std::vector<std::uint8_t> pack_work_;
     mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;
