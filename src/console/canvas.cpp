@@ -185,12 +185,16 @@ void Canvas::resize(int width, int height) {
     rgb_mode_ = false;
     colours_.clear();
     last_index_ = -1;
-    index_.assign(n, 0);
+    // Fresh storage, all zero: every pixel holds palette index 0, the
+    // background colour, and every row is blank.
+    decltype(index_)().swap(index_);
+    index_.resize(n);
     rgb_.clear();
     rgb_.shrink_to_fit();
-    // Every row is filled by clear().
-    span_lo_.assign(std::size_t(height_), 0);
-    span_hi_.assign(std::size_t(height_), width_);
+    blank_colour_ = bk_color_ & 0xFFFFFFu;
+    index_of(blank_colour_);
+    span_lo_.assign(std::size_t(height_), width_);
+    span_hi_.assign(std::size_t(height_), 0);
     band_dirty_.assign(std::size_t((height_ + band_rows - 1) / band_rows), 1);
     bands_.clear();
     clear();
