@@ -610,45 +610,74 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
     return j;
 }
 
-// Compresses one band of rows as a byte-aligned piece of a raw deflate
-// stream that does not end it, so the pieces of all bands, one after the
-// other, make one stream; also gives the rows' Adler-32 checksum.  The rows
-// are mostly long runs of one palette index: each run is a literal and
-// matches at distance 1 in one block of fixed codes, found a word at a time,
-// and its checksum is summed in closed form.
-void pack_band(const std::vector<std::uint8_t>& raw, std::vector<std::uint8_t>& work,
-               std::vector<std::uint8_t>& packed, unsigned long& adler) {
+// Compresses rows of pixels, each preceded by its filter byte (none), as
+// a byte-aligned piece of a raw deflate stream that does not end it, so
+// the pieces of all bands, one after the other, make one stream; also
+// gives the filtered rows' Adler-32 checksum.  The rows are mostly long
+// runs of one palette index: each run is a literal and matches at
+// distance 1 in one block of fixed codes, found a word at a time, and its
+// checksum is summed in closed form.
+// Where spans are given (blank >= 0), the bytes of row y outside
+// lo[y] .. hi[y] - 1 are known to be the blank byte and are not read.
+void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo, const int* hi,
+               int blank, std::vector<std::uint8_t>& work, std::vector<std::uint8_t>& packed,
+               unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
     // At most 9 bits a byte, and the block's framing; the work buffer only
     // grows, so it is filled once.
-    const std::size_t bound = raw.size() * 9 / 8 + 64;
+    const std::size_t bound = nrows * (row_bytes + 1) * 9 / 8 + 64;
     if (work.size() < bound) work.resize(bound);
     BitWriter bw{work.data()};
     bw.put(2, 3);  // a block of fixed codes, not the last
     // The checksum's sums are reduced only when they grow large.
     std::uint64_t s1 = 1, s2 = 0;
-    const std::size_t n = raw.size();
-    const std::uint8_t* p = raw.data();
-    for (std::size_t i = 0; i < n;) {
-        const std::uint8_t c = p[i];
-        const std::size_t j = run_end(p, i + 1, n, c);
-        const std::uint64_t m = j - i;
+    auto emit = [&](std::uint8_t c, std::uint64_t m) {
         s2 += m * s1 + std::uint64_t(c) * (m * (m + 1) / 2);
         s1 += m * c;
         if (s1 >= (1ull << 31)) s1 %= mod;
         if (s2 >= (1ull << 62)) s2 %= mod;
         bw.put(f.lit_bits[c], f.lit_count[c]);
-        std::size_t r = j - i - 1;
+        std::uint64_t r = m - 1;
         while (r >= 3) {
-            std::size_t len = std::min<std::size_t>(r, 258);
+            std::uint64_t len = std::min<std::uint64_t>(r, 258);
             if (r - len > 0 && r - len < 3) len -= 3;  // leave a remainder that is a match too
             bw.put(f.match_bits[len], f.match_count[len]);
             r -= len;
         }
         for (; r > 0; --r) bw.put(f.lit_bits[c], f.lit_count[c]);
-        i = j;
+    };
+    // A run goes on across the end of a row when the next filter byte and
+    // pixels continue it.
+    std::uint8_t cur = 0;
+    std::uint64_t len = 0;
+    auto feed = [&](std::uint8_t c, std::uint64_t m) {
+        if (len > 0 && c == cur) {
+            len += m;
+            return;
+        }
+        if (len > 0) emit(cur, len);
+        cur = c;
+        len = m;
+    };
+    for (std::size_t y = 0; y < nrows; ++y) {
+        feed(0, 1);
+        const std::uint8_t* p = rows + y * row_bytes;
+        std::size_t from = 0, to = row_bytes;
+        if (blank >= 0) {
+            from = std::size_t(std::max(lo[y], 0));
+            to = std::max(from, std::size_t(std::max(hi[y], 0)));
+            if (from > 0) feed(std::uint8_t(blank), from);
+        }
+        for (std::size_t i = from; i < to;) {
+            const std::uint8_t c = p[i];
+            const std::size_t j = run_end(p, i + 1, to, c);
+            feed(c, j - i);
+            i = j;
+        }
+        if (to < row_bytes) feed(std::uint8_t(blank), row_bytes - to);
     }
+    if (len > 0) emit(cur, len);
     bw.put(f.lit_bits[256], f.lit_count[256]);  // end of block
     bw.put(0, 3);                                // an empty stored block: byte alignment
     bw.align();
@@ -684,9 +713,9 @@ bool Canvas::write_png(const std::string& path) const {
         changed = true;
     }
     // Bands drawn into are compared with what was last encoded; only those
-    // that differ are compressed again.  Within a row, only the pixels in
-    // the drawn span now or when last encoded can differ: outside both, the
-    // row is blank in both (while the blank colour is the same).
+    // that differ are compressed again.  A row as last encoded is its kept
+    // span and blank elsewhere, so the row now is the same when it is blank
+    // outside that span and equal to the kept pixels within it.
     const std::size_t w = std::size_t(width_);
     const std::size_t bpp = rgb_mode_ ? 3 : 1;
     const std::size_t row_bytes = bpp * w;
@@ -695,60 +724,62 @@ bool Canvas::write_png(const std::string& path) const {
         written_hi_.assign(std::size_t(height_), width_);
     }
     const bool spans_hold = written_blank_ == blank_colour_ && written_rgb_ == rgb_mode_;
+    const int blank = rgb_mode_ ? -1 : index_of_const(blank_colour_);
+    const std::uint8_t* pixels = rgb_mode_ ? rgb_.data() : index_.data();
     for (std::size_t b = 0; b < nb; ++b) {
         if (!band_dirty_[b]) continue;
         band_dirty_[b] = 0;
         const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
-        const std::size_t raw_size = std::size_t(y1 - y0) * (row_bytes + 1);
-        const std::uint8_t* src =
-            (rgb_mode_ ? rgb_.data() : index_.data()) + std::size_t(y0) * row_bytes;
+        const std::size_t band_bytes = std::size_t(y1 - y0) * (row_bytes + 1);
         Band& band = bands_[b];
-        // The rows as encoded: each a filter byte (none) and the pixels.
-        const bool have = !band.packed.empty() && band.raw.size() == raw_size;
-        auto span = [&](int y, std::size_t& from, std::size_t& count) {
-            const std::size_t k = std::size_t(y);
-            int lo = 0, hi = width_;
-            if (spans_hold) {
-                lo = std::min(span_lo_[k], written_lo_[k]);
-                hi = std::max(span_hi_[k], written_hi_[k]);
-            }
-            from = bpp * std::size_t(std::max(lo, 0));
-            count = hi > lo ? bpp * std::size_t(std::min(hi, width_) - std::max(lo, 0)) : 0;
-        };
-        bool same = have;
+        bool same = !band.packed.empty() && band.bytes == band_bytes && spans_hold;
+        std::size_t off = 0;
         for (int y = y0; same && y < y1; ++y) {
-            std::size_t from = 0, count = 0;
-            span(y, from, count);
-            same = count == 0 ||
-                   std::memcmp(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1 + from,
-                               src + std::size_t(y - y0) * row_bytes + from, count) == 0;
-        }
-        if (!same) {
-            if (have) {
-                for (int y = y0; y < y1; ++y) {
-                    std::size_t from = 0, count = 0;
-                    span(y, from, count);
-                    if (count > 0)
-                        std::memcpy(band.raw.data() + std::size_t(y - y0) * (row_bytes + 1) + 1 + from,
-                                    src + std::size_t(y - y0) * row_bytes + from, count);
-                }
-            } else {
-                band.raw.resize(raw_size);
-                std::uint8_t* p = band.raw.data();
-                const std::uint8_t* q = src;
-                for (int y = y0; y < y1; ++y, q += row_bytes) {
-                    *p++ = 0;
-                    std::memcpy(p, q, row_bytes);
-                    p += row_bytes;
-                }
+            const std::size_t k = std::size_t(y);
+            const std::uint8_t* row = pixels + k * row_bytes;
+            const std::size_t wl = bpp * std::size_t(written_lo_[k]);
+            const std::size_t wh = std::max(wl, bpp * std::size_t(written_hi_[k]));
+            if (wh > wl) {
+                same = std::memcmp(row + wl, band.kept.data() + off, wh - wl) == 0;
+                off += wh - wl;
             }
-            pack_band(band.raw, pack_work_, band.packed, band.adler);
-            changed = true;
+            if (!same || (wl == 0 && wh == row_bytes)) continue;
+            // Outside the kept span: blank now too, where it may have been drawn.
+            const std::size_t lo = bpp * std::size_t(std::max(span_lo_[k], 0));
+            const std::size_t hi = bpp * std::size_t(std::min(span_hi_[k], width_));
+            if (hi <= lo || blank < 0) {
+                same = blank >= 0 || hi <= lo;
+                continue;
+            }
+            const auto c = std::uint8_t(blank);
+            if (lo < wl) same = run_end(row, lo, std::min(hi, wl), c) == std::min(hi, wl);
+            if (same && hi > wh) {
+                const std::size_t from = std::max(lo, wh);
+                same = run_end(row, from, hi, c) == hi;
+            }
         }
+        if (same) continue;
+        // The spans now become the kept spans (whole rows in RGB storage).
         for (int y = y0; y < y1; ++y) {
-            written_lo_[std::size_t(y)] = span_lo_[std::size_t(y)];
-            written_hi_[std::size_t(y)] = span_hi_[std::size_t(y)];
+            const std::size_t k = std::size_t(y);
+            int lo = std::max(span_lo_[k], 0), hi = std::min(span_hi_[k], width_);
+            if (rgb_mode_) lo = 0, hi = width_;
+            if (hi < lo) hi = lo;
+            written_lo_[k] = lo;
+            written_hi_[k] = hi;
         }
+        band.kept.clear();
+        for (int y = y0; y < y1; ++y) {
+            const std::size_t k = std::size_t(y);
+            const std::uint8_t* row = pixels + k * row_bytes;
+            band.kept.insert(band.kept.end(), row + bpp * std::size_t(written_lo_[k]),
+                             row + bpp * std::size_t(written_hi_[k]));
+        }
+        pack_rows(pixels + std::size_t(y0) * row_bytes, row_bytes, std::size_t(y1 - y0),
+                  written_lo_.data() + y0, written_hi_.data() + y0, blank, pack_work_, band.packed,
+                  band.adler);
+        band.bytes = band_bytes;
+        changed = true;
     }
     written_blank_ = blank_colour_;
     written_rgb_ = rgb_mode_;
@@ -794,7 +825,7 @@ bool Canvas::write_png(const std::string& path) const {
     uLong adler = adler32(0L, Z_NULL, 0);
     for (const Band& band : bands_) {
         data.insert(data.end(), band.packed.begin(), band.packed.end());
-        adler = adler32_combine(adler, band.adler, z_off_t(band.raw.size()));
+        adler = adler32_combine(adler, band.adler, z_off_t(band.bytes));
     }
     data.push_back(0x03);  // empty final block
     data.push_back(0x00);

@@ -137,6 +137,12 @@ private:
     // Palette index of a colour, added when new; -1 once the palette is
     // full (the canvas has then turned to RGB storage).
     int index_of(std::uint32_t c);
+    // Palette index of a colour already in the palette, else -1.
+    int index_of_const(std::uint32_t c) const {
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            if (colours_[i] == (c & 0xFFFFFFu)) return int(i);
+        return -1;
+    }
     void to_rgb();
     // Pixels x1..x2 of row y (inside the window) are about to be drawn.
     void touch_row(int y, int x1, int x2) {
@@ -173,17 +179,20 @@ private:
     int text_row_ = 1;
     int text_col_ = 1;
     std::vector<double> crossings_;  // scratch of the polygon fill
-    // The image as last encoded, band by band: the filtered rows, their
-    // compressed form (a byte-aligned piece of one deflate stream) and
-    // their Adler-32 checksum; and where and how it was last written.
+    // The image as last encoded, band by band: the pixels of its rows'
+    // drawn spans one after the other (the rest of each row was blank), the
+    // rows' compressed form (a byte-aligned piece of one deflate stream),
+    // their Adler-32 checksum and length as filtered rows; and where and
+    // how it was last written.
     struct Band {
-        std::vector<std::uint8_t> raw;
+        std::vector<std::uint8_t> kept;
         std::vector<std::uint8_t> packed;
         unsigned long adler = 1;
+        std::size_t bytes = 0;
     };
     mutable std::vector<Band> bands_;
-    // The spans of the rows as last encoded, and the blank colour and
-    // storage they refer to.
+    // The spans of the rows as last encoded (whole rows in RGB storage),
+    // and the blank colour and storage they refer to.
     mutable std::vector<int> written_lo_;
     mutable std::vector<int> written_hi_;
     mutable std::uint32_t written_blank_ = 0;
