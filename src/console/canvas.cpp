@@ -185,10 +185,9 @@ void Canvas::resize(int width, int height) {
     rgb_mode_ = false;
     colours_.clear();
     last_index_ = -1;
-    // Fresh storage, all zero: every pixel holds palette index 0, the
-    // background colour, and every row is blank.
-    decltype(index_)().swap(index_);
-    index_.resize(n);
+    // Every pixel holds palette index 0, the background colour, and every
+    // row is blank.
+    index_.assign(n, 0);
     rgb_.clear();
     rgb_.shrink_to_fit();
     blank_colour_ = bk_color_ & 0xFFFFFFu;

@@ -12,9 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,35 +35,6 @@ inline constexpr int cell_height = 16;
 constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
-
-// Allocator of pixel storage that comes zeroed from the system: a large
-// new canvas costs no pass over its pixels until they are drawn.
-template <class T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) {
-        void* p = std::calloc(n, sizeof(T));
-        if (!p) throw std::bad_alloc();
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    // Elements added without a value keep the zero they have.
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-    template <class U>
-    bool operator==(const ZeroedAllocator<U>&) const noexcept {
-        return true;
-    }
-};
 
 class Canvas {
 public:
@@ -157,7 +125,7 @@ private:
     // The pixels: palette indices (one byte each) into colours_, or, once
     // more than 256 colours were used, RGB bytes (rgb_mode_).
     bool rgb_mode_ = false;
-    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> index_;
+    std::vector<std::uint8_t> index_;
     std::vector<std::uint8_t> rgb_;
     std::vector<std::uint32_t> colours_;
     std::uint32_t last_colour_ = 0;
