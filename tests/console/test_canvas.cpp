@@ -353,6 +353,25 @@ TEST(CanvasPng, RedrawsReadBackAsDrawn) {
     c.set_color(rgb(7, 7, 7));
     c.ellipse(Fill::border, 50, 5, 150, 65);
     check("new background");
+    // A mark that moves along its row: the old place must read blank again.
+    c.clear();
+    c.set_pixel(190, 40, kRed);
+    check("mark at the right");
+    c.clear();
+    c.set_pixel(3, 40, kRed);
+    check("mark moved to the left");
+    c.clear();
+    c.set_color(rgb(0, 0, 90));
+    c.rectangle(Fill::interior, 0, 38, 202, 42);  // background colour over the whole row
+    c.set_pixel(100, 40, kRed);
+    check("mark moved under a background-coloured band");
+    c.clear();
+    c.set_pixel(100, 40, kRed);
+    check("same pixels, narrower drawn span");
+    c.clear();
+    c.set_color(rgb(7, 7, 7));
+    c.ellipse(Fill::border, 50, 5, 150, 65);
+    check("the ellipse again");
 
     // Nothing changed: not written again (the file keeps what it has).
     c.clear();
