@@ -27,10 +27,10 @@ std::int32_t run_sediment_sub_steps(int n, double dt, double tt, SubStep&& sub_s
                                     Restore&& restore) {
     for (int split = 0;; ++split) {
         const double dts = dt / n;
+        if (dts < kSmallestSubStep)
+            err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
         std::int32_t status = 0;
         for (int k = 1; k <= n; ++k) {
-            if (dts < kSmallestSubStep)
-                err_sub("time_loop", "sediment did not converge; tt,dt = ", -1, 2, tt, dts);
             status = sub_step(dts);
             if (status == kSedStepFailed) break;
         }

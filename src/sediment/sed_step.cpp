@@ -46,10 +46,8 @@ void SedStepWork::size_for(const ModelState& s) {
     for (FArray<double, 2>* x : {&active_thick_old, &consol_change, &dz_solid})
         x->allocate(nxc, nt);
     thick_work.allocate(nxc, nt, nf);
-    eta_old.allocate(nxc, nt, nl, nf);
     temp_riv.allocate(s.nriv);
     ws.allocate(nxc, nt, nf);
-    frac_susp.allocate(nxc, nt, nf);
     cap.allocate(nf);
     qsed_us.allocate(nf, s.nriv);
     main_frac.allocate(nxc);
@@ -244,7 +242,6 @@ void capacities(SedStepWork& w, double dts_sec, int idebug) {
                 transport_capacity_of_state(r, i, j, P, ws, cap);
                 erosion_vel_of_state(i, j, P, ws, cap, fs, ero, dep, dts_sec);
                 for (int m = 1; m <= nf; ++m) {
-                    w.frac_susp(i, j, m) = fs[m - 1];
                     a.cap_conc(i, j, m) = cap[m - 1];
                     a.ero_rate(i, j, m) = ero[m - 1];
                     a.dep_vel(i, j, m) = dep[m - 1];
@@ -400,7 +397,6 @@ void ssolve(FArray<double, 1>& sed_mom1, FArray<double, 1>& sed_mom2,
                            idebug);
 
     s.pconc = s.conc;
-    w.eta_old = s.eta;
 
     bool routed = true;
     switch (s.sed_method) {

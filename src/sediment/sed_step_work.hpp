@@ -21,12 +21,10 @@ struct SedStepWork {
     FArray<double, 2> consol_change;     // (nxc, maxtube): bulk volume of compaction
     FArray<double, 2> dz_solid;          // (nxc, maxtube): layer bookkeeping scratch
     FArray<double, 3> thick_work;        // (nxc, maxtube, nf)
-    FArray<double, 4> eta_old;           // (nxc, maxtube, maxlay, nf)
 
     // Arrays of one sub-step, sized once.
     FArray<double, 1> temp_riv;     // (nriv)
     FArray<double, 3> ws;           // (nxc, maxtube, nf): settling velocities
-    FArray<double, 3> frac_susp;    // (nxc, maxtube, nf)
     FArray<double, 1> cap;          // (nf)
     FArray<double, 2> qsed_us;      // (nf, nriv): upstream load of each class
     FArray<double, 1> main_frac;    // (nxc)
