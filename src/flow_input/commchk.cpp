@@ -103,7 +103,8 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
                              "Empty line found", line},
                             false);
         }
-        const int n = count_items(line);
+        // The blanks that pad the line to its full length hold no items.
+        const int n = count_items(std::string_view(line).substr(0, raw.size()));
         if (n < 0) {
             report_and_stop(unit_echo,
                             {fio::format("('ERROR in line ',i7,3x,'found')", lineno), line},
