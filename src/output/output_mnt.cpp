@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -49,6 +50,8 @@ struct Monitor {
     std::vector<std::string> xs_image;    // image file of plot window j
     std::vector<std::string> prof_image;  // image file of the profile of river r
     std::vector<xycoord> poly_pts;        // polygon of one area, reused
+    // When the windows were last drawn and written.
+    std::chrono::steady_clock::time_point last_shown{};
 
     Monitor() = default;
     Monitor(const Monitor&) = delete;
@@ -58,6 +61,9 @@ struct Monitor {
 };
 
 Monitor& monitor() { return run_scratch().area<Monitor>(); }
+
+// Least wall-clock time between two redraws of the windows in mid-run.
+double g_refresh_seconds = 1.0;
 
 // Window keys: the model's units 50 + r and 100 + j.  Profiles beyond river
 // 50 take keys of their own, so they never meet the plot windows.
@@ -428,6 +434,8 @@ void set_up(const FArray<hyd_prop4, 1>& xc_prop) {
 
 void set_monitor_base_name(const std::string& base_name) { monitor().base_name = base_name; }
 
+void set_monitor_refresh(double seconds) { g_refresh_seconds = seconds; }
+
 std::array<std::string, 3> monitor_status_lines(double minutes, std::int32_t istep, double dt, double tt,
                                                 double t_end) {
     return {blank_pad(fio::format("(a25,1x,g11.4)", "Computation time (mins) =", minutes)),
@@ -438,12 +446,26 @@ std::array<std::string, 3> monitor_status_lines(double minutes, std::int32_t ist
 
 void output_mnt(const FArray<double, 2>& z_gw, std::int32_t istep0, std::int32_t istep, double tt, double dt,
                 const FArray<hyd_prop4, 1>& xc_prop, const FArray<bed_rock_type, 1>& bed_rock,
-                const FArray<std::int32_t, 1>& plot_xs, std::int32_t /*out_flag*/, std::int32_t /*idebug*/) {
+                const FArray<std::int32_t, 1>& plot_xs, std::int32_t out_flag, std::int32_t /*idebug*/) {
     Monitor& m = monitor();
     const ModelState& s = state();
     // The first call sets up the windows; so does any call before it (a run
     // whose monitor starts at a later step).
-    if (istep == istep0 || !m.ready) set_up(xc_prop);
+    const bool first = istep == istep0 || !m.ready;
+    if (first) {
+        set_up(xc_prop);
+        m.last_shown = std::chrono::steady_clock::now();
+    }
+
+    // The images are a live view of the run, and a redraw costs more than
+    // many a step: the windows are redrawn when the refresh interval has
+    // passed since the set-up or the last redraw, and always at the run's
+    // end (a call after the first with out_flag set), so the last images
+    // show the end.
+    const bool end = out_flag != 0 && !first;
+    if (!end && std::chrono::duration<double>(std::chrono::steady_clock::now() - m.last_shown).count() <
+                    g_refresh_seconds)
+        return;
 
     // Plotted cross sections.
     const int nplot = std::min<int>(s.nplot_xs, plot_xs.allocated() ? int(plot_xs.extent(1)) : 0);
@@ -499,6 +521,7 @@ void output_mnt(const FArray<double, 2>& z_gw, std::int32_t istep0, std::int32_t
             console::find_window(m.xs_unit[std::size_t(j - 1)])->write_png(m.xs_image[std::size_t(j - 1)]);
     for (std::size_t r = 0; r < m.prof_unit.size(); ++r)
         console::find_window(m.prof_unit[r])->write_png(m.prof_image[r]);
+    m.last_shown = std::chrono::steady_clock::now();
 }
 
 void plotxc(const FArray<double, 2>& z_gw, const FArray<hyd_prop4, 1>& xc_prop, double xmin, double ymin,

@@ -19,14 +19,20 @@ namespace zephra {
 
 // Sets up the windows at the first call (istep == istep0), then redraws every
 // plot window, every profile window and the status lines, and writes the
-// images.  z_gw is maxpts x nxc; xc_prop, bed_rock and plot_xs have one
-// entry per section slot (plot_xs entries 1 to nplot_xs are read).  out_flag
-// and idebug complete the common argument list of the output routines and
-// are not read.
+// images; but a call within the refresh interval of the set-up or of the
+// last redraw draws nothing, except at the run's end (a later call with
+// out_flag set), which always redraws.  z_gw is maxpts x nxc; xc_prop,
+// bed_rock and plot_xs have one entry per section slot (plot_xs entries 1
+// to nplot_xs are read).  idebug completes the common argument list of the
+// output routines and is not read.
 void output_mnt(const FArray<double, 2>& z_gw, std::int32_t istep0, std::int32_t istep, double tt,
                 double dt, const FArray<hyd_prop4, 1>& xc_prop,
                 const FArray<bed_rock_type, 1>& bed_rock, const FArray<std::int32_t, 1>& plot_xs,
                 std::int32_t out_flag, std::int32_t idebug);
+
+// Least wall-clock time between the set-up or a redraw and the next
+// redraw, in seconds (1 by default; 0 redraws at every call).
+void set_monitor_refresh(double seconds);
 
 // Base name of the run, which starts the image names.  Without it the
 // images are named from the echo file's name (unit 2, "<base>_OUT.DAT"),

@@ -337,6 +337,18 @@ const Parsed& parsed_format(std::string_view fmt) {
 
 void stars(std::string& f, int w) { f.append(static_cast<std::size_t>(std::max(w, 1)), '*'); }
 
+// Appends n (<= 0: none) copies of c.  Fields pad with a few blanks or
+// zeros, often none: this keeps those appends cheap.
+inline void fill(std::string& f, int n, char c) {
+    static constexpr char blanks[] = "                                ";
+    static constexpr char zeros[] = "00000000000000000000000000000000";
+    if (n <= 0) return;
+    if (n < int(sizeof blanks) && (c == ' ' || c == '0'))
+        f.append(c == ' ' ? blanks : zeros, static_cast<std::size_t>(n));
+    else
+        f.append(static_cast<std::size_t>(n), c);
+}
+
 // Buffer for digit strings: on the stack unless a huge precision asks for more.
 class DigitBuffer {
 public:
@@ -362,7 +374,7 @@ void infnan_field(std::string& f, double x, int w, bool plus) {
     if (std::isnan(x)) {
         if (w == 0) w = 3;
         if (w < 3) return stars(f, w);
-        f.append(static_cast<std::size_t>(w - 3), ' ');
+        fill(f, w - 3, ' ');
         f += "NaN";
         return;
     }
@@ -372,7 +384,7 @@ void infnan_field(std::string& f, double x, int w, bool plus) {
     if (w < 3 || (sign && w < 4)) return stars(f, w);
     std::string_view body = (w >= (sign ? 9 : 8)) ? "Infinity" : "Inf";
     const int len = static_cast<int>(body.size()) + (sign ? 1 : 0);
-    f.append(static_cast<std::size_t>(w - len), ' ');
+    fill(f, w - len, ' ');
     if (sign) f += neg ? '-' : '+';
     f += body;
 }
@@ -652,12 +664,27 @@ void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp
         if (zero_int && !zero_required && body < w) lead_zero = true;
         pad = w - body - ((lead_zero && !zero_required) ? 1 : 0);
     }
-    f.append(static_cast<std::size_t>(pad), ' ');
-    if (sign) f += neg ? '-' : '+';
-    if (!zero_int) f += ip;
-    else if (lead_zero) f += '0';
-    f += '.';
-    f += fp;
+    // The field is assembled on the stack and appended at once.
+    char buf[160];
+    const std::size_t n = static_cast<std::size_t>(pad) + (sign ? 1 : 0) +
+                          (!zero_int ? ip.size() : lead_zero ? 1 : 0) + 1 + fp.size();
+    if (n > sizeof buf) {
+        fill(f, pad, ' ');
+        if (sign) f += neg ? '-' : '+';
+        if (!zero_int) f += ip;
+        else if (lead_zero) f += '0';
+        f += '.';
+        f += fp;
+        return;
+    }
+    char* p = buf;
+    p = std::fill_n(p, pad, ' ');
+    if (sign) *p++ = neg ? '-' : '+';
+    if (!zero_int) p = std::copy(ip.begin(), ip.end(), p);
+    else if (lead_zero) *p++ = '0';
+    *p++ = '.';
+    p = std::copy(fp.begin(), fp.end(), p);
+    f.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 enum class EKind { E, D, ES, EN };
@@ -774,14 +801,32 @@ void e_field(std::string& f, double x, int w, int d, int e, int k, EKind kind, b
         lead_zero = optional_zero && body < w;
         pad = w - body - (lead_zero ? 1 : 0);
     }
-    f.append(static_cast<std::size_t>(pad), ' ');
-    if (sign) f += neg ? '-' : '+';
-    if (lead_zero) f += '0';
-    f.append(digits, 0, static_cast<std::size_t>(before));
-    f += '.';
-    f.append(static_cast<std::size_t>(zeros_after_point), '0');
-    f.append(digits, static_cast<std::size_t>(before), std::string::npos);
-    f.append(expbuf, static_cast<std::size_t>(explen));
+    // The field is assembled on the stack and appended at once.
+    char buf[160];
+    const std::size_t n = static_cast<std::size_t>(pad) + (sign ? 1 : 0) + (lead_zero ? 1 : 0) + 1 +
+                          static_cast<std::size_t>(zeros_after_point) + digits.size() +
+                          static_cast<std::size_t>(explen);
+    if (n > sizeof buf) {
+        fill(f, pad, ' ');
+        if (sign) f += neg ? '-' : '+';
+        if (lead_zero) f += '0';
+        f.append(digits, 0, static_cast<std::size_t>(before));
+        f += '.';
+        fill(f, zeros_after_point, '0');
+        f.append(digits, static_cast<std::size_t>(before), std::string::npos);
+        f.append(expbuf, static_cast<std::size_t>(explen));
+        return;
+    }
+    char* p = buf;
+    p = std::fill_n(p, pad, ' ');
+    if (sign) *p++ = neg ? '-' : '+';
+    if (lead_zero) *p++ = '0';
+    p = std::copy_n(digits.data(), before, p);
+    *p++ = '.';
+    p = std::fill_n(p, zeros_after_point, '0');
+    p = std::copy(digits.begin() + before, digits.end(), p);
+    p = std::copy_n(expbuf, explen, p);
+    f.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 // Gw.d[Ee] of a finite real: the F form in w - n columns followed by n
@@ -817,7 +862,7 @@ void g_field(std::string& f, double x, int w, int d, int e, int k, bool plus, st
         f.resize(start);
         return stars(f, w);
     }
-    f.append(static_cast<std::size_t>(n), ' ');
+    fill(f, n, ' ');
 }
 
 // Iw and Iw.m (m < 0: not given).  w == 0 gives the minimal field.
@@ -834,14 +879,14 @@ void i_field(std::string& f, long long v, int w, int m, bool plus) {
     const bool sign = neg || plus;
     if (len == 0 && zeros == 0) {
         // Iw.0 of zero: blanks only
-        f.append(static_cast<std::size_t>(std::max(w, 1)), ' ');
+        fill(f, std::max(w, 1), ' ');
         return;
     }
     const int body = (sign ? 1 : 0) + zeros + len;
     if (w > 0 && body > w) return stars(f, w);
-    if (w > 0) f.append(static_cast<std::size_t>(w - body), ' ');
+    if (w > 0) fill(f, w - body, ' ');
     if (sign) f += neg ? '-' : '+';
-    f.append(static_cast<std::size_t>(zeros), '0');
+    fill(f, zeros, '0');
     f.append(num, static_cast<std::size_t>(len));
 }
 
@@ -851,13 +896,13 @@ void a_field(std::string& f, std::string_view t, int w) {
     } else if (static_cast<std::size_t>(w) <= t.size()) {
         f += t.substr(0, static_cast<std::size_t>(w));
     } else {
-        f.append(static_cast<std::size_t>(w) - t.size(), ' ');
+        fill(f, w - static_cast<int>(t.size()), ' ');
         f += t;
     }
 }
 
 void l_field(std::string& f, bool v, int w) {
-    if (w > 1) f.append(static_cast<std::size_t>(w - 1), ' ');
+    if (w > 1) fill(f, w - 1, ' ');
     f += v ? 'T' : 'F';
 }
 
@@ -881,7 +926,7 @@ void list_real(std::string& f, double x, bool single) {
         decimals = d - exp;
     }
     f_field(f, x, w - (e + 2), decimals, 0, false);
-    f.append(static_cast<std::size_t>(e + 2), ' ');
+    fill(f, e + 2, ' ');
 }
 
 // ---------------------------------------------------------------------------
@@ -954,7 +999,7 @@ private:
     void put(std::string_view s) {
         const int pos = cur_ + skip_;
         const int len = rec_len();
-        if (pos > len) out_.append(static_cast<std::size_t>(pos - len), ' ');
+        if (pos > len) fill(out_, pos - len, ' ');
         const std::size_t at = rec_start_ + static_cast<std::size_t>(pos);
         const std::size_t overlap = std::min(s.size(), out_.size() - at);
         out_.replace(at, overlap, s.substr(0, overlap));
@@ -1032,7 +1077,7 @@ private:
                     if (pos >= len) {
                         // At or past the end of the record: the field goes
                         // straight to it.
-                        out_.append(static_cast<std::size_t>(pos - len), ' ');
+                        fill(out_, pos - len, ' ');
                         const std::size_t before = out_.size();
                         edit(out_, n, items_[next_]);
                         cur_ = pos + static_cast<int>(out_.size() - before);
@@ -1109,9 +1154,13 @@ void format_append(std::string& out, std::string_view fmt, std::span<const FItem
 }
 
 std::string format(std::string_view fmt, std::span<const FItem> items) {
-    std::string out;
-    format_append(out, fmt, items);
-    return out;
+    // Records are built in a buffer that keeps its storage from record to
+    // record, then copied out at their final length: one allocation per
+    // record instead of one per doubling of a growing string.
+    thread_local std::string buf;
+    buf.clear();
+    format_append(buf, fmt, items);
+    return buf;
 }
 
 std::string list_write(std::span<const FItem> items) {

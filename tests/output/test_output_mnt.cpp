@@ -54,10 +54,12 @@ protected:
         RunFilesFixture::SetUp();
         run_scratch().reset();
         set_monitor_base_name((dir_ / "run").string());
+        set_monitor_refresh(0.0);  // every call redraws
     }
     void TearDown() override {
         run_scratch().reset();
         set_monitor_base_name("");
+        set_monitor_refresh(1.0);
         RunFilesFixture::TearDown();
     }
 
@@ -138,8 +140,8 @@ protected:
         py = pix(450, z - ymin, ymax - ymin, true);
     }
 
-    void call(int istep, double tt = 12.5, double dt = 0.5) {
-        output_mnt(z_gw, 0, istep, tt, dt, xc_prop, state().bed_rock, plot_xs, 0, 0);
+    void call(int istep, double tt = 12.5, double dt = 0.5, int out_flag = 0) {
+        output_mnt(z_gw, 0, istep, tt, dt, xc_prop, state().bed_rock, plot_xs, out_flag, 0);
     }
 
     std::string image(const std::string& suffix) const { return (dir_ / ("run" + suffix)).string(); }
@@ -253,6 +255,48 @@ TEST_F(MonitorTest, ProfileLinesAndMarkers) {
     EXPECT_EQ(px, 45);
     profile_px(11, 0, px, py);
     EXPECT_EQ(px, 954);
+}
+
+TEST_F(MonitorTest, RedrawsWaitForTheRefreshIntervalExceptAtTheEnd) {
+    one_river();
+    v_section();
+    set_monitor_refresh(3600.0);
+    int px = 0, py = 0, px_new = 0, py_new = 0;
+    profile_px(6, 9.0 - 0.05 * 6, px, py);
+    profile_px(6, 8.0, px_new, py_new);
+    ASSERT_NE(py, py_new);
+
+    // Within the interval of the set-up, neither the first call nor later
+    // mid-run calls draw or write anything; the windows are open.
+    call(0);
+    xc_prop(6)(4).z = 8.0;
+    call(1, 13.0);
+    const Canvas& c = *console::find_window(51);
+    EXPECT_EQ(c.title(), pad80("Simulated Profile for River  1"));
+    EXPECT_EQ(c.pixel(px_new, py_new), kBlack);
+    EXPECT_FALSE(std::filesystem::exists(image("_MONITOR_Profile.png")));
+    EXPECT_FALSE(std::filesystem::exists(image("_MONITOR_XS_1.png")));
+
+    // The run's end always draws and writes, the end's state in it.
+    call(2, 13.5, 0.5, 1);
+    EXPECT_EQ(c.pixel(px, py), kBlack);
+    EXPECT_EQ(c.pixel(px_new, py_new), kBlue);
+    const std::string profile = zephra_test::read_text(image("_MONITOR_Profile.png"));
+    EXPECT_FALSE(profile.empty());
+    EXPECT_TRUE(std::filesystem::exists(image("_MONITOR_XS_1.png")));
+
+    // A mid-run call within the interval of that redraw changes nothing.
+    xc_prop(6)(4).z = 9.0 - 0.05 * 6;
+    call(3, 14.0);
+    EXPECT_EQ(c.pixel(px_new, py_new), kBlue);
+    EXPECT_EQ(zephra_test::read_text(image("_MONITOR_Profile.png")), profile);
+
+    // Once the interval has passed, a mid-run call redraws.
+    set_monitor_refresh(0.0);
+    call(4, 14.5);
+    EXPECT_EQ(c.pixel(px, py), kBlue);
+    EXPECT_EQ(c.pixel(px_new, py_new), kBlack);
+    EXPECT_NE(zephra_test::read_text(image("_MONITOR_Profile.png")), profile);
 }
 
 TEST_F(MonitorTest, ProfileRangeIsFixedAtTheFirstCall) {
