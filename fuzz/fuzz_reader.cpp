@@ -9,6 +9,7 @@
 // ends the program; any other exception, a hang or a sanitizer report is a
 // finding.  A run that ends normally must leave no Inf or NaN in its
 // profile and geometry results.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -84,6 +85,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     // Inputs may ask for huge states; the fuzzer's memory is limited.
     zephra::set_memory_budget(std::uint64_t{64} << 20);
+    // Every input takes its model arrays anew: keep freed memory in the
+    // process rather than handing it back to the system and faulting it in
+    // again for the next input (no effect under the address sanitizer,
+    // whose allocator maps large blocks itself).
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     return 0;
 }
 

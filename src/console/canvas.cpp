@@ -1,6 +1,7 @@
 #include "console/canvas.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +14,80 @@
 #include <map>
 
 namespace zephra::console {
+
+namespace {
+
+// Blocks of at least this size are mapped.
+constexpr std::size_t kMappedBytes = std::size_t{1} << 16;
+
+// Mapped blocks given back, kept for the next windows of a size they can
+// hold (a run's windows close and open again with the next run of the
+// same process): at most a few, so little memory stays unused.
+struct FreeBlock {
+    std::uint8_t* p = nullptr;
+    std::size_t n = 0;
+};
+constexpr std::size_t kKeptBlocks = 8;
+std::array<FreeBlock, kKeptBlocks> g_free_blocks;
+
+std::uint8_t* take_kept_block(std::size_t n, std::size_t& held) {
+    for (FreeBlock& b : g_free_blocks) {
+        if (b.p && b.n >= n && b.n <= 2 * n) {
+            std::uint8_t* p = b.p;
+            held = b.n;
+            b = FreeBlock{};
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void keep_block(std::uint8_t* p, std::size_t n) {
+    for (FreeBlock& b : g_free_blocks) {
+        if (!b.p) {
+            b = FreeBlock{p, n};
+            return;
+        }
+    }
+    ::munmap(p, n);
+}
+
+}  // namespace
+
+void PixelBytes::assign_zero(std::size_t n) {
+    release();
+    if (n == 0) return;
+    if (n >= kMappedBytes) {
+        std::size_t held = 0;
+        if (std::uint8_t* kept = take_kept_block(n, held)) {
+            std::memset(kept, 0, n);
+            p_ = kept;
+            n_ = n;
+            held_ = held;
+            mapped_ = true;
+            return;
+        }
+        void* m = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (m != MAP_FAILED) {
+            p_ = static_cast<std::uint8_t*>(m);
+            n_ = n;
+            held_ = n;
+            mapped_ = true;
+            return;
+        }
+    }
+    p_ = new std::uint8_t[n]();
+    n_ = n;
+}
+
+void PixelBytes::release() {
+    if (p_ && mapped_) keep_block(p_, held_);
+    else delete[] p_;
+    p_ = nullptr;
+    n_ = 0;
+    held_ = 0;
+    mapped_ = false;
+}
 
 // ---------------------------------------------------------------------------
 // Font
@@ -187,9 +262,8 @@ void Canvas::resize(int width, int height) {
     last_index_ = -1;
     // Every pixel holds palette index 0, the background colour, and every
     // row is blank.
-    index_.assign(n, 0);
-    rgb_.clear();
-    rgb_.shrink_to_fit();
+    index_.assign_zero(n);
+    rgb_.release();
     blank_colour_ = bk_color_ & 0xFFFFFFu;
     index_of(blank_colour_);
     span_lo_.assign(std::size_t(height_), width_);
@@ -218,7 +292,7 @@ int Canvas::index_of(std::uint32_t c) {
 
 void Canvas::to_rgb() {
     const std::size_t n = index_.size();
-    rgb_.resize(3 * n);
+    rgb_.assign_zero(3 * n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t c = colours_[index_[k]];
         rgb_[3 * k] = c & 0xFF;
@@ -226,8 +300,7 @@ void Canvas::to_rgb() {
         rgb_[3 * k + 2] = (c >> 16) & 0xFF;
     }
     rgb_mode_ = true;
-    index_.clear();
-    index_.shrink_to_fit();
+    index_.release();
     last_index_ = -1;
     bands_.clear();  // the image format changes
     std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
@@ -290,7 +363,7 @@ void Canvas::set_pixel(int x, int y, std::uint32_t c) {
 }
 
 std::vector<std::uint8_t> Canvas::rgb_bytes() const {
-    if (rgb_mode_) return rgb_;
+    if (rgb_mode_) return std::vector<std::uint8_t>(rgb_.begin(), rgb_.end());
     std::vector<std::uint8_t> out(3 * index_.size());
     for (std::size_t k = 0; k < index_.size(); ++k) {
         const std::uint32_t c = colours_[index_[k]];

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zephra::console {
@@ -35,6 +37,49 @@ inline constexpr int cell_height = 16;
 constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
+
+// Pixel storage: a block of bytes, zero when taken.  A window's pixels
+// are megabytes, taken once and then drawn over: large blocks are mapped
+// with their pages present and zero from the start, so there is neither a
+// fill nor a page fault per 4 kB page at the first touch (which costs
+// microseconds on a virtual machine); given back, a few are kept for the
+// next windows.  Small blocks, and any block the mapping refuses, come from
+// the heap.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(PixelBytes&& o) noexcept { *this = std::move(o); }
+    PixelBytes& operator=(PixelBytes&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::swap(p_, o.p_);
+            std::swap(n_, o.n_);
+            std::swap(held_, o.held_);
+            std::swap(mapped_, o.mapped_);
+        }
+        return *this;
+    }
+    ~PixelBytes() { release(); }
+
+    // n zero bytes; the previous block is dropped.
+    void assign_zero(std::size_t n);
+    void release();
+
+    std::size_t size() const { return n_; }
+    std::uint8_t* data() { return p_; }
+    const std::uint8_t* data() const { return p_; }
+    std::uint8_t* begin() { return p_; }
+    const std::uint8_t* begin() const { return p_; }
+    const std::uint8_t* end() const { return p_ + n_; }
+    std::uint8_t& operator[](std::size_t k) { return p_[k]; }
+    std::uint8_t operator[](std::size_t k) const { return p_[k]; }
+
+private:
+    std::uint8_t* p_ = nullptr;
+    std::size_t n_ = 0;
+    std::size_t held_ = 0;  // bytes of the mapping (n_ or more)
+    bool mapped_ = false;
+};
 
 class Canvas {
 public:
@@ -125,8 +170,8 @@ private:
     // The pixels: palette indices (one byte each) into colours_, or, once
     // more than 256 colours were used, RGB bytes (rgb_mode_).
     bool rgb_mode_ = false;
-    std::vector<std::uint8_t> index_;
-    std::vector<std::uint8_t> rgb_;
+    PixelBytes index_;
+    PixelBytes rgb_;
     std::vector<std::uint32_t> colours_;
     std::uint32_t last_colour_ = 0;
     int last_index_ = -1;

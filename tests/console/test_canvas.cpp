@@ -413,6 +413,31 @@ TEST(CanvasPng, ManyColoursWrittenAsRgb) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CanvasStorage, WindowsStartBlankOnStorageTakenBeforeAndResized) {
+    // Windows of megabytes take storage that earlier windows gave back:
+    // each must start blank, in palette and in RGB storage alike.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Canvas c(1000, 800);
+            c.set_color(kWhite);
+            c.set_pixel(0, 0, kWhite);  // white takes a palette index
+            int wrong = 0;
+            for (int y = 0; y < 800; y += 7)
+                for (int x = 1; x < 1000; x += 3) wrong += c.pixel(x, y) != 0;
+            EXPECT_EQ(wrong, 0);
+            c.rectangle(Fill::interior, 0, 0, 999, 799);
+            // Over 256 colours: the canvas turns to RGB storage, colours kept.
+            for (int k = 0; k < 300; ++k) c.set_pixel(k, 5, rgb(std::uint8_t(k), 7, 9));
+            EXPECT_EQ(c.pixel(500, 400), kWhite);
+            EXPECT_EQ(c.pixel(299, 5), rgb(43, 7, 9));
+            c.resize(700, 450);
+            EXPECT_EQ(c.pixel(699, 449), 0u);
+            c.rectangle(Fill::interior, 0, 0, 699, 449);
+        }
+    }
+}
+
 TEST(CanvasWindows, OpenActivateFindClose) {
     namespace con = zephra::console;
     con::close_windows();
