@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // process rather than handing it back to the system and faulting it in
     // again for the next input (no effect under the address sanitizer,
     // whose allocator maps large blocks itself).
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest it takes
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     return 0;
 }

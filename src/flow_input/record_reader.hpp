@@ -95,11 +95,16 @@ public:
     std::string_view data() const {
         std::string_view d = std::string_view(line_).substr(3);
         bool quoted = false;
+        std::size_t end = 0;  // past the last non-blank
         for (std::size_t k = 0; k < d.size(); ++k) {
-            if (d[k] == '"') quoted = !quoted;
-            else if (d[k] == '!' && !quoted) return d.substr(0, k);
+            const char c = d[k];
+            if (c == '"') quoted = !quoted;
+            else if (c == '!' && !quoted) return d.substr(0, k);
+            if (c != ' ') end = k + 1;
         }
-        return d;
+        // The blanks that pad the line hold no items; a quote left open
+        // takes them in.
+        return quoted ? d : d.substr(0, end);
     }
     std::string_view record_key() const { return std::string_view(line_).substr(0, 3); }
     bool is(std::string_view k) const { return line_.compare(0, 3, k) == 0; }
