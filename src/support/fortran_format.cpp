@@ -13,6 +13,7 @@
 #include "support/fortran_format.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -415,7 +416,7 @@ bool scaled_integer(double ax, int p, double low, double high, Scaled& out) {
     const double r = std::fma(ax, P, -y);         // ax * P == y + r exactly
     out.below_low = y < low || (y == low && r < 0.0);
     out.above_high = y > high || (y == high && r >= 0.0);
-    const double fl = std::floor(y);
+    const double fl = static_cast<double>(static_cast<std::uint64_t>(y));  // floor: 0 <= y < 2**52
     const double a = y - fl;  // fraction of y, exact
     bool up = false;
     if (a >= 0.25) {
@@ -478,8 +479,23 @@ int round_shortest(char* s, int n, int keep, int& exp) {
     return std::max(keep, 1);
 }
 
+// The nd decimal digits of n (below 10**nd), leading zeros included, to out.
+void write_digits(std::uint64_t n, int nd, char* out) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = nd;
+    while (i >= 2) {
+        const unsigned k = static_cast<unsigned>(n % 100) * 2;
+        n /= 100;
+        out[--i] = pairs[k + 1];
+        out[--i] = pairs[k];
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + n % 10);
+}
+
 int significant_digits(double ax, int nd, std::string& digits) {
-    digits.clear();
     if (ax == 0.0) {
         digits.assign(static_cast<std::size_t>(nd), '0');
         return 0;
@@ -488,9 +504,10 @@ int significant_digits(double ax, int nd, std::string& digits) {
         // The value scaled to nd digits before the point, rounded exactly.
         static constexpr double pow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        int e2 = 0;
-        std::frexp(ax, &e2);
-        int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // within one
+        // Binary exponent of the normal ax (frexp's: ax = f * 2**e2, f in
+        // [0.5, 1)), and from it the decimal one, within one.
+        const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(ax) >> 52) & 0x7FF) - 1022;
+        int e10 = ((e2 - 1) * 78913) >> 18;  // floor((e2 - 1) * log10(2))
         Scaled sc;
         for (int tries = 0; tries < 3; ++tries) {
             if (!scaled_integer(ax, nd - 1 - e10, pow10[nd - 1], pow10[nd], sc)) break;
@@ -504,14 +521,14 @@ int significant_digits(double ax, int nd, std::string& digits) {
                     n /= 10;
                     ++e10;
                 }
-                char num[24];
-                const auto r = std::to_chars(num, num + sizeof num, n);
-                digits.assign(num, r.ptr);
+                digits.resize(static_cast<std::size_t>(nd));
+                write_digits(n, nd, digits.data());
                 return e10;
             }
         }
         // From the shortest form: a small fraction of the cost of exact
         // digits at a given precision.
+        digits.clear();
         char s[24];
         int n = 0;
         int exp = shortest_digits(ax, s, n);
@@ -520,6 +537,7 @@ int significant_digits(double ax, int nd, std::string& digits) {
             return exp;
         }
     }
+    digits.clear();
     DigitBuffer buf(static_cast<std::size_t>(nd) + 16);
     auto r = std::to_chars(buf.begin(), buf.end(), ax, std::chars_format::scientific, nd - 1);
     const char* p = buf.begin();
