@@ -393,10 +393,12 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
     fi.maxblock = std::max(1, counts.max_block);
     fi.xst_per_river = counts.xst_per_river;
     fi.ni_per_river = counts.ni_per_river;
-    fi.ibc_loc.allocate(std::max(0, s.nibc_total));
 
     read_titles(rd);
+    // The model's arrays first: their allocation refuses sizes beyond the
+    // machine's memory before anything of such a size is taken.
     allocate_arrays();
+    fi.ibc_loc.allocate(std::max(0, s.nibc_total));
     set_initial_values(counts);
 
     // Second pass, in the fixed record order.

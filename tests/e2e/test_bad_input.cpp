@@ -115,6 +115,42 @@ TEST(BadInput, CarriageReturnLineEndsAreNamed) {
     fs::remove_all(dir);
 }
 
+// The program run on case.dat in dir with its address space limited to kib
+// KiB (screen and exit status).
+RunResult run_with_address_limit(const fs::path& dir, int kib) {
+    RunResult r;
+    const std::string cmd = "cd '" + dir.string() + "' && ulimit -v " + std::to_string(kib) +
+                            " && '" + ZEPHRA_BIN + "' -e case.dat < /dev/null 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) {
+        ADD_FAILURE() << "cannot run " << cmd;
+        return r;
+    }
+    std::array<char, 4096> buf{};
+    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
+        r.screen.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(BadInput, HugeCountsAreRefusedBeforeTheirArraysAreTaken) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    // Two hundred million internal boundaries: refused by the size check,
+    // not by an allocation that the 1 GiB address-space limit makes fail.
+    BadCase c{"huge_count", "unsteady_uniform", {{18, "INF 200000000"}},
+              "need more memory than this machine has"};
+    const auto dir = scratch_dir("bad_huge_count");
+    std::ofstream(dir / "case.dat") << staged_text(c);
+    const RunResult r = run_with_address_limit(dir, 1000000);
+    expect_fatal_end(dir, r, c);
+    EXPECT_NE(r.screen.find("200000000 internal boundaries"), std::string::npos) << r.screen;
+    fs::remove_all(dir);
+#endif
+}
+
 TEST(BadInput, RunningOutOfMemoryEndsThroughTheFatalPath) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
@@ -127,17 +163,7 @@ TEST(BadInput, RunningOutOfMemoryEndsThroughTheFatalPath) {
     const auto dir = scratch_dir("bad_oom");
     std::ofstream(dir / "case.dat") << staged_text(c);
     for (const int kib : {200000, 250000}) {
-        RunResult r;
-        const std::string cmd = "cd '" + dir.string() + "' && ulimit -v " +
-                                std::to_string(kib) + " && '" + ZEPHRA_BIN +
-                                "' -e case.dat < /dev/null 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::array<char, 4096> buf{};
-        for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;)
-            r.screen.append(buf.data(), n);
-        const int st = ::pclose(p);
-        r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        const RunResult r = run_with_address_limit(dir, kib);
         SCOPED_TRACE(kib);
         expect_fatal_end(dir, r, c);
     }
