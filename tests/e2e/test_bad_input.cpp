@@ -134,39 +134,37 @@ RunResult run_with_address_limit(const fs::path& dir, int kib) {
     return r;
 }
 
-TEST(BadInput, HugeCountsAreRefusedBeforeTheirArraysAreTaken) {
+TEST(BadInput, SizesBeyondTheMemoryEndThroughTheFatalPath) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
     // Two hundred million internal boundaries: refused by the size check,
-    // not by an allocation that the 1 GiB address-space limit makes fail.
-    BadCase c{"huge_count", "unsteady_uniform", {{18, "INF 200000000"}},
-              "need more memory than this machine has"};
-    const auto dir = scratch_dir("bad_huge_count");
-    std::ofstream(dir / "case.dat") << staged_text(c);
-    const RunResult r = run_with_address_limit(dir, 1000000);
-    expect_fatal_end(dir, r, c);
-    EXPECT_NE(r.screen.find("200000000 internal boundaries"), std::string::npos) << r.screen;
-    fs::remove_all(dir);
-#endif
-}
-
-TEST(BadInput, RunningOutOfMemoryEndsThroughTheFatalPath) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
-#else
-    // A state of some hundred MiB under address-space limits that make one
-    // allocation or another fail, wherever it is: every run ends with exit
-    // status 1 and its report closed in the error file.
-    BadCase c{"oom", "unsteady_uniform", {{21, "XST 2000.0 0.0 0.0 0.0 100000 0 0.0"}},
-              "ERROR in: "};
-    const auto dir = scratch_dir("bad_oom");
-    std::ofstream(dir / "case.dat") << staged_text(c);
-    for (const int kib : {200000, 250000}) {
-        const RunResult r = run_with_address_limit(dir, kib);
-        SCOPED_TRACE(kib);
-        expect_fatal_end(dir, r, c);
+    // not by an allocation that the 1 GiB limit makes fail.
+    const BadCase huge{"huge_count", "unsteady_uniform", {{18, "INF 200000000"}},
+                       "need more memory than this machine has"};
+    // A state of some hundred MiB under limits that make one allocation or
+    // another fail, wherever it is: every run ends with exit status 1 and
+    // its report closed in the error file.
+    const BadCase oom{"oom", "unsteady_uniform", {{21, "XST 2000.0 0.0 0.0 0.0 100000 0 0.0"}},
+                      "ERROR in: "};
+    struct LimitedCase {
+        const BadCase* c;
+        std::vector<int> kib;  // address-space limits tried
+        const char* also;      // on the screen too
+    };
+    const std::vector<LimitedCase> cases{{&huge, {1000000}, "200000000 internal boundaries"},
+                                         {&oom, {200000, 250000}, "ERROR in: "}};
+    for (const LimitedCase& lc : cases) {
+        SCOPED_TRACE(lc.c->name);
+        const auto dir = scratch_dir(std::string("bad_") + lc.c->name);
+        std::ofstream(dir / "case.dat") << staged_text(*lc.c);
+        for (const int kib : lc.kib) {
+            SCOPED_TRACE(kib);
+            const RunResult r = run_with_address_limit(dir, kib);
+            expect_fatal_end(dir, r, *lc.c);
+            EXPECT_NE(r.screen.find(lc.also), std::string::npos) << r.screen;
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
 #endif
 }
