@@ -581,8 +581,8 @@ std::string round_to_power(double ax, int q) {
     return head;
 }
 
-void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
-              bool plus, bool force_zero);
+bool f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero, int trail = 0);
 
 // Fw.d of a finite x with scale factor k.  w == 0 gives the minimal field.
 // `force_zero` keeps the "0" before the point of a value below 1 even in a
@@ -662,13 +662,15 @@ void f_field(std::string& f, double x, int w, int d, int k, bool plus, bool forc
         ip = std::string_view(tmp).substr(0, tmp.size() - static_cast<std::size_t>(d));
         fp = std::string_view(tmp).substr(ip.size());
     }
-    f_layout(f, neg, ip, fp, w, d, plus, force_zero);
+    if (!f_layout(f, neg, ip, fp, w, d, plus, force_zero)) stars(f, w);
 }
 
 // The Fw.d field of a value whose integer digits (no leading zeros, "0"
 // when none) and d fraction digits are given.
-void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
-              bool plus, bool force_zero) {
+// Writes nothing and returns false when the field does not fit in w
+// columns; `trail` blanks follow the field.
+bool f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp, int w, int d,
+              bool plus, bool force_zero, int trail) {
     const bool zero_int = ip == "0";
     const bool sign = neg || plus;
     // "0" before the point is optional for a value below 1, except with no
@@ -678,14 +680,15 @@ void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp
     bool lead_zero = zero_required;
     int pad = 0;
     if (w > 0) {
-        if (body > w) return stars(f, w);
+        if (body > w) return false;
         if (zero_int && !zero_required && body < w) lead_zero = true;
         pad = w - body - ((lead_zero && !zero_required) ? 1 : 0);
     }
     // The field is assembled on the stack and appended at once.
     char buf[160];
     const std::size_t n = static_cast<std::size_t>(pad) + (sign ? 1 : 0) +
-                          (!zero_int ? ip.size() : lead_zero ? 1 : 0) + 1 + fp.size();
+                          (!zero_int ? ip.size() : lead_zero ? 1 : 0) + 1 + fp.size() +
+                          static_cast<std::size_t>(trail);
     if (n > sizeof buf) {
         fill(f, pad, ' ');
         if (sign) f += neg ? '-' : '+';
@@ -693,7 +696,8 @@ void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp
         else if (lead_zero) f += '0';
         f += '.';
         f += fp;
-        return;
+        fill(f, trail, ' ');
+        return true;
     }
     char* p = buf;
     p = std::fill_n(p, pad, ' ');
@@ -702,7 +706,9 @@ void f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp
     else if (lead_zero) *p++ = '0';
     *p++ = '.';
     p = std::copy(fp.begin(), fp.end(), p);
+    p = std::fill_n(p, trail, ' ');
     f.append(buf, static_cast<std::size_t>(p - buf));
+    return true;
 }
 
 enum class EKind { E, D, ES, EN };
@@ -871,16 +877,12 @@ void g_field(std::string& f, double x, int w, int d, int e, int k, bool plus, st
         fp = std::string_view(digits).substr(static_cast<std::size_t>(exp));
     }
     const bool neg = std::signbit(x);
-    if (w == 0) return f_layout(f, neg, ip, fp, 0, decimals, plus, true);
-    const int n = e > 0 ? e + 2 : 4;
-    if (w - n < 1) return stars(f, w);
-    const std::size_t start = f.size();
-    f_layout(f, neg, ip, fp, w - n, decimals, plus, false);
-    if (f[start] == '*' && f.size() - start == static_cast<std::size_t>(w - n)) {
-        f.resize(start);
-        return stars(f, w);
+    if (w == 0) {
+        f_layout(f, neg, ip, fp, 0, decimals, plus, true);
+        return;
     }
-    fill(f, n, ' ');
+    const int n = e > 0 ? e + 2 : 4;
+    if (w - n < 1 || !f_layout(f, neg, ip, fp, w - n, decimals, plus, false, n)) stars(f, w);
 }
 
 // Iw and Iw.m (m < 0: not given).  w == 0 gives the minimal field.
