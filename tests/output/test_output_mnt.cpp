@@ -431,6 +431,8 @@ TEST_F(MonitorTest, LegendEntriesPackedWithoutGaps) {
         SCOPED_TRACE(t.name);
         run_scratch().reset();
         reset_state();
+        // The monitor went with the run's work areas, its image names too.
+        set_monitor_base_name((dir_ / "run").string());
         one_river();
         v_section();
         ModelState& s = state();
@@ -541,6 +543,8 @@ TEST_F(MonitorTest, GroundwaterLineOnlyWithVegetation) {
         SCOPED_TRACE(veg);
         run_scratch().reset();
         reset_state();
+        // The monitor went with the run's work areas, its image names too.
+        set_monitor_base_name((dir_ / "run").string());
         one_river();
         v_section();
         state().veg_switch = veg;
