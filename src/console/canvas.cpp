@@ -26,26 +26,26 @@ constexpr std::size_t kMappedBytes = std::size_t{1} << 16;
 struct FreeBlock {
     std::uint8_t* p = nullptr;
     std::size_t n = 0;
+    bool clean = false;  // all n bytes zero
 };
 constexpr std::size_t kKeptBlocks = 8;
 std::array<FreeBlock, kKeptBlocks> g_free_blocks;
 
-std::uint8_t* take_kept_block(std::size_t n, std::size_t& held) {
+FreeBlock take_kept_block(std::size_t n) {
     for (FreeBlock& b : g_free_blocks) {
         if (b.p && b.n >= n && b.n <= 2 * n) {
-            std::uint8_t* p = b.p;
-            held = b.n;
+            const FreeBlock taken = b;
             b = FreeBlock{};
-            return p;
+            return taken;
         }
     }
-    return nullptr;
+    return FreeBlock{};
 }
 
-void keep_block(std::uint8_t* p, std::size_t n) {
+void keep_block(std::uint8_t* p, std::size_t n, bool clean) {
     for (FreeBlock& b : g_free_blocks) {
         if (!b.p) {
-            b = FreeBlock{p, n};
+            b = FreeBlock{p, n, clean};
             return;
         }
     }
@@ -58,12 +58,13 @@ void PixelBytes::assign_zero(std::size_t n) {
     release();
     if (n == 0) return;
     if (n >= kMappedBytes) {
-        std::size_t held = 0;
-        if (std::uint8_t* kept = take_kept_block(n, held)) {
-            std::memset(kept, 0, n);
-            p_ = kept;
+        const FreeBlock kept = take_kept_block(n);
+        if (kept.p) {
+            // The whole block, so that its bytes beyond n stay zero too.
+            if (!kept.clean) std::memset(kept.p, 0, kept.n);
+            p_ = kept.p;
             n_ = n;
-            held_ = held;
+            held_ = kept.n;
             mapped_ = true;
             return;
         }
@@ -80,8 +81,8 @@ void PixelBytes::assign_zero(std::size_t n) {
     n_ = n;
 }
 
-void PixelBytes::release() {
-    if (p_ && mapped_) keep_block(p_, held_);
+void PixelBytes::release(bool clean) {
+    if (p_ && mapped_) keep_block(p_, held_, clean);
     else delete[] p_;
     p_ = nullptr;
     n_ = 0;
@@ -253,7 +254,29 @@ const std::uint8_t* glyph(char c) {
 // Canvas
 // ---------------------------------------------------------------------------
 
+Canvas::~Canvas() { release_storage(); }
+
+void Canvas::release_storage() {
+    // Palette storage whose blank colour is the first: only the drawn spans
+    // hold anything but zero, so clearing them gives the block back clean
+    // and the next window takes it without a fill.
+    bool clean = false;
+    if (!rgb_mode_ && index_.size() == std::size_t(width_) * std::size_t(height_) &&
+        index_of_const(blank_colour_) == 0) {
+        const std::size_t w = std::size_t(width_);
+        for (int y = 0; y < height_; ++y) {
+            const std::size_t k = std::size_t(y);
+            const int lo = span_lo_[k], hi = span_hi_[k];
+            if (lo < hi) std::fill_n(index_.begin() + std::ptrdiff_t(k * w + std::size_t(lo)), hi - lo, 0);
+        }
+        clean = true;
+    }
+    index_.release(clean);
+    rgb_.release();
+}
+
 void Canvas::resize(int width, int height) {
+    release_storage();
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     const std::size_t n = std::size_t(width_) * std::size_t(height_);

@@ -63,7 +63,8 @@ public:
 
     // n zero bytes; the previous block is dropped.
     void assign_zero(std::size_t n);
-    void release();
+    // Drops the block; `clean` tells that all its bytes are zero.
+    void release(bool clean = false);
 
     std::size_t size() const { return n_; }
     std::uint8_t* data() { return p_; }
@@ -85,6 +86,9 @@ class Canvas {
 public:
     Canvas() = default;
     Canvas(int width, int height) { resize(width, height); }
+    Canvas(Canvas&&) = default;
+    Canvas& operator=(Canvas&&) = default;
+    ~Canvas();
 
     // New size; the pixels are cleared to the background colour.
     void resize(int width, int height);
@@ -147,6 +151,8 @@ private:
     static constexpr int band_rows = 16;
 
     void hline(int x1, int x2, int y, std::uint32_t c);
+    // Gives the pixel storage back (clean where the drawn spans tell how).
+    void release_storage();
     // Palette index of a colour, added when new; -1 once the palette is
     // full (the canvas has then turned to RGB storage).
     int index_of(std::uint32_t c);

@@ -432,7 +432,10 @@ TEST(CanvasStorage, WindowsStartBlankOnStorageTakenBeforeAndResized) {
             EXPECT_EQ(c.pixel(500, 400), kWhite);
             EXPECT_EQ(c.pixel(299, 5), rgb(43, 7, 9));
             c.resize(700, 450);
+            c.set_pixel(0, 0, kWhite);
             EXPECT_EQ(c.pixel(699, 449), 0u);
+            EXPECT_EQ(c.pixel(350, 225), 0u);
+            // Drawn over in palette storage: given back cleared where drawn.
             c.rectangle(Fill::interior, 0, 0, 699, 449);
         }
     }
