@@ -67,6 +67,9 @@ void BM_ExampleRun(benchmark::State& st) {
     st.counters["results_ms"] = 1e3 * results / n;
     st.counters["output_share_%"] = total > 0.0 ? 100.0 * (monitor + results) / total : 0.0;
 }
+// The first run of the process, as the program makes it (storage, files and
+// caches cold), then repeated runs.
+BENCHMARK(BM_ExampleRun)->Name("BM_ExampleRunFirst")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExampleRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -17,39 +17,62 @@ namespace zephra::console {
 
 namespace {
 
-// Blocks of at least this size are mapped.
-constexpr std::size_t kMappedBytes = std::size_t{1} << 16;
+// Blocks of at least this size come from the window arena.
+constexpr std::size_t kArenaBytes = std::size_t{1} << 16;
 
-// Mapped blocks given back, kept for the next windows of a size they can
-// hold (a run's windows close and open again with the next run of the
-// same process): at most a few, so little memory stays unused.
+// The window arena: regions mapped in 2 MiB-aligned steps and marked for
+// huge pages, carved into blocks in turn.  A window's pixels are touched
+// for the first time when it is drawn; in 4 kB pages that costs a fault
+// per page (several microseconds each on a virtual machine, more than the
+// drawing), in 2 MiB pages one per 2 MiB.  Blocks given back are kept for
+// the next windows (a run's windows close and open again with the next run
+// of the same process); the regions stay mapped until the process ends.
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kRegionBytes = 2 * kHuge;
+
+struct Region {
+    std::uint8_t* base = nullptr;
+    std::size_t size = 0;
+    std::size_t used = 0;
+};
+std::vector<Region> g_regions;
+
+std::uint8_t* arena_take(std::size_t n) {
+    n = (n + 63) & ~std::size_t{63};
+    for (Region& r : g_regions) {
+        if (r.size - r.used >= n) {
+            std::uint8_t* p = r.base + r.used;
+            r.used += n;
+            return p;
+        }
+    }
+    const std::size_t size = std::max(kRegionBytes, (n + kHuge - 1) / kHuge * kHuge);
+    void* m = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t aligned = (start + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    g_regions.push_back({reinterpret_cast<std::uint8_t*>(aligned), size, n});
+    return g_regions.back().base;
+}
+
+// Blocks given back, for the next windows of a size they can hold.
 struct FreeBlock {
     std::uint8_t* p = nullptr;
     std::size_t n = 0;
     bool clean = false;  // all n bytes zero
 };
-constexpr std::size_t kKeptBlocks = 8;
-std::array<FreeBlock, kKeptBlocks> g_free_blocks;
+std::vector<FreeBlock> g_free_blocks;
 
 FreeBlock take_kept_block(std::size_t n) {
-    for (FreeBlock& b : g_free_blocks) {
-        if (b.p && b.n >= n && b.n <= 2 * n) {
-            const FreeBlock taken = b;
-            b = FreeBlock{};
-            return taken;
+    for (std::size_t k = 0; k < g_free_blocks.size(); ++k) {
+        const FreeBlock b = g_free_blocks[k];
+        if (b.n >= n && b.n <= 2 * n) {
+            g_free_blocks.erase(g_free_blocks.begin() + std::ptrdiff_t(k));
+            return b;
         }
     }
     return FreeBlock{};
-}
-
-void keep_block(std::uint8_t* p, std::size_t n, bool clean) {
-    for (FreeBlock& b : g_free_blocks) {
-        if (!b.p) {
-            b = FreeBlock{p, n, clean};
-            return;
-        }
-    }
-    ::munmap(p, n);
 }
 
 }  // namespace
@@ -57,7 +80,7 @@ void keep_block(std::uint8_t* p, std::size_t n, bool clean) {
 void PixelBytes::assign_zero(std::size_t n) {
     release();
     if (n == 0) return;
-    if (n >= kMappedBytes) {
+    if (n >= kArenaBytes) {
         const FreeBlock kept = take_kept_block(n);
         if (kept.p) {
             // The whole block, so that its bytes beyond n stay zero too.
@@ -68,9 +91,8 @@ void PixelBytes::assign_zero(std::size_t n) {
             mapped_ = true;
             return;
         }
-        void* m = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (m != MAP_FAILED) {
-            p_ = static_cast<std::uint8_t*>(m);
+        if (std::uint8_t* fresh = arena_take(n)) {  // zero: never used
+            p_ = fresh;
             n_ = n;
             held_ = n;
             mapped_ = true;
@@ -82,7 +104,7 @@ void PixelBytes::assign_zero(std::size_t n) {
 }
 
 void PixelBytes::release(bool clean) {
-    if (p_ && mapped_) keep_block(p_, held_, clean);
+    if (p_ && mapped_) g_free_blocks.push_back({p_, held_, clean});
     else delete[] p_;
     p_ = nullptr;
     n_ = 0;

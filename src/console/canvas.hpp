@@ -38,13 +38,8 @@ constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
 
-// Pixel storage: a block of bytes, zero when taken.  A window's pixels
-// are megabytes, taken once and then drawn over: large blocks are mapped
-// with their pages present and zero from the start, so there is neither a
-// fill nor a page fault per 4 kB page at the first touch (which costs
-// microseconds on a virtual machine); given back, a few are kept for the
-// next windows.  Small blocks, and any block the mapping refuses, come from
-// the heap.
+// Pixel storage: a block of bytes, zero when taken.  Large blocks come from
+// the window arena (canvas.cpp), given back to it for the next windows.
 class PixelBytes {
 public:
     PixelBytes() = default;
@@ -78,8 +73,8 @@ public:
 private:
     std::uint8_t* p_ = nullptr;
     std::size_t n_ = 0;
-    std::size_t held_ = 0;  // bytes of the mapping (n_ or more)
-    bool mapped_ = false;
+    std::size_t held_ = 0;  // bytes of the arena block (n_ or more)
+    bool mapped_ = false;   // from the arena
 };
 
 class Canvas {
