@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <ostream>
+#include <string>
 
 #include "common/alloc_counter_impl.hpp"
 #include "common/model_setup.hpp"
@@ -64,5 +67,34 @@ private:
     int saved_ = -1;
 };
 
+
+// Bed slope of the generated rivers.
+inline constexpr double kBenchSlope = 0.0005;
+
+// One river of the generated input: its boundary records, then `surveyed`
+// trapezoidal sections 100*(interp+1) m apart with `interp` interpolated
+// sections in each reach.  Bottom widths and roughness vary a little from
+// section to section; the water starts at about the normal depth of q on
+// the bed slope kBenchSlope.
+inline void river(std::ostream& out, const std::string& head, int surveyed, int interp,
+           double bed_end, double width, double q) {
+    out << head << "INF 0\nLNF 0\n";
+    const double dx = 100.0 * (interp + 1);
+    for (int k = 0; k < surveyed; ++k) {
+        const double x = dx * (surveyed - 1 - k);
+        const double bed = bed_end + kBenchSlope * x;
+        const double b = width * (1.0 + 0.1 * std::sin(0.7 * k));
+        const double n = 0.03 + 0.003 * std::cos(0.3 * k);
+        const double depth = std::pow(q * n / (b * std::sqrt(kBenchSlope)), 0.6);
+        out << "XIN S" << k + 1 << ' ' << bed + depth << ' ' << q << '\n'
+            << "XST " << x << " 0 0 0 " << (k + 1 < surveyed ? interp : 0) << " 0 0\n"
+            << "XSP 0 " << bed + 8 << " 5 " << bed + 1 << " 10 " << bed << ' ' << 10 + b << ' '
+            << bed << ' ' << 15 + b << ' ' << bed + 1 << ' ' << 20 + b << ' ' << bed + 8 << '\n'
+            << "XRH 0 " << n << '\n'
+            << "XOX 5 " << 15 + b << '\n'
+            << "XFL 0.1 0.3\n"
+            << "XSL 0 " << x << ' ' << 20 + b << ' ' << x << '\n';
+    }
+}
 
 }  // namespace zephra_bench

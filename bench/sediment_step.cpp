@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using namespace zephra;
 using namespace zephra_bench;
 
-constexpr double kSlope = 0.0005;
+constexpr double kSlope = kBenchSlope;
 constexpr double kQ = 300.0;          // m3/s
 constexpr double kSubStep = 0.05;     // hours
 constexpr int kSurveyed = 112;        // with 8 interpolated in each reach: 1,000 sections
@@ -52,24 +52,11 @@ std::string river_input(int isolve, int sed_method) {
         << "YDT 0.0 " << dt << " 100000.0 100000.0\n"
         << "UFB 2\nU02 0 " << kQ << "\nU02 100000 " << kQ << '\n';
     const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
-    out << "DFB 9\nD09 " << pa << " 0.6 100.0\nINF 0\nLNF 0\n";
     const int interp = 8;
     const double dx = 100.0 * (interp + 1);
-    for (int k = 0; k < kSurveyed; ++k) {
-        const double x = dx * (kSurveyed - 1 - k);
-        const double bed = 100.0 + kSlope * x;
-        const double b = 80.0 * (1.0 + 0.1 * std::sin(0.7 * k));
-        const double n = 0.03 + 0.003 * std::cos(0.3 * k);
-        const double depth = std::pow(kQ * n / (b * std::sqrt(kSlope)), 0.6);
-        out << "XIN S" << k + 1 << ' ' << bed + depth << ' ' << kQ << '\n'
-            << "XST " << x << " 0 0 0 " << (k + 1 < kSurveyed ? interp : 0) << " 0 0\n"
-            << "XSP 0 " << bed + 8 << " 5 " << bed + 1 << " 10 " << bed << ' ' << 10 + b << ' '
-            << bed << ' ' << 15 + b << ' ' << bed + 1 << ' ' << 20 + b << ' ' << bed + 8 << '\n'
-            << "XRH 0 " << n << '\n'
-            << "XOX 5 " << 15 + b << '\n'
-            << "XFL 0.1 0.3\n"
-            << "XSL 0 " << x << ' ' << 20 + b << ' ' << x << '\n';
-    }
+    std::ostringstream outlet;
+    outlet << "DFB 9\nD09 " << pa << " 0.6 100.0\n";
+    river(out, outlet.str(), kSurveyed, interp, 100.0, 80.0, kQ);
     const double x_first = dx * (kSurveyed - 1);
     const double bed_first = 100.0 + kSlope * x_first;
     out << "YST 3 1.0 1 10 0.1 10.0 3\n"

@@ -81,21 +81,16 @@ void PixelBytes::assign_zero(std::size_t n) {
     release();
     if (n == 0) return;
     if (n >= kArenaBytes) {
-        const FreeBlock kept = take_kept_block(n);
-        if (kept.p) {
-            // The whole block, so that its bytes beyond n stay zero too.
-            if (!kept.clean) std::memset(kept.p, 0, kept.n);
-            p_ = kept.p;
+        FreeBlock b = take_kept_block(n);
+        // A block given back is zeroed whole, so that its bytes beyond n
+        // stay zero too; a fresh one was never used.
+        if (b.p && !b.clean) std::memset(b.p, 0, b.n);
+        if (!b.p) b = FreeBlock{arena_take(n), n, true};
+        if (b.p) {
+            p_ = b.p;
             n_ = n;
-            held_ = kept.n;
-            mapped_ = true;
-            return;
-        }
-        if (std::uint8_t* fresh = arena_take(n)) {  // zero: never used
-            p_ = fresh;
-            n_ = n;
-            held_ = n;
-            mapped_ = true;
+            held_ = b.n;
+            from_arena_ = true;
             return;
         }
     }
@@ -104,12 +99,12 @@ void PixelBytes::assign_zero(std::size_t n) {
 }
 
 void PixelBytes::release(bool clean) {
-    if (p_ && mapped_) g_free_blocks.push_back({p_, held_, clean});
+    if (p_ && from_arena_) g_free_blocks.push_back({p_, held_, clean});
     else delete[] p_;
     p_ = nullptr;
     n_ = 0;
     held_ = 0;
-    mapped_ = false;
+    from_arena_ = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +303,6 @@ void Canvas::resize(int width, int height) {
     // Every pixel holds palette index 0, the background colour, and every
     // row is blank.
     index_.assign_zero(n);
-    rgb_.release();
     blank_colour_ = bk_color_ & 0xFFFFFFu;
     index_of(blank_colour_);
     span_lo_.assign(std::size_t(height_), width_);
@@ -321,17 +315,17 @@ void Canvas::resize(int width, int height) {
 int Canvas::index_of(std::uint32_t c) {
     c &= 0xFFFFFFu;
     if (last_index_ >= 0 && c == last_colour_) return last_index_;
-    std::size_t i = 0;
-    while (i < colours_.size() && colours_[i] != c) ++i;
-    if (i == colours_.size()) {
-        if (i == 256) {
+    int i = index_of_const(c);
+    if (i < 0) {
+        if (colours_.size() == 256) {
             to_rgb();
             return -1;
         }
+        i = int(colours_.size());
         colours_.push_back(c);
     }
     last_colour_ = c;
-    last_index_ = int(i);
+    last_index_ = i;
     return last_index_;
 }
 

@@ -50,7 +50,7 @@ public:
             std::swap(p_, o.p_);
             std::swap(n_, o.n_);
             std::swap(held_, o.held_);
-            std::swap(mapped_, o.mapped_);
+            std::swap(from_arena_, o.from_arena_);
         }
         return *this;
     }
@@ -74,7 +74,7 @@ private:
     std::uint8_t* p_ = nullptr;
     std::size_t n_ = 0;
     std::size_t held_ = 0;  // bytes of the arena block (n_ or more)
-    bool mapped_ = false;   // from the arena
+    bool from_arena_ = false;
 };
 
 class Canvas {

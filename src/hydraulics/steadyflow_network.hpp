@@ -29,8 +29,9 @@ namespace zephra {
 // removes less than a fifth of the residual restarts the iteration, once,
 // from the standard-step profile of every river at the discharges reached,
 // and full steps follow while they reduce the residual.  trials: the
-// critical-depth searches of the present steady solution, or null.  status is raised to 1 (never lowered) when maxit systems do
-// not converge or a dense solve fails.  An internal condition that has no
+// critical-depth searches of the present steady solution, or null.  status
+// is raised to 1 (never lowered) when maxit systems do not converge or a
+// dense solve fails.  An internal condition that has no
 // steady relation, or a lateral weir in a steady run, ends the run.
 //
 // With idebug >= 2 one line per row of each system is written to the echo

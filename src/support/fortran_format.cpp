@@ -350,6 +350,14 @@ inline void fill(std::string& f, int n, char c) {
         f.append(static_cast<std::size_t>(n), c);
 }
 
+// Lengthens f by n characters and returns where they start, for a field
+// to be written in place.
+inline char* grow(std::string& f, std::size_t n) {
+    const std::size_t at = f.size();
+    f.resize(at + n);
+    return f.data() + at;
+}
+
 // Buffer for digit strings: on the stack unless a huge precision asks for more.
 class DigitBuffer {
 public:
@@ -684,30 +692,17 @@ bool f_layout(std::string& f, bool neg, std::string_view ip, std::string_view fp
         if (zero_int && !zero_required && body < w) lead_zero = true;
         pad = w - body - ((lead_zero && !zero_required) ? 1 : 0);
     }
-    // The field is assembled on the stack and appended at once.
-    char buf[160];
-    const std::size_t n = static_cast<std::size_t>(pad) + (sign ? 1 : 0) +
+    // The field grows the string once and is written in place.
+    char* p = grow(f, static_cast<std::size_t>(pad) + (sign ? 1 : 0) +
                           (!zero_int ? ip.size() : lead_zero ? 1 : 0) + 1 + fp.size() +
-                          static_cast<std::size_t>(trail);
-    if (n > sizeof buf) {
-        fill(f, pad, ' ');
-        if (sign) f += neg ? '-' : '+';
-        if (!zero_int) f += ip;
-        else if (lead_zero) f += '0';
-        f += '.';
-        f += fp;
-        fill(f, trail, ' ');
-        return true;
-    }
-    char* p = buf;
+                          static_cast<std::size_t>(trail));
     p = std::fill_n(p, pad, ' ');
     if (sign) *p++ = neg ? '-' : '+';
     if (!zero_int) p = std::copy(ip.begin(), ip.end(), p);
     else if (lead_zero) *p++ = '0';
     *p++ = '.';
     p = std::copy(fp.begin(), fp.end(), p);
-    p = std::fill_n(p, trail, ' ');
-    f.append(buf, static_cast<std::size_t>(p - buf));
+    std::fill_n(p, trail, ' ');
     return true;
 }
 
@@ -825,23 +820,10 @@ void e_field(std::string& f, double x, int w, int d, int e, int k, EKind kind, b
         lead_zero = optional_zero && body < w;
         pad = w - body - (lead_zero ? 1 : 0);
     }
-    // The field is assembled on the stack and appended at once.
-    char buf[160];
-    const std::size_t n = static_cast<std::size_t>(pad) + (sign ? 1 : 0) + (lead_zero ? 1 : 0) + 1 +
+    // The field grows the string once and is written in place.
+    char* p = grow(f, static_cast<std::size_t>(pad) + (sign ? 1 : 0) + (lead_zero ? 1 : 0) + 1 +
                           static_cast<std::size_t>(zeros_after_point) + digits.size() +
-                          static_cast<std::size_t>(explen);
-    if (n > sizeof buf) {
-        fill(f, pad, ' ');
-        if (sign) f += neg ? '-' : '+';
-        if (lead_zero) f += '0';
-        f.append(digits, 0, static_cast<std::size_t>(before));
-        f += '.';
-        fill(f, zeros_after_point, '0');
-        f.append(digits, static_cast<std::size_t>(before), std::string::npos);
-        f.append(expbuf, static_cast<std::size_t>(explen));
-        return;
-    }
-    char* p = buf;
+                          static_cast<std::size_t>(explen));
     p = std::fill_n(p, pad, ' ');
     if (sign) *p++ = neg ? '-' : '+';
     if (lead_zero) *p++ = '0';
@@ -849,8 +831,7 @@ void e_field(std::string& f, double x, int w, int d, int e, int k, EKind kind, b
     *p++ = '.';
     p = std::fill_n(p, zeros_after_point, '0');
     p = std::copy(digits.begin() + before, digits.end(), p);
-    p = std::copy_n(expbuf, explen, p);
-    f.append(buf, static_cast<std::size_t>(p - buf));
+    std::copy_n(expbuf, explen, p);
 }
 
 // Gw.d[Ee] of a finite real: the F form in w - n columns followed by n
