@@ -727,11 +727,12 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
 // gives the filtered rows' Adler-32 checksum.  The rows are mostly long
 // runs of one palette index: each run is a literal and matches at
 // distance 1 in one block of fixed codes, found a word at a time, and its
-// checksum is summed in closed form.
+// checksum is summed in closed form.  The piece goes into the work
+// buffer (packed_bytes long); it depends on the rows' bytes alone.
 // Where spans are given (blank >= 0), the bytes of row y outside
 // lo[y] .. hi[y] - 1 are known to be the blank byte and are not read.
 void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo, const int* hi,
-               int blank, std::vector<std::uint8_t>& work, std::vector<std::uint8_t>& packed,
+               int blank, std::vector<std::uint8_t>& work, std::size_t& packed_bytes,
                unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
@@ -776,8 +777,8 @@ void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrow
         const std::uint8_t* p = rows + y * row_bytes;
         std::size_t from = 0, to = row_bytes;
         if (blank >= 0) {
-            from = std::size_t(std::max(lo[y], 0));
-            to = std::max(from, std::size_t(std::max(hi[y], 0)));
+            from = std::min(std::size_t(std::max(lo[y], 0)), row_bytes);
+            to = std::min(std::max(from, std::size_t(std::max(hi[y], 0))), row_bytes);
             if (from > 0) feed(std::uint8_t(blank), from);
         }
         for (std::size_t i = from; i < to;) {
@@ -793,7 +794,7 @@ void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrow
     bw.put(0, 3);                                // an empty stored block: byte alignment
     bw.align();
     for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
-    packed.assign(work.data(), bw.out);
+    packed_bytes = std::size_t(bw.out - work.data());
     adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
@@ -823,18 +824,11 @@ bool Canvas::write_png(const std::string& path) const {
         std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
         changed = true;
     }
-    // Bands drawn into are compared with what was last encoded; only those
-    // that differ are compressed again.  A row as last encoded is its kept
-    // span and blank elsewhere, so the row now is the same when it is blank
-    // outside that span and equal to the kept pixels within it.
-    const std::size_t w = std::size_t(width_);
-    const std::size_t bpp = rgb_mode_ ? 3 : 1;
-    const std::size_t row_bytes = bpp * w;
-    if (written_lo_.size() != std::size_t(height_)) {
-        written_lo_.assign(std::size_t(height_), 0);
-        written_hi_.assign(std::size_t(height_), width_);
-    }
-    const bool spans_hold = written_blank_ == blank_colour_ && written_rgb_ == rgb_mode_;
+    // Bands drawn into are compressed again and compared with what was
+    // last encoded: the compressed form is a function of the rows' bytes,
+    // so an equal piece is an unchanged band.  Palette rows are blank
+    // outside their drawn spans, which are all that is read of them.
+    const std::size_t row_bytes = (rgb_mode_ ? 3 : 1) * std::size_t(width_);
     const int blank = rgb_mode_ ? -1 : index_of_const(blank_colour_);
     const std::uint8_t* pixels = rgb_mode_ ? rgb_.data() : index_.data();
     for (std::size_t b = 0; b < nb; ++b) {
@@ -842,58 +836,19 @@ bool Canvas::write_png(const std::string& path) const {
         band_dirty_[b] = 0;
         const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
         const std::size_t band_bytes = std::size_t(y1 - y0) * (row_bytes + 1);
+        std::size_t n = 0;
+        unsigned long adler = 1;
+        pack_rows(pixels + std::size_t(y0) * row_bytes, row_bytes, std::size_t(y1 - y0), span_lo_.data() + y0,
+                  span_hi_.data() + y0, blank, pack_work_, n, adler);
         Band& band = bands_[b];
-        bool same = !band.packed.empty() && band.bytes == band_bytes && spans_hold;
-        std::size_t off = 0;
-        for (int y = y0; same && y < y1; ++y) {
-            const std::size_t k = std::size_t(y);
-            const std::uint8_t* row = pixels + k * row_bytes;
-            const std::size_t wl = bpp * std::size_t(written_lo_[k]);
-            const std::size_t wh = std::max(wl, bpp * std::size_t(written_hi_[k]));
-            if (wh > wl) {
-                same = std::memcmp(row + wl, band.kept.data() + off, wh - wl) == 0;
-                off += wh - wl;
-            }
-            if (!same || (wl == 0 && wh == row_bytes)) continue;
-            // Outside the kept span: blank now too, where it may have been drawn.
-            const std::size_t lo = bpp * std::size_t(std::max(span_lo_[k], 0));
-            const std::size_t hi = bpp * std::size_t(std::min(span_hi_[k], width_));
-            if (hi <= lo || blank < 0) {
-                same = blank >= 0 || hi <= lo;
-                continue;
-            }
-            const auto c = std::uint8_t(blank);
-            if (lo < wl) same = run_end(row, lo, std::min(hi, wl), c) == std::min(hi, wl);
-            if (same && hi > wh) {
-                const std::size_t from = std::max(lo, wh);
-                same = run_end(row, from, hi, c) == hi;
-            }
-        }
-        if (same) continue;
-        // The spans now become the kept spans (whole rows in RGB storage).
-        for (int y = y0; y < y1; ++y) {
-            const std::size_t k = std::size_t(y);
-            int lo = std::max(span_lo_[k], 0), hi = std::min(span_hi_[k], width_);
-            if (rgb_mode_) lo = 0, hi = width_;
-            if (hi < lo) hi = lo;
-            written_lo_[k] = lo;
-            written_hi_[k] = hi;
-        }
-        band.kept.clear();
-        for (int y = y0; y < y1; ++y) {
-            const std::size_t k = std::size_t(y);
-            const std::uint8_t* row = pixels + k * row_bytes;
-            band.kept.insert(band.kept.end(), row + bpp * std::size_t(written_lo_[k]),
-                             row + bpp * std::size_t(written_hi_[k]));
-        }
-        pack_rows(pixels + std::size_t(y0) * row_bytes, row_bytes, std::size_t(y1 - y0),
-                  written_lo_.data() + y0, written_hi_.data() + y0, blank, pack_work_, band.packed,
-                  band.adler);
+        if (band.bytes == band_bytes && band.adler == adler && band.packed.size() == n &&
+            std::memcmp(band.packed.data(), pack_work_.data(), n) == 0)
+            continue;
+        band.packed.assign(pack_work_.data(), pack_work_.data() + n);
+        band.adler = adler;
         band.bytes = band_bytes;
         changed = true;
     }
-    written_blank_ = blank_colour_;
-    written_rgb_ = rgb_mode_;
     // An image that shows what the file already shows is not written again.
     const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
     if (!changed && path == written_path_ && title_ == written_title_ &&

@@ -193,24 +193,17 @@ private:
     int text_row_ = 1;
     int text_col_ = 1;
     std::vector<double> crossings_;  // scratch of the polygon fill
-    // The image as last encoded, band by band: the pixels of its rows'
-    // drawn spans one after the other (the rest of each row was blank), the
-    // rows' compressed form (a byte-aligned piece of one deflate stream),
-    // their Adler-32 checksum and length as filtered rows; and where and
-    // how it was last written.
+    // The image as last encoded, band by band: the rows' compressed form (a
+    // byte-aligned piece of one deflate stream, a function of the rows'
+    // bytes alone, so equal pieces mean equal rows), their Adler-32
+    // checksum and length as filtered rows; and where and how it was last
+    // written.
     struct Band {
-        std::vector<std::uint8_t> kept;
         std::vector<std::uint8_t> packed;
         unsigned long adler = 1;
         std::size_t bytes = 0;
     };
     mutable std::vector<Band> bands_;
-    // The spans of the rows as last encoded (whole rows in RGB storage),
-    // and the blank colour and storage they refer to.
-    mutable std::vector<int> written_lo_;
-    mutable std::vector<int> written_hi_;
-    mutable std::uint32_t written_blank_ = 0;
-    mutable bool written_rgb_ = false;
     mutable std::vector<std::uint8_t> pack_work_;
     mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;
