@@ -1,111 +1,20 @@
 #include "console/canvas.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 namespace zephra::console {
-
-namespace {
-
-// Blocks of at least this size come from the window arena.
-constexpr std::size_t kArenaBytes = std::size_t{1} << 16;
-
-// The window arena: regions mapped in 2 MiB-aligned steps and marked for
-// huge pages, carved into blocks in turn.  A window's pixels are touched
-// for the first time when it is drawn; in 4 kB pages that costs a fault
-// per page (several microseconds each on a virtual machine, more than the
-// drawing), in 2 MiB pages one per 2 MiB.  Blocks given back are kept for
-// the next windows (a run's windows close and open again with the next run
-// of the same process); the regions stay mapped until the process ends.
-constexpr std::size_t kHuge = std::size_t{2} << 20;
-constexpr std::size_t kRegionBytes = 2 * kHuge;
-
-struct Region {
-    std::uint8_t* base = nullptr;
-    std::size_t size = 0;
-    std::size_t used = 0;
-};
-std::vector<Region> g_regions;
-
-std::uint8_t* arena_take(std::size_t n) {
-    n = (n + 63) & ~std::size_t{63};
-    for (Region& r : g_regions) {
-        if (r.size - r.used >= n) {
-            std::uint8_t* p = r.base + r.used;
-            r.used += n;
-            return p;
-        }
-    }
-    const std::size_t size = std::max(kRegionBytes, (n + kHuge - 1) / kHuge * kHuge);
-    void* m = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(m);
-    const std::uintptr_t aligned = (start + kHuge - 1) & ~std::uintptr_t(kHuge - 1);
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    g_regions.push_back({reinterpret_cast<std::uint8_t*>(aligned), size, n});
-    return g_regions.back().base;
-}
-
-// Blocks given back, for the next windows of a size they can hold.
-struct FreeBlock {
-    std::uint8_t* p = nullptr;
-    std::size_t n = 0;
-    bool clean = false;  // all n bytes zero
-};
-std::vector<FreeBlock> g_free_blocks;
-
-FreeBlock take_kept_block(std::size_t n) {
-    for (std::size_t k = 0; k < g_free_blocks.size(); ++k) {
-        const FreeBlock b = g_free_blocks[k];
-        if (b.n >= n && b.n <= 2 * n) {
-            g_free_blocks.erase(g_free_blocks.begin() + std::ptrdiff_t(k));
-            return b;
-        }
-    }
-    return FreeBlock{};
-}
-
-}  // namespace
-
-void PixelBytes::assign_zero(std::size_t n) {
-    release();
-    if (n == 0) return;
-    if (n >= kArenaBytes) {
-        FreeBlock b = take_kept_block(n);
-        // A block given back is zeroed whole, so that its bytes beyond n
-        // stay zero too; a fresh one was never used.
-        if (b.p && !b.clean) std::memset(b.p, 0, b.n);
-        if (!b.p) b = FreeBlock{arena_take(n), n, true};
-        if (b.p) {
-            p_ = b.p;
-            n_ = n;
-            held_ = b.n;
-            from_arena_ = true;
-            return;
-        }
-    }
-    p_ = new std::uint8_t[n]();
-    n_ = n;
-}
-
-void PixelBytes::release(bool clean) {
-    if (p_ && from_arena_) g_free_blocks.push_back({p_, held_, clean});
-    else delete[] p_;
-    p_ = nullptr;
-    n_ = 0;
-    held_ = 0;
-    from_arena_ = false;
-}
 
 // ---------------------------------------------------------------------------
 // Font
@@ -268,289 +177,8 @@ const std::uint8_t* glyph(char c) {
 }
 
 // ---------------------------------------------------------------------------
-// Canvas
+// Canvas: recording
 // ---------------------------------------------------------------------------
-
-Canvas::~Canvas() { release_storage(); }
-
-void Canvas::release_storage() {
-    // Palette storage whose blank colour is the first: only the drawn spans
-    // hold anything but zero, so clearing them gives the block back clean
-    // and the next window takes it without a fill.
-    bool clean = false;
-    if (!rgb_mode_ && index_.size() == std::size_t(width_) * std::size_t(height_) &&
-        index_of_const(blank_colour_) == 0) {
-        const std::size_t w = std::size_t(width_);
-        for (int y = 0; y < height_; ++y) {
-            const std::size_t k = std::size_t(y);
-            const int lo = span_lo_[k], hi = span_hi_[k];
-            if (lo < hi) std::fill_n(index_.begin() + std::ptrdiff_t(k * w + std::size_t(lo)), hi - lo, 0);
-        }
-        clean = true;
-    }
-    index_.release(clean);
-    rgb_.release();
-}
-
-void Canvas::resize(int width, int height) {
-    release_storage();
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    const std::size_t n = std::size_t(width_) * std::size_t(height_);
-    rgb_mode_ = false;
-    colours_.clear();
-    last_index_ = -1;
-    // Every pixel holds palette index 0, the background colour, and every
-    // row is blank.
-    index_.assign_zero(n);
-    blank_colour_ = bk_color_ & 0xFFFFFFu;
-    index_of(blank_colour_);
-    span_lo_.assign(std::size_t(height_), width_);
-    span_hi_.assign(std::size_t(height_), 0);
-    band_dirty_.assign(std::size_t((height_ + band_rows - 1) / band_rows), 1);
-    bands_.clear();
-    clear();
-}
-
-int Canvas::index_of(std::uint32_t c) {
-    c &= 0xFFFFFFu;
-    if (last_index_ >= 0 && c == last_colour_) return last_index_;
-    int i = index_of_const(c);
-    if (i < 0) {
-        if (colours_.size() == 256) {
-            to_rgb();
-            return -1;
-        }
-        i = int(colours_.size());
-        colours_.push_back(c);
-    }
-    last_colour_ = c;
-    last_index_ = i;
-    return last_index_;
-}
-
-void Canvas::to_rgb() {
-    const std::size_t n = index_.size();
-    rgb_.assign_zero(3 * n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::uint32_t c = colours_[index_[k]];
-        rgb_[3 * k] = c & 0xFF;
-        rgb_[3 * k + 1] = (c >> 8) & 0xFF;
-        rgb_[3 * k + 2] = (c >> 16) & 0xFF;
-    }
-    rgb_mode_ = true;
-    index_.release();
-    last_index_ = -1;
-    bands_.clear();  // the image format changes
-    std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
-}
-
-void Canvas::clear() {
-    // Only the drawn spans of the rows are filled: a redraw costs the
-    // pixels drawn, not the whole window.
-    const std::uint32_t c = bk_color_ & 0xFFFFFFu;
-    if (c != blank_colour_) {
-        std::fill(span_lo_.begin(), span_lo_.end(), 0);
-        std::fill(span_hi_.begin(), span_hi_.end(), width_);
-        blank_colour_ = c;
-    }
-    const int i = index_of(c);
-    const std::size_t w = std::size_t(width_);
-    for (int y = 0; y < height_; ++y) {
-        const std::size_t k = std::size_t(y);
-        const int lo = span_lo_[k], hi = span_hi_[k];
-        if (lo >= hi) continue;
-        if (i >= 0) {
-            std::fill_n(index_.begin() + std::ptrdiff_t(k * w + std::size_t(lo)), hi - lo, std::uint8_t(i));
-        } else {
-            std::uint8_t* p = rgb_.data() + (k * w + std::size_t(lo)) * 3;
-            for (int x = lo; x < hi; ++x, p += 3) {
-                p[0] = c & 0xFF;
-                p[1] = (c >> 8) & 0xFF;
-                p[2] = (c >> 16) & 0xFF;
-            }
-        }
-        span_lo_[k] = width_;
-        span_hi_[k] = 0;
-        band_dirty_[k / band_rows] = 1;
-    }
-    text_row_ = 1;
-    text_col_ = 1;
-}
-
-std::uint32_t Canvas::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
-    if (!rgb_mode_) return colours_[index_[k]];
-    return rgb(rgb_[3 * k], rgb_[3 * k + 1], rgb_[3 * k + 2]);
-}
-
-void Canvas::set_pixel(int x, int y, std::uint32_t c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    touch_row(y, x, x);
-    const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
-    if (!rgb_mode_) {
-        const int i = index_of(c);
-        if (i >= 0) {
-            index_[k] = std::uint8_t(i);
-            return;
-        }
-    }
-    rgb_[3 * k] = c & 0xFF;
-    rgb_[3 * k + 1] = (c >> 8) & 0xFF;
-    rgb_[3 * k + 2] = (c >> 16) & 0xFF;
-}
-
-std::vector<std::uint8_t> Canvas::rgb_bytes() const {
-    if (rgb_mode_) return std::vector<std::uint8_t>(rgb_.begin(), rgb_.end());
-    std::vector<std::uint8_t> out(3 * index_.size());
-    for (std::size_t k = 0; k < index_.size(); ++k) {
-        const std::uint32_t c = colours_[index_[k]];
-        out[3 * k] = c & 0xFF;
-        out[3 * k + 1] = (c >> 8) & 0xFF;
-        out[3 * k + 2] = (c >> 16) & 0xFF;
-    }
-    return out;
-}
-
-void Canvas::hline(int x1, int x2, int y, std::uint32_t c) {
-    if (y < 0 || y >= height_) return;
-    if (x1 > x2) std::swap(x1, x2);
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, width_ - 1);
-    if (x1 > x2) return;
-    if (!rgb_mode_) {
-        const int i = index_of(c);
-        if (i >= 0) {
-            touch_row(y, x1, x2);
-            const std::size_t row = std::size_t(y) * std::size_t(width_);
-            std::fill(index_.begin() + std::ptrdiff_t(row + std::size_t(x1)),
-                      index_.begin() + std::ptrdiff_t(row + std::size_t(x2) + 1), std::uint8_t(i));
-            return;
-        }
-    }
-    for (int x = x1; x <= x2; ++x) set_pixel(x, y, c);
-}
-
-void Canvas::move_to(int x, int y) {
-    cur_x_ = x;
-    cur_y_ = y;
-}
-
-void Canvas::line_to(int x, int y) {
-    // Bresenham from the current position, both end points included;
-    // pixels outside the window are skipped, and a line wholly to one side
-    // of the window is not walked at all.
-    long long x0 = cur_x_, y0 = cur_y_;
-    const long long x1 = x, y1 = y;
-    if ((x0 < 0 && x1 < 0) || (y0 < 0 && y1 < 0) || (x0 >= width_ && x1 >= width_) ||
-        (y0 >= height_ && y1 >= height_)) {
-        move_to(x, y);
-        return;
-    }
-    const long long dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const long long dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    long long err = dx + dy;
-    // The colour's palette index once for the whole line.
-    const int ci = rgb_mode_ ? -1 : index_of(color_);
-    for (;;) {
-        if (ci >= 0 && x0 >= 0 && y0 >= 0 && x0 < width_ && y0 < height_) {
-            touch_row(int(y0), int(x0), int(x0));
-            index_[std::size_t(y0) * std::size_t(width_) + std::size_t(x0)] = std::uint8_t(ci);
-        } else {
-            set_pixel(int(x0), int(y0), color_);
-        }
-        if (x0 == x1 && y0 == y1) break;
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-    move_to(x, y);
-}
-
-void Canvas::rectangle(Fill fill, int x1, int y1, int x2, int y2) {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    if (fill == Fill::interior) {
-        for (int y = std::max(y1, 0); y <= std::min(y2, height_ - 1); ++y) hline(x1, x2, y, color_);
-        return;
-    }
-    hline(x1, x2, y1, color_);
-    hline(x1, x2, y2, color_);
-    for (int y = std::max(y1, 0); y <= std::min(y2, height_ - 1); ++y) {
-        set_pixel(x1, y, color_);
-        set_pixel(x2, y, color_);
-    }
-}
-
-void Canvas::ellipse(Fill fill, int x1, int y1, int x2, int y2) {
-    // The ellipse inscribed in the bounding box: a pixel belongs to it when
-    // its centre lies inside the ellipse through the box's outer edges.
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    const double cx = 0.5 * (x1 + x2), cy = 0.5 * (y1 + y2);
-    const double a = 0.5 * (x2 - x1) + 0.5, b = 0.5 * (y2 - y1) + 0.5;
-    auto inside = [&](int x, int y) {
-        const double u = (x - cx) / a, v = (y - cy) / b;
-        return u * u + v * v <= 1.0;
-    };
-    for (int y = std::max(y1, 0); y <= std::min(y2, height_ - 1); ++y) {
-        for (int x = std::max(x1, 0); x <= std::min(x2, width_ - 1); ++x) {
-            if (!inside(x, y)) continue;
-            if (fill == Fill::interior || !inside(x - 1, y) || !inside(x + 1, y) ||
-                !inside(x, y - 1) || !inside(x, y + 1))
-                set_pixel(x, y, color_);
-        }
-    }
-}
-
-void Canvas::polygon(Fill fill, std::span<const xycoord> pts) {
-    const std::size_t n = pts.size();
-    if (n < 3) return;
-    if (fill == Fill::interior) {
-        int ymin = pts[0].ycoord, ymax = pts[0].ycoord;
-        for (const xycoord& p : pts) {
-            ymin = std::min<int>(ymin, p.ycoord);
-            ymax = std::max<int>(ymax, p.ycoord);
-        }
-        // Scan lines through pixel centres, even-odd rule; each edge is
-        // half-open in y so a vertex on a scan line counts once.
-        for (int y = std::max(ymin, 0); y <= std::min(ymax, height_ - 1); ++y) {
-            crossings_.clear();
-            for (std::size_t k = 0; k < n; ++k) {
-                const xycoord& p = pts[k];
-                const xycoord& q = pts[(k + 1) % n];
-                const int ya = p.ycoord, yb = q.ycoord;
-                if ((ya <= y && y < yb) || (yb <= y && y < ya))
-                    crossings_.push_back(p.xcoord + double(y - ya) * (q.xcoord - p.xcoord) / double(yb - ya));
-            }
-            std::sort(crossings_.begin(), crossings_.end());
-            for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2) {
-                const double lo = std::ceil(crossings_[k]), hi = std::floor(crossings_[k + 1]);
-                if (hi < lo) continue;
-                hline(int(std::max(lo, -1.0)), int(std::min(hi, double(width_))), y, color_);
-            }
-        }
-    }
-    // The border (also part of a filled polygon, so thin shapes show).
-    const int sx = cur_x_, sy = cur_y_;
-    move_to(pts[n - 1].xcoord, pts[n - 1].ycoord);
-    for (const xycoord& p : pts) line_to(p.xcoord, p.ycoord);
-    move_to(sx, sy);
-}
-
-void Canvas::set_text_position(int row, int column) {
-    text_row_ = row;
-    text_col_ = column;
-}
 
 namespace {
 
@@ -569,36 +197,507 @@ const std::array<std::uint64_t, 256>& byte_masks() {
     return t;
 }
 
+constexpr std::uint32_t kColourMask = 0xFFFFFFu;
+
 }  // namespace
+
+// The band being drawn, shared by every canvas (windows are drawn and
+// written one at a time).  Outside the spans drawn in its rows it is
+// blank, in the value `blank` of the layout it was last filled for, so the
+// next band of the same layout only has those spans cleared.  Also the
+// compressor's work buffer and the image file being assembled.
+struct BandRaster {
+    static constexpr int rows = 16;
+    std::vector<std::uint8_t> px;
+    bool valid = false;
+    bool rgb = false;
+    std::size_t row_bytes = 0;
+    std::uint32_t blank = 0;  // palette index, or colour in RGB
+    std::array<int, rows> lo{};  // bytes lo[r] .. hi[r] - 1 drawn in row r
+    std::array<int, rows> hi{};
+    std::vector<std::uint8_t> work;
+    std::vector<std::uint8_t> file;
+
+    void draw_span(int r, int a, int b) {
+        lo[std::size_t(r)] = std::min(lo[std::size_t(r)], a);
+        hi[std::size_t(r)] = std::max(hi[std::size_t(r)], b);
+    }
+    void fill_blank(int r, std::size_t a, std::size_t b) {
+        std::uint8_t* row = px.data() + std::size_t(r) * row_bytes;
+        if (!rgb) {
+            std::memset(row + a, int(blank), b - a);
+            return;
+        }
+        for (std::size_t k = a; k < b; k += 3) {
+            row[k] = blank & 0xFF;
+            row[k + 1] = (blank >> 8) & 0xFF;
+            row[k + 2] = (blank >> 16) & 0xFF;
+        }
+    }
+};
+
+namespace {
+
+BandRaster& band_raster() {
+    thread_local BandRaster r;
+    return r;
+}
+
+}  // namespace
+
+void Canvas::resize(int width, int height) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    rgb_mode_ = false;
+    colours_.clear();
+    last_index_ = -1;
+    // Every pixel is blank, in the background colour (palette index 0).
+    blank_colour_ = bk_color_ & kColourMask;
+    index_of(blank_colour_);
+    const std::size_t nb = std::size_t((height_ + band_rows - 1) / band_rows);
+    band_ops_.resize(nb);
+    for (auto& list : band_ops_) list.clear();
+    band_dirty_.assign(nb, 1);
+    ops_.clear();
+    points_.clear();
+    chars_.clear();
+    bands_.clear();
+    ++generation_;
+    clear();
+}
+
+int Canvas::index_of(std::uint32_t c) {
+    if (rgb_mode_) return -1;
+    c &= kColourMask;
+    if (last_index_ >= 0 && c == last_colour_) return last_index_;
+    int i = index_of_const(c);
+    if (i < 0) {
+        if (colours_.size() == 256) {
+            to_rgb();
+            return -1;
+        }
+        i = int(colours_.size());
+        colours_.push_back(c);
+    }
+    last_colour_ = c;
+    last_index_ = i;
+    return last_index_;
+}
+
+void Canvas::to_rgb() {
+    // The operations keep their colours: every band is drawn again in RGB.
+    rgb_mode_ = true;
+    last_index_ = -1;
+    bands_.clear();  // the image format changes
+    std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
+    ++generation_;
+}
+
+void Canvas::record(const Op& op, int ylo, int yhi) {
+    const auto k = std::uint32_t(ops_.size());
+    ops_.push_back(op);
+    for (int b = ylo / band_rows; b <= yhi / band_rows; ++b) {
+        band_ops_[std::size_t(b)].push_back(k);
+        band_dirty_[std::size_t(b)] = 1;
+    }
+    ++generation_;
+}
+
+void Canvas::clear() {
+    const std::uint32_t c = bk_color_ & kColourMask;
+    if (c != blank_colour_) {
+        std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
+        blank_colour_ = c;
+    }
+    index_of(c);
+    for (std::size_t b = 0; b < band_ops_.size(); ++b) {
+        if (band_ops_[b].empty()) continue;
+        band_ops_[b].clear();
+        band_dirty_[b] = 1;
+    }
+    ops_.clear();
+    points_.clear();
+    chars_.clear();
+    ++generation_;
+    text_row_ = 1;
+    text_col_ = 1;
+}
+
+void Canvas::set_pixel(int x, int y, std::uint32_t c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    index_of(c);
+    Op op;
+    op.shape = Shape::pixel;
+    op.colour = c & kColourMask;
+    op.x1 = x;
+    op.y1 = y;
+    record(op, y, y);
+}
+
+void Canvas::move_to(int x, int y) {
+    cur_x_ = x;
+    cur_y_ = y;
+}
+
+void Canvas::line_to(int x, int y) {
+    // A line wholly to one side of the window draws nothing.
+    const int x0 = cur_x_, y0 = cur_y_;
+    move_to(x, y);
+    if ((x0 < 0 && x < 0) || (y0 < 0 && y < 0) || (x0 >= width_ && x >= width_) ||
+        (y0 >= height_ && y >= height_))
+        return;
+    index_of(color_);
+    Op op;
+    op.shape = Shape::line;
+    op.colour = color_ & kColourMask;
+    op.x1 = x0;
+    op.y1 = y0;
+    op.x2 = x;
+    op.y2 = y;
+    record(op, std::max(std::min(y0, y), 0), std::min(std::max(y0, y), height_ - 1));
+}
+
+void Canvas::rectangle(Fill fill, int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int ylo = std::max(y1, 0), yhi = std::min(y2, height_ - 1);
+    const bool columns = std::max(x1, 0) <= std::min(x2, width_ - 1);
+    const auto inside = [](int v, int n) { return v >= 0 && v < n; };
+    const bool draws =
+        fill == Fill::interior
+            ? ylo <= yhi && columns
+            : (columns && (inside(y1, height_) || inside(y2, height_))) ||
+                  (ylo <= yhi && (inside(x1, width_) || inside(x2, width_)));
+    if (!draws) return;
+    index_of(color_);
+    Op op;
+    op.shape = Shape::rectangle;
+    op.fill = fill;
+    op.colour = color_ & kColourMask;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    record(op, ylo, yhi);
+}
+
+void Canvas::ellipse(Fill fill, int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int ylo = std::max(y1, 0), yhi = std::min(y2, height_ - 1);
+    if (ylo > yhi || std::max(x1, 0) > std::min(x2, width_ - 1)) return;
+    index_of(color_);
+    Op op;
+    op.shape = Shape::ellipse;
+    op.fill = fill;
+    op.colour = color_ & kColourMask;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    record(op, ylo, yhi);
+}
+
+void Canvas::polygon(Fill fill, std::span<const xycoord> pts) {
+    if (pts.size() < 3) return;
+    int xmin = pts[0].xcoord, xmax = xmin, ymin = pts[0].ycoord, ymax = ymin;
+    for (const xycoord& p : pts) {
+        xmin = std::min<int>(xmin, p.xcoord);
+        xmax = std::max<int>(xmax, p.xcoord);
+        ymin = std::min<int>(ymin, p.ycoord);
+        ymax = std::max<int>(ymax, p.ycoord);
+    }
+    const int ylo = std::max(ymin, 0), yhi = std::min(ymax, height_ - 1);
+    if (ylo > yhi || std::max(xmin, 0) > std::min(xmax, width_ - 1)) return;
+    index_of(color_);
+    Op op;
+    op.shape = Shape::polygon;
+    op.fill = fill;
+    op.colour = color_ & kColourMask;
+    op.first = std::uint32_t(points_.size());
+    op.count = std::uint32_t(pts.size());
+    points_.insert(points_.end(), pts.begin(), pts.end());
+    record(op, ylo, yhi);
+}
+
+void Canvas::set_text_position(int row, int column) {
+    text_row_ = row;
+    text_col_ = column;
+}
 
 void Canvas::out_text(std::string_view text) {
     const int y0 = (text_row_ - 1) * cell_height;
-    for (const char c : text) {
-        const int x0 = (text_col_ - 1) * cell_width;
-        ++text_col_;
+    const int x_first = (text_col_ - 1) * cell_width;
+    bool shown = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const int x0 = x_first + int(k) * cell_width;
         if (x0 >= width_ || x0 + cell_width <= 0 || y0 >= height_ || y0 + cell_height <= 0) continue;
-        const std::uint8_t* g = glyph(c);
-        const int fg = rgb_mode_ ? -1 : index_of(text_color_);
-        const int bg = rgb_mode_ ? -1 : index_of(bk_color_);
-        if (fg >= 0 && bg >= 0 && !rgb_mode_ && x0 >= 0 && x0 + cell_width <= width_) {
-            // The whole cell width inside the window: the eight indices of
-            // a glyph row at once, the text colour where its bits are set.
-            static_assert(cell_width == 8);
-            const std::uint64_t fgw = 0x0101010101010101ull * std::uint64_t(fg);
-            const std::uint64_t bgw = 0x0101010101010101ull * std::uint64_t(bg);
-            const auto& masks = byte_masks();
-            for (int r = std::max(0, -y0); r < cell_height && y0 + r < height_; ++r) {
-                touch_row(y0 + r, x0, x0 + cell_width - 1);
-                const std::uint64_t m = masks[g[r]];
-                const std::uint64_t v = (m & fgw) | (~m & bgw);
-                std::memcpy(index_.data() + std::size_t(y0 + r) * std::size_t(width_) + std::size_t(x0), &v, 8);
-            }
-            continue;
-        }
-        for (int r = 0; r < cell_height; ++r)
-            for (int k = 0; k < cell_width; ++k)
-                set_pixel(x0 + k, y0 + r, (g[r] & (0x80u >> k)) ? text_color_ : bk_color_);
+        index_of(text_color_);
+        index_of(bk_color_);
+        shown = true;
     }
+    text_col_ += int(text.size());
+    if (!shown) return;
+    Op op;
+    op.shape = Shape::text;
+    op.colour = text_color_ & kColourMask;
+    op.background = bk_color_ & kColourMask;
+    op.x1 = x_first;
+    op.y1 = y0;
+    op.first = std::uint32_t(chars_.size());
+    op.count = std::uint32_t(text.size());
+    chars_.append(text);
+    record(op, std::max(y0, 0), std::min(y0 + cell_height - 1, height_ - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Canvas: rasterising
+// ---------------------------------------------------------------------------
+
+int Canvas::raster_index(std::uint32_t c) const {
+    if (raster_index_ >= 0 && c == raster_colour_) return raster_index_;
+    int i = index_of_const(c);
+    // Every colour drawn was added when it was recorded; blank otherwise.
+    if (i < 0) i = std::max(index_of_const(blank_colour_), 0);
+    raster_colour_ = c;
+    raster_index_ = i;
+    return i;
+}
+
+void Canvas::put(int x, int y, std::uint32_t c) const {
+    if (x < 0 || x >= width_ || y < clip_y0_ || y >= clip_y1_) return;
+    BandRaster& t = *target_;
+    const int r = y - clip_y0_;
+    std::uint8_t* row = t.px.data() + std::size_t(r) * t.row_bytes;
+    if (!rgb_mode_) {
+        row[x] = std::uint8_t(raster_index(c));
+        t.draw_span(r, x, x + 1);
+        return;
+    }
+    row[3 * x] = c & 0xFF;
+    row[3 * x + 1] = (c >> 8) & 0xFF;
+    row[3 * x + 2] = (c >> 16) & 0xFF;
+    t.draw_span(r, 3 * x, 3 * x + 3);
+}
+
+void Canvas::hline(int x1, int x2, int y, std::uint32_t c) const {
+    if (y < clip_y0_ || y >= clip_y1_) return;
+    if (x1 > x2) std::swap(x1, x2);
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, width_ - 1);
+    if (x1 > x2) return;
+    if (!rgb_mode_) {
+        BandRaster& t = *target_;
+        const int r = y - clip_y0_;
+        std::uint8_t* row = t.px.data() + std::size_t(r) * t.row_bytes;
+        std::fill(row + x1, row + x2 + 1, std::uint8_t(raster_index(c)));
+        t.draw_span(r, x1, x2 + 1);
+        return;
+    }
+    for (int x = x1; x <= x2; ++x) put(x, y, c);
+}
+
+void Canvas::walk_line(long long x0, long long y0, long long x1, long long y1, std::uint32_t c) const {
+    // Bresenham, both end points included; a line wholly to one side of the
+    // window or of the rows being drawn is not walked, and the walk stops
+    // once it has left those rows for good.
+    if ((x0 < 0 && x1 < 0) || (y0 < clip_y0_ && y1 < clip_y0_) || (x0 >= width_ && x1 >= width_) ||
+        (y0 >= clip_y1_ && y1 >= clip_y1_))
+        return;
+    const long long dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const long long dy = y1 > y0 ? y0 - y1 : y1 - y0;  // negative
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    long long err = dx + dy;
+    for (;;) {
+        if (x0 >= 0 && x0 < width_ && y0 >= clip_y0_ && y0 < clip_y1_) put(int(x0), int(y0), c);
+        if (x0 == x1 && y0 == y1) break;
+        if ((sy > 0 && y0 >= clip_y1_) || (sy < 0 && y0 < clip_y0_)) break;
+        const long long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void Canvas::draw(const Op& op) const {
+    const std::uint32_t c = op.colour;
+    switch (op.shape) {
+        case Shape::pixel:
+            put(op.x1, op.y1, c);
+            return;
+        case Shape::line:
+            walk_line(op.x1, op.y1, op.x2, op.y2, c);
+            return;
+        case Shape::rectangle: {
+            const int ylo = std::max(op.y1, clip_y0_), yhi = std::min(op.y2, clip_y1_ - 1);
+            if (op.fill == Fill::interior) {
+                for (int y = ylo; y <= yhi; ++y) hline(op.x1, op.x2, y, c);
+                return;
+            }
+            hline(op.x1, op.x2, op.y1, c);
+            hline(op.x1, op.x2, op.y2, c);
+            for (int y = ylo; y <= yhi; ++y) {
+                put(op.x1, y, c);
+                put(op.x2, y, c);
+            }
+            return;
+        }
+        case Shape::ellipse: {
+            // The ellipse inscribed in the bounding box: a pixel belongs to
+            // it when its centre lies inside the ellipse through the box's
+            // outer edges.
+            const double cx = 0.5 * (op.x1 + op.x2), cy = 0.5 * (op.y1 + op.y2);
+            const double a = 0.5 * (op.x2 - op.x1) + 0.5, b = 0.5 * (op.y2 - op.y1) + 0.5;
+            auto inside = [&](int x, int y) {
+                const double u = (x - cx) / a, v = (y - cy) / b;
+                return u * u + v * v <= 1.0;
+            };
+            for (int y = std::max(op.y1, clip_y0_); y <= std::min(op.y2, clip_y1_ - 1); ++y) {
+                for (int x = std::max(op.x1, 0); x <= std::min(op.x2, width_ - 1); ++x) {
+                    if (!inside(x, y)) continue;
+                    if (op.fill == Fill::interior || !inside(x - 1, y) || !inside(x + 1, y) ||
+                        !inside(x, y - 1) || !inside(x, y + 1))
+                        put(x, y, c);
+                }
+            }
+            return;
+        }
+        case Shape::polygon: {
+            const xycoord* pts = points_.data() + op.first;
+            const std::size_t n = op.count;
+            if (op.fill == Fill::interior) {
+                int ymin = pts[0].ycoord, ymax = pts[0].ycoord;
+                for (std::size_t k = 0; k < n; ++k) {
+                    ymin = std::min<int>(ymin, pts[k].ycoord);
+                    ymax = std::max<int>(ymax, pts[k].ycoord);
+                }
+                // Scan lines through pixel centres, even-odd rule; each edge
+                // is half-open in y so a vertex on a scan line counts once.
+                for (int y = std::max(ymin, clip_y0_); y <= std::min(ymax, clip_y1_ - 1); ++y) {
+                    crossings_.clear();
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const xycoord& p = pts[k];
+                        const xycoord& q = pts[(k + 1) % n];
+                        const int ya = p.ycoord, yb = q.ycoord;
+                        if ((ya <= y && y < yb) || (yb <= y && y < ya))
+                            crossings_.push_back(p.xcoord +
+                                                 double(y - ya) * (q.xcoord - p.xcoord) / double(yb - ya));
+                    }
+                    std::sort(crossings_.begin(), crossings_.end());
+                    for (std::size_t k = 0; k + 1 < crossings_.size(); k += 2) {
+                        const double lo = std::ceil(crossings_[k]), hi = std::floor(crossings_[k + 1]);
+                        if (hi < lo) continue;
+                        hline(int(std::max(lo, -1.0)), int(std::min(hi, double(width_))), y, c);
+                    }
+                }
+            }
+            // The border (also part of a filled polygon, so thin shapes show).
+            for (std::size_t k = 0; k < n; ++k) {
+                const xycoord& p = pts[(k + n - 1) % n];
+                walk_line(p.xcoord, p.ycoord, pts[k].xcoord, pts[k].ycoord, c);
+            }
+            return;
+        }
+        case Shape::text: {
+            const int y0 = op.y1;
+            const int r0 = std::max(0, clip_y0_ - y0), r1 = std::min(cell_height, clip_y1_ - y0);
+            for (std::uint32_t k = 0; k < op.count; ++k) {
+                const int x0 = op.x1 + int(k) * cell_width;
+                if (x0 >= width_ || x0 + cell_width <= 0) continue;
+                const std::uint8_t* g = glyph(chars_[op.first + k]);
+                if (!rgb_mode_ && x0 >= 0 && x0 + cell_width <= width_) {
+                    // The whole cell width inside the window: the eight
+                    // indices of a glyph row at once, the text colour where
+                    // its bits are set.
+                    static_assert(cell_width == 8);
+                    const std::uint64_t fgw = 0x0101010101010101ull * std::uint64_t(raster_index(op.colour));
+                    const std::uint64_t bgw =
+                        0x0101010101010101ull * std::uint64_t(raster_index(op.background));
+                    const auto& masks = byte_masks();
+                    BandRaster& t = *target_;
+                    for (int r = r0; r < r1; ++r) {
+                        const std::uint64_t m = masks[g[r]];
+                        const std::uint64_t v = (m & fgw) | (~m & bgw);
+                        const int tr = y0 + r - clip_y0_;
+                        std::memcpy(t.px.data() + std::size_t(tr) * t.row_bytes + std::size_t(x0), &v, 8);
+                        t.draw_span(tr, x0, x0 + cell_width);
+                    }
+                    continue;
+                }
+                for (int r = r0; r < r1; ++r)
+                    for (int b = 0; b < cell_width; ++b)
+                        put(x0 + b, y0 + r, (g[r] & (0x80u >> b)) ? op.colour : op.background);
+            }
+            return;
+        }
+    }
+}
+
+void Canvas::render_band(int b) const {
+    static_assert(band_rows == BandRaster::rows);
+    BandRaster& t = band_raster();
+    target_ = &t;
+    clip_y0_ = b * band_rows;
+    clip_y1_ = std::min(height_, clip_y0_ + band_rows);
+    const std::size_t rb = row_bytes();
+    const std::uint32_t blank = rgb_mode_ ? blank_colour_ : std::uint32_t(raster_index(blank_colour_));
+    if (t.px.size() < std::size_t(band_rows) * rb) {
+        t.px.resize(std::size_t(band_rows) * rb);
+        t.valid = false;
+    }
+    if (t.valid && t.rgb == rgb_mode_ && t.row_bytes == rb && t.blank == blank) {
+        for (int r = 0; r < band_rows; ++r)
+            if (t.lo[std::size_t(r)] < t.hi[std::size_t(r)])
+                t.fill_blank(r, std::size_t(t.lo[std::size_t(r)]), std::size_t(t.hi[std::size_t(r)]));
+    } else {
+        t.rgb = rgb_mode_;
+        t.row_bytes = rb;
+        t.blank = blank;
+        for (int r = 0; r < band_rows; ++r) t.fill_blank(r, 0, rb);
+        t.valid = true;
+    }
+    t.lo.fill(int(rb));
+    t.hi.fill(0);
+    for (const std::uint32_t k : band_ops_[std::size_t(b)]) draw(ops_[k]);
+}
+
+void Canvas::render_all() const {
+    if (view_generation_ == generation_) return;
+    const std::size_t rb = row_bytes();
+    view_.resize(rb * std::size_t(height_));
+    for (int b = 0; b < int(band_ops_.size()); ++b) {
+        render_band(b);
+        std::memcpy(view_.data() + std::size_t(clip_y0_) * rb, target_->px.data(),
+                    std::size_t(clip_y1_ - clip_y0_) * rb);
+    }
+    view_generation_ = generation_;
+}
+
+std::uint32_t Canvas::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    render_all();
+    const std::size_t k = std::size_t(y) * std::size_t(width_) + std::size_t(x);
+    if (!rgb_mode_) return colours_[view_[k]];
+    return rgb(view_[3 * k], view_[3 * k + 1], view_[3 * k + 2]);
+}
+
+std::vector<std::uint8_t> Canvas::rgb_bytes() const {
+    render_all();
+    if (rgb_mode_) return view_;
+    std::vector<std::uint8_t> out(3 * view_.size());
+    for (std::size_t k = 0; k < view_.size(); ++k) {
+        const std::uint32_t c = colours_[view_[k]];
+        out[3 * k] = c & 0xFF;
+        out[3 * k + 1] = (c >> 8) & 0xFF;
+        out[3 * k + 2] = (c >> 16) & 0xFF;
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -614,15 +713,36 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(std::uint8_t(v));
 }
 
-// Appends a chunk: its length, type, data and CRC.
-void put_chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data,
-               std::size_t n) {
+// A chunk is its length, type, data and CRC: begin_chunk appends the
+// first two and gives where the CRC starts, end_chunk appends the CRC of
+// what was appended since.
+std::size_t begin_chunk(std::vector<std::uint8_t>& out, const char* type, std::size_t n) {
     put_u32(out, std::uint32_t(n));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
-    if (n > 0) out.insert(out.end(), data, data + n);
+    return start;
+}
+
+void end_chunk(std::vector<std::uint8_t>& out, std::size_t start) {
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start, uInt(out.size() - start));
     put_u32(out, std::uint32_t(crc));
+}
+
+// Writes all n bytes to a new file (replacing one of that name).
+bool write_whole_file(const std::string& path, const std::uint8_t* p, std::size_t n) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    while (ok && n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        ok = k > 0;
+        if (ok) {
+            p += k;
+            n -= std::size_t(k);
+        }
+    }
+    return (::close(fd) == 0) && ok;
 }
 
 // Deflate output, least significant bit first, into a buffer sized for
@@ -731,8 +851,8 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
 // buffer (packed_bytes long); it depends on the rows' bytes alone.
 // Where spans are given (blank >= 0), the bytes of row y outside
 // lo[y] .. hi[y] - 1 are known to be the blank byte and are not read.
-void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo, const int* hi,
-               int blank, std::vector<std::uint8_t>& work, std::size_t& packed_bytes,
+void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo,
+               const int* hi, int blank, std::vector<std::uint8_t>& work, std::size_t& packed_bytes,
                unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
@@ -824,27 +944,26 @@ bool Canvas::write_png(const std::string& path) const {
         std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
         changed = true;
     }
-    // Bands drawn into are compressed again and compared with what was
-    // last encoded: the compressed form is a function of the rows' bytes,
-    // so an equal piece is an unchanged band.  Palette rows are blank
-    // outside their drawn spans, which are all that is read of them.
-    const std::size_t row_bytes = (rgb_mode_ ? 3 : 1) * std::size_t(width_);
-    const int blank = rgb_mode_ ? -1 : index_of_const(blank_colour_);
-    const std::uint8_t* pixels = rgb_mode_ ? rgb_.data() : index_.data();
+    // Bands drawn into are drawn again, compressed and compared with what
+    // was last encoded: the compressed form is a function of the rows'
+    // bytes, so an equal piece is an unchanged band.
+    const std::size_t rb = row_bytes();
     for (std::size_t b = 0; b < nb; ++b) {
         if (!band_dirty_[b]) continue;
         band_dirty_[b] = 0;
-        const int y0 = int(b) * band_rows, y1 = std::min(height_, y0 + band_rows);
-        const std::size_t band_bytes = std::size_t(y1 - y0) * (row_bytes + 1);
+        render_band(int(b));
+        BandRaster& t = *target_;
+        const std::size_t rows = std::size_t(clip_y1_ - clip_y0_);
+        const std::size_t band_bytes = rows * (rb + 1);
         std::size_t n = 0;
         unsigned long adler = 1;
-        pack_rows(pixels + std::size_t(y0) * row_bytes, row_bytes, std::size_t(y1 - y0), span_lo_.data() + y0,
-                  span_hi_.data() + y0, blank, pack_work_, n, adler);
+        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work, n,
+                  adler);
         Band& band = bands_[b];
         if (band.bytes == band_bytes && band.adler == adler && band.packed.size() == n &&
-            std::memcmp(band.packed.data(), pack_work_.data(), n) == 0)
+            std::memcmp(band.packed.data(), t.work.data(), n) == 0)
             continue;
-        band.packed.assign(pack_work_.data(), pack_work_.data() + n);
+        band.packed.assign(t.work.data(), t.work.data() + n);
         band.adler = adler;
         band.bytes = band_bytes;
         changed = true;
@@ -859,52 +978,55 @@ bool Canvas::write_png(const std::string& path) const {
     // chunk (zlib header, the bands' pieces, an empty final block and the
     // checksum of all rows) and the end chunk.
     static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    file_.assign(std::begin(signature), std::end(signature));
-    std::vector<std::uint8_t> data;
-    put_u32(data, std::uint32_t(width_));
-    put_u32(data, std::uint32_t(height_));
-    data.push_back(8);                   // bit depth
-    data.push_back(rgb_mode_ ? 2 : 3);  // RGB or palette
-    data.push_back(0);                   // deflate
-    data.push_back(0);                   // adaptive filtering (every row: none)
-    data.push_back(0);                   // not interlaced
-    put_chunk(file_, "IHDR", data.data(), data.size());
+    std::string_view text = title_;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::size_t idat = 2 + 2 + 4;
+    for (const Band& band : bands_) idat += band.packed.size();
+    std::vector<std::uint8_t>& out = band_raster().file;
+    out.clear();
+    out.reserve(8 + 25 + 12 + 3 * ncolours + 12 + 6 + text.size() + 12 + idat + 12);
+    out.insert(out.end(), std::begin(signature), std::end(signature));
+    std::size_t start = begin_chunk(out, "IHDR", 13);
+    put_u32(out, std::uint32_t(width_));
+    put_u32(out, std::uint32_t(height_));
+    out.push_back(8);                   // bit depth
+    out.push_back(rgb_mode_ ? 2 : 3);  // RGB or palette
+    out.push_back(0);                   // deflate
+    out.push_back(0);                   // adaptive filtering (every row: none)
+    out.push_back(0);                   // not interlaced
+    end_chunk(out, start);
     if (!rgb_mode_) {
-        data.clear();
+        start = begin_chunk(out, "PLTE", 3 * ncolours);
         for (const std::uint32_t c : colours_) {
-            data.push_back(std::uint8_t(c & 0xFF));
-            data.push_back(std::uint8_t((c >> 8) & 0xFF));
-            data.push_back(std::uint8_t((c >> 16) & 0xFF));
+            out.push_back(std::uint8_t(c & 0xFF));
+            out.push_back(std::uint8_t((c >> 8) & 0xFF));
+            out.push_back(std::uint8_t((c >> 16) & 0xFF));
         }
-        put_chunk(file_, "PLTE", data.data(), data.size());
+        end_chunk(out, start);
     }
-    std::string text = title_;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty()) {
-        data.assign({'T', 'i', 't', 'l', 'e', 0});
-        for (const char ch : text) data.push_back(static_cast<std::uint8_t>(ch));
-        put_chunk(file_, "tEXt", data.data(), data.size());
+        start = begin_chunk(out, "tEXt", 6 + text.size());
+        for (const char ch : std::string_view("Title\0", 6)) out.push_back(static_cast<std::uint8_t>(ch));
+        for (const char ch : text) out.push_back(static_cast<std::uint8_t>(ch));
+        end_chunk(out, start);
     }
-    data.clear();
-    data.push_back(0x78);  // deflate, 32 KiB window
-    data.push_back(0x01);  // fastest; header check bits
+    start = begin_chunk(out, "IDAT", idat);
+    out.push_back(0x78);  // deflate, 32 KiB window
+    out.push_back(0x01);  // fastest; header check bits
     uLong adler = adler32(0L, Z_NULL, 0);
     for (const Band& band : bands_) {
-        data.insert(data.end(), band.packed.begin(), band.packed.end());
+        out.insert(out.end(), band.packed.begin(), band.packed.end());
         adler = adler32_combine(adler, band.adler, z_off_t(band.bytes));
     }
-    data.push_back(0x03);  // empty final block
-    data.push_back(0x00);
-    put_u32(data, std::uint32_t(adler));
-    put_chunk(file_, "IDAT", data.data(), data.size());
-    put_chunk(file_, "IEND", nullptr, 0);
+    out.push_back(0x03);  // empty final block
+    out.push_back(0x00);
+    put_u32(out, std::uint32_t(adler));
+    end_chunk(out, start);
+    end_chunk(out, begin_chunk(out, "IEND", 0));
 
     const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
     written_path_.clear();
-    if (!f) return false;
-    bool ok = std::fwrite(file_.data(), 1, file_.size(), f) == file_.size();
-    ok = (std::fclose(f) == 0) && ok;
+    bool ok = write_whole_file(tmp, out.data(), out.size());
     if (ok) ok = replace_file(tmp, path);
     if (!ok) std::remove(tmp.c_str());
     if (ok) {

@@ -21,6 +21,8 @@
 
 namespace zephra::console {
 
+struct BandRaster;
+
 // One polygon vertex (pixel coordinates).
 struct xycoord {
     std::int16_t xcoord = 0;
@@ -38,52 +40,12 @@ constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
 
-// Pixel storage: a block of bytes, zero when taken.  Large blocks come from
-// the window arena (canvas.cpp), given back to it for the next windows.
-class PixelBytes {
-public:
-    PixelBytes() = default;
-    PixelBytes(PixelBytes&& o) noexcept { *this = std::move(o); }
-    PixelBytes& operator=(PixelBytes&& o) noexcept {
-        if (this != &o) {
-            release();
-            std::swap(p_, o.p_);
-            std::swap(n_, o.n_);
-            std::swap(held_, o.held_);
-            std::swap(from_arena_, o.from_arena_);
-        }
-        return *this;
-    }
-    ~PixelBytes() { release(); }
-
-    // n zero bytes; the previous block is dropped.
-    void assign_zero(std::size_t n);
-    // Drops the block; `clean` tells that all its bytes are zero.
-    void release(bool clean = false);
-
-    std::size_t size() const { return n_; }
-    std::uint8_t* data() { return p_; }
-    const std::uint8_t* data() const { return p_; }
-    std::uint8_t* begin() { return p_; }
-    const std::uint8_t* begin() const { return p_; }
-    const std::uint8_t* end() const { return p_ + n_; }
-    std::uint8_t& operator[](std::size_t k) { return p_[k]; }
-    std::uint8_t operator[](std::size_t k) const { return p_[k]; }
-
-private:
-    std::uint8_t* p_ = nullptr;
-    std::size_t n_ = 0;
-    std::size_t held_ = 0;  // bytes of the arena block (n_ or more)
-    bool from_arena_ = false;
-};
-
 class Canvas {
 public:
     Canvas() = default;
     Canvas(int width, int height) { resize(width, height); }
     Canvas(Canvas&&) = default;
     Canvas& operator=(Canvas&&) = default;
-    ~Canvas();
 
     // New size; the pixels are cleared to the background colour.
     void resize(int width, int height);
@@ -140,14 +102,27 @@ public:
     bool write_png(const std::string& path) const;
 
 private:
-    // Rows per band of the image cache: each band is compared and
-    // compressed on its own, so a redraw that changes a few rows costs
-    // only those rows' bands.
+    // The canvas keeps its drawing, not its pixels: each operation is
+    // recorded with its colours and rasterised band by band (16 rows at a
+    // time) when the image is written or a pixel is read.  A window then
+    // holds a few kilobytes instead of a full raster, which would cost the
+    // run more in first touches of fresh memory than in drawing.  Each band
+    // is compared and compressed on its own, so a redraw that changes a few
+    // rows costs only those rows' bands.
     static constexpr int band_rows = 16;
 
-    void hline(int x1, int x2, int y, std::uint32_t c);
-    // Gives the pixel storage back (clean where the drawn spans tell how).
-    void release_storage();
+    enum class Shape : std::uint8_t { pixel, line, rectangle, ellipse, polygon, text };
+    struct Op {
+        Shape shape = Shape::pixel;
+        Fill fill = Fill::border;
+        std::uint32_t colour = 0;      // drawing or text colour
+        std::uint32_t background = 0;  // text: the cells' colour
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // end points, corners, or the first text cell
+        std::uint32_t first = 0, count = 0;  // polygon points or text bytes in their pools
+    };
+    // Records an operation that draws (if at all) in rows ylo .. yhi of
+    // the window.
+    void record(const Op& op, int ylo, int yhi);
     // Palette index of a colour, added when new; -1 once the palette is
     // full (the canvas has then turned to RGB storage).
     int index_of(std::uint32_t c);
@@ -158,32 +133,48 @@ private:
         return -1;
     }
     void to_rgb();
-    // Pixels x1..x2 of row y (inside the window) are about to be drawn.
-    void touch_row(int y, int x1, int x2) {
-        const std::size_t k = std::size_t(y);
-        span_lo_[k] = std::min(span_lo_[k], x1);
-        span_hi_[k] = std::max(span_hi_[k], x2 + 1);
-        band_dirty_[std::size_t(y / band_rows)] = 1;
-    }
+    std::size_t row_bytes() const { return (rgb_mode_ ? 3u : 1u) * std::size_t(width_); }
+
+    // Rasterising, one band at a time: rows clip_y0_ .. clip_y1_ - 1 into
+    // target_ (a raster shared by all canvases).
+    void render_band(int b) const;
+    void render_all() const;
+    void draw(const Op& op) const;
+    void put(int x, int y, std::uint32_t c) const;
+    void hline(int x1, int x2, int y, std::uint32_t c) const;
+    void walk_line(long long x0, long long y0, long long x1, long long y1, std::uint32_t c) const;
+    int raster_index(std::uint32_t c) const;
 
     int width_ = 0;
     int height_ = 0;
-    // The pixels: palette indices (one byte each) into colours_, or, once
+    // Colours: palette indices (one byte a pixel) into colours_, or, once
     // more than 256 colours were used, RGB bytes (rgb_mode_).
     bool rgb_mode_ = false;
-    PixelBytes index_;
-    PixelBytes rgb_;
     std::vector<std::uint32_t> colours_;
     std::uint32_t last_colour_ = 0;
     int last_index_ = -1;
-    // Of each row, the pixels span_lo_ .. span_hi_ - 1 may differ from
-    // blank_colour_ and all others hold it (an empty span: a blank row), so
-    // clear() and the image's comparison cost only the drawn spans; and the
-    // bands drawn into since the last image was written.
-    std::vector<int> span_lo_;
-    std::vector<int> span_hi_;
+    // The colour of every pixel no operation draws.
     std::uint32_t blank_colour_ = 0;
+    // The drawing since the last clear: operations in order, the pools of
+    // their polygon points and text bytes, and of each band the operations
+    // that reach its rows.  A band is dirty when it may have changed since
+    // the image was last written.
+    std::vector<Op> ops_;
+    std::vector<xycoord> points_;
+    std::string chars_;
+    std::vector<std::vector<std::uint32_t>> band_ops_;
     mutable std::vector<std::uint8_t> band_dirty_;
+    std::uint64_t generation_ = 0;  // changes with every operation
+    mutable BandRaster* target_ = nullptr;
+    mutable int clip_y0_ = 0;
+    mutable int clip_y1_ = 0;
+    mutable std::uint32_t raster_colour_ = 0;
+    mutable int raster_index_ = -1;
+    mutable std::vector<double> crossings_;  // scratch of the polygon fill
+    // The whole window rasterised for pixel reads, and the drawing it shows.
+    mutable std::vector<std::uint8_t> view_;
+    mutable std::uint64_t view_generation_ = ~std::uint64_t{0};
+
     std::string title_;
     std::uint32_t color_ = rgb(255, 255, 255);
     std::uint32_t bk_color_ = 0;
@@ -192,7 +183,6 @@ private:
     int cur_y_ = 0;
     int text_row_ = 1;
     int text_col_ = 1;
-    std::vector<double> crossings_;  // scratch of the polygon fill
     // The image as last encoded, band by band: the rows' compressed form (a
     // byte-aligned piece of one deflate stream, a function of the rows'
     // bytes alone, so equal pieces mean equal rows), their Adler-32
@@ -204,8 +194,6 @@ private:
         std::size_t bytes = 0;
     };
     mutable std::vector<Band> bands_;
-    mutable std::vector<std::uint8_t> pack_work_;
-    mutable std::vector<std::uint8_t> file_;
     mutable std::string written_path_;
     mutable std::string written_title_;
     mutable std::size_t written_colours_ = 0;

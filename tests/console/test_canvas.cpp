@@ -172,6 +172,47 @@ TEST(CanvasShapes, PolygonFill) {
     EXPECT_EQ(count_colour(n, kRed), 0);
 }
 
+// The drawing is rasterised 16 rows at a time: moved down by any number
+// of rows, every shape shows the same pixels moved down, wherever the
+// bands cut it.
+TEST(CanvasShapes, SameShapesWhereverTheBandsCutThem) {
+    auto draw = [](Canvas& c, int dy) {
+        c.set_color(kRed);
+        c.move_to(5, 2 + dy);
+        c.line_to(9, 60 + dy);  // steep, downwards
+        c.move_to(30, 61 + dy);
+        c.line_to(25, 1 + dy);  // steep, upwards
+        c.move_to(0, 10 + dy);
+        c.line_to(79, 40 + dy);  // shallow
+        c.move_to(79, 3 + dy);
+        c.line_to(50, 50 + dy);
+        c.set_color(rgb(0, 200, 0));
+        c.rectangle(Fill::border, 40, 3 + dy, 70, 50 + dy);
+        c.rectangle(Fill::interior, 60, 30 + dy, 75, 34 + dy);
+        c.set_color(rgb(0, 0, 200));
+        c.ellipse(Fill::border, 10, 20 + dy, 60, 55 + dy);
+        c.ellipse(Fill::interior, 20, 30 + dy, 35, 47 + dy);
+        const xycoord poly[] = {{45, std::int16_t(5 + dy)},  {78, std::int16_t(25 + dy)},
+                                {62, std::int16_t(58 + dy)}, {50, std::int16_t(33 + dy)},
+                                {41, std::int16_t(44 + dy)}};
+        c.set_color(kWhite);
+        c.polygon(Fill::interior, poly);
+        c.set_pixel(3, 17 + dy, kWhite);
+    };
+    Canvas base(80, 100);
+    draw(base, 0);
+    for (int dy = 1; dy <= 17; ++dy) {
+        SCOPED_TRACE(dy);
+        Canvas moved(80, 100);
+        draw(moved, dy);
+        int wrong = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 80; ++x)
+                wrong += moved.pixel(x, y) != (y < dy ? 0u : base.pixel(x, y - dy));
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(CanvasText, EveryPrintableCharacterHasItsOwnGlyph) {
     std::set<std::vector<std::uint8_t>> seen;
     for (int ch = 33; ch <= 126; ++ch) {
@@ -215,6 +256,11 @@ TEST(CanvasText, TextGoesToItsCellsAndAdvances) {
     d.out_text("Ab");
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 80; ++x) EXPECT_EQ(c.pixel(x, y) == kWhite, d.pixel(x, y) == kWhite);
+    // A background other than the window's fills the whole cell.
+    c.set_bk_color(rgb(0, 90, 0));
+    c.set_text_position(3, 1);
+    c.out_text("x");
+    EXPECT_EQ(cell_count(3, 1, kWhite) + cell_count(3, 1, rgb(0, 90, 0)), 128);
 }
 
 TEST(CanvasClip, NothingIsWrittenOutsideTheBuffer) {
@@ -413,8 +459,49 @@ TEST(CanvasPng, ManyColoursWrittenAsRgb) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(CanvasStorage, WindowsStartBlankOnStorageTakenBeforeAndResized) {
-    // Windows of megabytes take storage that earlier windows gave back:
+// Windows drawn and written in turn (the monitor's order): each image
+// shows its own drawing and background only, whatever the window before
+// it drew.
+TEST(CanvasPng, WindowsDrawnInTurnShowOnlyTheirOwnDrawing) {
+    const auto dir = zephra_test::test_scratch_dir("png_turns");
+    constexpr std::uint32_t kBlue = rgb(0, 0, 120);
+    Canvas a(50, 40), b(50, 40), c(50, 40);
+    b.set_bk_color(kBlue);
+    b.clear();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        a.clear();
+        a.set_color(kRed);
+        a.rectangle(Fill::interior, 2 + round, 3, 30, 20);
+        b.clear();
+        b.set_pixel(40, 35, kWhite);
+        c.clear();
+        c.set_pixel(45 - round, 2, kWhite);
+        for (const auto& [canvas, name] : {std::pair{&a, "a.png"}, std::pair{&b, "b.png"}, std::pair{&c, "c.png"}})
+            ASSERT_TRUE(canvas->write_png((dir / name).string()));
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> pa, pb, pc;
+        std::string title;
+        ASSERT_TRUE(read_png((dir / "a.png").string(), w, h, pa, title));
+        ASSERT_TRUE(read_png((dir / "b.png").string(), w, h, pb, title));
+        ASSERT_TRUE(read_png((dir / "c.png").string(), w, h, pc, title));
+        int wrong = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 50; ++x) {
+                const std::size_t k = std::size_t(y * 50 + x);
+                const bool in_a = x >= 2 + round && x <= 30 && y >= 3 && y <= 20;
+                wrong += pa[k] != (in_a ? kRed : 0u);
+                wrong += pb[k] != (x == 40 && y == 35 ? kWhite : kBlue);
+                wrong += pc[k] != (x == 45 - round && y == 2 ? kWhite : 0u);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CanvasStorage, WindowsStartBlankAfterEarlierWindowsAndResized) {
+    // Windows of megabytes drawn after others, resized and turned to RGB:
     // each must start blank, in palette and in RGB storage alike.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -435,7 +522,6 @@ TEST(CanvasStorage, WindowsStartBlankOnStorageTakenBeforeAndResized) {
             c.set_pixel(0, 0, kWhite);
             EXPECT_EQ(c.pixel(699, 449), 0u);
             EXPECT_EQ(c.pixel(350, 225), 0u);
-            // Drawn over in palette storage: given back cleared where drawn.
             c.rectangle(Fill::interior, 0, 0, 699, 449);
         }
     }
