@@ -24,7 +24,10 @@ std::vector<double> sample_values(int n) {
     return v;
 }
 
-void BM_ProfileRecord(benchmark::State& st) {
+// Profile records of 64 sections written over and over (the values repeat
+// from output to output, as a run's stations and zeros do); with
+// `changing`, every value but the zeros differs from all before it.
+void BM_ProfileRecord(benchmark::State& st, bool changing) {
     const std::vector<double> values = sample_values(19 * 64);
     std::vector<FItem> items;
     items.reserve(23);
@@ -35,7 +38,8 @@ void BM_ProfileRecord(benchmark::State& st) {
         items.emplace_back(1);
         items.emplace_back(std::string_view("interp"));
         items.emplace_back(int(row % 100) + 1);
-        for (int k = 0; k < 19; ++k) items.emplace_back(values[(row % 64) * 19 + std::size_t(k)]);
+        const double drift = changing ? 1.0 + 1e-9 * double(row) : 1.0;
+        for (int k = 0; k < 19; ++k) items.emplace_back(values[(row % 64) * 19 + std::size_t(k)] * drift);
         const std::string line = zephra::fio::format("(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items);
         bytes += line.size();
         benchmark::DoNotOptimize(line.data());
@@ -45,7 +49,8 @@ void BM_ProfileRecord(benchmark::State& st) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     st.SetBytesProcessed(std::int64_t(bytes));
 }
-BENCHMARK(BM_ProfileRecord);
+BENCHMARK_CAPTURE(BM_ProfileRecord, repeating, false);
+BENCHMARK_CAPTURE(BM_ProfileRecord, changing, true);
 
 void BM_ExponentRecord(benchmark::State& st) {
     const std::vector<double> values = sample_values(64 * 10);

@@ -13,11 +13,13 @@
 #include "support/fortran_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -958,6 +960,29 @@ const char* op_name(Op op) {
     }
 }
 
+
+// Recently written real fields: the value's bits, its descriptor (field_key)
+// and the text.  256 slots chosen by a hash of both.
+struct RecentField {
+    std::uint64_t bits = 0;
+    std::uint64_t desc = 0;  // 0: empty
+    std::uint8_t len = 0;
+    char text[39];
+};
+
+std::array<RecentField, 256>& recent_fields() {
+    thread_local std::array<RecentField, 256> t;
+    return t;
+}
+
+// Everything a real field depends on besides its value, packed in one
+// word (never 0); 0 when a part is out of the packed range.
+std::uint64_t field_key(Op op, int w, int d, int e, int scale, bool plus) {
+    if (w < 0 || w > 4095 || d < -1 || d > 4094 || e < -1 || e > 254 || scale < -127 || scale > 127) return 0;
+    return (std::uint64_t(op) + 1) | std::uint64_t(w) << 8 | std::uint64_t(d + 1) << 20 |
+           std::uint64_t(e + 1) << 32 | std::uint64_t(scale + 128) << 40 | std::uint64_t(plus) << 48;
+}
+
 class Writer {
 public:
     Writer(std::string& out, const Parsed& fmt, std::span<const FItem> items)
@@ -1128,21 +1153,41 @@ private:
         }
         const double x = item.real_value();
         if (!std::isfinite(x)) return infnan_field(f, x, n.w, plus_);
-        switch (n.op) {
-        case Op::F: return f_field(f, x, n.w, n.d, scale_, plus_);
-        case Op::E: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::E, plus_, fmt_.text);
-        case Op::D: return e_field(f, x, n.w, n.d, n.e, scale_, EKind::D, plus_, fmt_.text);
-        case Op::ES: return e_field(f, x, n.w, n.d, n.e, 0, EKind::ES, plus_, fmt_.text);
-        case Op::EN: return e_field(f, x, n.w, n.d, n.e, 0, EKind::EN, plus_, fmt_.text);
-        case Op::G: {
-            int d = n.d;
-            if (d < 0) {
-                if (n.w != 0) format_error(fmt_.text, "Gw without .d cannot write a real");
-                d = item.bytes() == 4 ? 9 : 17;  // G0: as many digits as the kind holds
-            }
-            return g_field(f, x, n.w, d, n.e, scale_, plus_, fmt_.text);
+        int d = n.d;
+        if (n.op == Op::G && d < 0) {
+            if (n.w != 0) format_error(fmt_.text, "Gw without .d cannot write a real");
+            d = item.bytes() == 4 ? 9 : 17;  // G0: as many digits as the kind holds
         }
+        // Result files repeat many fields (the time on every line, zeros,
+        // the stations at every output): a field is a function of the
+        // value and its descriptor alone, so recent ones are reused.
+        const std::uint64_t desc = field_key(n.op, n.w, d, n.e, scale_, plus_);
+        RecentField* slot = nullptr;
+        if (desc != 0) {
+            const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+            slot = &recent_fields()[((bits ^ (bits >> 29) ^ desc) * 0x9E3779B97F4A7C15ull) >> 56];
+            if (slot->bits == bits && slot->desc == desc) {
+                f.append(slot->text, slot->len);
+                return;
+            }
+            slot->desc = 0;  // refilled below when the field fits
+            slot->bits = bits;
+        }
+        const std::size_t before = f.size();
+        switch (n.op) {
+        case Op::F: f_field(f, x, n.w, d, scale_, plus_); break;
+        case Op::E: e_field(f, x, n.w, d, n.e, scale_, EKind::E, plus_, fmt_.text); break;
+        case Op::D: e_field(f, x, n.w, d, n.e, scale_, EKind::D, plus_, fmt_.text); break;
+        case Op::ES: e_field(f, x, n.w, d, n.e, 0, EKind::ES, plus_, fmt_.text); break;
+        case Op::EN: e_field(f, x, n.w, d, n.e, 0, EKind::EN, plus_, fmt_.text); break;
+        case Op::G: g_field(f, x, n.w, d, n.e, scale_, plus_, fmt_.text); break;
         default: return;
+        }
+        const std::size_t len = f.size() - before;
+        if (slot && len <= sizeof slot->text) {
+            std::memcpy(slot->text, f.data() + before, len);
+            slot->len = static_cast<std::uint8_t>(len);
+            slot->desc = desc;
         }
     }
 };
