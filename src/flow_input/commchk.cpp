@@ -94,7 +94,7 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             if (line[k] >= 'a' && line[k] <= 'z') line[k] = static_cast<char>(line[k] - 'a' + 'A');
 
         if (line[0] == '*' || line[0] == '!' || line.compare(0, 3, "COM") == 0) {
-            units().write_line(unit_echo, fio::format("(i7,3x,a)", lineno, line));
+            units().write(unit_echo, "(i7,3x,a)", lineno, line);
             continue;
         }
         if (is_white(line[0])) {

@@ -40,7 +40,7 @@ template <class T>
 void echo_rest(const RecordReader& rd, std::string_view fmt, std::span<const T> values) {
     for (std::size_t k = kEchoPerLine; k < values.size(); k += kEchoPerLine) {
         const auto part = values.subspan(k, std::min(kEchoPerLine, values.size() - k));
-        units().write_line(rd.unit_echo(), fio::format(fmt, part));
+        units().write(rd.unit_echo(), fmt, part);
     }
 }
 
@@ -273,7 +273,7 @@ void read_ras_times(RecordReader& rd) {
 
 void read_titles(RecordReader& rd) {
     while (rd.optional("YTT")) {
-        units().write_line(rd.unit_echo(), fio::format("(i5,3x,a)", rd.lineno(), rd.line()));
+        units().write(rd.unit_echo(), "(i5,3x,a)", rd.lineno(), rd.line());
     }
 }
 

@@ -79,7 +79,7 @@ public:
     template <class... A>
     void echo(std::string_view body, const A&... a) const {
         const std::string fmt = "(i7,3x,a3,2x," + std::string(body) + ")";
-        units().write_line(unit_echo_, fio::format(fmt, lineno_, record_key(), a...));
+        units().write(unit_echo_, fmt, lineno_, record_key(), a...);
     }
     // The head of that line alone, for a line built value by value.
     std::string echo_head() const {

@@ -41,7 +41,7 @@ void write_column_names(int unit, std::span<const std::int32_t> chosen, int nf) 
             items.emplace_back(m);
         }
     }
-    units().write_line(unit, fio::format(kNamesLayout, items));
+    units().write(unit, kNamesLayout, items);
     labelled_sections().assign(chosen.begin(), chosen.end());
 }
 
@@ -90,7 +90,7 @@ void output_xc_veg(std::int32_t /*istep0*/, std::int32_t istep, double tt, doubl
         }
         items[total_at] = FItem(total);
     }
-    units().write_line(unit, fio::format(kDataLayout, items));
+    units().write(unit, kDataLayout, items);
     units().flush(unit);
 }
 

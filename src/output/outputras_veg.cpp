@@ -75,7 +75,7 @@ void write_items(int unit, std::string_view fmt, const std::vector<FItem>& items
         units().write_line(unit, "");
         return;
     }
-    units().write_line(unit, fio::format(fmt, items));
+    units().write(unit, fmt, items);
 }
 
 class RasWriter {

@@ -166,8 +166,8 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
                   d[0], d[1], d[2], d[3], negated(tube_sum(s.cum_ssum, i, s.maxtube)), sed_load,
                   tube_sum(s.cum_bank_eros, i, s.maxtube), s.bed_rock(i).rock_eros, s.vol_water(i)})
                 items.emplace_back(v);
-            units().write_line(unit,
-                               fio::format("(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items));
+            units().write(unit,
+                               "(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items);
         }
     }
 }
@@ -250,11 +250,11 @@ void write_volume(int unit, std::int32_t nstep, double tt) {
             const double main_bulk = tube_sum(s.cum_ssumM, i, s.maxtube);
             const double all_bulk = tube_sum(s.cum_ssum, i, s.maxtube);
             const double consol = tube_sum(s.cum_ssumCT, i, s.maxtube);
-            units().write_line(
-                unit, fio::format("(1X,G16.9,1X,I3,I5,1X,G16.9,20(1X,E15.6E3))", tt, r,
+            units().write(
+                unit, "(1X,G16.9,1X,I3,I5,1X,G16.9,20(1X,E15.6E3))", tt, r,
                                   i - s.locriv(r) + 1, s.xc(i).xt, negated(main_mat),
                                   main_mat - all_mat, negated(all_mat), negated(main_bulk),
-                                  main_bulk - all_bulk, negated(all_bulk), negated(consol)));
+                                  main_bulk - all_bulk, negated(all_bulk), negated(consol));
         }
     }
 }
@@ -276,7 +276,7 @@ void write_material_volume(int unit, std::int32_t nstep, double tt) {
             names.emplace_back(",ssd_mat");
             names.emplace_back(m);
         }
-        units().write_line(unit, fio::format("(A,60(A8,I2.2))", names));
+        units().write(unit, "(A,60(A8,I2.2))", names);
     }
 
     std::vector<fio::FItem> items;
@@ -293,8 +293,8 @@ void write_material_volume(int unit, std::int32_t nstep, double tt) {
                 items.emplace_back(negated(sum));
                 for (int m = 1; m <= s.nf; ++m) items.emplace_back(negated(s.cum_ss_mat(i, j, m)));
             }
-            units().write_line(unit,
-                               fio::format("(1X,G16.9,1X,I3,I5,1X,G16.9,80(1X,E15.6E3))", items));
+            units().write(unit,
+                               "(1X,G16.9,1X,I3,I5,1X,G16.9,80(1X,E15.6E3))", items);
         }
     }
 }
@@ -321,7 +321,7 @@ void write_mass_balance(int unit, std::int32_t nstep, double tt) {
                 names.emplace_back(name);
                 names.emplace_back(m);
             }
-        units().write_line(unit, fio::format("(A,200(A,I2.2))", names));
+        units().write(unit, "(A,200(A,I2.2))", names);
     }
 
     // Per class m (element m; element 0 the sums over the classes) the five
@@ -352,7 +352,7 @@ void write_mass_balance(int unit, std::int32_t nstep, double tt) {
         items.emplace_back(tt);
         items.emplace_back(r);
         for (const double v : balance) items.emplace_back(v);
-        units().write_line(unit, fio::format("(1X,E14.4,1X,I3,200(5E16.7E3,1X))", items));
+        units().write(unit, "(1X,E14.4,1X,I3,200(5E16.7E3,1X))", items);
     }
 }
 

@@ -56,7 +56,7 @@ void write_tube_class_names(int unit, const ModelState& s, std::string_view tag)
             items.emplace_back(")");
         }
     }
-    units().write_line(unit, fio::format(kTubeClassNames, items));
+    units().write(unit, kTubeClassNames, items);
 }
 
 // Runs f(r, i, local) over the sections of every river in order.
@@ -106,7 +106,7 @@ void write_concentration(int unit, bool first, double tt, const ModelState& s,
         // Dissolved substances as held, after all the sediment columns.
         for (int j = 1; j <= s.nstube(r); ++j)
             for (int c = 1; c <= s.ncontam; ++c) items.emplace_back(s.conc_tox(i, j, c));
-        units().write_line(unit, fio::format(kConcLine, items));
+        units().write(unit, kConcLine, items);
     });
 }
 
@@ -129,7 +129,7 @@ void write_bed_layers(int unit, bool first, double tt, int nl, const ModelState&
             items.emplace_back(",zlay");
             items.emplace_back(n);
         }
-        units().write_line(unit, fio::format(kLayerNames, items));
+        units().write(unit, kLayerNames, items);
     }
     for_each_section(s, [&](int r, int i, int local) {
         for (int j = 1; j <= s.nstube(r); ++j) {
@@ -139,7 +139,7 @@ void write_bed_layers(int unit, bool first, double tt, int nl, const ModelState&
             items.emplace_back(local);
             items.emplace_back(j);
             for (int n = 1; n <= nl; ++n) items.emplace_back(s.zlay(i, j, n));
-            units().write_line(unit, fio::format(kLayerLine, items));
+            units().write(unit, kLayerLine, items);
         }
     });
 }
@@ -178,13 +178,13 @@ void write_bed_fractions(int unit, bool first, double tt, int nl, const ModelSta
                 items.emplace_back(m);
             }
         }
-        units().write_line(unit, fio::format(kFractionNames, items));
+        units().write(unit, kFractionNames, items);
     }
     for_each_tube_run(s, [&](int r, int j, int i, int local) {
         start_line(items, tt, r, local, s.xc(i).xt);
         for (int n = 1; n <= nl; ++n)
             for (int m = 1; m <= s.nf; ++m) items.emplace_back(s.pn(i, j, n, m));
-        units().write_line(unit, fio::format(kFractionLine, items));
+        units().write(unit, kFractionLine, items);
     });
 }
 
@@ -212,7 +212,7 @@ void write_porosity(int unit, bool first, double tt, int nl, const ModelState& s
                 items.emplace_back(m);
             }
         }
-        units().write_line(unit, fio::format(kPorosityNames, items));
+        units().write(unit, kPorosityNames, items);
     }
     for_each_tube_run(s, [&](int r, int j, int i, int local) {
         start_line(items, tt, r, local, s.xc(i).xt);
@@ -222,7 +222,7 @@ void write_porosity(int unit, bool first, double tt, int nl, const ModelState& s
             items.emplace_back(1.0 - solids);
             for (int m = 1; m <= s.nf; ++m) items.emplace_back(1.0 - s.eta(i, j, n, m));
         }
-        units().write_line(unit, fio::format(kPorosityLine, items));
+        units().write(unit, kPorosityLine, items);
     });
 }
 
@@ -238,7 +238,7 @@ void write_tube_class_lines(int unit, std::string_view layout, double tt, const 
             items.emplace_back(sum);
             for (int m = 1; m <= s.nf; ++m) items.emplace_back(a(i, j, m));
         }
-        units().write_line(unit, fio::format(layout, items));
+        units().write(unit, layout, items);
     });
 }
 

@@ -134,8 +134,8 @@ void read_size_classes(RecordReader& rd) {
 void read_end(RecordReader& rd) {
     ModelState& s = state();
     rd.mandatory("END", 0);
-    units().write_line(rd.unit_echo(), fio::format("(i7,3x,a)", rd.lineno(), "END"));
-    units().write_line(rd.unit_echo(), fio::format("(45x,a)", "END OF SEDIMENT INPUT"));
+    units().write(rd.unit_echo(), "(i7,3x,a)", rd.lineno(), "END");
+    units().write(rd.unit_echo(), "(45x,a)", "END OF SEDIMENT INPUT");
     for (int i = 1; i <= s.sed_parm.extent(1); ++i) {
         s.sed_parm(i).repose_dry = s.sed_parm(i).repose_dry * 3.141592653589793 / 180.0;
         s.sed_parm(i).repose_wet = s.sed_parm(i).repose_wet * 3.141592653589793 / 180.0;

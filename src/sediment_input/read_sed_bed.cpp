@@ -151,7 +151,7 @@ void place_gradations(SedInput& si, int n, int K) {
 }
 
 void echo_layer_head(const RecordReader& rd, const char* fmt, int n) {
-    units().write_line(rd.unit_echo(), fio::format(fmt, "layer=", n));
+    units().write(rd.unit_echo(), fmt, "layer=", n);
 }
 
 // The gradation of the river's sections in layer n (first point slot).
@@ -220,10 +220,10 @@ void read_initial_bed(RecordReader& rd, SedInput& si) {
         if (form == Form::sections) {
             echo_layer_head(rd, "(40x,a,i3)", n);
             for (int i = si.first; i <= si.last; ++i) {
-                units().write_line(rd.unit_echo(),
-                                   fio::format("(40x,a)", "i,(pnn_mass(1,ii,n,m),m=1,nf)"));
-                units().write_line(rd.unit_echo(), fio::format("(40x,i12,50f12.4:/(52x,50f12.4))",
-                                                               i, gradation_of(i, n)));
+                units().write(rd.unit_echo(),
+                                   "(40x,a)", "i,(pnn_mass(1,ii,n,m),m=1,nf)");
+                units().write(rd.unit_echo(), "(40x,i12,50f12.4:/(52x,50f12.4))",
+                                                               i, gradation_of(i, n));
             }
         } else {
             place_gradations(si, n, entries);
@@ -232,8 +232,8 @@ void read_initial_bed(RecordReader& rd, SedInput& si) {
     for (int n = 1; n <= nlay; ++n) {
         echo_layer_head(rd, "(40x,a,i4)", n);
         for (int i = si.first; i <= si.last; ++i)
-            units().write_line(rd.unit_echo(), fio::format("(40x,i3,100f10.4:/(43x,100f10.4))",
-                                                           i, gradation_of(i, n)));
+            units().write(rd.unit_echo(), "(40x,i3,100f10.4:/(43x,100f10.4))",
+                                                           i, gradation_of(i, n));
     }
 
     // Every tube and point of a section starts with the section's bed.

@@ -163,7 +163,7 @@ int read_rows(RecordReader& rd, const std::string& key, int nexp, Row&& row) {
 
 // Echo of a record without values: the line number and the key.
 inline void echo_key(const RecordReader& rd) {
-    units().write_line(rd.unit_echo(), fio::format("(i7,3x,a)", rd.lineno(), rd.record_key()));
+    units().write(rd.unit_echo(), "(i7,3x,a)", rd.lineno(), rd.record_key());
 }
 
 // Sums of fraction rows given as fractions or as percentages: inside the

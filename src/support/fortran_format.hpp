@@ -121,19 +121,31 @@ void append_items(std::vector<FItem>& out, const A& a) {
 
 }  // namespace detail
 
-// Variadic forms.  An argument may also be a range of values (a
-// std::vector<double>, a std::span, an FArray ...): its elements are written
-// in order, as Fortran writes a whole array.
-template <class... A>
-std::string format(std::string_view fmt, const A&... a) {
-    if constexpr ((detail::item_range<A> || ...)) {
+namespace detail {
+
+// Calls f with the items of the arguments as one span.  An argument may
+// also be a range of values (a std::vector<double>, a std::span, an FArray
+// ...): its elements are written in order, as Fortran writes a whole array.
+template <class F, class... A>
+decltype(auto) with_items(F&& f, const A&... a) {
+    if constexpr (sizeof...(A) == 1 && (std::convertible_to<const A&, std::span<const FItem>> && ...)) {
+        return f(std::span<const FItem>(a...));
+    } else if constexpr ((item_range<A> || ...)) {
         std::vector<FItem> items;
-        (detail::append_items(items, a), ...);
-        return format(fmt, std::span<const FItem>(items));
+        (append_items(items, a), ...);
+        return f(std::span<const FItem>(items));
     } else {
         const std::array<FItem, sizeof...(A)> items{FItem(a)...};
-        return format(fmt, std::span<const FItem>(items.data(), items.size()));
+        return f(std::span<const FItem>(items.data(), items.size()));
     }
+}
+
+}  // namespace detail
+
+// Variadic forms (see with_items for the arguments).
+template <class... A>
+std::string format(std::string_view fmt, const A&... a) {
+    return detail::with_items([&](std::span<const FItem> items) { return format(fmt, items); }, a...);
 }
 
 template <class... A>

@@ -126,6 +126,13 @@ void UnitTable::write_line(int unit, std::string_view text) {
     std::fputc('\n', f);
 }
 
+void UnitTable::write_items(int unit, std::string_view fmt, std::span<const fio::FItem> items) {
+    thread_local std::string line;
+    line.clear();
+    fio::format_append(line, fmt, items);
+    write_line(unit, line);
+}
+
 bool UnitTable::write_failed(int unit) {
     Unit* u = find(unit);
     if (!u || !u->out) return false;

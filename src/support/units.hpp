@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +52,12 @@ public:
     // Writes one record (a line end is added).  A text holding '\n'
     // writes several records.
     void write_line(int unit, std::string_view text);
-    // Writes the records of a Fortran format with its items.
+    // Writes the records of a Fortran format with its items (built in a
+    // buffer kept from record to record).
+    void write_items(int unit, std::string_view fmt, std::span<const fio::FItem> items);
     template <class... A>
     void write(int unit, std::string_view fmt, const A&... a) {
-        write_line(unit, fio::format(fmt, a...));
+        fio::detail::with_items([&](std::span<const fio::FItem> items) { write_items(unit, fmt, items); }, a...);
     }
     // List-directed write (write(unit,*) ...).
     template <class... A>

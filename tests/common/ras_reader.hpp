@@ -86,7 +86,9 @@ inline void expect_loadable_network(const std::vector<RasReach>& reaches, bool a
         std::set<std::string> texts;
         for (const auto& n : r.nodes) {
             const auto v = ras_station_number(n.station);
-            if (all_numeric) EXPECT_TRUE(v) << r.river << "," << r.reach << ": " << n.station;
+            if (all_numeric) {
+                EXPECT_TRUE(v) << r.river << "," << r.reach << ": " << n.station;
+            }
             const bool fresh = v ? numbers.insert(*v).second : texts.insert(n.station).second;
             EXPECT_TRUE(fresh) << r.river << "," << r.reach << ": station " << n.station
                                << " used twice";

@@ -290,7 +290,9 @@ TEST(HecRasExport, NumberedNetworkReadsBackWithStarredStations) {
             const bool star = n.station.back() == '*';
             starred += star;
             const double v = *ras_station_number(n.station);
-            if (!star) EXPECT_EQ(std::fmod(v, 100.0), 0.0) << n.station;
+            if (!star) {
+                EXPECT_EQ(std::fmod(v, 100.0), 0.0) << n.station;
+            }
             EXPECT_LT(v, prev) << n.station;  // stations fall downstream
             prev = v;
         }

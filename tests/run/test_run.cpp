@@ -131,7 +131,9 @@ TEST_F(RunOwner, ResultBlocksFollowTheStepsTaken) {
     // The state the owner holds carries the inflow (within the small
     // transient of the start from the steady solution).
     for (int i = 1; i <= state().nxc; ++i)
-        if (run.xc_prop()(i)(4).area > 0.0) EXPECT_NEAR(run.xc_prop()(i)(4).q, 50.0, 0.01);
+        if (run.xc_prop()(i)(4).area > 0.0) {
+            EXPECT_NEAR(run.xc_prop()(i)(4).q, 50.0, 0.01);
+        }
     EXPECT_EQ(run.close(), 0);
     EXPECT_EQ(block_times(profile), (std::vector<double>{0, 1, 2, 3}));
 }

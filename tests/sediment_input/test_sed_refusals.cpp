@@ -21,7 +21,8 @@ using zephra_test::SedCase;
 // A change of the case: the first line equal to `old` (searched from the
 // line `after`, when given) becomes `repl`.
 struct Change {
-    std::string old, repl, after;
+    std::string old, repl;
+    std::string after = {};  // the change is made after this text (empty: from the top)
 };
 
 struct Refusal {
