@@ -334,6 +334,19 @@ void Canvas::set_pixel(int x, int y, std::uint32_t c) {
     record(op, y, y);
 }
 
+Canvas::Op Canvas::drawing_op(Shape shape, Fill fill, int x1, int y1, int x2, int y2) {
+    index_of(color_);
+    Op op;
+    op.shape = shape;
+    op.fill = fill;
+    op.colour = color_ & kColourMask;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    return op;
+}
+
 void Canvas::move_to(int x, int y) {
     cur_x_ = x;
     cur_y_ = y;
@@ -346,15 +359,8 @@ void Canvas::line_to(int x, int y) {
     if ((x0 < 0 && x < 0) || (y0 < 0 && y < 0) || (x0 >= width_ && x >= width_) ||
         (y0 >= height_ && y >= height_))
         return;
-    index_of(color_);
-    Op op;
-    op.shape = Shape::line;
-    op.colour = color_ & kColourMask;
-    op.x1 = x0;
-    op.y1 = y0;
-    op.x2 = x;
-    op.y2 = y;
-    record(op, std::max(std::min(y0, y), 0), std::min(std::max(y0, y), height_ - 1));
+    record(drawing_op(Shape::line, Fill::border, x0, y0, x, y), std::max(std::min(y0, y), 0),
+           std::min(std::max(y0, y), height_ - 1));
 }
 
 void Canvas::rectangle(Fill fill, int x1, int y1, int x2, int y2) {
@@ -369,16 +375,7 @@ void Canvas::rectangle(Fill fill, int x1, int y1, int x2, int y2) {
             : (columns && (inside(y1, height_) || inside(y2, height_))) ||
                   (ylo <= yhi && (inside(x1, width_) || inside(x2, width_)));
     if (!draws) return;
-    index_of(color_);
-    Op op;
-    op.shape = Shape::rectangle;
-    op.fill = fill;
-    op.colour = color_ & kColourMask;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    record(op, ylo, yhi);
+    record(drawing_op(Shape::rectangle, fill, x1, y1, x2, y2), ylo, yhi);
 }
 
 void Canvas::ellipse(Fill fill, int x1, int y1, int x2, int y2) {
@@ -386,16 +383,7 @@ void Canvas::ellipse(Fill fill, int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(y1, y2);
     const int ylo = std::max(y1, 0), yhi = std::min(y2, height_ - 1);
     if (ylo > yhi || std::max(x1, 0) > std::min(x2, width_ - 1)) return;
-    index_of(color_);
-    Op op;
-    op.shape = Shape::ellipse;
-    op.fill = fill;
-    op.colour = color_ & kColourMask;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    record(op, ylo, yhi);
+    record(drawing_op(Shape::ellipse, fill, x1, y1, x2, y2), ylo, yhi);
 }
 
 void Canvas::polygon(Fill fill, std::span<const xycoord> pts) {
@@ -409,11 +397,7 @@ void Canvas::polygon(Fill fill, std::span<const xycoord> pts) {
     }
     const int ylo = std::max(ymin, 0), yhi = std::min(ymax, height_ - 1);
     if (ylo > yhi || std::max(xmin, 0) > std::min(xmax, width_ - 1)) return;
-    index_of(color_);
-    Op op;
-    op.shape = Shape::polygon;
-    op.fill = fill;
-    op.colour = color_ & kColourMask;
+    Op op = drawing_op(Shape::polygon, fill, 0, 0, 0, 0);
     op.first = std::uint32_t(points_.size());
     op.count = std::uint32_t(pts.size());
     points_.insert(points_.end(), pts.begin(), pts.end());

@@ -123,6 +123,8 @@ private:
     // Records an operation that draws (if at all) in rows ylo .. yhi of
     // the window.
     void record(const Op& op, int ylo, int yhi);
+    // An operation in the drawing colour (which joins the palette).
+    Op drawing_op(Shape shape, Fill fill, int x1, int y1, int x2, int y2);
     // Palette index of a colour, added when new; -1 once the palette is
     // full (the canvas has then turned to RGB storage).
     int index_of(std::uint32_t c);
