@@ -294,6 +294,7 @@ void Canvas::to_rgb() {
 }
 
 void Canvas::record(const Op& op, int ylo, int yhi) {
+    if (ylo > yhi) return;  // no row of the window (an empty window)
     const auto k = std::uint32_t(ops_.size());
     ops_.push_back(op);
     for (int b = ylo / band_rows; b <= yhi / band_rows; ++b) {

@@ -294,6 +294,9 @@ TEST(CanvasClip, NothingIsWrittenOutsideTheBuffer) {
     Canvas e;
     e.move_to(0, 0);
     e.line_to(5, 5);
+    e.move_to(-1, -1);
+    e.line_to(5, 5);
+    e.rectangle(Fill::border, -3, -3, 3, 3);
     e.polygon(Fill::interior, poly);
     e.out_text("x");
     EXPECT_FALSE(e.write_png((std::filesystem::temp_directory_path() / "zephra_empty.png").string()));
