@@ -25,13 +25,21 @@ namespace {
 // that a block whose geometry did not change formats only its heads.
 struct GeometryFileState {
     double t_last_xc = 0.0;
-    struct Point {
-        double v[4] = {0.0, 0.0, 0.0, 0.0};
-        std::string text;
-    };
-    std::vector<Point> points;  // (point k, section i) at (i - 1) * maxpts + k - 1
-    std::string line;
+    // The points' values as last formatted (four a point) and their text
+    // (kPointText characters a point), the points of section i from
+    // first[i - 1] on; fresh marks points not formatted yet.
+    std::vector<std::size_t> first;
+    std::vector<double> values;
+    std::string texts;
+    std::vector<std::uint8_t> fresh;
+    std::vector<std::size_t> layout;  // scratch: first as it is now
+    std::string block;                // scratch: the lines of one write,
+    std::string head;                 // a section's head
+    std::string point;                // and a point's text
 };
+
+// A point's four values, (4(1X,G16.9)).
+constexpr std::size_t kPointText = 68;
 
 GeometryFileState& geometry_file() { return run_scratch().area<GeometryFileState>(); }
 double& t_last_xc() { return geometry_file().t_last_xc; }
@@ -191,33 +199,54 @@ bool write_geometry(int unit, std::int32_t nstep, double tt) {
     }
 
     // Each line: the section's head, (1X,G16.9,1X,I3,1X,A8,1X,I5), then the
-    // point's four values, (1X,G16.9) each.
+    // point's four values, formatted again only when they change.  The
+    // lines of the whole write go out in one block.
     GeometryFileState& g = geometry_file();
-    const std::size_t slots = std::size_t(std::max(s.maxpts, 0)) * std::size_t(std::max(s.nxc, 0));
-    if (g.points.size() != slots) g.points.assign(slots, {});
-    std::string& line = g.line;
+    const int maxpts = std::max(s.maxpts, 0);
+    auto points_of = [&](int i) { return std::size_t(std::clamp(s.npt(i), 0, maxpts)); };
+    g.layout.assign(1, 0);
+    for (int i = 1; i <= s.nxc; ++i) g.layout.push_back(g.layout.back() + points_of(i));
+    if (g.layout != g.first) {
+        g.first = g.layout;
+        const std::size_t n = g.first.back();
+        g.values.assign(4 * n, 0.0);
+        g.texts.assign(kPointText * n, ' ');
+        g.fresh.assign(n, 1);
+    }
+    std::string& block = g.block;
+    std::string& head = g.head;
+    std::string& point = g.point;
+    block.clear();
     for (int r = 1; r <= s.nriv; ++r) {
         for (int i = first_xc(s, r); i < end_xc(s, r); ++i) {
-            const std::string_view id(s.xc(i).xcid);
-            line.clear();
-            const std::array<fio::FItem, 4> head_items{tt, r, id, i};
-            fio::format_append(line, "(1X,G16.9,1X,I3,1X,A8,1X,I5)", head_items);
-            const std::size_t head = line.size();
-            for (int k = 1; k <= s.npt(i) && k <= s.maxpts; ++k) {
-                const double v[4] = {s.crosloc(k, i), s.bottom(k, i), s.x_gis(k, i),
-                                     s.y_gis(k, i)};
-                auto& p = g.points[std::size_t(i - 1) * std::size_t(s.maxpts) + std::size_t(k - 1)];
-                if (p.text.empty() || std::memcmp(p.v, v, sizeof v) != 0) {
-                    std::memcpy(p.v, v, sizeof v);
-                    p.text.clear();
+            const std::size_t np = points_of(i);
+            if (np == 0) continue;  // a section without points has no line
+            head.clear();
+            const std::array<fio::FItem, 4> head_items{tt, r, std::string_view(s.xc(i).xcid), i};
+            fio::format_append(head, "(1X,G16.9,1X,I3,1X,A8,1X,I5)", head_items);
+            for (std::size_t k = 0; k < np; ++k) {
+                const int kk = int(k) + 1;
+                const double v[4] = {s.crosloc(kk, i), s.bottom(kk, i), s.x_gis(kk, i), s.y_gis(kk, i)};
+                const std::size_t slot = g.first[std::size_t(i - 1)] + k;
+                double* kept = g.values.data() + 4 * slot;
+                char* text = g.texts.data() + kPointText * slot;
+                if (g.fresh[slot] || std::memcmp(kept, v, sizeof v) != 0) {
+                    point.clear();
                     const std::array<fio::FItem, 4> items{v[0], v[1], v[2], v[3]};
-                    fio::format_append(p.text, "(4(1X,G16.9))", items);
+                    fio::format_append(point, "(4(1X,G16.9))", items);
+                    std::memcpy(kept, v, sizeof v);
+                    std::memcpy(text, point.data(), std::min(point.size(), kPointText));
+                    g.fresh[slot] = 0;
                 }
-                line.resize(head);
-                line += p.text;
-                units().write_line(unit, line);
+                block += head;
+                block.append(text, kPointText);
+                block += '\n';
             }
         }
+    }
+    if (!block.empty()) {
+        block.pop_back();
+        units().write_line(unit, block);
     }
     t_last_xc() = tt;
     return true;
