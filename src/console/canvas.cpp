@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace zephra::console {
 
@@ -215,7 +216,10 @@ struct BandRaster {
     std::uint32_t blank = 0;  // palette index, or colour in RGB
     std::array<int, rows> lo{};  // bytes lo[r] .. hi[r] - 1 drawn in row r
     std::array<int, rows> hi{};
-    std::vector<std::uint8_t> work;
+    // The work buffer is sized for the worst case but left uninitialised:
+    // only the pages the compressed rows reach are ever touched.
+    std::unique_ptr<std::uint8_t[]> work;
+    std::size_t work_size = 0;
     std::vector<std::uint8_t> file;
 
     void draw_span(int r, int a, int b) {
@@ -837,15 +841,18 @@ std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std:
 // Where spans are given (blank >= 0), the bytes of row y outside
 // lo[y] .. hi[y] - 1 are known to be the blank byte and are not read.
 void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo,
-               const int* hi, int blank, std::vector<std::uint8_t>& work, std::size_t& packed_bytes,
-               unsigned long& adler) {
+               const int* hi, int blank, std::unique_ptr<std::uint8_t[]>& work, std::size_t& work_size,
+               std::size_t& packed_bytes, unsigned long& adler) {
     constexpr std::uint64_t mod = 65521;
     const FixedCodes& f = fixed_codes();
     // At most 9 bits a byte, and the block's framing; the work buffer only
-    // grows, so it is filled once.
+    // grows.
     const std::size_t bound = nrows * (row_bytes + 1) * 9 / 8 + 64;
-    if (work.size() < bound) work.resize(bound);
-    BitWriter bw{work.data()};
+    if (work_size < bound) {
+        work.reset(new std::uint8_t[bound]);
+        work_size = bound;
+    }
+    BitWriter bw{work.get()};
     bw.put(2, 3);  // a block of fixed codes, not the last
     // The checksum's sums are reduced only when they grow large.
     std::uint64_t s1 = 1, s2 = 0;
@@ -899,7 +906,7 @@ void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrow
     bw.put(0, 3);                                // an empty stored block: byte alignment
     bw.align();
     for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
-    packed_bytes = std::size_t(bw.out - work.data());
+    packed_bytes = std::size_t(bw.out - work.get());
     adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
 }
 
@@ -942,13 +949,13 @@ bool Canvas::write_png(const std::string& path) const {
         const std::size_t band_bytes = rows * (rb + 1);
         std::size_t n = 0;
         unsigned long adler = 1;
-        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work, n,
+        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work, t.work_size, n,
                   adler);
         Band& band = bands_[b];
         if (band.bytes == band_bytes && band.adler == adler && band.packed.size() == n &&
-            std::memcmp(band.packed.data(), t.work.data(), n) == 0)
+            std::memcmp(band.packed.data(), t.work.get(), n) == 0)
             continue;
-        band.packed.assign(t.work.data(), t.work.data() + n);
+        band.packed.assign(t.work.get(), t.work.get() + n);
         band.adler = adler;
         band.bytes = band_bytes;
         changed = true;
