@@ -91,7 +91,7 @@ void output_xc_veg(std::int32_t /*istep0*/, std::int32_t istep, double tt, doubl
         items[total_at] = FItem(total);
     }
     units().write(unit, kDataLayout, items);
-    units().flush(unit);
+    units().flush_soon(unit);
 }
 
 }  // namespace zephra

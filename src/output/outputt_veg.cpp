@@ -26,7 +26,7 @@ void outputt_veg(const FArray<double, 2>& /*z_gw*/, std::int32_t /*istep0*/, std
     write_volume(volume, nstep, tt);
     write_material_volume(material, nstep, tt);
     write_mass_balance(balance, nstep, tt);
-    for (const int u : {profile, geometry, volume, material, balance}) units().flush(u);
+    for (const int u : {profile, geometry, volume, material, balance}) units().flush_soon(u);
 
     write_sediment_results(nstep, tt, out_units);
 }

@@ -305,7 +305,7 @@ void write_sediment_results(std::int32_t nstep, double tt, std::span<const int> 
     write_sediment_load(u_load, first, tt, s, items);
     write_capacity(u_capacity, first, tt, s, items);
 
-    for (int k = 5; k <= 10; ++k) units().flush(out_units[k]);
+    for (int k = 5; k <= 10; ++k) units().flush_soon(out_units[k]);
 }
 
 }  // namespace zephra

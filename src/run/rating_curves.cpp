@@ -177,7 +177,7 @@ void rating_curves(RatingCurveArrays& a, const FArray<hyd_prop4, 1>& xc_prop, do
             }
         }
     }
-    units().flush(unit);
+    units().flush_soon(unit);
 }
 
 }  // namespace zephra

@@ -171,6 +171,8 @@ std::int32_t TimeLoop::sediment_sub_steps(double dt, int idebug) {
 }
 
 bool TimeLoop::step() {
+    // Result lines written a second ago or more reach their files.
+    units().flush_due();
     ModelState& s = state();
     LoopArrays& a = *a_;
     const int idebug = idebug_;

@@ -4,6 +4,10 @@
 
 namespace zephra {
 
+namespace {
+constexpr std::size_t kBufferBytes = std::size_t{16} << 10;  // output units' stream buffers
+}  // namespace
+
 UnitTable& units() {
     static UnitTable table;
     return table;
@@ -38,6 +42,9 @@ bool UnitTable::open(int unit, const std::string& path, UnitMode mode) {
     } else {
         u.out = std::fopen(path.c_str(), mode == UnitMode::write ? "w" : "a");
         if (!u.out) return false;
+        // A larger buffer than the system's block: fewer, larger writes.
+        u.buffer.reset(new char[kBufferBytes]);
+        std::setvbuf(u.out, u.buffer.get(), _IOFBF, kBufferBytes);
     }
     units_.emplace(unit, std::move(u));
     return true;
@@ -105,6 +112,7 @@ void UnitTable::rewind(int unit) {
         std::FILE* f = std::freopen(u->path.c_str(), "w", u->out);
         u->out = f;
         if (!f) units_.erase(unit);
+        else if (u->buffer) std::setvbuf(f, u->buffer.get(), _IOFBF, kBufferBytes);
     }
 }
 
@@ -142,6 +150,27 @@ bool UnitTable::write_failed(int unit) {
 void UnitTable::flush(int unit) {
     Unit* u = find(unit);
     if (u && u->out) std::fflush(u->out);
+}
+
+void UnitTable::flush_soon(int unit) {
+    Unit* u = find(unit);
+    if (!u || !u->out) return;
+    u->pending = true;
+    if (!any_pending_) {
+        any_pending_ = true;
+        pending_since_ = std::chrono::steady_clock::now();
+    }
+    flush_due();
+}
+
+void UnitTable::flush_due() {
+    if (!any_pending_ || std::chrono::steady_clock::now() - pending_since_ < flush_interval_) return;
+    for (auto& [n, u] : units_) {
+        if (!u.pending) continue;
+        u.pending = false;
+        if (u.out) std::fflush(u.out);
+    }
+    any_pending_ = false;
 }
 
 }  // namespace zephra

@@ -6,8 +6,10 @@
 // would.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +67,15 @@ public:
         write_line(unit, fio::list_write(a...));
     }
     void flush(int unit);
+    // Result files: the unit's lines reach its file within the flush
+    // interval (a second of wall clock) rather than at once, so a run that
+    // writes results at every step makes a few large writes a second, not
+    // one per file and step.  The time loop calls flush_due at every step;
+    // closing a unit flushes it.
+    void flush_soon(int unit);
+    void flush_due();
+    // The flush interval in seconds (1 unless set).
+    void set_flush_interval(double seconds) { flush_interval_ = std::chrono::duration<double>(seconds); }
     // Flushes the unit and tells whether a write to it has failed.
     bool write_failed(int unit);
 
@@ -81,11 +92,16 @@ private:
         std::vector<std::string> lines;     // input units: the whole file
         std::size_t pos = 0;                // next line to read
         bool started = false;               // see mark_started
+        bool pending = false;               // see flush_soon
+        std::unique_ptr<char[]> buffer;     // output units: the stream's buffer
     };
     Unit* find(int unit);
     const Unit* find(int unit) const;
     std::FILE* for_writing(int unit);
     std::map<int, Unit> units_;
+    bool any_pending_ = false;
+    std::chrono::steady_clock::time_point pending_since_{};
+    std::chrono::duration<double> flush_interval_{1.0};
 };
 
 // The one unit table of the run.

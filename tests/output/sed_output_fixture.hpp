@@ -92,9 +92,12 @@ protected:
         return dir_ / ("t_OUT_" + std::to_string(unit) + ".DAT");
     }
 
-    // The lines of a result file as written so far (no flush here: the
-    // writers flush their units themselves).
-    std::vector<std::string> lines(int unit) const { return read_lines(path_of(unit)); }
+    // The lines of a result file as written so far, the units flushed
+    // first.
+    std::vector<std::string> lines(int unit) const {
+        zephra::units().flush_all();
+        return read_lines(path_of(unit));
+    }
 
     std::vector<int> out_units;
 };

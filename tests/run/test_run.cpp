@@ -108,6 +108,11 @@ protected:
 
 TEST_F(RunOwner, ResultBlocksFollowTheStepsTaken) {
     // Steps of 0.5 h, results every hour, to 3 h: blocks at 0, 1, 2, 3.
+    // Without a flush interval each block reaches the file with its step.
+    struct NoFlushInterval {
+        NoFlushInterval() { zephra::units().set_flush_interval(0.0); }
+        ~NoFlushInterval() { zephra::units().set_flush_interval(1.0); }
+    } no_interval;
     const fs::path file = write_case("a", channel_case(3.0, 0.5, 1.0));
     const fs::path profile = dir_ / "a" / "case_OUT_Profile.DAT";
     zephra::Run run;

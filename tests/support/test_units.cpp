@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "common/run_files.hpp"
 #include "common/text_files.hpp"
@@ -84,4 +86,36 @@ TEST_F(Units, WritesToUnitsNotOpenForWriting) {
     EXPECT_EQ(zephra_test::read_lines(dir_ / "fort.55"), (std::vector<std::string>{"to fort"}));
     EXPECT_FALSE(fs::exists(dir_ / "fort.1"));
     fs::current_path(here);
+}
+
+// Result lines reach their file within the flush interval, at the first
+// call after it has passed (the time loop makes one at every step), and at
+// close.
+TEST_F(Units, ResultLinesReachTheFileWithinTheFlushInterval) {
+    struct Interval {
+        Interval() { units().set_flush_interval(0.2); }
+        ~Interval() { units().set_flush_interval(1.0); }
+    } interval;
+    const fs::path out = dir_ / "out.dat";
+    ASSERT_TRUE(units().open(31, out.string(), UnitMode::write));
+    units().write(31, "(a,i3)", "line", 1);
+    units().flush_soon(31);
+    units().flush_due();
+    EXPECT_TRUE(zephra_test::read_lines(out).empty());  // within the interval: still buffered
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    units().write(31, "(a,i3)", "line", 2);
+    units().flush_due();
+    EXPECT_EQ(zephra_test::read_lines(out), (std::vector<std::string>{"line  1", "line  2"}));
+
+    // The next pending line waits for its own interval, then a write of
+    // many lines goes out; closing flushes what is left.
+    units().write(31, "(a,i3)", "line", 3);
+    units().flush_soon(31);
+    EXPECT_EQ(zephra_test::read_lines(out).size(), 2u);
+    units().rewind(31);
+    for (int k = 0; k < 3000; ++k) units().write(31, "(i8)", k);
+    units().close(31);
+    const auto lines = zephra_test::read_lines(out);
+    ASSERT_EQ(lines.size(), 3000u);
+    EXPECT_EQ(lines.back(), "    2999");
 }
