@@ -67,11 +67,12 @@ public:
         write_line(unit, fio::list_write(a...));
     }
     void flush(int unit);
-    // Result files: the unit's lines reach its file within the flush
-    // interval (a second of wall clock) rather than at once, so a run that
-    // writes results at every step makes a few large writes a second, not
-    // one per file and step.  The time loop calls flush_due at every step;
-    // closing a unit flushes it.
+    // Result files: the unit's lines reach its file once the flush interval
+    // (a second of wall clock) has passed, at the next flush_soon or
+    // flush_due, rather than at once, so a run that writes results at every
+    // step makes a few large writes a second, not one per file and step.
+    // The time loop calls flush_due at every step; closing a unit flushes
+    // it.
     void flush_soon(int unit);
     void flush_due();
     // The flush interval in seconds (1 unless set).
