@@ -21,6 +21,7 @@
 
 namespace zephra::console {
 
+// The rows being rasterised, shared by all canvases (canvas.cpp).
 struct BandRaster;
 
 // One polygon vertex (pixel coordinates).
