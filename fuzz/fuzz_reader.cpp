@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,35 @@ namespace {
 
 using namespace zephra;
 
-bool holds_non_finite(const std::string& path) {
+std::string file_text(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return text.find("Inf") != std::string::npos || text.find("NaN") != std::string::npos;
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The words of a text, split at blanks, commas and '='.
+std::set<std::string> words(const std::string& text) {
+    std::set<std::string> out;
+    std::string w;
+    for (const char c : text + ' ') {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '=') {
+            if (!w.empty()) out.insert(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return out;
+}
+
+// A field written for an infinity or a NaN, not a name the input gave (a
+// section may be called "NaN" or "Inf").
+bool holds_non_finite(const std::string& path, const std::set<std::string>& input_words) {
+    for (const std::string& w : words(file_text(path))) {
+        const bool non_finite = w == "NaN" || w == "Inf" || w == "+Inf" || w == "-Inf" || w == "Infinity" ||
+                                w == "+Infinity" || w == "-Infinity";
+        if (non_finite && input_words.count(w) == 0) return true;
+    }
+    return false;
 }
 
 // Everything one input leaves behind goes, so that the next starts afresh.
@@ -60,8 +86,9 @@ void run_input(const std::uint8_t* data, std::size_t size) {
     units().close_all();
 
     // A normal end: no result may be non-finite.
-    if (holds_non_finite("fuzz_OUT_Profile.DAT") ||
-        holds_non_finite("fuzz_HEC_RAS_GEOMETRY.g01")) {
+    const std::set<std::string> input_words = words(file_text("fuzz.dat"));
+    if (holds_non_finite("fuzz_OUT_Profile.DAT", input_words) ||
+        holds_non_finite("fuzz_HEC_RAS_GEOMETRY.g01", input_words)) {
         std::fprintf(stderr, "non-finite result after a normal end\n");
         std::abort();
     }
