@@ -200,6 +200,13 @@ const std::array<std::uint64_t, 256>& byte_masks() {
 
 constexpr std::uint32_t kColourMask = 0xFFFFFFu;
 
+// The RGB bytes of a packed colour at p.
+inline void store_rgb(std::uint8_t* p, std::uint32_t c) {
+    p[0] = c & 0xFF;
+    p[1] = (c >> 8) & 0xFF;
+    p[2] = (c >> 16) & 0xFF;
+}
+
 }  // namespace
 
 // The band being drawn, shared by every canvas (windows are drawn and
@@ -226,17 +233,33 @@ struct BandRaster {
         lo[std::size_t(r)] = std::min(lo[std::size_t(r)], a);
         hi[std::size_t(r)] = std::max(hi[std::size_t(r)], b);
     }
+    std::uint8_t* row(int r) { return px.data() + std::size_t(r) * row_bytes; }
+    // Blank rows of the layout, and no spans drawn.
+    void start(bool rgb_now, std::size_t row_bytes_now, std::uint32_t blank_now) {
+        if (px.size() < std::size_t(rows) * row_bytes_now) {
+            px.resize(std::size_t(rows) * row_bytes_now);
+            valid = false;
+        }
+        if (valid && rgb == rgb_now && row_bytes == row_bytes_now && blank == blank_now) {
+            for (int r = 0; r < rows; ++r)
+                if (lo[std::size_t(r)] < hi[std::size_t(r)])
+                    fill_blank(r, std::size_t(lo[std::size_t(r)]), std::size_t(hi[std::size_t(r)]));
+        } else {
+            rgb = rgb_now;
+            row_bytes = row_bytes_now;
+            blank = blank_now;
+            for (int r = 0; r < rows; ++r) fill_blank(r, 0, row_bytes);
+            valid = true;
+        }
+        lo.fill(int(row_bytes));
+        hi.fill(0);
+    }
     void fill_blank(int r, std::size_t a, std::size_t b) {
-        std::uint8_t* row = px.data() + std::size_t(r) * row_bytes;
         if (!rgb) {
-            std::memset(row + a, int(blank), b - a);
+            std::memset(row(r) + a, int(blank), b - a);
             return;
         }
-        for (std::size_t k = a; k < b; k += 3) {
-            row[k] = blank & 0xFF;
-            row[k + 1] = (blank >> 8) & 0xFF;
-            row[k + 2] = (blank >> 16) & 0xFF;
-        }
+        for (std::size_t k = a; k < b; k += 3) store_rgb(row(r) + k, blank);
     }
 };
 
@@ -255,18 +278,13 @@ void Canvas::resize(int width, int height) {
     rgb_mode_ = false;
     colours_.clear();
     last_index_ = -1;
-    // Every pixel is blank, in the background colour (palette index 0).
+    // Every pixel is blank, in the background colour (palette index 0,
+    // which clear() gives it).
     blank_colour_ = bk_color_ & kColourMask;
-    index_of(blank_colour_);
     const std::size_t nb = std::size_t((height_ + band_rows - 1) / band_rows);
     band_ops_.resize(nb);
-    for (auto& list : band_ops_) list.clear();
     band_dirty_.assign(nb, 1);
-    ops_.clear();
-    points_.clear();
-    chars_.clear();
     bands_.clear();
-    ++generation_;
     clear();
 }
 
@@ -417,16 +435,12 @@ void Canvas::set_text_position(int row, int column) {
 void Canvas::out_text(std::string_view text) {
     const int y0 = (text_row_ - 1) * cell_height;
     const int x_first = (text_col_ - 1) * cell_width;
-    bool shown = false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const int x0 = x_first + int(k) * cell_width;
-        if (x0 >= width_ || x0 + cell_width <= 0 || y0 >= height_ || y0 + cell_height <= 0) continue;
-        index_of(text_color_);
-        index_of(bk_color_);
-        shown = true;
-    }
+    const int x_end = x_first + int(text.size()) * cell_width;
     text_col_ += int(text.size());
-    if (!shown) return;
+    // Nothing to draw unless a cell reaches into the window.
+    if (x_first >= width_ || x_end <= 0 || y0 >= height_ || y0 + cell_height <= 0) return;
+    index_of(text_color_);
+    index_of(bk_color_);
     Op op;
     op.shape = Shape::text;
     op.colour = text_color_ & kColourMask;
@@ -457,15 +471,12 @@ void Canvas::put(int x, int y, std::uint32_t c) const {
     if (x < 0 || x >= width_ || y < clip_y0_ || y >= clip_y1_) return;
     BandRaster& t = *target_;
     const int r = y - clip_y0_;
-    std::uint8_t* row = t.px.data() + std::size_t(r) * t.row_bytes;
     if (!rgb_mode_) {
-        row[x] = std::uint8_t(raster_index(c));
+        t.row(r)[x] = std::uint8_t(raster_index(c));
         t.draw_span(r, x, x + 1);
         return;
     }
-    row[3 * x] = c & 0xFF;
-    row[3 * x + 1] = (c >> 8) & 0xFF;
-    row[3 * x + 2] = (c >> 16) & 0xFF;
+    store_rgb(t.row(r) + 3 * x, c);
     t.draw_span(r, 3 * x, 3 * x + 3);
 }
 
@@ -478,8 +489,7 @@ void Canvas::hline(int x1, int x2, int y, std::uint32_t c) const {
     if (!rgb_mode_) {
         BandRaster& t = *target_;
         const int r = y - clip_y0_;
-        std::uint8_t* row = t.px.data() + std::size_t(r) * t.row_bytes;
-        std::fill(row + x1, row + x2 + 1, std::uint8_t(raster_index(c)));
+        std::fill(t.row(r) + x1, t.row(r) + x2 + 1, std::uint8_t(raster_index(c)));
         t.draw_span(r, x1, x2 + 1);
         return;
     }
@@ -614,7 +624,7 @@ void Canvas::draw(const Op& op) const {
                         const std::uint64_t m = masks[g[r]];
                         const std::uint64_t v = (m & fgw) | (~m & bgw);
                         const int tr = y0 + r - clip_y0_;
-                        std::memcpy(t.px.data() + std::size_t(tr) * t.row_bytes + std::size_t(x0), &v, 8);
+                        std::memcpy(t.row(tr) + x0, &v, 8);
                         t.draw_span(tr, x0, x0 + cell_width);
                     }
                     continue;
@@ -635,24 +645,7 @@ void Canvas::render_band(int b) const {
     clip_y0_ = b * band_rows;
     clip_y1_ = std::min(height_, clip_y0_ + band_rows);
     const std::size_t rb = row_bytes();
-    const std::uint32_t blank = rgb_mode_ ? blank_colour_ : std::uint32_t(raster_index(blank_colour_));
-    if (t.px.size() < std::size_t(band_rows) * rb) {
-        t.px.resize(std::size_t(band_rows) * rb);
-        t.valid = false;
-    }
-    if (t.valid && t.rgb == rgb_mode_ && t.row_bytes == rb && t.blank == blank) {
-        for (int r = 0; r < band_rows; ++r)
-            if (t.lo[std::size_t(r)] < t.hi[std::size_t(r)])
-                t.fill_blank(r, std::size_t(t.lo[std::size_t(r)]), std::size_t(t.hi[std::size_t(r)]));
-    } else {
-        t.rgb = rgb_mode_;
-        t.row_bytes = rb;
-        t.blank = blank;
-        for (int r = 0; r < band_rows; ++r) t.fill_blank(r, 0, rb);
-        t.valid = true;
-    }
-    t.lo.fill(int(rb));
-    t.hi.fill(0);
+    t.start(rgb_mode_, rb, rgb_mode_ ? blank_colour_ : std::uint32_t(raster_index(blank_colour_)));
     for (const std::uint32_t k : band_ops_[std::size_t(b)]) draw(ops_[k]);
 }
 
@@ -680,12 +673,7 @@ std::vector<std::uint8_t> Canvas::rgb_bytes() const {
     render_all();
     if (rgb_mode_) return view_;
     std::vector<std::uint8_t> out(3 * view_.size());
-    for (std::size_t k = 0; k < view_.size(); ++k) {
-        const std::uint32_t c = colours_[view_[k]];
-        out[3 * k] = c & 0xFF;
-        out[3 * k + 1] = (c >> 8) & 0xFF;
-        out[3 * k + 2] = (c >> 16) & 0xFF;
-    }
+    for (std::size_t k = 0; k < view_.size(); ++k) store_rgb(out.data() + 3 * k, colours_[view_[k]]);
     return out;
 }
 
@@ -949,8 +937,8 @@ bool Canvas::write_png(const std::string& path) const {
         const std::size_t band_bytes = rows * (rb + 1);
         std::size_t n = 0;
         unsigned long adler = 1;
-        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work, t.work_size, n,
-                  adler);
+        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work,
+                  t.work_size, n, adler);
         Band& band = bands_[b];
         if (band.bytes == band_bytes && band.adler == adler && band.packed.size() == n &&
             std::memcmp(band.packed.data(), t.work.get(), n) == 0)

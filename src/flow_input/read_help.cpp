@@ -79,7 +79,7 @@ void read_per_section(RecordReader& rd, const Group& g, FArray<double, 2>& value
         }
         for (int c = 1; c <= m; ++c) values(i, c) = row[static_cast<std::size_t>(c - 1)];
         units().write(rd.unit_echo(), one_line("i7,3x,a,2x,i7,1x", m, "g14.5"),
-                                                       rd.lineno(), rd.record_key(), i, row);
+                      rd.lineno(), rd.record_key(), i, row);
     }
 }
 
@@ -108,7 +108,7 @@ std::vector<Entry> read_section_list(RecordReader& rd, const Group& g,
         if (k > 0 && *std::max_element(rec.begin(), rec.end()) > nsec)
             refuse("too many values given in " + key + " records, line: ", rd.lineno());
         units().write(rd.unit_echo(), one_line("i7,3x,a,2x", k, "i12"),
-                                                       rd.lineno(), rd.record_key(), rec);
+                      rd.lineno(), rd.record_key(), rec);
         numbers.insert(numbers.end(), rec.begin(), rec.end());
         lines.insert(lines.end(), rec.size(), rd.lineno());
     }
@@ -145,7 +145,7 @@ std::vector<Entry> read_location_list(RecordReader& rd, const Group& g, double f
         for (double& v : rec) in.read(v);
         data_err_num(key, k, k, in.status(), rd.line(), rd.lineno(), rd.unit_echo());
         units().write(rd.unit_echo(), one_line("i7,3x,a,2x", k, "f12.4"),
-                                                       rd.lineno(), rd.record_key(), rec);
+                      rd.lineno(), rd.record_key(), rec);
         for (double v : rec) list.push_back({v, rd.lineno()});
     }
     if (list.empty()) {
@@ -260,8 +260,8 @@ void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values
             read_value_record(rd, g, m, rows[j]);
             row_lines[j] = rd.lineno();
             units().write(rd.unit_echo(),
-                               one_line("i7,3x,a,2x,i12", m, "g14.5"), rd.lineno(),
-                                           rd.record_key(), static_cast<int>(j + 1), rows[j]);
+                          one_line("i7,3x,a,2x,i12", m, "g14.5"), rd.lineno(),
+                          rd.record_key(), static_cast<int>(j + 1), rows[j]);
         }
         if (sources) {
             sources->rows = rows;
@@ -277,8 +277,7 @@ void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values
     for (int i = first; i <= last; ++i) {
         std::vector<double> row;
         for (int c = 1; c <= m; ++c) row.push_back(values(i, c));
-        units().write(rd.unit_echo(),
-                           one_line("40x,i3", m, "g14.5"), i, row);
+        units().write(rd.unit_echo(), one_line("40x,i3", m, "g14.5"), i, row);
     }
 }
 

@@ -174,8 +174,7 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
                   d[0], d[1], d[2], d[3], negated(tube_sum(s.cum_ssum, i, s.maxtube)), sed_load,
                   tube_sum(s.cum_bank_eros, i, s.maxtube), s.bed_rock(i).rock_eros, s.vol_water(i)})
                 items.emplace_back(v);
-            units().write(unit,
-                               "(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items);
+            units().write(unit, "(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items);
         }
     }
 }
@@ -279,11 +278,9 @@ void write_volume(int unit, std::int32_t nstep, double tt) {
             const double main_bulk = tube_sum(s.cum_ssumM, i, s.maxtube);
             const double all_bulk = tube_sum(s.cum_ssum, i, s.maxtube);
             const double consol = tube_sum(s.cum_ssumCT, i, s.maxtube);
-            units().write(
-                unit, "(1X,G16.9,1X,I3,I5,1X,G16.9,20(1X,E15.6E3))", tt, r,
-                                  i - s.locriv(r) + 1, s.xc(i).xt, negated(main_mat),
-                                  main_mat - all_mat, negated(all_mat), negated(main_bulk),
-                                  main_bulk - all_bulk, negated(all_bulk), negated(consol));
+            units().write(unit, "(1X,G16.9,1X,I3,I5,1X,G16.9,20(1X,E15.6E3))", tt, r, i - s.locriv(r) + 1,
+                          s.xc(i).xt, negated(main_mat), main_mat - all_mat, negated(all_mat),
+                          negated(main_bulk), main_bulk - all_bulk, negated(all_bulk), negated(consol));
         }
     }
 }
@@ -322,8 +319,7 @@ void write_material_volume(int unit, std::int32_t nstep, double tt) {
                 items.emplace_back(negated(sum));
                 for (int m = 1; m <= s.nf; ++m) items.emplace_back(negated(s.cum_ss_mat(i, j, m)));
             }
-            units().write(unit,
-                               "(1X,G16.9,1X,I3,I5,1X,G16.9,80(1X,E15.6E3))", items);
+            units().write(unit, "(1X,G16.9,1X,I3,I5,1X,G16.9,80(1X,E15.6E3))", items);
         }
     }
 }

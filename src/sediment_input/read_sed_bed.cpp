@@ -220,10 +220,9 @@ void read_initial_bed(RecordReader& rd, SedInput& si) {
         if (form == Form::sections) {
             echo_layer_head(rd, "(40x,a,i3)", n);
             for (int i = si.first; i <= si.last; ++i) {
-                units().write(rd.unit_echo(),
-                                   "(40x,a)", "i,(pnn_mass(1,ii,n,m),m=1,nf)");
+                units().write(rd.unit_echo(), "(40x,a)", "i,(pnn_mass(1,ii,n,m),m=1,nf)");
                 units().write(rd.unit_echo(), "(40x,i12,50f12.4:/(52x,50f12.4))",
-                                                               i, gradation_of(i, n));
+                              i, gradation_of(i, n));
             }
         } else {
             place_gradations(si, n, entries);
@@ -233,7 +232,7 @@ void read_initial_bed(RecordReader& rd, SedInput& si) {
         echo_layer_head(rd, "(40x,a,i4)", n);
         for (int i = si.first; i <= si.last; ++i)
             units().write(rd.unit_echo(), "(40x,i3,100f10.4:/(43x,100f10.4))",
-                                                           i, gradation_of(i, n));
+                          i, gradation_of(i, n));
     }
 
     // Every tube and point of a section starts with the section's bed.

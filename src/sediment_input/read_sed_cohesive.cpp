@@ -194,8 +194,7 @@ void read_layer_density(RecordReader& rd, SedInput& si) {
     read_group(rd, si, key, n);
     for (int k = 1; k <= n; ++k)
         for (int i = si.first; i <= si.last; ++i) s.densityClay0(i, k) = si.xyz(i, k);
-    units().write(rd.unit_echo(),
-                       "(40x,a)", "ii,(densityClay0(ii,n),n=1,nlay)");
+    units().write(rd.unit_echo(), "(40x,a)", "ii,(densityClay0(ii,n),n=1,nlay)");
     for (int i = si.first; i <= si.last; ++i) {
         std::vector<double> row;
         for (int k = 1; k <= n; ++k) row.push_back(s.densityClay0(i, k));

@@ -67,8 +67,7 @@ void read_gradation_table(RecordReader& rd, SedInput& si, int r) {
     s.maxdisch = std::max(s.maxdisch, n);
     s.ndisch(r) = n;
     for (int m = 1; m <= s.nf; ++m) {
-        units().write(rd.unit_echo(),
-                           "(40x,a)", "m,(pised(i,m,jj),i=1,ndisch(jj))");
+        units().write(rd.unit_echo(), "(40x,a)", "m,(pised(i,m,jj),i=1,ndisch(jj))");
         std::vector<double> shares;
         for (int i = 1; i <= n; ++i) shares.push_back(si.pisedTmp(i, m, r));
         units().write(rd.unit_echo(), "(40x,i4,100f14.4)", m, shares);

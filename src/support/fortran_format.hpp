@@ -119,10 +119,6 @@ void append_items(std::vector<FItem>& out, const A& a) {
     }
 }
 
-}  // namespace detail
-
-namespace detail {
-
 // Calls f with the items of the arguments as one span.  An argument may
 // also be a range of values (a std::vector<double>, a std::span, an FArray
 // ...): its elements are written in order, as Fortran writes a whole array.
@@ -150,14 +146,7 @@ std::string format(std::string_view fmt, const A&... a) {
 
 template <class... A>
 std::string list_write(const A&... a) {
-    if constexpr ((detail::item_range<A> || ...)) {
-        std::vector<FItem> items;
-        (detail::append_items(items, a), ...);
-        return list_write(std::span<const FItem>(items));
-    } else {
-        const std::array<FItem, sizeof...(A)> items{FItem(a)...};
-        return list_write(std::span<const FItem>(items.data(), items.size()));
-    }
+    return detail::with_items([](std::span<const FItem> items) { return list_write(items); }, a...);
 }
 
 }  // namespace zephra::fio
