@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/run_files.hpp"
@@ -57,6 +60,54 @@ LibStop call_lib(F&& f) {
     r.console = ::testing::internal::GetCapturedStdout();
     return r;
 }
+
+// The plants as veg_out.txt shows them after a write: the record of kind m
+// at point k of section i (the file lists each section's points in order,
+// without their number).
+struct PlantRecord {
+    double tt = 0.0;
+    int dth_id = 0;
+    double crown_ele = 0.0, plant_height = 0.0, root_depth = 0.0, age = 0.0;
+};
+
+class PlantFile {
+public:
+    explicit PlantFile(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (++n <= 14) continue;  // 13 header lines and the column line
+            std::vector<double> v;
+            std::size_t pos = 0;
+            while (pos <= line.size()) {
+                const std::size_t comma = std::min(line.find(',', pos), line.size());
+                v.push_back(std::stod(line.substr(pos, comma - pos)));
+                pos = comma + 1;
+            }
+            if (v.size() != 14) {
+                ADD_FAILURE() << "veg_out.txt line " << n << ": " << line;
+                continue;
+            }
+            PlantRecord r{v[0], static_cast<int>(v[3]), v[10], v[11], v[12], v[13]};
+            rows_[{static_cast<int>(v[1]), static_cast<int>(v[2])}].push_back(r);
+        }
+    }
+    // Number of points listed for kind m in section i.
+    std::size_t points(int m, int i) const {
+        const auto it = rows_.find({m, i});
+        return it == rows_.end() ? 0 : it->second.size();
+    }
+    const PlantRecord& at(int m, int i, int k) const {
+        static const PlantRecord none{-1.0, -999, 0.0, 0.0, 0.0, 0.0};
+        const auto it = rows_.find({m, i});
+        if (it == rows_.end() || k < 1 || static_cast<std::size_t>(k) > it->second.size())
+            return none;
+        return it->second[static_cast<std::size_t>(k - 1)];
+    }
+
+private:
+    std::map<std::pair<int, int>, std::vector<PlantRecord>> rows_;
+};
 
 // A scratch folder as the working directory, with the library's state
 // fresh, and the shapefile fixtures beside it.

@@ -2,6 +2,7 @@
 // of its entry on a one-section model.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,69 @@ struct OneSection {
         entry(&si, &first, &nriv, &nxc, &maxpts, &nsta, &npt, &locriv, loc_rr.data(),
               sect_rr.data(), &num_rr, &tt, &julday, &start_hour, &xc, prop, crosloc, bottom, rr,
               wpm, velk, z_gw, z_cap, &gw_zone, x_gis, y_gis, &plot_xs, &nplot_xs);
+    }
+};
+
+// A model of one river whose sections all have the same stations, for
+// calls of the entry over many steps: the per-point arrays (bed, water
+// table, capillary fringe, map coordinates, roughness) are set by the test
+// between calls through at().  Every section's water surface is wse.
+struct Reach {
+    kavu_logical si = 1, first = 0;
+    int32_t nriv = 1, nxc, maxpts, nsta, locriv = 1;
+    int32_t julday = 2451545;  // 1 January 2000
+    double start_hour = 0.0;
+    std::vector<int32_t> npt, num_rr, gw_zone, plot_xs;
+    std::vector<double> loc_rr, sect_rr;
+    std::vector<double> crosloc, bottom, rr, wpm, velk, z_gw, z_cap, x_gis, y_gis;
+    std::vector<kavu_cross_section> xc;
+    std::vector<kavu_hyd_prop> prop;
+    int32_t nplot_xs = 0;
+
+    Reach(int nsec, const std::vector<double>& stations, double wse)
+        : nxc(nsec), maxpts(static_cast<int32_t>(stations.size())), nsta(nsec) {
+        const auto ns = static_cast<std::size_t>(nsec);
+        npt.assign(ns, maxpts);
+        num_rr.assign(ns, 0);
+        gw_zone.assign(ns, 1);
+        plot_xs.assign(ns, 0);
+        loc_rr.assign(ns * KAVU_MAX_RR_ZONES, 0.0);
+        sect_rr.assign(ns * KAVU_MAX_RR_ZONES, 0.0);
+        for (int i = 0; i < nsec; ++i)
+            crosloc.insert(crosloc.end(), stations.begin(), stations.end());
+        const std::size_t n = crosloc.size();
+        bottom.assign(n, 0.0);
+        rr.assign(n, 0.03);
+        wpm.assign(n, 1.0);
+        velk.assign(n, 0.0);
+        z_gw.assign(n, wse);
+        z_cap.assign(n, wse);
+        x_gis.assign(n, 0.0);
+        y_gis.assign(n, 0.0);
+        xc.assign(ns, kavu_cross_section{});
+        for (auto& x : xc) x.cvlen_ch = x.cvlen_l = x.cvlen_r = 1.0;
+        prop.assign(4 * ns, kavu_hyd_prop{});
+        for (int i = 0; i < nsec; ++i) prop[static_cast<std::size_t>(4 * i + 3)].z = wse;
+    }
+
+    // Element (k, i) of a per-point array: point k of section i.
+    double& at(std::vector<double>& v, int k, int i) {
+        return v[static_cast<std::size_t>((k - 1) + (i - 1) * maxpts)];
+    }
+    // Zone j of section i starts at station s.
+    void zone(int j, int i, double s) {
+        loc_rr[static_cast<std::size_t>((j - 1) + (i - 1) * KAVU_MAX_RR_ZONES)] = s;
+        int32_t& n = num_rr[static_cast<std::size_t>(i - 1)];
+        n = std::max(n, j);
+    }
+
+    // The program's call at model time tt (hours).
+    void call(double tt) {
+        MAIN_VEG_KAVU(&si, &first, &nriv, &nxc, &maxpts, &nsta, npt.data(), &locriv,
+                      loc_rr.data(), sect_rr.data(), num_rr.data(), &tt, &julday, &start_hour,
+                      xc.data(), prop.data(), crosloc.data(), bottom.data(), rr.data(),
+                      wpm.data(), velk.data(), z_gw.data(), z_cap.data(), gw_zone.data(),
+                      x_gis.data(), y_gis.data(), plot_xs.data(), &nplot_xs);
     }
 };
 

@@ -1,0 +1,249 @@
+// Establishment, root growth, drying, drowning and the zone roughness as a
+// user meets them: the entry called as the program calls it, once a model
+// day, on small reaches whose bed and water table the test sets point by
+// point; the plants read back from veg_out.txt, the roughness from the
+// returned rr and veg_Man_out.dat.  Expected values are worked by hand in
+// the comments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text_files.hpp"
+#include "kavu.h"
+#include "kavu_files.hpp"
+#include "veg_inputs.hpp"
+
+namespace {
+
+using kavu_test::PlantFile;
+using kavu_test::Reach;
+
+constexpr int kLive = -1, kNone = 999;
+
+// Map points of the shapefile fixture's polygons: inside "Willow" (the unit
+// square at the origin), inside "Poplar" (the 4 x 4 square around it, with
+// a hole from 1 to 2) and, outside every polygon, nearest to the centre of
+// "Grass" (the unit square from x = 2 to 3).
+struct MapPoint {
+    double x, y;
+};
+constexpr MapPoint kWillow{0.5, 0.5}, kPoplar{3.5, 3.5}, kGrass{2.5, -1.0};
+
+// One kind whose methods are all 0 but those given (each the records from
+// its method line on).
+struct Kind {
+    std::string germ = "MMT 0\n";
+    std::string growth = "GMT 0\n";
+    std::string rough = "RMT 0\n";
+    std::string drown = "DMT 0\n";
+    std::string dry = "YMT 0\n";
+    std::string text() const {
+        return germ + growth + rough + "CMT 0\nSMT 0\nBMT 0\n" + drown + dry + "IMT 0\nAMT 0\n";
+    }
+};
+
+class VegBehaviour : public kavu_test::KavuFiles {
+protected:
+    // vegetation.txt with daily updates and daily writes, the one kind and
+    // one groundwater zone, the initial-vegetation rows viv (code, age,
+    // density).
+    void write_vegetation(const std::string& viv, const Kind& kind) {
+        kavu_test::write_text(dir_ / "vegetation.txt",
+                              "VPM 1.0 1.0\nVNM 1 1\nVIN polyz.shp\nVIT vegcode\n" + viv +
+                                  kind.text() + "END\n");
+    }
+    // The entry's call at the end of model day `day` (day 0: the set-up).
+    static void step(Reach& m, int day) {
+        ::testing::internal::CaptureStdout();
+        m.call(24.0 * day);
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        const char* tag = "";
+        const char* text = "";
+        ASSERT_EQ(KAVU_LAST_ERROR(&tag, &text), 0) << tag << ": " << text << "\n" << console;
+    }
+    // The plants as written at the latest write.  From the second update on
+    // each daily call writes the state of its own update; the call of day 1
+    // writes before its update, as every call before the first update does,
+    // so the state after day 1 is never written.
+    PlantFile plants() const { return PlantFile(dir_ / "veg_out.txt"); }
+
+    static std::vector<int> states(const PlantFile& f, int i, int npt) {
+        std::vector<int> s;
+        EXPECT_EQ(f.points(1, i), static_cast<std::size_t>(npt));
+        for (int k = 1; k <= npt; ++k) s.push_back(f.at(1, i, k).dth_id);
+        return s;
+    }
+};
+
+// Seed is released from day 6 of the year (the fifth daily update).  A
+// point counts as wet when its bed lies at most 0.5 above the water table
+// (MPR item 3); it germinates when it was wet less than 4 - 1 = 3 days ago
+// (items 1 and 2) and the water stands less than 0.25 above its bed
+// (item 4).  The water table is at 2.0.
+TEST_F(VegBehaviour, SeedlingsEstablishOnlyWithinTheDepthsToTheWaterTable) {
+    write_vegetation("", Kind{.germ = "MMT 1\nMDY 6 366\nMPR 1 4 0.5 0.25\nMEL 0\n"});
+    Reach m(1, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0}, 2.0);
+    // Water 0.5 and 0.25 (the limit) above the bed, 0.125 above it, bed
+    // 0.25 and 0.5 (the limit) and 0.625 above the table; points 7 and 8
+    // stand 0.25 above it until the table under them falls to 1.0 (1.25
+    // below their beds) on day 3 and on day 4.
+    const std::vector<double> bed{1.5, 1.75, 1.875, 2.25, 2.5, 2.625, 2.25, 2.25};
+    for (int k = 1; k <= 8; ++k) m.at(m.bottom, k, 1) = bed[static_cast<std::size_t>(k - 1)];
+    step(m, 0);
+    for (int day = 1; day <= 5; ++day) {
+        if (day == 3) m.at(m.z_gw, 7, 1) = 1.0;
+        if (day == 4) m.at(m.z_gw, 8, 1) = 1.0;
+        step(m, day);
+        if (day == 4) {
+            EXPECT_EQ(states(plants(), 1, 8), std::vector<int>(8, kNone)) << "before the window";
+        }
+    }
+    // On day 5 point 7 was dry for 3 days (1 + 3 is not below 4), point 8
+    // for 2.
+    const PlantFile f = plants();
+    EXPECT_EQ(states(f, 1, 8),
+              (std::vector<int>{kNone, kNone, kLive, kLive, kLive, kNone, kNone, kLive}));
+    EXPECT_EQ(f.at(1, 1, 3).crown_ele, 1.875);  // a seedling's crown is its bed
+    EXPECT_EQ(f.at(1, 1, 3).tt, 120.0);
+}
+
+// Roots grow 0.125 a day while their tip stands more than 0.25 above the
+// water table (GRS item 1), to at most 2.0 (item 2).  Planted at age 0.5
+// the plants start without roots, their crowns at their beds.
+TEST_F(VegBehaviour, RootsGrowDownToJustBelowTheWaterTable) {
+    const std::string zero = " 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    const std::string growth = "GMT 1\nGST" + zero + "GSM 10\nGCP" + zero +
+                               "GCM 1\nGRT 0 0.125 0.125 0.125 0.125 0.125 0.125 0.125 0.125 "
+                               "0.125 0.125 0.125 0.125\nGRS 0.25 2.0\n";
+    write_vegetation("VIV Willow 0.5 1.0\n", Kind{.growth = growth});
+    Reach m(1, {0.0, 10.0, 20.0}, 2.0);
+    for (int k = 1; k <= 3; ++k) m.at(m.x_gis, k, 1) = 0.25 * k;
+    m.at(m.y_gis, 1, 1) = m.at(m.y_gis, 2, 1) = m.at(m.y_gis, 3, 1) = 0.5;
+    m.at(m.bottom, 1, 1) = 3.0;
+    m.at(m.bottom, 2, 1) = 2.0;
+    m.at(m.bottom, 3, 1) = 3.0;
+    step(m, 0);
+    for (int day = 1; day <= 24; ++day) {
+        if (day == 5) m.at(m.z_gw, 3, 1) = 2.5;  // the table rises under point 3
+        if (day == 13) m.at(m.z_gw, 1, 1) = m.at(m.z_gw, 2, 1) = 1.0;  // and falls under 1, 2
+        step(m, day);
+        if (day == 12) {
+            // Tips stop at 2.0 - 0.25 = 1.75: point 1 after 10 days (root
+            // 3.0 - 1.75), point 2 after 2 (2.0 - 1.75); point 3 had 0.5 by
+            // day 4, then stops at 2.5 - 0.25 = 2.25 after two more days.
+            const PlantFile f = plants();
+            EXPECT_NEAR(f.at(1, 1, 1).root_depth, 1.25, 1e-9);
+            EXPECT_NEAR(f.at(1, 1, 2).root_depth, 0.25, 1e-9);
+            EXPECT_NEAR(f.at(1, 1, 3).root_depth, 0.75, 1e-9);
+        }
+    }
+    // With the table at 1.0 the tips may reach 0.75: point 2 gets there
+    // (root 1.25) after 8 more days; point 1 is held at 2.0 on day 18.
+    const PlantFile f = plants();
+    EXPECT_NEAR(f.at(1, 1, 1).root_depth, 2.0, 1e-9);
+    EXPECT_NEAR(f.at(1, 1, 2).root_depth, 1.25, 1e-9);
+    EXPECT_NEAR(f.at(1, 1, 3).root_depth, 0.75, 1e-9);
+    EXPECT_EQ(f.at(1, 1, 1).crown_ele, 3.0);
+}
+
+// Drying stress by the rate at which the water table falls (YWT: rate,
+// stress a day in zone 1), between rows: a fall of 0.125 a day gives 0.25 a
+// day.  The first update sees no fall; the stress passes 0.6 on the fourth
+// update (0.75), from then on each stressed day counts, and the plant dies
+// when more than 2 have: on the sixth update.  The rising table (rate
+// -0.125, stress -0.25) never kills.
+TEST_F(VegBehaviour, AFallingWaterTableDriesPlantsOutAndARisingOneDoesNot) {
+    write_vegetation("VIV Willow 1.0 1.0\n",
+                     Kind{.dry = "YMT 2\nYID 14\nYWT -0.25 -1.0\nYWT 0 0\nYWT 0.5 1.0\n"
+                                 "YMN T T T T T T T T T T T T\n"});
+    Reach m(1, {0.0, 10.0}, 5.0);
+    m.at(m.x_gis, 1, 1) = 0.25;
+    m.at(m.x_gis, 2, 1) = 0.75;
+    for (int k = 1; k <= 2; ++k) {
+        m.at(m.y_gis, k, 1) = 0.5;
+        m.at(m.bottom, k, 1) = 5.0;  // crowns and root tips at 5.0
+    }
+    const auto levels = [&](int day) {
+        m.at(m.z_gw, 1, 1) = 4.0 - 0.125 * (day - 1);
+        m.at(m.z_gw, 2, 1) = 3.0 + 0.125 * (day - 1);
+        for (int k = 1; k <= 2; ++k) m.at(m.z_cap, k, 1) = m.at(m.z_gw, k, 1) + 0.5;
+    };
+    levels(0);
+    step(m, 0);
+    for (int day = 1; day <= 8; ++day) {
+        levels(day);
+        step(m, day);
+        const PlantFile f = plants();
+        if (day >= 2) {
+            EXPECT_EQ(f.at(1, 1, 1).dth_id, day < 6 ? kLive : 14) << "day " << day;
+        }
+        EXPECT_EQ(f.at(1, 1, 2).dth_id, kLive) << "day " << day;
+    }
+}
+
+// Drowning (DTM: age, days tolerated, height above the crown): plants of
+// age 1 tolerate 4 days (between the rows), of age 3 6 days (the last
+// row).  A day counts while the water stands above the crown plus 0.5 (the
+// table's height, below the plants' height 1.0); a plant dies when more
+// days than tolerated have counted in a row.
+TEST_F(VegBehaviour, PlantsDrownAfterTheDaysTheDrowningTableGives) {
+    write_vegetation("VIV Willow 1.0 1.0\nVIV Poplar 3.0 1.0\n",
+                     Kind{.drown = "DMT 1\nDID 13\nDTM 0 2 0.5\nDTM 2 6 0.5\n"});
+    Reach m(1, {0.0, 10.0, 20.0, 30.0}, 2.0);
+    const MapPoint at[] = {kWillow, kPoplar, {0.25, 0.5}, {0.75, 0.5}};  // ages 1, 3, 1, 1
+    for (int k = 1; k <= 4; ++k) {
+        m.at(m.x_gis, k, 1) = at[k - 1].x;
+        m.at(m.y_gis, k, 1) = at[k - 1].y;
+        m.at(m.bottom, k, 1) = 1.0;  // crowns at 1.0
+    }
+    m.at(m.z_gw, 3, 1) = 1.5;  // at the limit: never counts
+    step(m, 0);
+    for (int day = 1; day <= 10; ++day) {
+        // The water leaves point 4 for day 4: its count starts again.
+        m.at(m.z_gw, 4, 1) = day == 4 ? 1.5 : 2.0;
+        step(m, day);
+        if (day < 2) continue;
+        const std::vector<int> want{day < 5 ? kLive : 13, day < 7 ? kLive : 13, kLive,
+                                    day < 9 ? kLive : 13};
+        EXPECT_EQ(states(plants(), 1, 4), want) << "day " << day;
+    }
+}
+
+// RAM: n 0.02 at age 0, 0.04 at age 1, 0.08 at age 3.  Points at stations
+// 0, 10, 30 | 40, 60, 70 carry ages 1, 3, none | 3, none, 1, so n 0.04,
+// 0.08, 0.02 | 0.08, 0.02, 0.04.  Zone 1 (from station 0) weights its points
+// by 5, 15, 10, zone 2 (from 35) by 10, 15, 5: no weight reaches across the
+// zone boundary.
+TEST_F(VegBehaviour, EachZoneAveragesTheRoughnessOfItsOwnPoints) {
+    write_vegetation("VIV Willow 1.0 1.0\nVIV Poplar 3.0 1.0\n",
+                     Kind{.rough = "RMT 1\nRAM 0 0.02\nRAM 1 0.04\nRAM 3 0.08\n"});
+    Reach m(1, {0.0, 10.0, 30.0, 40.0, 60.0, 70.0}, 2.0);
+    // Grass has no initial-vegetation row: no plant.
+    const MapPoint at[] = {kWillow, kPoplar, kGrass, kPoplar, kGrass, kWillow};
+    for (int k = 1; k <= 6; ++k) {
+        m.at(m.x_gis, k, 1) = at[k - 1].x;
+        m.at(m.y_gis, k, 1) = at[k - 1].y;
+        m.at(m.bottom, k, 1) = 3.0;
+    }
+    m.zone(1, 1, 0.0);
+    m.zone(2, 1, 35.0);
+    m.sect_rr[0] = m.sect_rr[1] = 0.03;
+    step(m, 0);
+    EXPECT_EQ(m.rr, std::vector<double>(6, 0.03)) << "no update yet";
+    step(m, 1);
+    const double zone1 = (0.04 * 5 + 0.08 * 15 + 0.02 * 10) / 30.0;  // 0.05333
+    const double zone2 = (0.08 * 10 + 0.02 * 15 + 0.04 * 5) / 30.0;  // 0.04333
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_NEAR(m.rr[static_cast<std::size_t>(k - 1)], k <= 3 ? zone1 : zone2, 1e-15) << k;
+    step(m, 2);
+    const auto man = zephra_test::read_lines(dir_ / "veg_Man_out.dat");
+    // The initial block, then the writes of days 0, 1 (made before the
+    // first update) and 2.
+    ASSERT_EQ(man.size(), 3u + 3u * 3u);
+    EXPECT_EQ(man[2], "         1    0.0000    0.0300   35.0000    0.0300");
+    EXPECT_EQ(man[9], "tt=         48.00");
+    EXPECT_EQ(man[11], "         1    0.0000    0.0533   35.0000    0.0433");
+}
+
+}  // namespace
