@@ -205,7 +205,7 @@ TEST_F(GateTest, BlendOfWeirAndOrificeAcrossTheTransition) {
         coef(9) = s.lateral;
         coef(10) = s.form;
         set_opening(b);
-        for (const double w_target : {-0.2, 0.05, 0.3, 0.5, 0.7, 0.95, 1.2}) {
+        for (const double w_target : {-0.4, -0.02, 0.05, 0.3, 0.5, 0.7, 0.95, 1.02, 1.1, 1.4}) {
             SCOPED_TRACE(::testing::Message() << s.name << ", weight " << w_target);
             const double vhead = s.lateral == 0 ? s.vu * s.vu / (2.0 * g) : 0.0;
             const double h = b * (1.0 + 0.25 * w_target);
