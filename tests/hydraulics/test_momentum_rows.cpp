@@ -31,8 +31,9 @@
 // the neighbouring fluxes, which reach columns i - 2 and i + 2 but leave out
 // their parts in columns i - 1 and i + 1; the slopes of sigma, w' and the
 // flux weight with the Froude number; the local-loss slopes (one of the two
-// area slopes has the wrong sign, and the discharge slope has it in
-// reverse flow); 1 / B^w against ineffective areas and the bounded dK/dA of
+// area slopes has the wrong sign, both are scaled by theta although the
+// loss takes the present areas, and the discharge slope has the wrong sign
+// in reverse flow); 1 / B^w against ineffective areas and the bounded dK/dA of
 // other section shapes; the reach length's and FL's dependence on the
 // sub-section areas and conveyances.  The last section's flux is evaluated
 // with its own discharge at both faces while its downstream-face slope goes
@@ -60,9 +61,10 @@ struct Sec {
     double zb, w, n, z, q;
 };
 
-// River 1 flows backwards (its water leaves through its upstream end) into
-// nothing but the junction with river 2, whose flow is fast (Froude number
-// squared about 0.3) and uneven, so that every term of the rows counts.
+// River 1 flows backwards: its water comes from the junction with river 2
+// and leaves through its upstream end.  River 2 flows fast (Froude number
+// squared about 0.3).  Discharges, depths, widths and roughness vary from
+// section to section, so that every term of the rows counts.
 const std::vector<Sec> kRiver1 = {
     {100.4, 40, 0.030, 102.00, -60.0}, {100.3, 45, 0.035, 102.04, -63.0},
     {100.1, 38, 0.028, 102.05, -58.5}, {100.0, 50, 0.032, 102.11, -66.0},
