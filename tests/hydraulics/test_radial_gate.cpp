@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -117,6 +118,158 @@ TEST_F(GateTest, RegimesFollowTheirFormulas) {
         const double dd = (eval(k.zu, k.zd + eps, k.vu).q - eval(k.zu, k.zd - eps, k.vu).q) / (2 * eps);
         EXPECT_NEAR(f.dzu, k.ratio * du, 1e-6 * std::abs(f.dzu));
         EXPECT_NEAR(f.dzd, k.ratio * dd, 1e-6 * std::abs(f.dzu));
+    }
+}
+
+// The two regimes the blend mixes, from their formulas (sill at 0, so water
+// surfaces are heads above it), with the slopes as the gate returns them.
+// Weir: q = WCoef Wd hu sqrt(H - sill), or submerged above a ratio of 2/3
+// q = WCoef Wd hd sqrt(H - zd); H carries the velocity head of an inline
+// gate only; both slopes doubled, the head under the root floored at 0.01.
+Flow weir_regime(double zu, double zd, double vu, int lateral) {
+    const double g = 32.2;
+    const double cl = kWCoef * kWd;
+    const double big_h = lateral == 0 ? zu + vu * vu / (2.0 * g) : zu;
+    const double floor = static_cast<double>(0.01f);
+    Flow f;
+    if (lateral == 0 && zd / zu > 2.0 / 3.0) {
+        f.q = cl * zd * std::sqrt(big_h - zd);
+        const double d = std::max(floor, big_h - zd);
+        f.dzu = 2.0 * 0.5 * f.q / d;
+        f.dzd = 2.0 * (f.q / zd - 0.5 * f.q / d);
+    } else {
+        f.q = cl * zu * std::sqrt(big_h);
+        f.dzu = 2.0 * f.q * (1.0 / zu + 0.5 / std::max(floor, big_h));
+        f.dzd = 0.0;
+    }
+    return f;
+}
+
+// Orifice under the opening b: fully submerged from a ratio of 0.8f (head
+// E - zd, exponent 0.5, area Wd b), partly from 2/3 (head 3 (E - zd)), free
+// below; a lateral gate always free on the depth.  Head factor of the
+// radial form T^ExpT b^ExpO, of the vertical form b.
+Flow orifice_regime(double b, double zu, double zd, double vu, int lateral, int form) {
+    const double g = 32.2;
+    const double e = lateral == 0 ? zu + vu * vu / (2.0 * g) : zu;
+    const double r = zd / e;
+    const double gf = form == 0 ? std::pow(kT, kExpT) * std::pow(b, kExpO) : b;
+    Flow f;
+    if (lateral == 0 && r >= static_cast<double>(0.8f)) {
+        const double k = kS2g * kWd * b * kGCoef;
+        f.q = k * std::sqrt(e - zd);
+        f.dzu = 2.0 * k * 0.5 / std::sqrt(e - zd);
+        f.dzd = -f.dzu;
+    } else if (lateral == 0 && r >= 2.0 / 3.0) {
+        const double k = kS2g * kWd * kGCoef * gf;
+        const double hh = 3.0 * (e - zd);
+        f.q = k * std::pow(hh, kExpH);
+        f.dzu = 2.0 * k * kExpH * std::pow(hh, kExpH) / hh;
+        f.dzd = -f.dzu;
+    } else {
+        const double k = kS2g * kWd * kGCoef * gf;
+        f.q = k * std::pow(e, kExpH);
+        f.dzu = k * kExpH * std::pow(e, kExpH) / e;
+        f.dzd = 0.0;
+    }
+    return f;
+}
+
+// Gate settings and tailwaters under which the blend is taken: free flow
+// (tailwater below the sill), an approach velocity (the blend weight
+// follows the energy head), a partly and a fully submerged orifice under a
+// submerged weir, a lateral gate under a higher tailwater, a vertical gate.
+struct BlendSetting {
+    const char* name;
+    int lateral, form;
+    double vu;
+    double zd_ratio;  // tailwater over head; 0: below the sill (-1)
+};
+constexpr BlendSetting kBlendSettings[] = {
+    {"free", 0, 0, 0.0, 0.0},
+    {"approach velocity", 0, 0, 4.0, 0.0},
+    {"partly submerged", 0, 0, 0.0, 0.7},
+    {"fully submerged, approach velocity", 0, 0, 3.0, 0.85},
+    {"lateral, higher tailwater", 1, 0, 2.0, 1.2},
+    {"vertical gate, partly submerged", 0, 1, 0.0, 0.72},
+};
+
+// Between heads b and 1.25 b the gate blends the weir and the orifice
+// linearly in the head above the sill, w = (h - b) / (0.25 b): discharge and
+// slopes alike (the slope of the weight itself is left out).  Checked at
+// weights across the range, not only halfway, and a little outside it,
+// where one regime alone holds.
+TEST_F(GateTest, BlendOfWeirAndOrificeAcrossTheTransition) {
+    const double b = 2.0, g = 32.2;
+    for (const BlendSetting& s : kBlendSettings) {
+        coef(9) = s.lateral;
+        coef(10) = s.form;
+        set_opening(b);
+        for (const double w_target : {-0.4, -0.02, 0.05, 0.3, 0.5, 0.7, 0.95, 1.02, 1.1, 1.4}) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", weight " << w_target);
+            const double vhead = s.lateral == 0 ? s.vu * s.vu / (2.0 * g) : 0.0;
+            const double h = b * (1.0 + 0.25 * w_target);
+            const double zu = h - vhead;
+            const double zd = s.zd_ratio == 0.0 ? -1.0 : s.zd_ratio * h;
+            const double w = std::clamp((zu + vhead - b) / (0.25 * b), 0.0, 1.0);
+            ASSERT_NEAR(w, std::clamp(w_target, 0.0, 1.0), 1e-12);
+            const Flow fw = weir_regime(zu, zd, s.vu, s.lateral);
+            const Flow fo = orifice_regime(b, zu, zd, s.vu, s.lateral, s.form);
+            const Flow f = eval(zu, zd, s.vu);
+            EXPECT_NEAR(f.q, (1.0 - w) * fw.q + w * fo.q, 1e-12 * f.q);
+            EXPECT_NEAR(f.dzu, (1.0 - w) * fw.dzu + w * fo.dzu, 1e-12 * std::abs(f.dzu));
+            EXPECT_NEAR(f.dzd, (1.0 - w) * fw.dzd + w * fo.dzd, 1e-12 * std::abs(f.dzu));
+            // The two regimes differ here, so the weight shows.
+            EXPECT_GT(std::abs(fw.q - fo.q), 0.2 * f.q);
+        }
+    }
+}
+
+// The blend meets the pure regimes at its edges: of two neighbouring water
+// surfaces (adjacent doubles) on either side of head b, the lower gets the
+// weir (checked against its formula) and the upper the blend; on either side
+// of 1.25 b, the lower the blend and the upper the orifice.  Discharge and
+// slopes agree across each edge to round-off.
+TEST_F(GateTest, BlendIsContinuousAtBothEdges) {
+    const double b = 2.0;
+    for (const BlendSetting& s : kBlendSettings) {
+        coef(9) = s.lateral;
+        coef(10) = s.form;
+        set_opening(b);
+        // Head above the sill as the gate forms it (sill at 0).
+        const auto head = [&](double zu) {
+            return s.lateral == 0 ? zu + s.vu * s.vu / (2.0 * state().grav) : zu;
+        };
+        const auto tailwater = [&](double h) { return s.zd_ratio == 0.0 ? -1.0 : s.zd_ratio * h; };
+        struct Edge {
+            const char* name;
+            double h;
+            bool upper;  // the orifice starts at the edge itself
+        };
+        for (const Edge e : {Edge{"weir edge", b, false}, Edge{"orifice edge", 1.25 * b, true}}) {
+            SCOPED_TRACE(::testing::Message() << s.name << ", " << e.name);
+            // The first water surface above the edge's side: h > b at the
+            // weir edge, h >= 1.25 b at the orifice edge.
+            const auto above = [&](double zu) { return e.upper ? head(zu) >= e.h : head(zu) > e.h; };
+            double zu = e.h - (head(e.h) - e.h);
+            while (above(zu)) zu = std::nextafter(zu, -1e300);
+            while (!above(zu)) zu = std::nextafter(zu, 1e300);
+            const double zu_below = std::nextafter(zu, -1e300);
+            const double zd = tailwater(e.h);
+            const Flow lo = eval(zu_below, zd, s.vu);
+            const Flow hi = eval(zu, zd, s.vu);
+            // The pure regime on the outer side, from its formula.
+            const Flow pure = e.upper ? orifice_regime(b, zu, zd, s.vu, s.lateral, s.form)
+                                      : weir_regime(zu_below, zd, s.vu, s.lateral);
+            const Flow& outer = e.upper ? hi : lo;
+            EXPECT_NEAR(outer.q, pure.q, 1e-12 * pure.q);
+            EXPECT_NEAR(outer.dzu, pure.dzu, 1e-12 * std::abs(pure.dzu));
+            EXPECT_NEAR(outer.dzd, pure.dzd, 1e-12 * std::abs(pure.dzu));
+            // Across the edge.
+            EXPECT_NEAR(hi.q, lo.q, 1e-13 * lo.q);
+            EXPECT_NEAR(hi.dzu, lo.dzu, 1e-13 * std::abs(lo.dzu));
+            EXPECT_NEAR(hi.dzd, lo.dzd, 1e-13 * std::abs(lo.dzu));
+        }
     }
 }
 

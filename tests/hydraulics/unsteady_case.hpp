@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "model/run_scratch.hpp"
@@ -34,9 +35,17 @@ protected:
     // Reads the case and sets the state of every section from its initial
     // water surface and discharge (XIN), as a steady solution would leave it.
     void load(const std::string& name) {
+        load_file(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name /
+                  "case.dat");
+    }
+    // The same for a case given as its text (kept in the test's folder).
+    void load_text(const std::string& text) {
+        const auto path = dir_ / "case.dat";
+        std::ofstream(path) << text;
+        load_file(path);
+    }
+    void load_file(const std::filesystem::path& path) {
         using namespace zephra;
-        const auto path =
-            std::filesystem::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name / "case.dat";
         ASSERT_TRUE(units().open(1, path.string(), UnitMode::read)) << path;
         int lineno = 0;
         bool station_first = false;
