@@ -57,7 +57,7 @@ def case():
            "*   t_end hotstart qmin t_start out_mode year month day hour",
            f"YTM {DAYS * 24:.1f} 0 0.0 0.0 1 2026 5 1 0.0",
            "*   from dt results plots, then the plotted cross sections",
-           "YDT 0.0 6.0 240.0 240.0 2 3 6",
+           "YDT 0.0 6.0 24.0 240.0 2 3 6",
            "UFB 2"]
     for day in range(0, DAYS + 1):
         out.append(f"U02 {day * 24.0:.1f} {discharge(day):.3f}")
@@ -70,7 +70,9 @@ def case():
         zb = 100.0 + SLOPE * st
         wse = normal_stage(discharge(0), zb)
         out.append(f"XIN S{n + 1:02d} {wse:.4f} {discharge(0):.3f}")
-        out.append(f"XST {st:.1f} 100.0 100.0 100.0 0 0 0.0")
+        # Location, left and right overbank reach lengths, then no elevation
+        # shift: the points below already stand at their elevations.
+        out.append(f"XST {st:.1f} 100.0 100.0 0.0 0 0 0.0")
         out.append("XSP " + " ".join(f"{s} {zb + h:.3f}" for s, h in SHAPE))
         out.append("XRH 0 0.045 30 0.035 74 0.045")
         out.append("XOX 30 74")

@@ -1,53 +1,32 @@
-// The sediment example (examples/sediment) runs to its end and shows what
-// its README section says: scour below the dam, a deposit below the sandy
-// tributary, the dredged cut refilling, a closed mass balance, and bed,
-// porosity, concentration and capacity results that hold real values.
+// The sediment example (examples/sediment) runs to its end without a
+// warning and shows what its README section says: scour below the dam, a
+// deposit below the sandy tributary, the dredged cut refilling, a closed
+// mass balance, and bed, porosity, concentration and capacity results that
+// hold real values, with the figures the README gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "common/text_files.hpp"
-#include "e2e/run_util.hpp"
+#include "example_run.hpp"
 
 using namespace zephra_test;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The data lines of a result file, split at blanks (headers and column
-// names left out).
-std::vector<std::vector<std::string>> data_rows(const fs::path& file) {
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& line : read_lines(file)) {
-        if (line.empty() || line[0] == '#' || line.find(" t,") == 0) continue;
-        std::istringstream in(line);
-        std::vector<std::string> row;
-        for (std::string item; in >> item;) row.push_back(item);
-        if (!row.empty()) rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-double num(const std::string& s) { return std::stod(s); }
-
 class SedimentExample : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new fs::path(scratch_dir("sediment_example"));
-        fs::copy_file(fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "sediment" / "case.dat",
-                      *dir_ / "case.dat");
-        run_ = new RunResult(run_zephra(*dir_, "-e case.dat"));
+        run_ = new ExampleRun(run_example("sediment", {"case.dat"}));
+        dir_ = &run_->dir;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
+        fs::remove_all(run_->dir);
         delete run_;
-        delete dir_;
     }
 
     // Profile column c (0 = t) of the section at location xt, per output time.
@@ -58,21 +37,17 @@ protected:
         return v;
     }
 
-    static fs::path* dir_;
-    static RunResult* run_;
+    static const fs::path* dir_;
+    static ExampleRun* run_;
 };
 
-fs::path* SedimentExample::dir_ = nullptr;
-RunResult* SedimentExample::run_ = nullptr;
+const fs::path* SedimentExample::dir_ = nullptr;
+ExampleRun* SedimentExample::run_ = nullptr;
 
-constexpr int kZb = 7, kZba = 9;  // thalweg, mean channel bed
+constexpr int kZb = 7, kZba = 9, kD50 = 16;  // thalweg, mean channel bed, d50
 constexpr double kEnd = 504.0;
 
-TEST_F(SedimentExample, EndsNormallyWithoutWarnings) {
-    EXPECT_EQ(run_->exit_status, 0) << run_->screen;
-    EXPECT_NE(run_->screen.find("NORMAL TERMINATION"), std::string::npos);
-    EXPECT_EQ(read_lines(*dir_ / "case_ERR.DAT").size(), 2u);
-}
+TEST_F(SedimentExample, EndsNormallyWithoutWarnings) { expect_clean_end(*run_); }
 
 // Scour below the dam, deepest at the dam and fading downstream; a deposit
 // below Sand Creek after its storm.
@@ -146,6 +121,63 @@ TEST_F(SedimentExample, BedAndTransportFilesHoldRealValues) {
             if (num(r[0]) == kEnd && num(r[4]) > 0.0) ++positive;
         EXPECT_GE(positive, 21);
     }
+}
+
+// The figures of the README, at the precision it prints them.
+TEST_F(SedimentExample, TheReadmeFiguresHold) {
+    // Thalweg fall in three weeks below the dam, fading by station 6,500;
+    // the bed surface at the dam coarsens.
+    const std::map<double, double> fall{{10000, 0.96}, {9500, 0.51}, {9000, 0.30}};
+    for (const auto& [xt, metres] : fall) {
+        SCOPED_TRACE(xt);
+        const auto zb = profile(xt, kZb);
+        EXPECT_NEAR(zb.at(0.0) - zb.at(kEnd), metres, 0.005);
+    }
+    const auto zb6500 = profile(6500.0, kZb);
+    EXPECT_GT(zb6500.at(0.0) - zb6500.at(kEnd), 0.01);
+    EXPECT_LT(zb6500.at(0.0) - zb6500.at(kEnd), 0.05);
+    const auto d50 = profile(10000.0, kD50);
+    EXPECT_NEAR(d50.at(0.0), 0.61, 0.005);
+    EXPECT_NEAR(d50.at(kEnd), 0.87, 0.005);
+
+    // The deposit below Sand Creek: mean channel bed on day 15 and at the end.
+    const auto zba5500 = profile(5500.0, kZba), zba3500 = profile(3500.0, kZba);
+    EXPECT_NEAR(zba5500.at(360.0) - zba5500.at(0.0), 0.13, 0.005);
+    EXPECT_NEAR(zba5500.at(kEnd) - zba5500.at(0.0), 0.07, 0.005);
+    EXPECT_NEAR(zba3500.at(kEnd) - zba3500.at(0.0), 0.01, 0.005);
+
+    // The dredged crossing.
+    const auto zb2500 = profile(2500.0, kZb);
+    EXPECT_NEAR(zb2500.at(0.0), 101.0, 1e-9);
+    EXPECT_NEAR(zb2500.at(216.0), 100.97, 0.005);
+    EXPECT_NEAR(zb2500.at(288.0), 100.12, 0.005);
+    EXPECT_NEAR(zb2500.at(kEnd), 100.38, 0.005);
+
+    // The mass balance of all classes at the end (m3, to the hundred).
+    const auto balance = data_rows(*dir_ / "case_OUT_MassBalance.DAT");
+    ASSERT_FALSE(balance.empty());
+    const auto& last = balance.back();
+    ASSERT_EQ(num(last[0]), kEnd);
+    EXPECT_NEAR(num(last[3]), 1600, 50);
+    EXPECT_NEAR(num(last[4]), 72700, 50);
+    EXPECT_NEAR(num(last[5]), 33500, 50);
+    EXPECT_NEAR(num(last[6]), 37600, 50);
+
+    // The layer below the active layer gives up what the scour takes at the
+    // dam; the porosity of the deposits.
+    for (const auto& r : data_rows(*dir_ / "case_OUT_BedLayer.DAT")) {
+        EXPECT_NEAR(num(r[4]), 0.3, 1e-9);
+        if (num(r[0]) == 0.0) {
+            EXPECT_NEAR(num(r[5]), 2.0, 1e-9);
+        }
+        if (num(r[0]) == kEnd && num(r[2]) == 1) {
+            EXPECT_NEAR(2.0 - num(r[5]), 0.96, 0.005);
+        }
+    }
+    for (const auto& r : data_rows(*dir_ / "case_OUT_Porosity.DAT"))
+        if (num(r[0]) == kEnd) {
+            EXPECT_NEAR(num(r[4]), 0.40, 0.005);
+        }
 }
 
 }  // namespace
