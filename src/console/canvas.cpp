@@ -2,18 +2,18 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 
 namespace zephra::console {
 
@@ -210,56 +210,23 @@ inline void store_rgb(std::uint8_t* p, std::uint32_t c) {
 }  // namespace
 
 // The band being drawn, shared by every canvas (windows are drawn and
-// written one at a time).  Outside the spans drawn in its rows it is
-// blank, in the value `blank` of the layout it was last filled for, so the
-// next band of the same layout only has those spans cleared.  Also the
-// compressor's work buffer and the image file being assembled.
+// written one at a time), and the image file being assembled.
 struct BandRaster {
     static constexpr int rows = 16;
     std::vector<std::uint8_t> px;
-    bool valid = false;
-    bool rgb = false;
     std::size_t row_bytes = 0;
-    std::uint32_t blank = 0;  // palette index, or colour in RGB
-    std::array<int, rows> lo{};  // bytes lo[r] .. hi[r] - 1 drawn in row r
-    std::array<int, rows> hi{};
-    // The work buffer is sized for the worst case but left uninitialised:
-    // only the pages the compressed rows reach are ever touched.
-    std::unique_ptr<std::uint8_t[]> work;
-    std::size_t work_size = 0;
     std::vector<std::uint8_t> file;
 
-    void draw_span(int r, int a, int b) {
-        lo[std::size_t(r)] = std::min(lo[std::size_t(r)], a);
-        hi[std::size_t(r)] = std::max(hi[std::size_t(r)], b);
-    }
     std::uint8_t* row(int r) { return px.data() + std::size_t(r) * row_bytes; }
-    // Blank rows of the layout, and no spans drawn.
-    void start(bool rgb_now, std::size_t row_bytes_now, std::uint32_t blank_now) {
-        if (px.size() < std::size_t(rows) * row_bytes_now) {
-            px.resize(std::size_t(rows) * row_bytes_now);
-            valid = false;
-        }
-        if (valid && rgb == rgb_now && row_bytes == row_bytes_now && blank == blank_now) {
-            for (int r = 0; r < rows; ++r)
-                if (lo[std::size_t(r)] < hi[std::size_t(r)])
-                    fill_blank(r, std::size_t(lo[std::size_t(r)]), std::size_t(hi[std::size_t(r)]));
-        } else {
-            rgb = rgb_now;
-            row_bytes = row_bytes_now;
-            blank = blank_now;
-            for (int r = 0; r < rows; ++r) fill_blank(r, 0, row_bytes);
-            valid = true;
-        }
-        lo.fill(int(row_bytes));
-        hi.fill(0);
-    }
-    void fill_blank(int r, std::size_t a, std::size_t b) {
+    // Blank rows of the layout: palette index or RGB colour `blank`.
+    void start(bool rgb, std::size_t row_bytes_now, std::uint32_t blank) {
+        row_bytes = row_bytes_now;
+        px.resize(std::size_t(rows) * row_bytes);
         if (!rgb) {
-            std::memset(row(r) + a, int(blank), b - a);
+            std::memset(px.data(), int(blank), px.size());
             return;
         }
-        for (std::size_t k = a; k < b; k += 3) store_rgb(row(r) + k, blank);
+        for (std::size_t k = 0; k < px.size(); k += 3) store_rgb(px.data() + k, blank);
     }
 };
 
@@ -283,8 +250,6 @@ void Canvas::resize(int width, int height) {
     blank_colour_ = bk_color_ & kColourMask;
     const std::size_t nb = std::size_t((height_ + band_rows - 1) / band_rows);
     band_ops_.resize(nb);
-    band_dirty_.assign(nb, 1);
-    bands_.clear();
     clear();
 }
 
@@ -310,8 +275,6 @@ void Canvas::to_rgb() {
     // The operations keep their colours: every band is drawn again in RGB.
     rgb_mode_ = true;
     last_index_ = -1;
-    bands_.clear();  // the image format changes
-    std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
     ++generation_;
 }
 
@@ -319,25 +282,14 @@ void Canvas::record(const Op& op, int ylo, int yhi) {
     if (ylo > yhi) return;  // no row of the window (an empty window)
     const auto k = std::uint32_t(ops_.size());
     ops_.push_back(op);
-    for (int b = ylo / band_rows; b <= yhi / band_rows; ++b) {
-        band_ops_[std::size_t(b)].push_back(k);
-        band_dirty_[std::size_t(b)] = 1;
-    }
+    for (int b = ylo / band_rows; b <= yhi / band_rows; ++b) band_ops_[std::size_t(b)].push_back(k);
     ++generation_;
 }
 
 void Canvas::clear() {
-    const std::uint32_t c = bk_color_ & kColourMask;
-    if (c != blank_colour_) {
-        std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
-        blank_colour_ = c;
-    }
-    index_of(c);
-    for (std::size_t b = 0; b < band_ops_.size(); ++b) {
-        if (band_ops_[b].empty()) continue;
-        band_ops_[b].clear();
-        band_dirty_[b] = 1;
-    }
+    blank_colour_ = bk_color_ & kColourMask;
+    index_of(blank_colour_);
+    for (auto& ops : band_ops_) ops.clear();
     ops_.clear();
     points_.clear();
     chars_.clear();
@@ -473,11 +425,9 @@ void Canvas::put(int x, int y, std::uint32_t c) const {
     const int r = y - clip_y0_;
     if (!rgb_mode_) {
         t.row(r)[x] = std::uint8_t(raster_index(c));
-        t.draw_span(r, x, x + 1);
         return;
     }
     store_rgb(t.row(r) + 3 * x, c);
-    t.draw_span(r, 3 * x, 3 * x + 3);
 }
 
 void Canvas::hline(int x1, int x2, int y, std::uint32_t c) const {
@@ -490,7 +440,6 @@ void Canvas::hline(int x1, int x2, int y, std::uint32_t c) const {
         BandRaster& t = *target_;
         const int r = y - clip_y0_;
         std::fill(t.row(r) + x1, t.row(r) + x2 + 1, std::uint8_t(raster_index(c)));
-        t.draw_span(r, x1, x2 + 1);
         return;
     }
     for (int x = x1; x <= x2; ++x) put(x, y, c);
@@ -625,7 +574,6 @@ void Canvas::draw(const Op& op) const {
                         const std::uint64_t v = (m & fgw) | (~m & bgw);
                         const int tr = y0 + r - clip_y0_;
                         std::memcpy(t.row(tr) + x0, &v, 8);
-                        t.draw_span(tr, x0, x0 + cell_width);
                     }
                     continue;
                 }
@@ -683,28 +631,6 @@ std::vector<std::uint8_t> Canvas::rgb_bytes() const {
 
 namespace {
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v >> 24));
-    out.push_back(std::uint8_t(v >> 16));
-    out.push_back(std::uint8_t(v >> 8));
-    out.push_back(std::uint8_t(v));
-}
-
-// A chunk is its length, type, data and CRC: begin_chunk appends the
-// first two and gives where the CRC starts, end_chunk appends the CRC of
-// what was appended since.
-std::size_t begin_chunk(std::vector<std::uint8_t>& out, const char* type, std::size_t n) {
-    put_u32(out, std::uint32_t(n));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    return start;
-}
-
-void end_chunk(std::vector<std::uint8_t>& out, std::size_t start) {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), out.data() + start, uInt(out.size() - start));
-    put_u32(out, std::uint32_t(crc));
-}
-
 // Writes all n bytes to a new file (replacing one of that name).
 bool write_whole_file(const std::string& path, const std::uint8_t* p, std::size_t n) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -722,182 +648,6 @@ bool write_whole_file(const std::string& path, const std::uint8_t* p, std::size_
     return (::close(fd) == 0) && ok;
 }
 
-// Deflate output, least significant bit first, into a buffer sized for
-// the worst case beforehand.
-struct BitWriter {
-    std::uint8_t* out;
-    std::uint64_t acc = 0;
-    int n = 0;
-    void put(std::uint32_t bits, int count) {  // count <= 32
-        acc |= std::uint64_t(bits) << n;
-        n += count;
-        if (n >= 32) {
-            for (int k = 0; k < 4; ++k) *out++ = std::uint8_t(acc >> (8 * k));
-            acc >>= 32;
-            n -= 32;
-        }
-    }
-    void align() {
-        for (; n > 0; n -= 8) {
-            *out++ = std::uint8_t(acc);
-            acc >>= 8;
-        }
-        acc = 0;
-        n = 0;
-    }
-};
-
-// The fixed Huffman codes of deflate, bit-reversed for the writer: every
-// literal, and every match length 3..258 at distance 1 (length code, its
-// extra bits and the distance code) as one group of bits.
-struct FixedCodes {
-    std::array<std::uint32_t, 288> lit_bits{};
-    std::array<std::uint8_t, 288> lit_count{};
-    std::array<std::uint32_t, 259> match_bits{};
-    std::array<std::uint8_t, 259> match_count{};
-};
-
-std::uint32_t reversed(std::uint32_t code, int len) {
-    std::uint32_t r = 0;
-    for (int k = 0; k < len; ++k) r |= ((code >> k) & 1u) << (len - 1 - k);
-    return r;
-}
-
-const FixedCodes& fixed_codes() {
-    static const FixedCodes t = [] {
-        FixedCodes f;
-        for (int s = 0; s < 288; ++s) {
-            int len = 8;
-            std::uint32_t code = 0;
-            if (s < 144) code = 0x30u + std::uint32_t(s);
-            else if (s < 256) code = 0x190u + std::uint32_t(s - 144), len = 9;
-            else if (s < 280) code = std::uint32_t(s - 256), len = 7;
-            else code = 0xC0u + std::uint32_t(s - 280);
-            f.lit_bits[std::size_t(s)] = reversed(code, len);
-            f.lit_count[std::size_t(s)] = std::uint8_t(len);
-        }
-        static constexpr int base[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11,  13,
-                                         15, 17, 19, 23,  27,  31,  35,  43,  51,  59,
-                                         67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        for (int len = 3; len <= 258; ++len) {
-            int k = 28;
-            while (base[k] > len) --k;
-            const std::size_t sym = std::size_t(257 + k);
-            // The distance code 0 (distance 1) is five zero bits after the length.
-            f.match_bits[std::size_t(len)] =
-                f.lit_bits[sym] | (std::uint32_t(len - base[k]) << f.lit_count[sym]);
-            f.match_count[std::size_t(len)] = std::uint8_t(f.lit_count[sym] + extra[k] + 5);
-        }
-        return f;
-    }();
-    return t;
-}
-
-// First position from `from` on whose byte is not c (n when none).
-std::size_t run_end(const std::uint8_t* p, std::size_t from, std::size_t n, std::uint8_t c) {
-    std::size_t j = from;
-    if constexpr (std::endian::native == std::endian::little) {
-        const std::uint64_t pattern = 0x0101010101010101ull * c;
-        // Four words at a time through the long runs, then the word that ends it.
-        for (; j + 32 <= n; j += 32) {
-            std::uint64_t w[4];
-            std::memcpy(w, p + j, 32);
-            if (((w[0] ^ pattern) | (w[1] ^ pattern) | (w[2] ^ pattern) | (w[3] ^ pattern)) != 0)
-                break;
-        }
-        for (; j + 8 <= n; j += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + j, 8);
-            if (const std::uint64_t x = w ^ pattern)
-                return j + std::size_t(std::countr_zero(x) >> 3);
-        }
-    }
-    while (j < n && p[j] == c) ++j;
-    return j;
-}
-
-// Compresses rows of pixels, each preceded by its filter byte (none), as
-// a byte-aligned piece of a raw deflate stream that does not end it, so
-// the pieces of all bands, one after the other, make one stream; also
-// gives the filtered rows' Adler-32 checksum.  The rows are mostly long
-// runs of one palette index: each run is a literal and matches at
-// distance 1 in one block of fixed codes, found a word at a time, and its
-// checksum is summed in closed form.  The piece goes into the work
-// buffer (packed_bytes long); it depends on the rows' bytes alone.
-// Where spans are given (blank >= 0), the bytes of row y outside
-// lo[y] .. hi[y] - 1 are known to be the blank byte and are not read.
-void pack_rows(const std::uint8_t* rows, std::size_t row_bytes, std::size_t nrows, const int* lo,
-               const int* hi, int blank, std::unique_ptr<std::uint8_t[]>& work, std::size_t& work_size,
-               std::size_t& packed_bytes, unsigned long& adler) {
-    constexpr std::uint64_t mod = 65521;
-    const FixedCodes& f = fixed_codes();
-    // At most 9 bits a byte, and the block's framing; the work buffer only
-    // grows.
-    const std::size_t bound = nrows * (row_bytes + 1) * 9 / 8 + 64;
-    if (work_size < bound) {
-        work.reset(new std::uint8_t[bound]);
-        work_size = bound;
-    }
-    BitWriter bw{work.get()};
-    bw.put(2, 3);  // a block of fixed codes, not the last
-    // The checksum's sums are reduced only when they grow large.
-    std::uint64_t s1 = 1, s2 = 0;
-    auto emit = [&](std::uint8_t c, std::uint64_t m) {
-        s2 += m * s1 + std::uint64_t(c) * (m * (m + 1) / 2);
-        s1 += m * c;
-        if (s1 >= (1ull << 31)) s1 %= mod;
-        if (s2 >= (1ull << 62)) s2 %= mod;
-        bw.put(f.lit_bits[c], f.lit_count[c]);
-        std::uint64_t r = m - 1;
-        while (r >= 3) {
-            std::uint64_t len = std::min<std::uint64_t>(r, 258);
-            if (r - len > 0 && r - len < 3) len -= 3;  // leave a remainder that is a match too
-            bw.put(f.match_bits[len], f.match_count[len]);
-            r -= len;
-        }
-        for (; r > 0; --r) bw.put(f.lit_bits[c], f.lit_count[c]);
-    };
-    // A run goes on across the end of a row when the next filter byte and
-    // pixels continue it.
-    std::uint8_t cur = 0;
-    std::uint64_t len = 0;
-    auto feed = [&](std::uint8_t c, std::uint64_t m) {
-        if (len > 0 && c == cur) {
-            len += m;
-            return;
-        }
-        if (len > 0) emit(cur, len);
-        cur = c;
-        len = m;
-    };
-    for (std::size_t y = 0; y < nrows; ++y) {
-        feed(0, 1);
-        const std::uint8_t* p = rows + y * row_bytes;
-        std::size_t from = 0, to = row_bytes;
-        if (blank >= 0) {
-            from = std::min(std::size_t(std::max(lo[y], 0)), row_bytes);
-            to = std::min(std::max(from, std::size_t(std::max(hi[y], 0))), row_bytes);
-            if (from > 0) feed(std::uint8_t(blank), from);
-        }
-        for (std::size_t i = from; i < to;) {
-            const std::uint8_t c = p[i];
-            const std::size_t j = run_end(p, i + 1, to, c);
-            feed(c, j - i);
-            i = j;
-        }
-        if (to < row_bytes) feed(std::uint8_t(blank), row_bytes - to);
-    }
-    if (len > 0) emit(cur, len);
-    bw.put(f.lit_bits[256], f.lit_count[256]);  // end of block
-    bw.put(0, 3);                                // an empty stored block: byte alignment
-    bw.align();
-    for (const std::uint8_t b : {0x00, 0x00, 0xFF, 0xFF}) *bw.out++ = b;
-    packed_bytes = std::size_t(bw.out - work.get());
-    adler = static_cast<unsigned long>(((s2 % mod) << 16) | (s1 % mod));
-}
-
 // Puts the complete file tmp in the place of path in one step, so that a
 // reader of path sees the old file or the new one.  Where the system can,
 // the two are exchanged and the old one is then removed: renaming over an
@@ -913,97 +663,66 @@ bool replace_file(const std::string& tmp, const std::string& path) {
     return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
+// libpng's output goes to a byte vector; its errors jump back to the
+// encoder (no C++ object lives in the frame that jumps).
+void append_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void no_flush(png_structp) {}
+
 }  // namespace
+
+bool Canvas::encode_png(std::vector<std::uint8_t>& out, const char* title) const {
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, append_bytes, no_flush);
+    // The rows are mostly long runs of one colour: no row filters, and the
+    // fastest level of run-length deflate packs them about as well as any.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_IHDR(png, info, png_uint_32(width_), png_uint_32(height_), 8,
+                 rgb_mode_ ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    std::array<png_color, 256> palette{};
+    if (!rgb_mode_) {
+        for (std::size_t i = 0; i < colours_.size(); ++i)
+            palette[i] = png_color{png_byte(colours_[i] & 0xFF), png_byte((colours_[i] >> 8) & 0xFF),
+                                   png_byte((colours_[i] >> 16) & 0xFF)};
+        png_set_PLTE(png, info, palette.data(), int(colours_.size()));
+    }
+    char key[] = "Title";
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = key;
+    text.text = const_cast<char*>(title);
+    if (*title) png_set_text(png, info, &text, 1);
+    png_write_info(png, info);
+    // The rows, one band of the drawing at a time.
+    for (int b = 0; b < int(band_ops_.size()); ++b) {
+        render_band(b);
+        for (int r = 0; r < clip_y1_ - clip_y0_; ++r) png_write_row(png, target_->row(r));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 
 bool Canvas::write_png(const std::string& path) const {
     if (width_ <= 0 || height_ <= 0) return false;
-    const std::size_t nb = band_dirty_.size();
-    bool changed = false;
-    if (bands_.size() != nb) {
-        bands_.assign(nb, Band{});
-        std::fill(band_dirty_.begin(), band_dirty_.end(), std::uint8_t(1));
-        changed = true;
-    }
-    // Bands drawn into are drawn again, compressed and compared with what
-    // was last encoded: the compressed form is a function of the rows'
-    // bytes, so an equal piece is an unchanged band.
-    const std::size_t rb = row_bytes();
-    for (std::size_t b = 0; b < nb; ++b) {
-        if (!band_dirty_[b]) continue;
-        band_dirty_[b] = 0;
-        render_band(int(b));
-        BandRaster& t = *target_;
-        const std::size_t rows = std::size_t(clip_y1_ - clip_y0_);
-        const std::size_t band_bytes = rows * (rb + 1);
-        std::size_t n = 0;
-        unsigned long adler = 1;
-        pack_rows(t.px.data(), rb, rows, t.lo.data(), t.hi.data(), rgb_mode_ ? -1 : int(t.blank), t.work,
-                  t.work_size, n, adler);
-        Band& band = bands_[b];
-        if (band.bytes == band_bytes && band.adler == adler && band.packed.size() == n &&
-            std::memcmp(band.packed.data(), t.work.get(), n) == 0)
-            continue;
-        band.packed.assign(t.work.get(), t.work.get() + n);
-        band.adler = adler;
-        band.bytes = band_bytes;
-        changed = true;
-    }
-    // An image that shows what the file already shows is not written again.
-    const std::size_t ncolours = rgb_mode_ ? 0 : colours_.size();
-    if (!changed && path == written_path_ && title_ == written_title_ &&
-        ncolours == written_colours_ && std::filesystem::exists(path))
-        return true;
-
-    // The file: signature, header, palette, title, the image data in one
-    // chunk (zlib header, the bands' pieces, an empty final block and the
-    // checksum of all rows) and the end chunk.
-    static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::string_view text = title_;
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    std::size_t idat = 2 + 2 + 4;
-    for (const Band& band : bands_) idat += band.packed.size();
+    // The title without its trailing blanks goes in a text chunk.
+    const std::string title = title_.substr(0, title_.find_last_not_of(' ') + 1);
     std::vector<std::uint8_t>& out = band_raster().file;
-    out.clear();
-    out.reserve(8 + 25 + 12 + 3 * ncolours + 12 + 6 + text.size() + 12 + idat + 12);
-    out.insert(out.end(), std::begin(signature), std::end(signature));
-    std::size_t start = begin_chunk(out, "IHDR", 13);
-    put_u32(out, std::uint32_t(width_));
-    put_u32(out, std::uint32_t(height_));
-    out.push_back(8);                   // bit depth
-    out.push_back(rgb_mode_ ? 2 : 3);  // RGB or palette
-    out.push_back(0);                   // deflate
-    out.push_back(0);                   // adaptive filtering (every row: none)
-    out.push_back(0);                   // not interlaced
-    end_chunk(out, start);
-    if (!rgb_mode_) {
-        start = begin_chunk(out, "PLTE", 3 * ncolours);
-        for (const std::uint32_t c : colours_) {
-            out.push_back(std::uint8_t(c & 0xFF));
-            out.push_back(std::uint8_t((c >> 8) & 0xFF));
-            out.push_back(std::uint8_t((c >> 16) & 0xFF));
-        }
-        end_chunk(out, start);
-    }
-    if (!text.empty()) {
-        start = begin_chunk(out, "tEXt", 6 + text.size());
-        for (const char ch : std::string_view("Title\0", 6)) out.push_back(static_cast<std::uint8_t>(ch));
-        for (const char ch : text) out.push_back(static_cast<std::uint8_t>(ch));
-        end_chunk(out, start);
-    }
-    start = begin_chunk(out, "IDAT", idat);
-    out.push_back(0x78);  // deflate, 32 KiB window
-    out.push_back(0x01);  // fastest; header check bits
-    uLong adler = adler32(0L, Z_NULL, 0);
-    for (const Band& band : bands_) {
-        out.insert(out.end(), band.packed.begin(), band.packed.end());
-        adler = adler32_combine(adler, band.adler, z_off_t(band.bytes));
-    }
-    out.push_back(0x03);  // empty final block
-    out.push_back(0x00);
-    put_u32(out, std::uint32_t(adler));
-    end_chunk(out, start);
-    end_chunk(out, begin_chunk(out, "IEND", 0));
-
+    if (!encode_png(out, title.c_str())) return false;
+    // An image that is what the file already holds is not written again.
+    if (path == written_path_ && out == written_ && std::filesystem::exists(path)) return true;
     const std::string tmp = path + ".tmp";
     written_path_.clear();
     bool ok = write_whole_file(tmp, out.data(), out.size());
@@ -1011,8 +730,7 @@ bool Canvas::write_png(const std::string& path) const {
     if (!ok) std::remove(tmp.c_str());
     if (ok) {
         written_path_ = path;
-        written_title_ = title_;
-        written_colours_ = ncolours;
+        written_.assign(out.begin(), out.end());
     }
     return ok;
 }

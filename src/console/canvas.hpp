@@ -98,8 +98,8 @@ public:
     // title as a text chunk.  The image goes to a temporary file beside path
     // first and is renamed over path when complete, so a viewer never sees a
     // partial image.  When the last image this canvas wrote went to the same
-    // path, still exists and showed the same pixels and title, nothing is
-    // written.  False when the file cannot be written.
+    // path, still exists and is the same file, nothing is written.  False
+    // when the file cannot be written.
     bool write_png(const std::string& path) const;
 
 private:
@@ -107,9 +107,7 @@ private:
     // recorded with its colours and rasterised band by band (16 rows at a
     // time) when the image is written or a pixel is read.  A window then
     // holds a few kilobytes instead of a full raster, which would cost the
-    // run more in first touches of fresh memory than in drawing.  Each band
-    // is compared and compressed on its own, so a redraw that changes a few
-    // rows costs only those rows' bands.
+    // run more in first touches of fresh memory than in drawing.
     static constexpr int band_rows = 16;
 
     enum class Shape : std::uint8_t { pixel, line, rectangle, ellipse, polygon, text };
@@ -124,6 +122,9 @@ private:
     // Records an operation that draws (if at all) in rows ylo .. yhi of
     // the window.
     void record(const Op& op, int ylo, int yhi);
+    // The PNG file of the canvas with a title chunk (none when the title
+    // is empty), encoded into out; false on an encoder error.
+    bool encode_png(std::vector<std::uint8_t>& out, const char* title) const;
     // An operation in the drawing colour (which joins the palette).
     Op drawing_op(Shape shape, Fill fill, int x1, int y1, int x2, int y2);
     // Palette index of a colour, added when new; -1 once the palette is
@@ -160,13 +161,11 @@ private:
     std::uint32_t blank_colour_ = 0;
     // The drawing since the last clear: operations in order, the pools of
     // their polygon points and text bytes, and of each band the operations
-    // that reach its rows.  A band is dirty when it may have changed since
-    // the image was last written.
+    // that reach its rows.
     std::vector<Op> ops_;
     std::vector<xycoord> points_;
     std::string chars_;
     std::vector<std::vector<std::uint32_t>> band_ops_;
-    mutable std::vector<std::uint8_t> band_dirty_;
     std::uint64_t generation_ = 0;  // changes with every operation
     mutable BandRaster* target_ = nullptr;
     mutable int clip_y0_ = 0;
@@ -186,20 +185,9 @@ private:
     int cur_y_ = 0;
     int text_row_ = 1;
     int text_col_ = 1;
-    // The image as last encoded, band by band: the rows' compressed form (a
-    // byte-aligned piece of one deflate stream, a function of the rows'
-    // bytes alone, so equal pieces mean equal rows), their Adler-32
-    // checksum and length as filtered rows; and where and how it was last
-    // written.
-    struct Band {
-        std::vector<std::uint8_t> packed;
-        unsigned long adler = 1;
-        std::size_t bytes = 0;
-    };
-    mutable std::vector<Band> bands_;
+    // Where the last image was written, and its file.
     mutable std::string written_path_;
-    mutable std::string written_title_;
-    mutable std::size_t written_colours_ = 0;
+    mutable std::vector<std::uint8_t> written_;
 };
 
 // The 16 rows of the glyph of a character (bit 7 is the left pixel); a
