@@ -1,7 +1,8 @@
 // Inputs the records accept, run through the program: a sediment input
-// that ends without END and lines with blanks past column 500.  Each runs
-// to its normal end; where an equivalent input exists, its result files
-// are the same to the byte.
+// that ends without END, lines with blanks past column 500 and a dam that
+// never breaches whatever its rate type.  Each runs to its normal end;
+// where an equivalent input exists, its result files are the same to the
+// byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,17 @@ namespace {
 
 std::vector<std::string> case_lines(const std::string& name) {
     return read_lines(fs::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name / "case.dat");
+}
+
+// Lines of the case with whole lines replaced (old text, new text; every
+// line equal to the old text).
+std::vector<std::string> edited(std::vector<std::string> lines,
+                                const std::map<std::string, std::string>& replace) {
+    for (auto& l : lines) {
+        const auto it = replace.find(l);
+        if (it != replace.end()) l = it->second;
+    }
+    return lines;
 }
 
 struct Outcome {
@@ -100,4 +112,22 @@ TEST(AcceptedInput, BlanksPastColumn500ChangeNothing) {
     expect_normal_end(plain);
     expect_normal_end(long_lines);
     expect_same_files(plain, long_lines);
+}
+
+// Mended: a dam that never breaches (mechanism 0) takes any rate type; with
+// one other than 1, 2 or 3 it has neither IBT nor IBS, and its results are
+// those of the same dam with a rate type and formation time.
+TEST(AcceptedInput, DamThatNeverBreachesTakesAnyRateType) {
+    const std::string i13 = "I13 10.0 106.0 111.0 1.0 1.0 1.0 3 0.5 0.0 1";
+    const auto lines = case_lines("unsteady_dam_breach");
+    const Outcome timed =
+        run_lines(edited(lines, {{i13, "I13 10.0 106.0 111.0 1.0 1.0 1.0 0 0.5 0.0 1"}}),
+                  "dam_rate_1");
+    const Outcome untimed =
+        run_lines(edited(lines, {{i13, "I13 10.0 106.0 111.0 1.0 1.0 1.0 0 0.5 0.0 0"},
+                                 {"IBT 1.0", "* no growth"}}),
+                  "dam_rate_0");
+    expect_normal_end(timed);
+    expect_normal_end(untimed);
+    expect_same_files(timed, untimed, false);
 }
