@@ -1,8 +1,9 @@
 // Inputs the records accept, run through the program: a sediment input
-// that ends without END, lines with blanks past column 500 and a dam that
-// never breaches whatever its rate type.  Each runs to its normal end;
-// where an equivalent input exists, its result files are the same to the
-// byte.
+// that ends without END, lines with blanks past column 500, a dam that
+// never breaches whatever its rate type, and cohesive settling tables with
+// equal concentrations or no settling at all.  Each runs to its normal
+// end; where an equivalent input exists, its result files are the same to
+// the byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -130,4 +131,37 @@ TEST(AcceptedInput, DamThatNeverBreachesTakesAnyRateType) {
     expect_normal_end(timed);
     expect_normal_end(untimed);
     expect_same_files(timed, untimed, false);
+}
+
+// Mended: the settling computation uses every table the CF0 and CF1
+// records give: two equal concentrations (never interpolated between) and
+// the all-zero table of CF0 99 (no settling of the cohesive classes) run
+// to the end, where they stopped at the first sediment sub-step.
+TEST(AcceptedInput, CohesiveSettlingTablesRunToTheEnd) {
+    const std::string river1 =
+        "CS1 1 5\nCSD 0.1 0.2 1.0 0.5\nCSD 0.1 0.3 1.0 1.0\n"
+        "CE0\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\nCER 0.1 2 0.5 4\n"
+        "CER 0.2 2 0.6 4\nCF1 0.5 0.02 0.5 0.1 20 0.3 20 0.05\nCSC 500 1600 1000 24\n"
+        "CDI 300 400 500\nCDI 300 400 500\nCDI 300 400 500\nCDI 300 400 500\nCDI 310 410 510";
+    const std::string river2 =
+        "CSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\nCSD 0.1 0.2 1 0.5\n"
+        "CSD 0.1 0.2 1 0.5\nCE2 400 0\nCER 1 2 3 4 5 6 7 8\nCER 1 2 3 4 5 6 7 8\n"
+        "CF0 99\nCSC 500 1600 1000 12\nCD0\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3\nCDI 1 2 3";
+    auto lines = case_lines("sediment_input");
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::string& l = lines[k];
+        if (l == "YSG 0.0625 0.125 0") l = "YSG 0.004 0.03 0";  // a fine class
+        else if (l == "RST 100") l = river1 + "\nRST 100";
+        else if (l == "SA0") lines[k + 5] += "\n" + river2;
+    }
+    const Outcome o = run_lines(lines, "settling_tables");
+    expect_normal_end(o);
+    // No field of a result file is Inf or NaN.
+    for (const auto& [name, text] : o.files) {
+        if (name == "case_OUT.DAT") continue;  // the echo of the input
+        for (const auto& l : text) {
+            ASSERT_EQ(l.find("NaN"), std::string::npos) << name << ": " << l;
+            ASSERT_EQ(l.find("Inf"), std::string::npos) << name << ": " << l;
+        }
+    }
 }
