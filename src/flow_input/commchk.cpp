@@ -149,6 +149,15 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
     }
 }
 
+void data_err_value(std::string_view key, std::string_view problem, const std::string& line,
+                    int lineno, int unit_echo) {
+    const std::size_t end = line.find_last_not_of(' ');
+    report_and_stop(unit_echo, {"  Error at record " + std::string(key) + " at line:",
+                                end == std::string::npos ? std::string() : line.substr(0, end + 1),
+                                "- " + std::string(problem),
+                                fio::format("('at line number :',i7)", lineno)});
+}
+
 void data_err(std::string_view key, const std::string& line, int lineno, int unit_echo) {
     const std::string k3(key.substr(0, std::min<std::size_t>(3, key.size())));
     if (line.compare(0, 3, k3) == 0) {

@@ -30,6 +30,11 @@ int count_items(std::string_view line);
 void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std::string& line,
                   int lineno, int unit_echo);
 
+// Reports a record of key whose value the run cannot use, problem saying
+// which and why, with the line's text and number, and ends the run.
+[[noreturn]] void data_err_value(std::string_view key, std::string_view problem,
+                                 const std::string& line, int lineno, int unit_echo);
+
 // Reports a record that cannot be read, or another record than key, and
 // ends the run.
 [[noreturn]] void data_err(std::string_view key, const std::string& line, int lineno,

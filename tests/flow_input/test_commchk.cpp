@@ -187,6 +187,10 @@ TEST_F(Commchk, ReportsOfDataErrAndDataErrNum) {
          [&] { data_err("XIN", line, 12, 2); },
          {expecting_record("XIN"), "  " + line, "  in line     12",
           "Please recheck the dataset."}},
+        {"value_refused",
+         [&] { data_err_value("XST", "item 2 must be above 3", line, 12, 2); },
+         {"  Error at record XST at line:", "XST 1 2 3", "- item 2 must be above 3",
+          "at line number :     12"}},
     };
     std::size_t echoed = 0;
     for (const auto& c : cases) {

@@ -164,6 +164,12 @@ TEST_F(VegetationInput, BadInputIsRefused) {
          "Expecting RAM record"},
         {"41 RAM rows", edit(V, ram, repeat(ram, 40)), T, "read_vegData",
          "too much RAM record, please increase MAXTABLE"},
+        {"RAM n 0", edit(V, "RAM 5 0.08", "RAM 5 0"), T, "read_vegData",
+         "ERROR at record RAM, Manning n must be above 0 for vegetation kind 1 (Sandbar willow): "
+         "RAM 5 0, line 23"},
+        {"RAM n negative", edit(V, "RAM 0 0.03", "RAM 0 -0.03"), T, "read_vegData",
+         "ERROR at record RAM, Manning n must be above 0 for vegetation kind 1 (Sandbar willow): "
+         "RAM 0 -0.03, line 22"},
         {"text past column 500", edit(V, "GSM 3.0", "GSM 3.0" + std::string(500, ' ') + "x"), T,
          "commchk", "line longer than 500 characters: text in column 508"},
         {"competition method", edit(V, "CMT 1", "CMT 2"), T, "read_vegData",
