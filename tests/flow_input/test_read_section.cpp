@@ -366,9 +366,9 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
          "(from station 15.00) at cross section 1 (Main St) of river 1 must be above 0\n"
          "at line number :     11\n"},
         {"Manning n negative on a later record, second section",
-         block_with("XRH", {"XRH  0.0 0.035", "XRH  5 0.05 15.0 -0.035"}),
-         "  Error at record XRH at line:\nXRH  5 0.05 15.0 -0.035\n- Manning n of roughness zone "
-         "3 (from station 15.00) at cross section 2 (Main St) of river 1 must be above 0\n"
+         block_with("XRH", {"XRH  0.0 0.035", "XRH  5 -0.035 15.0 0.05"}),
+         "  Error at record XRH at line:\nXRH  5 -0.035 15.0 0.05\n- Manning n of roughness zone "
+         "2 (from station 5.00) at cross section 2 (Main St) of river 1 must be above 0\n"
          "at line number :     12\n",
          2},
         {"left bank beyond the right", block_with("XOX", {"XOX  80.0 20.0"}),
