@@ -108,11 +108,16 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
                              zephra::fio::format("('  in line',i7)", lineno),
                              "Please recheck the dataset."});
         }
-        if (raw.size() > kLineLen) {
-            // A longer line would lose its end unseen: refuse it.
+        // Columns 1 to 500 are read; blanks after them hold nothing, but
+        // text there would be lost unseen: it is refused, naming its column.
+        std::size_t past = kLineLen;
+        while (past < raw.size() && is_white(raw[past])) ++past;
+        if (past < raw.size()) {
             report_and_stop(unit_echo, "commchk",
-                            {zephra::fio::format("('ERROR in line ',i7,3x,a)", lineno,
-                                                 "line longer than 500 characters"),
+                            {zephra::fio::format("('ERROR in line ',i7,3x,a,i0)", lineno,
+                                                 "line longer than 500 characters: text in "
+                                                 "column ",
+                                                 past + 1),
                              raw.substr(0, kShownColumns)});
         }
         line = raw;

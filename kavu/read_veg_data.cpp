@@ -264,6 +264,13 @@ void read_kind(Reader& rd, VegLibrary& L, veg_kind_type& k) {
             if (k.ram_table.rows >= kMaxTable)
                 err_sub(kTag, "too much RAM record, please increase MAXTABLE");
             rd.real_row("RAM", 2, "f12.3", row);
+            // The hydraulics takes an n below 0.01 as 0.01: a row of n 0 or
+            // below would change the result unseen.
+            if (!(row[1] > 0.0))
+                err_sub(kTag, "ERROR at record RAM, Manning n must be above 0 for vegetation kind " +
+                                  std::to_string(&k - L.veg_kind.data() + 1) + " (" +
+                                  trim_right(k.name) + "): " + rd.trimmed() + ", line " +
+                                  std::to_string(rd.lineno()));
             ++k.ram_table.rows;
             k.ram_table(k.ram_table.rows, 1) = row[0];
             k.ram_table(k.ram_table.rows, 2) = row[1];

@@ -41,6 +41,12 @@ std::string to_upper(std::string_view text) {
     return s;
 }
 
+std::size_t text_past_line_end(std::string_view raw) {
+    for (std::size_t k = kLineLen; k < raw.size(); ++k)
+        if (!is_white(raw[k])) return k + 1;
+    return 0;
+}
+
 int count_items(std::string_view line) {
     int n = 0;
     const std::size_t end = std::min(line.size(), kLineLen);
@@ -66,8 +72,11 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
         std::string raw;
         const int ios = units().read_line(unit_in, raw);
         if (ios < 0) {
+            // The end of the file reads as an END record without items (the
+            // count of the line before would fail END's item check).
             line.assign(kLineLen, ' ');
             line.replace(0, 3, "END");
+            nitems = 0;
             return;
         }
         if (ios > 0) {
@@ -82,10 +91,12 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
                             "line ends not recognised (carriage returns without line feeds)");
             report_and_stop(unit_echo, {where, raw.substr(0, std::min(raw.size(), kLineLen))});
         }
-        if (raw.size() > kLineLen) {
-            // A longer line would lose its end unseen: refuse it.
-            const std::string where = fio::format("('ERROR in line ',i7,3x,a)", lineno,
-                                                  "line longer than 500 characters");
+        // Columns 1 to 500 are read; blanks after them hold nothing, but
+        // text there would be lost unseen: it is refused, naming its column.
+        if (const std::size_t col = text_past_line_end(raw); col != 0) {
+            const std::string where =
+                fio::format("('ERROR in line ',i7,3x,a,i0)", lineno,
+                            "line longer than 500 characters: text in column ", col);
             report_and_stop(unit_echo, {where, raw.substr(0, kLineLen)});
         }
         line = raw;
@@ -136,6 +147,15 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                                         " Could not read line:",
                                     line, fio::format("(' at line number :',i7)", lineno)});
     }
+}
+
+void data_err_value(std::string_view key, std::string_view problem, const std::string& line,
+                    int lineno, int unit_echo) {
+    const std::size_t end = line.find_last_not_of(' ');
+    report_and_stop(unit_echo, {"  Error at record " + std::string(key) + " at line:",
+                                end == std::string::npos ? std::string() : line.substr(0, end + 1),
+                                "- " + std::string(problem),
+                                fio::format("('at line number :',i7)", lineno)});
 }
 
 void data_err(std::string_view key, const std::string& line, int lineno, int unit_echo) {

@@ -12,8 +12,14 @@ constexpr std::size_t kLineLen = 500;
 
 // Reads the next data line of unit_in into line (500 characters, blank
 // padded), skipping and echoing comment lines, and counts its items.  At
-// the end of the file line becomes "END" and nitems keeps its value.
+// the end of the file line becomes "END" with nitems 0.  A line longer than
+// 500 characters is taken when only blanks and TABs follow column 500, and
+// refused, naming the column, when text does.
 void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_echo);
+
+// Column (from 1) of the first character past column 500 of a line that is
+// neither a blank nor a TAB; 0 when there is none.
+std::size_t text_past_line_end(std::string_view raw);
 
 // Number of data items of a line (columns 2 to 500), as commchk counts
 // them.  Returns -1 when a "#" stands outside quotes before any "!".
@@ -23,6 +29,11 @@ int count_items(std::string_view line);
 // otherwise reports and ends the run.
 void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std::string& line,
                   int lineno, int unit_echo);
+
+// Reports a record of key whose value the run cannot use, problem saying
+// which and why, with the line's text and number, and ends the run.
+[[noreturn]] void data_err_value(std::string_view key, std::string_view problem,
+                                 const std::string& line, int lineno, int unit_echo);
 
 // Reports a record that cannot be read, or another record than key, and
 // ends the run.

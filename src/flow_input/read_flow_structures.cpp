@@ -176,19 +176,23 @@ void read_dam_breach(RecordReader& rd, int i) {
     rd.describe("Internal boundary: dam breaching");
     read_slot_record(rd, bc, "I13", breach_slot::final_width, 10);
 
-    // The rate type picks the records that follow and the growth of the
-    // breach: only the three known types are accepted.
-    const double rate_type = bc.coef(breach_slot::rate_type);
-    if (rate_type != 1.0 && rate_type != 2.0 && rate_type != 3.0) {
-        err_sub("read_flow",
-                "error in read_flow: dam breach rate type (I13 item 10) must be 1, 2 or 3, line:",
-                -1, 1, rd.lineno());
-    }
-
     if (!code_within(bc.coef(breach_slot::mechanism), 0, 3))
         refuse(rd,
                "error in read_flow: dam breach mechanism (I13 item 7) must be 0, 1, 2 or 3, "
                "line:");
+
+    // The rate type picks the records that follow (IBT for 1 and 2, IBS for
+    // 3, none for another value) and the growth of a breach once it starts.
+    // A dam that can breach needs one of the three known types; one that
+    // never breaches (mechanism 0) does not grow, whatever its type.
+    const double rate_type = bc.coef(breach_slot::rate_type);
+    const bool can_breach = static_cast<int>(bc.coef(breach_slot::mechanism)) != 0;
+    if (can_breach && rate_type != 1.0 && rate_type != 2.0 && rate_type != 3.0) {
+        err_sub("read_flow",
+                "error in read_flow: dam breach rate type (I13 item 10) must be 1, 2 or 3 when "
+                "the breach mechanism (item 7) is 1, 2 or 3, line:",
+                -1, 1, rd.lineno());
+    }
 
     // A side slope is horizontal per unit rise; the erosion divides by the
     // mean slope plus the widening, which a negative mean can bring to 0 or
@@ -215,7 +219,7 @@ void read_dam_breach(RecordReader& rd, int i) {
             refuse(rd,
                    "error in read_flow: dam breach formation time (IBT item 1) must be positive, "
                    "line:");
-    } else {
+    } else if (rate_type == 3.0) {
         rd.describe("WINDAM methodology for dam breaching");
         read_slot_record(rd, bc, "IBS", breach_slot::crest_width, 11);
         if (!code_within(bc.coef(breach_slot::material + breach_slot::off_cohesive), 0, 1))

@@ -309,6 +309,21 @@ void read_roughness(RecordReader& rd, int r, int i) {
             s.sect_rr(n, i) = v[p + 1];
         }
         echo_values(rd, v, {"(f12.2)", "(f12.4)"});
+        // The conveyance takes an n below 0.01 as 0.01: a zone of n 0 or
+        // below would change the result unseen.
+        for (int z = n - static_cast<int>(v.size() / 2) + 1; z <= n; ++z) {
+            if (!(s.sect_rr(z, i) > 0.0)) {
+                const int j = i - s.locriv(r) + 1;
+                std::string id = s.xc(i).xcid;
+                id.erase(id.find_last_not_of(' ') + 1);
+                std::string sta = fio::format("(f12.2)", s.loc_rr(z, i));
+                sta.erase(0, sta.find_first_not_of(' '));
+                rd.refuse(fio::format("('Manning n of roughness zone ',i0,' (from station ',a,"
+                                      "') at cross section ',i0,' (',a,') of river ',i0,"
+                                      "' must be above 0')",
+                                      z, sta, j, id, r));
+            }
+        }
         for (int z = 1; z <= n - 1; ++z) {
             if (s.loc_rr(z, i) > s.loc_rr(z + 1, i)) {
                 fatal(free_text("ERROR in read_flow: input location of roughness in ascending "

@@ -68,6 +68,12 @@ public:
     // Reports the current record as unreadable and ends the run.
     [[noreturn]] void fail() { data_err(key_, line_, lineno_, unit_echo_); }
 
+    // Reports a value of the current record that the run cannot use
+    // (problem says which and why) and ends the run.
+    [[noreturn]] void refuse(std::string_view problem) const {
+        data_err_value(record_key(), problem, line_, lineno_, unit_echo_);
+    }
+
     // Reports the line just stepped back (found where a record of key was
     // due) under its own line number, and ends the run.
     [[noreturn]] void fail_stepped_back() { data_err(key_, line_, lineno_ + 1, unit_echo_); }

@@ -16,15 +16,22 @@ namespace zephra {
 
 namespace {
 
-// The table must allow its logarithms: positive values, concentrations
-// strictly ascending.
+// The first point at or above the concentration decides, so an interval k
+// is interpolated only for concentrations above every point before it and
+// up to point k + 1: never when point k + 1 does not rise above them (equal
+// concentrations, or the all-zero table that gives no settling).  An
+// interval that can be reached needs positive ends for its logarithms; the
+// tables of the input always have them, and anything else ends the run.
 void check_table(const sed_parm_record& p, int i) {
-    bool ok = true;
-    for (int k = 1; k <= 4; ++k) ok = ok && p.fv_conc(k) > 0.0 && p.fv_vel(k) > 0.0;
-    for (int k = 1; k <= 3; ++k) ok = ok && p.fv_conc(k) < p.fv_conc(k + 1);
-    if (!ok)
-        err_sub("fallvel", "settling table not positive and ascending at section", -1, 1,
-                static_cast<double>(i));
+    double highest = p.fv_conc(1);
+    for (int k = 1; k <= 3; ++k) {
+        const double c1 = p.fv_conc(k + 1);
+        if (c1 > highest &&
+            !(p.fv_conc(k) > 0.0 && p.fv_vel(k) > 0.0 && p.fv_vel(k + 1) > 0.0))
+            err_sub("fallvel", "settling table not positive where it is interpolated at section",
+                    -1, 1, static_cast<double>(i));
+        highest = std::max(highest, c1);
+    }
 }
 
 double cohesive_velocity(const sed_parm_record& p, double Cm) {
@@ -35,6 +42,9 @@ double cohesive_velocity(const sed_parm_record& p, double Cm) {
     else if (p.fv_conc(4) >= Cm) k = 3;
     else return p.fv_vel(4);
     const double lc0 = std::log10(p.fv_conc(k)), lc1 = std::log10(p.fv_conc(k + 1));
+    // Two concentrations too close for their logarithms to differ: Cm lies
+    // at the upper one.
+    if (!(lc1 > lc0)) return p.fv_vel(k + 1);
     const double lw0 = std::log10(p.fv_vel(k)), lw1 = std::log10(p.fv_vel(k + 1));
     const double t = (std::log10(Cm) - lc0) / (lc1 - lc0);
     return std::pow(10.0, lw0 + t * (lw1 - lw0));

@@ -144,7 +144,8 @@ void read_settling(RecordReader& rd, SedInput& si) {
             if (p.fv_vel(k) < 1e-10) p.fv_vel(k) = w0[k - 1];
         }
         // The table is interpolated between neighbouring points, so the
-        // concentrations in force must ascend.
+        // concentrations in force must not descend; equal neighbours are
+        // never interpolated between.
         if (p.fv_conc(1) > p.fv_conc(2) || p.fv_conc(2) > p.fv_conc(3) ||
             p.fv_conc(3) > p.fv_conc(4))
             data_err("CF1", rd.line(), rd.lineno(), rd.unit_echo());

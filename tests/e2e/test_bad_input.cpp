@@ -97,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                 " d/s b.c. not available. exiting..."},
         BadCase{"later_inf", "rating_two_rivers", {{58, "INF -5"}},
                 "negative count in record INF, line:\n             58.0000"},
+        // A Manning n of 0 or below, which the conveyance would take as
+        // 0.01: refused at its record, naming the zone and the section.
+        BadCase{"manning", "unsteady_uniform", {{30, "XRH 0 0.03 12 -0.035"}},
+                "  Error at record XRH at line:\nXRH 0 0.03 12 -0.035\n- Manning n of roughness "
+                "zone 2 (from station 12.00) at cross section 2 (U2) of river 1 must be above 0\n"
+                "at line number :     30\n",
+                "- Manning n of roughness zone 2 (from station 12.00) at cross section 2 (U2) of "
+                "river 1 must be above 0"},
         // Sizes beyond the machine's memory, refused before allocating.
         BadCase{"interpolation", "unsteady_uniform",
                 {{21, "XST 2000.0 0.0 0.0 0.0 100000000 0 0.0"}},

@@ -365,7 +365,7 @@ TEST(TimeLoopRuns, InputSyntaxErrorsEndWithANonZeroStatus) {
         {"unreadable item", {{ydt, "YDT 0.0 x 1.0 1.0 1"}}, {"  Error at record: "}},
         {"hash in a record", {{ydt, ydt + " # plotted"}}, {"ERROR in line      10   found"}},
         {"line longer than 500 characters", {{ydt, ydt + std::string(500, ' ') + "1"}},
-         {"ERROR in line      10   line longer than 500 characters"}},
+         {"ERROR in line      10   line longer than 500 characters: text in column 522"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

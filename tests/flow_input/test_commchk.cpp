@@ -59,10 +59,10 @@ TEST_F(Commchk, CommentsAreEchoedWithTheirKeyColumnsUpperCased) {
     EXPECT_EQ(rd.lineno(), 4);
     rd.next();
     EXPECT_TRUE(rd.is("XST"));
-    rd.next();  // end of file: END, counted as a line, nitems kept
+    rd.next();  // end of file: END without items, counted as a line
     EXPECT_EQ(rd.line(), pad500("END"));
     EXPECT_EQ(rd.lineno(), 6);
-    EXPECT_EQ(rd.nitems(), 1);
+    EXPECT_EQ(rd.nitems(), 0);
     const auto e = echo();
     ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0], "      1   " + pad500("* First"));
@@ -115,8 +115,12 @@ TEST_F(Commchk, LinesThatEndTheRun) {
          {"ERROR in line      1   found", "Empty line found", pad500("\tYTM 2")}},
         {"hash", "YTM 2 # 3\n", {"ERROR in line       1   found", pad500("YTM 2 # 3")}},
         {"too_long", "YTM " + std::string(600, '1') + "\n",
-         {"ERROR in line       1   line longer than 500 characters",
+         {"ERROR in line       1   line longer than 500 characters: text in column 501",
           "YTM " + std::string(496, '1')}},
+        // Text after blanks and TABs past column 500: its column is named.
+        {"text_after_blanks", "YSL 1\nYTM 2" + std::string(520, ' ') + "\t  ! late\n",
+         {"ERROR in line       2   line longer than 500 characters: text in column 529",
+          "YTM 2" + std::string(495, ' ')}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +133,30 @@ TEST_F(Commchk, LinesThatEndTheRun) {
         for (const auto& l : c.screen) expected += l + "\n";
         EXPECT_EQ(screen, expected);
     }
+}
+
+// Mended to what the line reader reads: columns 1 to 500.  A longer line
+// whose columns past 500 are blanks or TABs is read like its first 500
+// columns, whatever stands in them.
+TEST_F(Commchk, BlanksPastColumn500AreRead) {
+    const std::string full = "XSP" + std::string(486, ' ') + "1.0 2.0 3.0";  // ends in 500
+    ASSERT_EQ(full.size(), kLineLen);
+    input("YSL 1" + std::string(700, ' ') + "\n" + full + std::string(30, ' ') + "\t \n" +
+          "* a comment" + std::string(600, ' ') + "\nYTM 2\n");
+    auto rd = reader();
+    rd.next();
+    EXPECT_EQ(rd.line(), pad500("YSL 1"));
+    EXPECT_EQ(rd.nitems(), 1);
+    rd.next();
+    EXPECT_EQ(rd.line(), full);
+    EXPECT_EQ(rd.nitems(), 3);
+    EXPECT_EQ(rd.lineno(), 2);
+    rd.next();  // past the comment
+    EXPECT_TRUE(rd.is("YTM"));
+    EXPECT_EQ(rd.lineno(), 4);
+    const auto e = echo();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0], "      3   " + pad500("* A comment"));  // key columns upper-cased
 }
 
 TEST_F(Commchk, ReportsOfDataErrAndDataErrNum) {
@@ -159,6 +187,10 @@ TEST_F(Commchk, ReportsOfDataErrAndDataErrNum) {
          [&] { data_err("XIN", line, 12, 2); },
          {expecting_record("XIN"), "  " + line, "  in line     12",
           "Please recheck the dataset."}},
+        {"value_refused",
+         [&] { data_err_value("XST", "item 2 must be above 3", line, 12, 2); },
+         {"  Error at record XST at line:", "XST 1 2 3", "- item 2 must be above 3",
+          "at line number :     12"}},
     };
     std::size_t echoed = 0;
     for (const auto& c : cases) {

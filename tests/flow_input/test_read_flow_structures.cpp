@@ -484,21 +484,68 @@ TEST_F(Structures, ValuesNextToTheRefusedAreRead) {
     }
 }
 
-// Mended: a breach rate type other than exactly 1, 2 or 3 is refused at its
-// I13 record.
-TEST_F(Structures, DamBreachRateTypeMustBeOneTwoOrThree) {
-    for (const char* rate : {"0", "4", "2.5", "-1", "1.0001"}) {
-        SCOPED_TRACE(rate);
+// Mended: a dam that can breach (mechanism 1 to 3) with a rate type other
+// than exactly 1, 2 or 3 is refused at its I13 record, since its growth
+// would stop the run once the breach starts.
+TEST_F(Structures, BreachingDamRateTypeMustBeOneTwoOrThree) {
+    for (const char* mechanism : {"1", "2", "3", "1.5"}) {
+        for (const char* rate : {"0", "4", "2.5", "-1", "1.0001"}) {
+            SCOPED_TRACE(std::string("mechanism ") + mechanism + ", rate type " + rate);
+            TearDown();
+            SetUp();
+            setup();
+            input(std::string("COM dam\nI13 1 1 1 1 1 1 ") + mechanism + " 0 0 " + rate +
+                  "\nIBG 1 1 1\nIBT 1\n");
+            const std::string screen = expect_stop([&] { run(read_dam_breach); });
+            EXPECT_NE(screen.find("ERROR in: read_flow: error in read_flow: dam breach rate type "
+                                  "(I13 item 10) must be 1, 2 or 3 when the breach mechanism "
+                                  "(item 7) is 1, 2 or 3, line:\n" +
+                                  value_line(2)),
+                      std::string::npos)
+                << screen;
+        }
+    }
+}
+
+// A dam that never breaches (mechanism 0, or a value truncated to 0) never
+// grows: any rate type is read, and one other than 1, 2 or 3 reads neither
+// IBT nor IBS.  The optional IBZ still follows, and the next condition
+// after it.
+TEST_F(Structures, DamThatNeverBreachesTakesAnyRateType) {
+    struct Case {
+        const char* mechanism;
+        const char* rate;
+        const char* after;  // the records after the IBG rows
+    };
+    const Case cases[] = {
+        {"0", "0", ""},
+        {"0", "4", ""},
+        {"0.9", "2.5", ""},
+        {"-0.5", "-1", "IBZ 2 0.5 7 0.02 1 0.8 1e-6 0 0 0.3 1.2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mechanism ") + c.mechanism + ", rate type " + c.rate);
         TearDown();
         SetUp();
         setup();
-        input(std::string("COM dam\nI13 1 1 1 1 1 1 0 0 0 ") + rate + "\nIBG 1 1 1\nIBT 1\n");
-        const std::string screen = expect_stop([&] { run(read_dam_breach); });
-        EXPECT_NE(screen.find("ERROR in: read_flow: error in read_flow: dam breach rate type (I13 "
-                              "item 10) must be 1, 2 or 3, line:\n" +
-                              value_line(2)),
-                  std::string::npos)
-            << screen;
+        input(std::string("I13 40 95 120 1.5 2 1.7 ") + c.mechanism + " 0 0 " + c.rate +
+              "\nIBG 100 0 10\nIBG 110 5 30\n" + c.after + "IFB 10 4\n");
+        run(read_dam_breach);
+        EXPECT_EQ(next_key(), "IFB");
+        const series_type& bc = state().in_bc(1);
+        EXPECT_EQ(bc.npts, 2);
+        EXPECT_EQ(bc.coef(10), std::stod(c.rate));
+        EXPECT_EQ(slots(1, 11, 22), zeros(12));  // neither IBT nor IBS
+        EXPECT_EQ(bc.coef(23), *c.after ? 2.0 : 0.0);
+        EXPECT_EQ(bc.coef(42), -1.0);
+        EXPECT_EQ(bc.coef(45), 120.0);
+        // Only the description lines, I13, the IBG rows and the core.
+        const auto e = echo();
+        ASSERT_EQ(e.size(), *c.after ? 7u : 5u);
+        for (const std::string& l : e) {
+            EXPECT_EQ(l.find("specified rate"), std::string::npos);
+            EXPECT_EQ(l.find("WINDAM"), std::string::npos);
+        }
     }
 }
 

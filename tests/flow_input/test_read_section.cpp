@@ -255,6 +255,8 @@ TEST_F(ReadSection, ManningNOfEveryPoint) {
         {"XSP  1 -5 1 0 1 50 1 80", "XRH  0.0 0.035 50.0 0.06", {0.035, 0.035, 0.06, 0.06}},
         // A point passes two zone starts at once and takes the later zone.
         {"XSP  1 0 1 5 1 25", "XRH  0 0.03 10 0.04 20 0.05", {0.03, 0.03, 0.05}},
+        // Any n above 0 stands as given.
+        {"XSP  1 0 1 5 1 25", "XRH  0 1e-6 10 0.04", {1e-6, 1e-6, 0.04}},
     };
     for (const auto& c : cases) {
         make_state();
@@ -357,6 +359,18 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
         {"more than 60 roughness zones", block_with("XRH", {"XRH  " + repeat("0 0.03 ", 61)}),
          "ERROR in: read_flow:  ERROR in read_flow: more than 60 roughness zones in record XRH at "
          "section:           1           1  line:" + value_line(11)},
+        // Mended: the conveyance takes an n below 0.01 as 0.01, so n of 0
+        // or below is refused at its record, naming the zone and section.
+        {"Manning n 0", block_with("XRH", {"XRH  0.0 0.035 15.0 0"}),
+         "  Error at record XRH at line:\nXRH  0.0 0.035 15.0 0\n- Manning n of roughness zone 2 "
+         "(from station 15.00) at cross section 1 (Main St) of river 1 must be above 0\n"
+         "at line number :     11\n"},
+        {"Manning n negative on a later record, second section",
+         block_with("XRH", {"XRH  0.0 0.035", "XRH  5 -0.035 15.0 0.05"}),
+         "  Error at record XRH at line:\nXRH  5 -0.035 15.0 0.05\n- Manning n of roughness zone "
+         "2 (from station 5.00) at cross section 2 (Main St) of river 1 must be above 0\n"
+         "at line number :     12\n",
+         2},
         {"left bank beyond the right", block_with("XOX", {"XOX  80.0 20.0"}),
          "  Error at record: \nXOX  80.0 20.0"},
         {"four loss coefficients", block_with("XFL", {"XFL  0.3 0.1 0.2 0.4"}),

@@ -129,6 +129,14 @@ TEST_F(VegetationInput, MissingEndAndKindsWithoutTemperature) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "temp_out.txt"));
 }
 
+// Mended: a line is read in its columns 1 to 500, so blanks and TABs past
+// them are taken.
+TEST_F(VegetationInput, BlanksPastColumn500AreRead) {
+    const auto r = first_call(edit(kVegetation, "GSM 3.0", "GSM 3.0" + std::string(600, ' ') + "\t"));
+    ASSERT_FALSE(r.stopped) << r.tag << ": " << r.text;
+    EXPECT_DOUBLE_EQ(kavu::lib().veg_kind[0].gsm_r1, 3.0);
+}
+
 struct Refusal {
     std::string what;
     std::string vegetation;
@@ -156,6 +164,14 @@ TEST_F(VegetationInput, BadInputIsRefused) {
          "Expecting RAM record"},
         {"41 RAM rows", edit(V, ram, repeat(ram, 40)), T, "read_vegData",
          "too much RAM record, please increase MAXTABLE"},
+        {"RAM n 0", edit(V, "RAM 5 0.08", "RAM 5 0"), T, "read_vegData",
+         "ERROR at record RAM, Manning n must be above 0 for vegetation kind 1 (Sandbar willow): "
+         "RAM 5 0, line 23"},
+        {"RAM n negative", edit(V, "RAM 0 0.03", "RAM 0 -0.03"), T, "read_vegData",
+         "ERROR at record RAM, Manning n must be above 0 for vegetation kind 1 (Sandbar willow): "
+         "RAM 0 -0.03, line 22"},
+        {"text past column 500", edit(V, "GSM 3.0", "GSM 3.0" + std::string(500, ' ') + "x"), T,
+         "commchk", "line longer than 500 characters: text in column 508"},
         {"competition method", edit(V, "CMT 1", "CMT 2"), T, "read_vegData",
          "No such competition simulation method at : CID 7"},
         {"competition without CMP", edit(V, "CMP 0 1 2\n", ""), T, "read_veg: no CMP record",

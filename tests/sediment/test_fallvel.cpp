@@ -1,7 +1,9 @@
 // Settling velocities: the closed formula against Cheng's (1997), hindered
-// settling, the cohesive settling table and its check.
+// settling, the cohesive settling table with equal or zero points, and the
+// check of what it cannot interpolate.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,20 +98,71 @@ TEST_F(Fallvel, CohesiveSettlingTable) {
     }
 }
 
-TEST_F(Fallvel, SettlingTableMustBePositiveAndAscending) {
+// Mended: the first table point at or above the concentration decides, so
+// two equal concentrations are never interpolated between, and the
+// all-zero table of CF0 99 gives no settling; both run.
+TEST_F(Fallvel, TablesWithEqualOrZeroPointsAreUsed) {
+    struct Case {
+        std::array<double, 4> c, w;
+        double cm, mm_s;
+    };
+    const Case cases[] = {
+        // Equal first and second, third and fourth points.
+        {{1, 1, 100, 100}, {0.1, 1.0, 2.0, 0.5}, 0.5, 0.1},
+        {{1, 1, 100, 100}, {0.1, 1.0, 2.0, 0.5}, 1.0, 0.1},
+        {{1, 1, 100, 100}, {0.1, 1.0, 2.0, 0.5}, 10.0, std::sqrt(2.0)},
+        {{1, 1, 100, 100}, {0.1, 1.0, 2.0, 0.5}, 50.0, std::pow(2.0, std::log10(50.0) / 2.0)},
+        {{1, 1, 100, 100}, {0.1, 1.0, 2.0, 0.5}, 1000.0, 0.5},
+        // The middle two equal: above them the last interval.
+        {{1, 10, 10, 1000}, {0.1, 1.0, 2.0, 0.5}, 100.0, 1.0},
+        // CF0 99: no settling at any concentration.
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0, 0.0},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 50.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "c2 " << c.c[1] << ", Cm " << c.cm);
+        build({0.00003, 0.001});
+        sed_parm_record& p = state().sed_parm(1);
+        p.fv_conc.v = c.c;
+        p.fv_vel.v = c.w;
+        state().conc(1, 1, 1) = c.cm / (1000.0 * 2.65);
+        EXPECT_NEAR(ws(1), c.mm_s * 0.001, 1e-7 * 0.001);
+        EXPECT_GT(ws(2), 0.0);  // the sand class by its formula
+    }
+}
+
+// Two concentrations one unit in the last place apart, whose logarithms
+// are equal: at the upper one the velocity is its point's, not NaN.
+TEST_F(Fallvel, ConcentrationsWithEqualLogarithms) {
+    build({0.00003});
+    state().sg = 2.5;  // 1000 sg is exact
+    const double cv = 0.0024;
+    const double c2 = 1000.0 * 2.5 * cv;  // the concentration fallvel forms
+    const double c1 = std::nextafter(c2, 0.0);
+    ASSERT_EQ(std::log10(c1), std::log10(c2));
+    sed_parm_record& p = state().sed_parm(1);
+    p.fv_conc.v = {c1, c2, 100.0, 1000.0};
+    p.fv_vel.v = {0.1, 1.0, 2.0, 0.5};
+    state().conc(1, 1, 1) = cv;
+    EXPECT_EQ(ws(1), 1.0 * static_cast<double>(0.001f));
+}
+
+// A table whose interpolated interval has a point of 0 or below cannot
+// take its logarithms; no input gives one, and the run stops.
+TEST_F(Fallvel, TableNotPositiveWhereInterpolatedStops) {
     for (int bad = 0; bad < 2; ++bad) {
         build({0.00003, 0.001});
         sed_parm_record& p = state().sed_parm(1);
-        if (bad == 0) p.fv_conc(3) = p.fv_conc(2);  // not ascending
-        else p.fv_vel(4) = 0.0;                     // not positive
+        if (bad == 0) p.fv_vel(4) = 0.0;   // last interval
+        else p.fv_conc(1) = 0.0;           // first interval from 0
         zephra_test::expect_stop([&] { ws(1); });
         const std::string want =
-            "ERROR in: fallvel: settling table not positive and ascending at section";
+            "ERROR in: fallvel: settling table not positive where it is interpolated at section";
         EXPECT_NE(file_text("t_ERR.DAT").find(want), std::string::npos);
     }
     // Without cohesive classes the table is not read.
     build({0.0005, 0.001});
-    state().sed_parm(1).fv_conc.v = {0.0, 0.0, 0.0, 0.0};
+    state().sed_parm(1).fv_conc.v = {-1.0, 0.0, 1.0, 2.0};
     EXPECT_GT(ws(1), 0.0);
 }
 

@@ -181,4 +181,16 @@ TEST_F(SedCase, EchoLayouts) {
     for (const char* w : want) EXPECT_TRUE(has_line(e, w)) << "missing echo line:\n" << w;
 }
 
+// Mended: the end of the input counts as END (the item count of the line
+// before it was taken as END's), echoed as END would be.
+TEST_F(SedCase, EndOfInputCountsAsEnd) {
+    replace("END", "");
+    read_case();
+    const auto e = echo();
+    EXPECT_TRUE(has_line(e, "    223   END"));
+    EXPECT_TRUE(has_line(e, "                                             END OF SEDIMENT INPUT"));
+    // The repose angles are in radians, as after an END record.
+    EXPECT_DOUBLE_EQ(state().sed_parm(state().locriv(1)).repose_dry, 30.0 * 3.141592653589793 / 180.0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // in the state, its cohesive variant, the keyword table of coefficients,
 // and each refusal once with the line of the value record at fault.
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -196,6 +197,21 @@ TEST_F(CohesiveCase, SettlingZerosTakeDefaultsBeforeTheOrderTest) {
     EXPECT_EQ(p.fv_conc(1), 0.5);
     EXPECT_EQ(p.fv_conc(2), 6.0);
     EXPECT_EQ(p.fv_vel(1), 0.012000000104308128);
+}
+
+// Equal neighbouring concentrations are read as given (the settling
+// computation never interpolates between them), and CF0 99 gives the
+// all-zero table.
+TEST_F(CohesiveCase, SettlingTablesWithEqualOrZeroPoints) {
+    replace("CF1 0 0 0 0 0 0 0 0", "CF1 0.5 0.02 0.5 0.1 20 0.3 20 0.05");
+    replace("CF0 4", "CF0 99");
+    read_case();
+    const sed_parm_record& a = state().sed_parm(slot(1, 5));
+    EXPECT_EQ(a.fv_conc.v, (std::array<double, 4>{0.5, 0.5, 20, 20}));
+    EXPECT_EQ(a.fv_vel.v, (std::array<double, 4>{0.02, 0.1, 0.3, 0.05}));
+    const sed_parm_record& b = state().sed_parm(slot(2, 3));
+    EXPECT_EQ(b.fv_conc.v, (std::array<double, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(b.fv_vel.v, (std::array<double, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(CohesiveCase, ThresholdsSettlingAndDensities) {
