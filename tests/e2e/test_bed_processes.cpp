@@ -227,8 +227,10 @@ TEST(BedProcesses, BedrockStopsTheScourAndLimitsWhatASectionGivesUp) {
 // 48 h after the start, applies the compaction of those 50 hours, raising
 // the solids fraction by the factor 1 + 50 k (1200/600 - 1), k =
 // log10((1200 - 500)/(1200 - 800))/24 per hour. The layers thin by that
-// factor and keep their solids, and the bed sinks by their thinning; the
-// active layer of fixed thickness is refilled from the layer below. The
+// factor and keep their solids, and the bed sinks by their thinning. The
+// same under an active layer of fixed thickness (refilled from the layer
+// below) and under DMAX (an active layer of 5000 times the silt's diameter,
+// 11 cm, whose layer limits neither merge nor split layers). The
 // layer files print four digits: thicknesses and porosities agree with the
 // hand values to their last digit, the bed (a micrometre) and the
 // consolidation volume (six digits) to theirs.
@@ -245,6 +247,9 @@ TEST(BedProcesses, ConsolidationThinsTheLayersAndKeepsTheirSolids) {
     };
     const std::vector<Method> methods = {
         {"fixed", {}},
+        {"dmax",
+         {{"SEQ engelund", "SEQ engelund\nSBS dmax\nSB1 5000"},
+          {"YST 3 1.0 1 10 0.1 10.0 3", "YST 3 1.0 1 10 0.001 1000.0 10"}}},
     };
     for (const Method& method : methods) {
         SCOPED_TRACE(method.name);
