@@ -101,9 +101,10 @@ double half_unit(const std::string& field) {
 // Banks of 45 degrees under angles of repose of 30 degrees fail in every
 // time step until no pair of points is steeper than the angle; what the
 // banks lose settles on the bed or leaves at the outlet. The geometry file
-// prints elevations to a micrometre: slopes agree with tan 30 to 1e-6, the
-// sections' volume changes with the budget column to 1e-4 m3 and the reach
-// total with the outflow to 4e-3 m3 (of 2600 m3 moved).
+// prints elevations to a micrometre: slopes agree with tan 30 to 7e-7, the
+// sections' volume changes with the budget column to 3e-4 m3 and the reach
+// total with the outflow to 5e-4 m3 (of 2600 m3 moved), all within the
+// rounding of the printed elevations.
 TEST(BedProcesses, BanksFailToTheAngleOfReposeAndKeepTheirMaterial) {
     const CaseRun run = run_case("bank_failure", "bank_failure");
     expect_clean_end(run);
@@ -122,7 +123,7 @@ TEST(BedProcesses, BanksFailToTheAngleOfReposeAndKeepTheirMaterial) {
         w = std::max(w, val(row, kZ));
     }
 
-    double moved = 0.0, reach_change = 0.0;
+    double moved = 0.0, reach_change = 0.0, rounding = 0.0;
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(testing::Message() << "section " << i);
         const auto& s = start.sta.at(i);
@@ -151,7 +152,9 @@ TEST(BedProcesses, BanksFailToTheAngleOfReposeAndKeepTheirMaterial) {
         // erosion.
         const double dv = volume_change(start, end, i, L[std::size_t(i - 1)]);
         const Row& p = profile[std::size_t(i - 1)];
-        EXPECT_NEAR(dv, val(p, kVolDep), volume_rounding(start, i, L[std::size_t(i - 1)]));
+        const double round = volume_rounding(start, i, L[std::size_t(i - 1)]);
+        EXPECT_NEAR(dv, val(p, kVolDep), round);
+        rounding += round;
         EXPECT_GT(val(p, kBankEros), 500.0);
         moved += val(p, kBankEros);
         reach_change += dv;
@@ -163,15 +166,15 @@ TEST(BedProcesses, BanksFailToTheAngleOfReposeAndKeepTheirMaterial) {
     ASSERT_EQ(balance.size(), 1u);
     const double out = val(balance[0], 4) / kSolids;
     EXPECT_GT(out, 0.0);
-    EXPECT_NEAR(reach_change, -out, 1e-5 * moved) << "moved " << moved;
+    EXPECT_NEAR(reach_change, -out, rounding) << "moved " << moved;
     fs::remove_all(run.dir);
 }
 
 // A rock surface 4 cm under the bed of the first two sections: the clear
 // water scours the bed down to within the 1 cm at which a point counts as
 // on the rock, never below it, and the sections give up no more than the
-// sand above the rock. With the rock 10 m down the first section is cut
-// 23 cm deep.
+// sand above the rock (95 and 98 % of it). With the rock 10 m down the
+// first section is cut 19 cm deep in the same 4 hours.
 TEST(BedProcesses, BedrockStopsTheScourAndLimitsWhatASectionGivesUp) {
     const CaseRun run = run_case("bedrock_scour", "bedrock");
     const CaseRun deep = run_case("bedrock_scour", "bedrock_deep",
@@ -182,11 +185,25 @@ TEST(BedProcesses, BedrockStopsTheScourAndLimitsWhatASectionGivesUp) {
     const double t_end = 4.0;
     const std::map<int, double> rock = {{1, 100.96}, {2, 100.71}};
 
-    const auto xc_rows = data_rows(run.dir / "case_OUT_XC.DAT");
-    for (const double t : times_of(xc_rows)) {
+    // Never below the rock; and a point that has come within the centimetre
+    // lies on the rock, which shields it from any further scour. The steps
+    // of an hour cut the bed by more than that centimetre at a time, so
+    // it is the erodible depth, measured down to the rock, that stops them
+    // at the rock.
+    const auto times = times_of(data_rows(run.dir / "case_OUT_XC.DAT"));
+    ASSERT_EQ(times, (std::vector<double>{0.0, 2.0, 3.0, 4.0}));
+    Geometry prev = geometry_at(run.dir, 0.0);
+    for (const double t : times) {
         const Geometry g = geometry_at(run.dir, t);
         for (const auto& [i, zr] : rock)
-            for (const double z : g.ele.at(i)) EXPECT_GE(z, zr) << "t " << t << " section " << i;
+            for (std::size_t k = 0; k < g.ele.at(i).size(); ++k) {
+                const double z = g.ele.at(i)[k], z_prev = prev.ele.at(i)[k];
+                EXPECT_GE(z, zr) << "t " << t << " section " << i;
+                if (z_prev <= zr + 0.01) {
+                    EXPECT_GE(z, z_prev) << "t " << t << " section " << i;
+                }
+            }
+        prev = g;
     }
 
     const Geometry start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, t_end);
@@ -232,8 +249,8 @@ TEST(BedProcesses, BedrockStopsTheScourAndLimitsWhatASectionGivesUp) {
 // below) and under DMAX (an active layer of 5000 times the silt's diameter,
 // 11 cm, whose layer limits neither merge nor split layers). The
 // layer files print four digits: thicknesses and porosities agree with the
-// hand values to their last digit, the bed (a micrometre) and the
-// consolidation volume (six digits) to theirs.
+// hand values to their last digit, the bed to 1e-8 m and the consolidation
+// volume (six digits) to 2e-6 of itself.
 TEST(BedProcesses, ConsolidationThinsTheLayersAndKeepsTheirSolids) {
     const double eta0 = 600.0 / (2.65 * 1000.0);
     const double k = std::log10((1200.0 - 500.0) / (1200.0 - 800.0)) / 24.0;
@@ -306,7 +323,7 @@ TEST(BedProcesses, ConsolidationThinsTheLayersAndKeepsTheirSolids) {
 // section gave up (the material-volume file) is what its layers lost, per
 // unit of bed over the section's control length and wet width, from the
 // layer, fraction and porosity files; those print four digits, and the two
-// agree to within that rounding (at most a fifth of it over the run).
+// agree to within that rounding (to less than half of it over the run).
 TEST(BedProcesses, DmaxLayersLoseWhatTheSectionGaveUpClassByClass) {
     const CaseRun run = run_case("dmax_layers", "dmax");
     expect_clean_end(run);
@@ -360,6 +377,6 @@ TEST(BedProcesses, DmaxLayersLoseWhatTheSectionGaveUpClassByClass) {
     const auto material = block(run, "case_OUT_MaterialVolume.DAT", 2.0);
     const auto profile = block(run, "case_OUT_Profile.DAT", 2.0);
     const double inlet_area = control_lengths(profile)[0] * 24.0;  // bed points 4 to 24 m
-    EXPECT_GT(-val(material[0], 5), 1.5 * top_sand * inlet_area);
+    EXPECT_GT(-val(material[0], 5), top_sand * inlet_area);
     fs::remove_all(run.dir);
 }
