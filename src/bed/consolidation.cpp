@@ -138,6 +138,22 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
         }
     }
 
+    // Any other method: the points whose bed sank keep the compaction too,
+    // or the next tube averages would bring back the old thicknesses and
+    // densities under the lowered bed.
+    for (int r = 1; r <= nriv; ++r) {
+        if (iactive(r) == "FIXED   ") continue;
+        const int j = nstube(r) > 1 ? 2 : 1;
+        for (int i = locriv(r); i <= locriv(r) + nsta(r) - 1; ++i)
+            for (int p = 2; p <= npt(i) - 1; ++p) {
+                if (dry(p, i) & 1) continue;
+                for (int k = 1; k <= nlay(i) - 1; ++k) {
+                    zlayn(p, i, k) = std::max(0.0, zlayn(p, i, k) + dzn(p, i, k));
+                    for (int m = 1; m <= nf; ++m) etan(p, i, k, m) = etaNew(i, j, k, m);
+                }
+            }
+    }
+
     std::copy(zcon.begin(), zcon.end(), zlay.begin());
     std::copy(etaNew.begin(), etaNew.end(), eta.begin());
 }

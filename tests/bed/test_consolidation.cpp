@@ -47,8 +47,9 @@ protected:
 
 // Each compacted layer keeps thickness × solids fraction; the interior wet
 // points sink by the sum of the layer changes, the end points and dry
-// points stay; the bottom layer never changes; the volume is the sinking
-// over the tube's top width and the control length.
+// points stay, and so do their point stacks; the bottom layer never
+// changes; the volume is the sinking over the tube's top width and the
+// control length.
 TEST_F(Consolidation, LayersKeepTheirSolidsAndTheBedSinksByTheirThinning) {
     ModelState& s = state();
     s.dry(3, 1) = 1;
@@ -65,9 +66,18 @@ TEST_F(Consolidation, LayersKeepTheirSolidsAndTheBedSinksByTheirThinning) {
     EXPECT_EQ(s.bottom(3, 1), 0.0);
     EXPECT_EQ(s.bottom(4, 1), 0.0);
     EXPECT_NEAR(vol(1, 1), -sink * 100.0 * 30.0, 1e-12);
-    // A "DMAX" river leaves the point stacks alone.
-    EXPECT_EQ(s.zlayn(2, 1, 2), 0.5);
-    EXPECT_EQ(s.etan(2, 1, 1, 1), 0.3);
+    // In a "DMAX" river the point that sank takes the compacted layers
+    // (above the bottom layer); the end points and the dry point keep theirs.
+    EXPECT_NEAR(s.zlayn(2, 1, 1), 0.2 * 0.3 / 0.4, 1e-15);
+    EXPECT_NEAR(s.zlayn(2, 1, 2), 0.5 * 0.3 / 0.5, 1e-15);
+    EXPECT_EQ(s.zlayn(2, 1, 3), 1.0);
+    EXPECT_DOUBLE_EQ(s.etan(2, 1, 1, 1), 0.4);
+    EXPECT_DOUBLE_EQ(s.etan(2, 1, 2, 1), 0.5);
+    EXPECT_EQ(s.etan(2, 1, 3, 1), 0.3);
+    for (const int p : {1, 3, 4}) {
+        EXPECT_EQ(s.zlayn(p, 1, 2), 0.5) << p;
+        EXPECT_EQ(s.etan(p, 1, 1, 1), 0.3) << p;
+    }
 }
 
 // With the increments of the cohesive update every 49 h, the solids

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "common/text_files.hpp"  // read_lines, split_lines
@@ -45,6 +46,24 @@ inline RunResult run_zephra(const std::filesystem::path& dir, const std::string&
     r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     std::filesystem::remove(in_file);
     return r;
+}
+
+// The input file of a case under tests/cases/.
+inline std::filesystem::path case_file(const std::string& name) {
+    return std::filesystem::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name / "case.dat";
+}
+
+// Copies a case under tests/cases/ into a scratch folder, optionally
+// replacing whole lines, and returns the folder.
+inline std::filesystem::path stage_case(const std::string& name, const std::string& scratch,
+                                        const std::map<std::string, std::string>& replace = {}) {
+    const auto dir = scratch_dir(scratch);
+    std::ofstream out(dir / "case.dat");
+    for (const auto& line : read_lines(case_file(name))) {
+        const auto it = replace.find(line);
+        out << (it == replace.end() ? line : it->second) << "\n";
+    }
+    return dir;
 }
 
 inline std::string pad(std::string s, std::size_t n) {

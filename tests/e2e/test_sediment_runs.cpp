@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "result_rows.hpp"
 #include "run_util.hpp"
 
 using namespace zephra_test;
@@ -261,79 +262,6 @@ SedRun run_case(const Case& c, const std::string& name) {
 
 // ------------------------------------------------------------ result files
 
-using Row = std::vector<std::string>;
-
-Row fields(const std::string& line) {
-    std::istringstream in(line);
-    Row f;
-    for (std::string w; in >> w;) f.push_back(w);
-    return f;
-}
-
-// Data lines of a result file: neither the "#" header lines nor the line
-// of column names.
-std::vector<Row> data_rows(const fs::path& file) {
-    std::vector<Row> rows;
-    for (const auto& line : read_lines(file)) {
-        if (line.empty() || line[0] == '#' || line.find(',') != std::string::npos) continue;
-        rows.push_back(fields(line));
-    }
-    return rows;
-}
-
-double val(const Row& row, std::size_t k) { return std::stod(row.at(k)); }
-
-// The distinct times of a result file, in file order.
-std::vector<double> times_of(const std::vector<Row>& rows) {
-    std::vector<double> t;
-    for (const Row& row : rows)
-        if (t.empty() || val(row, 0) != t.back()) t.push_back(val(row, 0));
-    return t;
-}
-
-// The rows of the last block written at time t. The end of a run repeats
-// the last results at the same time: a block ends where the line of a
-// section (its river, identifier, number and location or station) comes
-// again.
-std::vector<Row> block_at(const std::vector<Row>& rows, double t) {
-    std::vector<Row> block;
-    std::vector<std::string> keys;
-    bool in = false;
-    for (const Row& row : rows) {
-        const bool match = std::abs(val(row, 0) - t) < 1e-9;
-        std::string key;
-        for (std::size_t k = 1; k < std::min<std::size_t>(row.size(), 5); ++k) key += row[k] + " ";
-        if (match && (!in || std::find(keys.begin(), keys.end(), key) != keys.end())) {
-            block.clear();
-            keys.clear();
-        }
-        in = match;
-        if (match) {
-            block.push_back(row);
-            keys.push_back(key);
-        }
-    }
-    return block;
-}
-
-// Geometry of the sections at one time: bed elevations by global section
-// index (column xc of the geometry file) and stations.
-struct Geometry {
-    std::map<int, std::vector<double>> sta, ele;
-    std::map<int, int> river;
-};
-
-Geometry geometry_at(const fs::path& dir, double t) {
-    Geometry g;
-    for (const Row& row : block_at(data_rows(dir / "case_OUT_XC.DAT"), t)) {
-        const int i = std::stoi(row.at(3));
-        g.river[i] = std::stoi(row.at(1));
-        g.sta[i].push_back(val(row, 4));
-        g.ele[i].push_back(val(row, 5));
-    }
-    return g;
-}
-
 // Change of cross-section area between two geometries of one section
 // (trapezoidal rule over the points, which keep their stations).
 double area_change(const Geometry& a, const Geometry& b, int i) {
@@ -385,12 +313,6 @@ double load_passed_last(const fs::path& dir, int r, double t) {
     for (const Row& row : block_at(data_rows(dir / "case_OUT_Profile.DAT"), t))
         if (std::stoi(row.at(1)) == r) tons = val(row, 19);
     return tons;
-}
-
-bool has_line(const std::string& text, const std::string& line) {
-    for (const auto& l : split_lines(text))
-        if (l == line) return true;
-    return false;
 }
 
 // The run ended normally with an error file holding only its title.

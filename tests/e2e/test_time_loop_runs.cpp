@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path case_file(const std::string& name) {
-    return fs::path(ZEPHRA_SOURCE_DIR) / "tests" / "cases" / name / "case.dat";
-}
-
-// Copies a case under tests/cases/ into a scratch folder, optionally
-// replacing whole lines, and returns the folder.
-fs::path stage_case(const std::string& name, const std::string& scratch,
-                    const std::map<std::string, std::string>& replace = {}) {
-    const auto dir = scratch_dir(scratch);
-    std::ofstream out(dir / "case.dat");
-    for (const auto& line : read_lines(case_file(name))) {
-        const auto it = replace.find(line);
-        out << (it == replace.end() ? line : it->second) << "\n";
-    }
-    return dir;
-}
-
 std::vector<std::string> fields(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> f;
