@@ -126,6 +126,7 @@ struct RiverCase {
 
 struct Case {
     Units units = Units::si;
+    int flow_method = 1;          // YSL item 1: 1 steady, 2 unsteady
     int sed_method = 1;
     int floodplain = -1;          // YFP item, or -1 for no YFP record
     double t_end = 2.0, dt = 0.25, out_every = 0.5;
@@ -134,6 +135,9 @@ struct Case {
     // Bank stations (m): at the section's ends the whole section is one
     // main channel; the three-tube floodplain options need banks inside.
     double left_bank = 0.0, right_bank = 28.0;
+    // Stations (m) at and beyond which the bed takes no deposit (FIM items
+    // 3 and 4).
+    double deposits_from = 0.0, deposits_to = 28.0;
 };
 
 // The case's input file.
@@ -148,7 +152,7 @@ std::string input_file(const Case& c) {
     std::ostringstream f;
 
     f << "YTT Sediment run\n";
-    f << "YSL 1 " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
+    f << "YSL " << c.flow_method << " " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
       << " 1 1\n";
     f << "YTM " << num(c.t_end) << " 0 0.0 0.0 2 2026 1 1 0.0\n";
     f << "YDT 0.0 " << num(c.dt) << " " << num(c.out_every) << " " << num(c.out_every)
@@ -236,8 +240,8 @@ std::string input_file(const Case& c) {
         f << "TMP 0.0 " << num(temp) << "\nTMP " << num(c.t_end) << " " << num(temp) << "\n";
         f << "FI1 1 " << last << "\n";
         for (int n = 0; n < 2; ++n)
-            f << "FIM 0.0 " << L(28.0) << " 0.0 " << L(28.0) << " " << L(50.0) << " " << L(200.0)
-              << "\n";
+            f << "FIM 0.0 " << L(28.0) << " " << L(c.deposits_from) << " " << L(c.deposits_to)
+              << " " << L(50.0) << " " << L(200.0) << "\n";
         if (!rc.dredge.empty()) f << rc.dredge << "\n";
         f << "SEQ ENGELUND\n";
         f << "SA1 1 " << last << "\n";
@@ -612,6 +616,53 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
     const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_NEAR(eroded, out / kSolids, 5e-5 * out / kSolids);
     fs::remove_all(run.dir);
+}
+
+// The erodible and the depositional width of a tube are kept apart, by the
+// Exner routing (steady flow) and by the advection-diffusion routing
+// (unsteady flow). Fed two and a half times its capacity, a reach whose bed
+// may erode but takes no deposit (no station strictly inside the limits of
+// deposition) keeps the bed under the Exner routing and passes all it gets;
+// the advection-diffusion routing, which takes up sand at the erosion rate
+// whatever the load, lowers the bed and passes more. Either way the bed
+// nowhere rises, as it does at the inlet when deposits are allowed.
+TEST(SedimentRuns, OverloadedReachOverABedThatTakesNoDeposit) {
+    const double feed = 2.5 * engelund_hansen_capacity(kQ, kSandD);
+    for (int method : {1, 2}) {
+        for (bool deposits : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "sediment method " << method
+                                            << (deposits ? ", deposits" : ", no deposits"));
+            Case c;
+            c.flow_method = method;
+            c.sed_method = method;
+            c.rivers[0].load = tons_per_day(feed);
+            if (!deposits) c.deposits_from = 28.0;
+            const SedRun run = run_case(c, "no_deposit");
+            expect_clean_end(run);
+            const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
+            ASSERT_EQ(end.ele.size(), 11u);
+            const double fed = tons_per_day(feed) * c.t_end / 24.0;  // metric tons
+            const double out = load_passed_last(run.dir, 1, c.t_end);
+            if (deposits) {
+                EXPECT_GT(mean_bed_change(start, end, 1), 0.01);
+                EXPECT_LT(out, 0.9 * fed);
+            } else {
+                for (const auto& [i, z] : end.ele)
+                    for (std::size_t k = 0; k < z.size(); ++k) {
+                        const double z0 = start.ele.at(i)[k];
+                        if (method == 1)
+                            EXPECT_EQ(z[k], z0) << "section " << i << " point " << k + 1;
+                        else
+                            EXPECT_LE(z[k], z0) << "section " << i << " point " << k + 1;
+                    }
+                if (method == 1)
+                    EXPECT_NEAR(out, fed, 2e-5 * fed);
+                else
+                    EXPECT_GT(out, fed);
+            }
+            fs::remove_all(run.dir);
+        }
+    }
 }
 
 // Two rivers: a tributary fed with two sand classes joins the main river at
