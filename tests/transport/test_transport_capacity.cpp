@@ -283,8 +283,9 @@ TEST_F(Capacity, AckersWhiteAtDgrTen) {
 // mixed bed (cumulative 0.2, 0.4, 0.7, 1 at 0.5, 2, 16, 64 mm) the
 // log-linear percentiles are D90 = 16^(1/3) 64^(2/3) = 2^(16/3) mm and
 // D65 = 4^(1/6) 16^(5/6) = 2^(11/3) mm, times 0.001 (and 3.28 for feet) as
-// single-precision constants. Each keyword's capacities equal its equation's at the stress of its
-// rule and differ from those at the other two stresses.
+// single-precision constants. Each keyword's capacities equal its
+// equation's at the stress of its rule and differ from those at the other
+// two stresses.
 TEST_F(Capacity, GrainShearRoughnessPerKeyword) {
     enum Shear { d90, d65, total };
     struct Row {
@@ -311,7 +312,8 @@ TEST_F(Capacity, GrainShearRoughnessPerKeyword) {
         state().conc_max = 100.0;  // no limit here
         Tube t = si ? mixed_bed() : english(mixed_bed());
         // millimetres to model units by the single-precision factors
-        const double to_model = static_cast<double>(0.001f) * (si ? 1.0 : static_cast<double>(3.28f));
+        const double to_model =
+            static_cast<double>(0.001f) * (si ? 1.0 : static_cast<double>(3.28f));
         const double ks[2] = {2.0 * std::pow(2.0, 16.0 / 3.0) * to_model,
                               2.0 * std::pow(2.0, 11.0 / 3.0) * to_model};
         const double tau[3] = {einstein_stress(ks[0], t.R, t.V, t.S),
