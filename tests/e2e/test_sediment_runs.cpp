@@ -1,5 +1,6 @@
 // Whole sediment runs on input files, checked only through the result files
-// they write: a reach fed at its transport capacity keeps its bed, an
+// they write: a reach fed at its transport capacity keeps its bed, three
+// stream tubes carry the capacities of their own sub-sections, an
 // overloaded reach aggrades and a clear-water reach degrades by the volumes
 // the sediment budget of the reach asks for, the mass balance of a junction
 // network closes, SI and English units give the same bed, a dredging event
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -125,6 +127,7 @@ struct RiverCase {
 
 struct Case {
     Units units = Units::si;
+    int flow_method = 1;          // YSL item 1: 1 steady, 2 unsteady
     int sed_method = 1;
     int floodplain = -1;          // YFP item, or -1 for no YFP record
     double t_end = 2.0, dt = 0.25, out_every = 0.5;
@@ -133,6 +136,9 @@ struct Case {
     // Bank stations (m): at the section's ends the whole section is one
     // main channel; the three-tube floodplain options need banks inside.
     double left_bank = 0.0, right_bank = 28.0;
+    // Stations (m) at and beyond which the bed takes no deposit (FIM items
+    // 3 and 4).
+    double deposits_from = 0.0, deposits_to = 28.0;
 };
 
 // The case's input file.
@@ -147,7 +153,7 @@ std::string input_file(const Case& c) {
     std::ostringstream f;
 
     f << "YTT Sediment run\n";
-    f << "YSL 1 " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
+    f << "YSL " << c.flow_method << " " << c.sed_method << " 0.0001 0.6 1.0 " << (si ? 1 : 0)
       << " 1 1\n";
     f << "YTM " << num(c.t_end) << " 0 0.0 0.0 2 2026 1 1 0.0\n";
     f << "YDT 0.0 " << num(c.dt) << " " << num(c.out_every) << " " << num(c.out_every)
@@ -235,8 +241,8 @@ std::string input_file(const Case& c) {
         f << "TMP 0.0 " << num(temp) << "\nTMP " << num(c.t_end) << " " << num(temp) << "\n";
         f << "FI1 1 " << last << "\n";
         for (int n = 0; n < 2; ++n)
-            f << "FIM 0.0 " << L(28.0) << " 0.0 " << L(28.0) << " " << L(50.0) << " " << L(200.0)
-              << "\n";
+            f << "FIM 0.0 " << L(28.0) << " " << L(c.deposits_from) << " " << L(c.deposits_to)
+              << " " << L(50.0) << " " << L(200.0) << "\n";
         if (!rc.dredge.empty()) f << rc.dredge << "\n";
         f << "SEQ ENGELUND\n";
         f << "SA1 1 " << last << "\n";
@@ -362,6 +368,101 @@ TEST(SedimentRuns, ReachFedAtCapacityKeepsItsBed) {
     fs::remove_all(run.dir);
 }
 
+// Three stream tubes (floodplain option 1) with the banks inside the
+// section at stations 4 and 16 m: the left overbank is the 1:1 bank below
+// station 4, the main channel the bed from 4 to 16 m, the right overbank
+// the bed from 16 to 24 m and the bank beyond. Each part has its Manning
+// conveyance, the discharge is split by conveyance and all parts share the
+// friction slope (Q / sum K)^2. Held at the normal depth of that compound
+// section, the flow is uniform and the gravel bed (32 to 64 mm), fed at its
+// capacity, stays as it is. Each tube's capacity in the capacity file is
+// Engelund-Hansen's of its own part, worked out by hand from the depth
+// y = z - zb of the profile file.
+namespace {
+
+struct Part {
+    double area, perim, top;
+};
+
+// Left overbank, main channel and right overbank at depth y.
+std::array<Part, 3> sub_sections(double y) {
+    const double sq2 = std::sqrt(2.0);
+    return {Part{0.5 * y * y, sq2 * y, y}, Part{12.0 * y, 12.0, 12.0},
+            Part{8.0 * y + 0.5 * y * y, 8.0 + sq2 * y, 8.0 + y}};
+}
+
+double conveyance(const Part& p) {
+    return p.area * std::pow(p.area / p.perim, 2.0 / 3.0) / kManning;
+}
+
+double compound_normal_depth(double q) {
+    double lo = 1e-3, hi = 4.0;
+    for (int k = 0; k < 200; ++k) {
+        const double y = 0.5 * (lo + hi);
+        double K = 0.0;
+        for (const Part& p : sub_sections(y)) K += conveyance(p);
+        (K * std::sqrt(kSlope) > q ? hi : lo) = y;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Engelund-Hansen of each part at depth y and discharge Q, metric tons per
+// day, from a grain of diameter d.
+std::array<double, 3> part_capacities(double y, double Q, double d) {
+    const std::array<Part, 3> parts = sub_sections(y);
+    double K[3], Ksum = 0.0;
+    for (int j = 0; j < 3; ++j) Ksum += K[j] = conveyance(parts[j]);
+    const double S = (Q / Ksum) * (Q / Ksum);
+    std::array<double, 3> tons{};
+    for (int j = 0; j < 3; ++j) {
+        const Part& p = parts[j];
+        const double R = p.area / p.perim, V = Q * K[j] / Ksum / p.area;
+        const double f = kGammaSi * R * S / (0.5 * water_density(kTempC) * V * V);
+        const double phi = 0.1 * std::pow(R * S / ((kSg - 1.0) * d), 2.5) / f;
+        tons[j] = tons_per_day(phi * std::sqrt((kSg - 1.0) * 9.81 * d * d * d) * p.top);
+    }
+    return tons;
+}
+
+}  // namespace
+
+TEST(SedimentRuns, ThreeTubesTakeTheirOwnSubSections) {
+    const double yn = compound_normal_depth(kQ);
+    Case c;
+    c.floodplain = 1;
+    c.left_bank = 4.0;
+    c.right_bank = 16.0;
+    c.classes = {{32.0, 64.0, 1.0}};
+    c.rivers[0].inflow = "capacity";
+    c.rivers[0].downstream = "DFB 1\nD01 0.0 " + num(100.0 + yn) + "\nD01 " + num(c.t_end) +
+                             " " + num(100.0 + yn);
+    const SedRun run = run_case(c, "three_tubes");
+    expect_clean_end(run);
+
+    const double d = std::sqrt(32.0 * 64.0) * 1e-3;
+    const auto profile = block_at(data_rows(run.dir / "case_OUT_Profile.DAT"), c.t_end);
+    const auto cap_rows = block_at(data_rows(run.dir / "case_OUT_SedimentCapacity.DAT"), c.t_end);
+    ASSERT_EQ(profile.size(), 11u);
+    ASSERT_EQ(cap_rows.size(), 11u);
+    for (std::size_t k = 0; k < 11; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Row& p = profile[k];
+        const Row& row = cap_rows[k];
+        ASSERT_EQ(row.size(), 4u + 3u * 2u);
+        const double y = val(p, 8) - val(p, 7);
+        EXPECT_NEAR(y, yn, 2e-6);
+        const std::array<double, 3> want = part_capacities(y, val(p, 5), d);
+        // The parts differ, so a tube on another part's record shows.
+        EXPECT_GT(want[2], 1.2 * want[0]);
+        EXPECT_GT(want[1], 1.2 * want[2]);
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(val(row, 4 + 2 * j), want[j], 2e-5 * want[j]) << "tube " << j + 1;
+            EXPECT_EQ(val(row, 5 + 2 * j), val(row, 4 + 2 * j));
+        }
+    }
+    fs::remove_all(run.dir);
+}
+
 // Fed two and a half times its capacity, the reach aggrades from the inlet
 // downstream, and the deposit is the load it kept, as bulk volume.
 TEST(SedimentRuns, OverloadedReachAggradesFromTheInlet) {
@@ -437,6 +538,53 @@ TEST(SedimentRuns, ClearWaterDegradesTheBedNearTheInlet) {
     const double eroded = -deposit_volume(start, end, 1, locations(run.dir, 1));
     EXPECT_NEAR(eroded, out / kSolids, 5e-5 * out / kSolids);
     fs::remove_all(run.dir);
+}
+
+// The erodible and the depositional width of a tube are kept apart, by the
+// Exner routing (steady flow) and by the advection-diffusion routing
+// (unsteady flow). Fed two and a half times its capacity, a reach whose bed
+// may erode but takes no deposit (no station strictly inside the limits of
+// deposition) keeps the bed under the Exner routing and passes all it gets;
+// the advection-diffusion routing, which takes up sand at the erosion rate
+// whatever the load, lowers the bed and passes more. Either way the bed
+// nowhere rises, as it does at the inlet when deposits are allowed.
+TEST(SedimentRuns, OverloadedReachOverABedThatTakesNoDeposit) {
+    const double feed = 2.5 * engelund_hansen_capacity(kQ, kSandD);
+    for (int method : {1, 2}) {
+        for (bool deposits : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "sediment method " << method
+                                            << (deposits ? ", deposits" : ", no deposits"));
+            Case c;
+            c.flow_method = method;
+            c.sed_method = method;
+            c.rivers[0].load = tons_per_day(feed);
+            if (!deposits) c.deposits_from = 28.0;
+            const SedRun run = run_case(c, "no_deposit");
+            expect_clean_end(run);
+            const auto start = geometry_at(run.dir, 0.0), end = geometry_at(run.dir, c.t_end);
+            ASSERT_EQ(end.ele.size(), 11u);
+            const double fed = tons_per_day(feed) * c.t_end / 24.0;  // metric tons
+            const double out = load_passed_last(run.dir, 1, c.t_end);
+            if (deposits) {
+                EXPECT_GT(mean_bed_change(start, end, 1), 0.01);
+                EXPECT_LT(out, 0.9 * fed);
+            } else {
+                for (const auto& [i, z] : end.ele)
+                    for (std::size_t k = 0; k < z.size(); ++k) {
+                        const double z0 = start.ele.at(i)[k];
+                        if (method == 1)
+                            EXPECT_EQ(z[k], z0) << "section " << i << " point " << k + 1;
+                        else
+                            EXPECT_LE(z[k], z0) << "section " << i << " point " << k + 1;
+                    }
+                if (method == 1)
+                    EXPECT_NEAR(out, fed, 2e-5 * fed);
+                else
+                    EXPECT_GT(out, fed);
+            }
+            fs::remove_all(run.dir);
+        }
+    }
 }
 
 // Two rivers: a tributary fed with two sand classes joins the main river at

@@ -152,6 +152,66 @@ TEST_F(Advects, LimiterKeepsErosionWithinTheStore) {
     }
 }
 
+// A tube that erodes over 5 m of its bed and takes deposits over 15 m: two
+// cells of 100 m, area 20 m2, discharge 10 m3/s, 60 s steps, a load of
+// 0.01 m3/s from clear water, deposition velocity 1 mm/s. With upwind
+// fluxes the cells solve one after the other:
+//   (q + A L / dt + w_s W_dep L) C_i = q C_(i-1) + E_i W_ero L  (load for i = 1),
+// and the bed gives dt L (E_i W_ero - w_s W_dep C_i). Erosion rates of
+// 0.01 m/s take more than half the store of the active layer (1 m thick,
+// 5 m wide, solids 0.6) and are cut once to 0.49 E avail / net.
+TEST_F(Advects, ErodibleAndDepositionalWidthsApart) {
+    const double L = 100.0, A = 20.0, q = 10.0, ws = 1e-3, w_ero = 5.0, w_dep = 15.0;
+    const double load = 0.01, avail = 0.5 * L * 1.0 * w_ero * 0.6;
+    const double diag = q + A * L / dts + ws * w_dep * L;
+    struct Cells {
+        double C[2], net[2];
+    };
+    auto solve = [&](const double E[2]) {
+        Cells c{};
+        double in = load;
+        for (int k = 0; k < 2; ++k) {
+            c.C[k] = (in + E[k] * w_ero * L) / diag;
+            c.net[k] = dts * L * (E[k] * w_ero - ws * w_dep * c.C[k]);
+            in = q * c.C[k];
+        }
+        return c;
+    };
+    for (double rate : {1e-6, 0.01}) {
+        SCOPED_TRACE(rate);
+        build({2}, 1, 1);
+        ModelState& s = state();
+        for (int i = 1; i <= 2; ++i) {
+            a.width_ero(i, 1) = w_ero;
+            a.width_dep(i, 1) = w_dep;
+            a.dep_vel(i, 1, 1) = ws;
+            a.ero_rate(i, 1, 1) = rate;
+        }
+        a.load_us(1, 1, 1) = load;
+        EXPECT_EQ(step(), 0);
+
+        double E[2] = {rate, rate};
+        Cells c = solve(E);
+        if (rate > 1e-3) {
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_GT(c.net[k], avail);
+                E[k] = 0.49 * rate * avail / c.net[k];
+            }
+            c = solve(E);
+        }
+        for (int k = 0; k < 2; ++k) {
+            const int i = k + 1;
+            EXPECT_NEAR(a.ero_rate(i, 1, 1), E[k], 1e-14 * E[k]) << i;
+            EXPECT_NEAR(s.conc(i, 1, 1), c.C[k], 1e-12 * c.C[k]) << i;
+            EXPECT_NEAR(a.dvol_mat(i, 1, 1), c.net[k], 1e-9 * std::abs(c.net[k])) << i;
+            EXPECT_LE(a.dvol_mat(i, 1, 1), avail);
+        }
+        EXPECT_NEAR(a.ds_vol(1, 1, 1), q * c.C[1] * dts, 1e-12 * q * c.C[1] * dts);
+        TearDown();
+        SetUp();
+    }
+}
+
 // With transverse flow switched on but no transverse flux or diffusion,
 // the two-dimensional solve of a river gives the tube-by-tube result.
 TEST_F(Advects, TwoDimensionalSolveMatchesTubeByTube) {

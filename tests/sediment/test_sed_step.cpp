@@ -137,6 +137,34 @@ TEST_F(SedStep, JunctionTakesWhatLeavesTheJoinedRiverAndCapacityMultipleIsLimite
     EXPECT_EQ(s.conc(2, 1, 1), 0.0);  // other sections only on the first sub-step
 }
 
+// The lateral load of a section goes to its tubes by their share of the
+// section's conveyance: tubes of 0.5, 2.5 and 1 in 4 take 1/8, 5/8 and 1/4
+// of every class; a single tube holding only the main channel (3 of 4)
+// takes 3/4; a section without conveyance gives every tube nothing, also a
+// tube slot that held a load before.
+TEST_F(SedStep, LateralLoadsAreSharedByConveyance) {
+    ModelState& s = state();
+    s.nstube(2) = 1;
+    const double conv[3] = {0.5, 2.5, 1.0}, share[3] = {0.125, 0.625, 0.25};
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 3; ++j) w.a.tube_prop(i, j).conv = i <= 3 ? conv[j - 1] : 0.0;
+        for (int m = 1; m <= 2; ++m) s.qlats(i, m) = 0.01 * i + 0.001 * m;
+    }
+    for (int i = 4; i <= 6; ++i) w.a.tube_prop(i, 1).conv = 3.0;
+    xc_prop(5)(4).conv = 0.0;
+    for (int j = 1; j <= 3; ++j) w.a.lat_sed(5, j, 1) = 7.0;  // stale values
+
+    lateral_loads(w, xc_prop);
+    for (int m = 1; m <= 2; ++m) {
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j)
+                EXPECT_NEAR(w.a.lat_sed(i, j, m), s.qlats(i, m) * share[j - 1], 1e-17)
+                    << "section " << i << " tube " << j << " class " << m;
+        for (int i : {4, 6}) EXPECT_NEAR(w.a.lat_sed(i, 1, m), 0.75 * s.qlats(i, m), 1e-17) << i;
+        for (int j = 1; j <= 3; ++j) EXPECT_EQ(w.a.lat_sed(5, j, m), 0.0) << j;
+    }
+}
+
 TEST_F(SedStep, LateralOutflowAtAFlaggedWeirRemovesItsSediment) {
     ModelState& s = state();
     s.xc_id(2) = 1;

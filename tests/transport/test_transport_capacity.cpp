@@ -231,6 +231,143 @@ TEST_F(Capacity, AckersWhiteAtDgrOne) {
     }
 }
 
+// Ackers-White at Dgr = 10 (lg = 1), worked out by hand: n = 1 - 0.56,
+// m = 0.966 + 1.34 or 0.683 + 1.67, A = 0.23 / sqrt(10) + 0.14, and
+// C = 10^(2.86 - 1 - 3.53) or 10^(2.79 - 0.98 - 3.46). The capacity of a
+// grain of Dgr = 10 on a bed whose D50 is 0.5 mm, without and with hiding
+// (c2 = 0.5), from the published form
+//   Fgr = u*^n / sqrt(g (s-1) d) (V / (5.657 log10(10 h / d)))^(1-n),
+//   G = C (Fgr / (A (D50/d)^c2) - 1)^m,  X = G (d / h) (V / u*)^n.
+TEST_F(Capacity, AckersWhiteAtDgrTen) {
+    struct Set {
+        const char* kw;
+        double n, m, A, C;
+    };
+    const double A10 = 0.23 / std::sqrt(10.0) + 0.14;
+    const Set sets[] = {{"ACKERS", 0.44, 2.306, A10, std::pow(10.0, -1.67)},
+                        {"ACKERSR", 0.44, 2.353, A10, std::pow(10.0, -1.65)}};
+    for (const Set& k : sets) {
+        SCOPED_TRACE(k.kw);
+        const AckersCoefficients c = ackers_coefficients(std::string(k.kw) == "ACKERSR", 10.0);
+        // The constants are single-precision values: agreement to 1e-7.
+        EXPECT_NEAR(c.n, k.n, 1e-7);
+        EXPECT_NEAR(c.m, k.m, 1e-7 * k.m);
+        EXPECT_NEAR(c.A, k.A, 1e-7 * k.A);
+        EXPECT_NEAR(c.C, k.C, 1e-6 * k.C);
+    }
+
+    state().conc_max = 100.0;  // no limit here
+    Tube t = sand_bed();       // R 2 m, h 2 m, V 1.2 m/s, S 0.0004
+    t.frac = {0.0, 0.5, 0.5};  // D50 = 0.5 mm, the top of the 0.25-0.5 mm class
+    t.d[1] = 1.0 / std::cbrt(9.81 * 1.65 / (t.nu * t.nu)) * 10.0;  // Dgr = 10: 0.395 mm
+    const double d = t.d[1], h = t.A / t.B, D50 = 0.0005;
+    const double ustar = std::sqrt(9.81 * t.R * t.S);
+    for (const Set& k : sets) {
+        for (double c2 : {0.0, 0.5}) {
+            SCOPED_TRACE(std::string(k.kw) + ", c2 " + std::to_string(c2));
+            t.coef[1] = c2;
+            const double Fgr = std::pow(ustar, k.n) / std::sqrt(9.81 * 1.65 * d) *
+                               std::pow(t.V / (5.657 * std::log10(10.0 * h / d)), 1.0 - k.n);
+            const double x = Fgr / (k.A * std::pow(D50 / d, c2)) - 1.0;
+            ASSERT_GT(x, 0.5);
+            const double want = k.C * std::pow(x, k.m) * (d / h) * std::pow(t.V / ustar, k.n);
+            EXPECT_NEAR(cap(k.kw, t)[1], want, 2e-6 * want);
+        }
+    }
+}
+
+// The grain shear that the dispatcher hands each surface-based equation:
+// Einstein's partition with the roughness height 2 D90 (Parker keywords) or
+// 2 D65 (Wilcock and Gaeuman keywords) of the bed surface; the keywords
+// ending in T, "PARKERH" and "WU" take the total shear gamma R S. On the
+// mixed bed (cumulative 0.2, 0.4, 0.7, 1 at 0.5, 2, 16, 64 mm) the
+// log-linear percentiles are D90 = 16^(1/3) 64^(2/3) = 2^(16/3) mm and
+// D65 = 4^(1/6) 16^(5/6) = 2^(11/3) mm, times 0.001 (and 3.28 for feet) as
+// single-precision constants. Each keyword's capacities equal its
+// equation's at the stress of its rule and differ from those at the other
+// two stresses.
+TEST_F(Capacity, GrainShearRoughnessPerKeyword) {
+    enum Shear { d90, d65, total };
+    struct Row {
+        const char* kw;
+        Shear shear;
+        double c1, c2, c3;
+    };
+    const std::vector<Row> rows{
+        {"PARKER", d90, 0.0386, 0.905, 1},   {"PARKERC", d90, 0.0386, 0.905, 1},
+        {"PARKERA", d90, 0.0386, 0.905, 1},  {"PARKER1", d90, 0.0386, 0.905, 1},
+        {"PARKER2", d90, 0.0386, 0.905, 1},  {"PARKER3", d90, 0.0386, 0.905, 1},
+        {"PARKER4", d90, 0.0386, 0.905, 1},  {"PARKERT", total, 0.0386, 0.905, 1},
+        {"PARKERH", total, 0.0386, 0.905, 2}, {"WILCOCK", d65, 0.021, 0.33, 1},
+        {"WILCOCKC", d65, 0.021, 0.33, 1},   {"WILCOCK1", d65, 0.021, 0.33, 1},
+        {"WILCOCK2", d65, 0.021, 0.33, 1},   {"WILCOCK3", d65, 0.021, 0.33, 1},
+        {"WILCOCK4", d65, 0.021, 0.33, 1},   {"WILCOCKT", total, 0.021, 0.33, 1},
+        {"GAEUMAN", d65, 0.03, 0.3, 1},      {"GAEUMANC", d65, 0.03, 0.3, 1},
+        {"GAEUMAN1", d65, 0.03, 0.3, 1},     {"GAEUMAN2", d65, 0.03, 0.3, 1},
+        {"GAEUMAN3", d65, 0.03, 0.3, 1},     {"GAEUMAN4", d65, 0.03, 0.3, 1},
+        {"GAEUMANT", total, 0.03, 0.3, 1},   {"WU", total, 0.03, 0.6, 1},
+    };
+    for (bool si : {true, false}) {
+        units(si);
+        state().conc_max = 100.0;  // no limit here
+        Tube t = si ? mixed_bed() : english(mixed_bed());
+        // millimetres to model units by the single-precision factors
+        const double to_model =
+            static_cast<double>(0.001f) * (si ? 1.0 : static_cast<double>(3.28f));
+        const double ks[2] = {2.0 * std::pow(2.0, 16.0 / 3.0) * to_model,
+                              2.0 * std::pow(2.0, 11.0 / 3.0) * to_model};
+        const double tau[3] = {einstein_stress(ks[0], t.R, t.V, t.S),
+                               einstein_stress(ks[1], t.R, t.V, t.S),
+                               state().gamma_w * t.R * t.S};
+        const int nf = static_cast<int>(t.d.size());
+        double Cs = 0.0;
+        for (double c : t.prev) Cs += c;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.kw) + (si ? ", SI" : ", English"));
+            t.coef = {row.c1, row.c2, row.c3, 0, 0, 0, 0, 0, 0, 0};
+            const std::string kw = row.kw;
+            // The equation of the keyword at a given bed shear stress.
+            auto at = [&](double s) {
+                std::vector<double> c(t.d.size());
+                if (kw == "PARKER" || kw == "PARKERT")
+                    parker(t.frac, t.dru, t.drl, t.d, s, t.B, t.Q(), row.c1, row.c2, c, nf, si);
+                else if (kw == "PARKERH")
+                    parker_high(t.frac, t.dru, t.drl, t.d, s, t.B, t.Q(), row.c1, row.c2, row.c3,
+                                Cs, t.eta, c, nf, si);
+                else if (kw.rfind("PARKER", 0) == 0)
+                    enghans_parker(kw, nf, t.dru, t.drl, t.frac, t.d, t.V, t.R, t.Q(), t.B, t.S,
+                                   s, row.c1, row.c2, row.c3, c, si);
+                else if (kw == "WILCOCK" || kw == "WILCOCKT")
+                    wilcock(nf, t.frac, t.d, t.Q(), t.B, s, row.c1, row.c2, c);
+                else if (kw.rfind("WILCOCK", 0) == 0)
+                    enghans_wilcock(kw, nf, t.frac, t.d, t.V, s, t.R, t.B, t.S, t.Q(), row.c1,
+                                    row.c2, c);
+                else if (kw == "GAEUMAN" || kw == "GAEUMANT")
+                    gaeuman(nf, t.frac, t.d, t.Q(), t.B, s, row.c1, row.c2, c);
+                else if (kw.rfind("GAEUMAN", 0) == 0)
+                    enghans_gaeuman(kw, nf, t.frac, t.d, t.V, s, t.R, t.B, t.S, t.Q(), row.c1,
+                                    row.c2, c);
+                else
+                    wu_mixture(nf, t.dru, t.drl, t.frac, t.w, t.d, t.V, t.S, t.R, t.A, t.B, s,
+                               row.c1, row.c2, c);
+                return c;
+            };
+            const std::vector<double> got = cap(row.kw, t);
+            for (int k = 0; k < 3; ++k) {
+                const std::vector<double> want = at(tau[k]);
+                const double ref = weighted(t, want);
+                ASSERT_GT(ref, 0.0) << "shear " << k;
+                if (k == row.shear) {
+                    for (std::size_t c = 0; c < got.size(); ++c)
+                        EXPECT_NEAR(got[c], want[c], 1e-12 * want[c]) << "class " << c + 1;
+                } else {
+                    EXPECT_GT(std::abs(weighted(t, got) - ref), 0.01 * ref) << "shear " << k;
+                }
+            }
+        }
+    }
+}
+
 // Parker's and Wilcock-Crowe's functions meet at their branch joins.
 TEST_F(Capacity, GravelFunctionsAreContinuousAtTheirJoins) {
     EXPECT_NEAR(gg_parker(1.59), 0.0314253, 1e-6);
