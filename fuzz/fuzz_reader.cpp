@@ -33,6 +33,8 @@ namespace {
 
 using namespace zephra;
 
+#ifdef ZEPHRA_FUZZ_FIRST_STEP
+// The check of the results after a normal end (fuzz_first_step only).
 std::string file_text(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -63,6 +65,7 @@ bool holds_non_finite(const std::string& path, const std::set<std::string>& inpu
     }
     return false;
 }
+#endif
 
 // Everything one input leaves behind goes, so that the next starts afresh.
 void reset_run() {

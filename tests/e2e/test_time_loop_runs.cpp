@@ -3,9 +3,9 @@
 // river networks read back, and the runs that the time loop refuses.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "common/input_reports.hpp"
@@ -240,13 +240,19 @@ TEST(HecRasExport, NumberedNetworkReadsBackWithStarredStations) {
     const auto text_dir = stage_case("network", "ras_text_ids");
     const auto num_dir = scratch_dir("ras_numbered");
     {
-        // Section k of a river gets the number 5000 - 100 k.
-        const std::regex id("^XIN R[0-9]S([0-9]+) ");
+        // Section k of a river gets the number 5000 - 100 k: "XIN R1S3 rest"
+        // becomes "XIN 4700 rest".
         std::ofstream out(num_dir / "case.dat");
         for (const auto& line : read_lines(case_file("network"))) {
-            std::smatch m;
-            if (std::regex_search(line, m, id))
-                out << "XIN " << 5000 - 100 * std::stoi(m[1]) << " " << m.suffix() << "\n";
+            const auto digits_end = [&line](std::size_t from) {
+                while (from < line.size() && std::isdigit(static_cast<unsigned char>(line[from]))) ++from;
+                return from;
+            };
+            const std::size_t river_end = line.rfind("XIN R", 0) == 0 ? digits_end(5) : 0;
+            const std::size_t k_end = river_end == 6 && line.compare(6, 1, "S") == 0 ? digits_end(7) : 0;
+            if (k_end > 7 && k_end < line.size() && line[k_end] == ' ')
+                out << "XIN " << 5000 - 100 * std::stoi(line.substr(7, k_end - 7)) << " "
+                    << line.substr(k_end + 1) << "\n";
             else
                 out << line << "\n";
         }

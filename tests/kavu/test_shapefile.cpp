@@ -155,7 +155,7 @@ TEST_F(ShapefileReader, CorruptedFilesAreRefused) {
          "whole field descriptors"},
         {"header length beyond the file", [](auto&, auto& d) { put_le16(d, 8, 32 * 9 + 1); },
          "field descriptors in bad.dbf is cut short"},
-        {"records beyond the file", [](auto&, auto& d) { d.resize(d.size() - 5); },
+        {"records beyond the file", [](auto&, auto& d) { d.erase(d.end() - 5, d.end()); },
          "records of bad.dbf run past the end"},
         {"field longer than the record", [](auto&, auto& d) { d[80] = 200; },
          "longer than its records"},
