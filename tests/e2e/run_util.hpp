@@ -1,6 +1,7 @@
 // Runs the zephra program in a scratch folder and collects what it did.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/text_files.hpp"  // read_lines, split_lines
 
@@ -64,6 +66,15 @@ inline std::filesystem::path stage_case(const std::string& name, const std::stri
         out << (it == replace.end() ? line : it->second) << "\n";
     }
     return dir;
+}
+
+// The run in dir ended normally (exit status 0, "NORMAL TERMINATION") and its
+// error file holds its two header lines and nothing else: no warning at all.
+inline void expect_clean_end(const std::filesystem::path& dir, const RunResult& result) {
+    ASSERT_EQ(result.exit_status, 0) << result.screen;
+    EXPECT_NE(result.screen.find("NORMAL TERMINATION"), std::string::npos) << result.screen;
+    EXPECT_EQ(read_lines(dir / "case_ERR.DAT"),
+              (std::vector<std::string>{"Error file", "=========="}));
 }
 
 inline std::string pad(std::string s, std::size_t n) {

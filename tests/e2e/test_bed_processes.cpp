@@ -39,13 +39,7 @@ CaseRun run_case(const std::string& name, const std::string& scratch,
     return run;
 }
 
-// The run ended normally with an error file holding only its title.
-void expect_clean_end(const CaseRun& run) {
-    ASSERT_EQ(run.result.exit_status, 0) << run.result.screen;
-    EXPECT_TRUE(has_line(run.result.screen, "NORMAL TERMINATION"));
-    EXPECT_EQ(read_lines(run.dir / "case_ERR.DAT"),
-              (std::vector<std::string>{"Error file", "=========="}));
-}
+void expect_clean_end(const CaseRun& run) { zephra_test::expect_clean_end(run.dir, run.result); }
 
 std::vector<Row> block(const CaseRun& run, const char* file, double t) {
     return block_at(data_rows(run.dir / file), t);

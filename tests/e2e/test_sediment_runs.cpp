@@ -321,13 +321,7 @@ double load_passed_last(const fs::path& dir, int r, double t) {
     return tons;
 }
 
-// The run ended normally with an error file holding only its title.
-void expect_clean_end(const SedRun& run) {
-    ASSERT_EQ(run.result.exit_status, 0) << run.result.screen;
-    EXPECT_TRUE(has_line(run.result.screen, "NORMAL TERMINATION"));
-    EXPECT_EQ(read_lines(run.dir / "case_ERR.DAT"),
-              (std::vector<std::string>{"Error file", "=========="}));
-}
+void expect_clean_end(const SedRun& run) { zephra_test::expect_clean_end(run.dir, run.result); }
 
 }  // namespace
 

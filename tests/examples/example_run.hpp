@@ -31,14 +31,7 @@ inline ExampleRun run_example(const std::string& name, std::initializer_list<con
     return r;
 }
 
-// The run ended normally and its error file holds its two header lines and
-// nothing else: no warning at all.
-inline void expect_clean_end(const ExampleRun& r) {
-    EXPECT_EQ(r.run.exit_status, 0) << r.run.screen;
-    EXPECT_NE(r.run.screen.find("NORMAL TERMINATION"), std::string::npos) << r.run.screen;
-    EXPECT_EQ(read_lines(r.dir / "case_ERR.DAT"),
-              (std::vector<std::string>{"Error file", "=========="}));
-}
+inline void expect_clean_end(const ExampleRun& r) { expect_clean_end(r.dir, r.run); }
 
 // Whether a whole item reads as a number.
 inline bool is_number(const std::string& item) {
