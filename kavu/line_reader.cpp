@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/fortran_format.hpp"
+#include "support/text.hpp"
 #include "veg_main.hpp"
 
 namespace kavu {
@@ -110,14 +111,12 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
         }
         // Columns 1 to 500 are read; blanks after them hold nothing, but
         // text there would be lost unseen: it is refused, naming its column.
-        std::size_t past = kLineLen;
-        while (past < raw.size() && is_white(raw[past])) ++past;
-        if (past < raw.size()) {
+        if (const std::size_t col = zephra::text_past_column(raw, kLineLen); col != 0) {
             report_and_stop(unit_echo, "commchk",
                             {zephra::fio::format("('ERROR in line ',i7,3x,a,i0)", lineno,
                                                  "line longer than 500 characters: text in "
                                                  "column ",
-                                                 past + 1),
+                                                 col),
                              raw.substr(0, kShownColumns)});
         }
         line = raw;

@@ -67,6 +67,7 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
     // Compaction of every layer but the bottom one of the main tube.
     for (int r = 1; r <= nriv; ++r) {
         const int j = nstube(r) > 1 ? 2 : 1;
+        const bool fixed = iactive(r) == "FIXED   ";
         for (int i = locriv(r); i <= locriv(r) + nsta(r) - 1; ++i) {
             double total = 0.0;
             for (int k = 1; k <= nlay(i) - 1; ++k) {
@@ -84,6 +85,15 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
                 if (dry(p, i) & 1) continue;
                 bottom(p, i) += total;
                 for (int k = 1; k <= nlay(i) - 1; ++k) dzn(p, i, k) = dZ(i, j, k);
+                // Under any other method than FIXED the point's own layers
+                // take the compaction too, or the next tube averages would
+                // bring back the old thicknesses and densities under the
+                // lowered bed.  (FIXED refills its active layer below.)
+                if (fixed) continue;
+                for (int k = 1; k <= nlay(i) - 1; ++k) {
+                    zlayn(p, i, k) = std::max(0.0, zlayn(p, i, k) + dZ(i, j, k));
+                    for (int m = 1; m <= nf; ++m) etan(p, i, k, m) = etaNew(i, j, k, m);
+                }
             }
             vol_consol(i, j) = -total * xc(i).cvlen_ch *
                                (prop_tube(i, j).topw + prop_tube(i, j).topw_dead) * xc(i).cos_skew;
@@ -136,22 +146,6 @@ void consolidation(int nriv, const FArray<std::int32_t, 1>& nstube,
                 for (int k = 3; k <= nlay(i) - 1; ++k) zlayn(p, i, k) += dzn(p, i, k);
             }
         }
-    }
-
-    // Any other method: the points whose bed sank keep the compaction too,
-    // or the next tube averages would bring back the old thicknesses and
-    // densities under the lowered bed.
-    for (int r = 1; r <= nriv; ++r) {
-        if (iactive(r) == "FIXED   ") continue;
-        const int j = nstube(r) > 1 ? 2 : 1;
-        for (int i = locriv(r); i <= locriv(r) + nsta(r) - 1; ++i)
-            for (int p = 2; p <= npt(i) - 1; ++p) {
-                if (dry(p, i) & 1) continue;
-                for (int k = 1; k <= nlay(i) - 1; ++k) {
-                    zlayn(p, i, k) = std::max(0.0, zlayn(p, i, k) + dzn(p, i, k));
-                    for (int m = 1; m <= nf; ++m) etan(p, i, k, m) = etaNew(i, j, k, m);
-                }
-            }
     }
 
     std::copy(zcon.begin(), zcon.end(), zlay.begin());

@@ -6,6 +6,7 @@
 #include "model/err_sub.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
+#include "support/text.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -39,12 +40,6 @@ std::string to_upper(std::string_view text) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-std::size_t text_past_line_end(std::string_view raw) {
-    for (std::size_t k = kLineLen; k < raw.size(); ++k)
-        if (!is_white(raw[k])) return k + 1;
-    return 0;
 }
 
 int count_items(std::string_view line) {
@@ -93,7 +88,7 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
         }
         // Columns 1 to 500 are read; blanks after them hold nothing, but
         // text there would be lost unseen: it is refused, naming its column.
-        if (const std::size_t col = text_past_line_end(raw); col != 0) {
+        if (const std::size_t col = text_past_column(raw, kLineLen); col != 0) {
             const std::string where =
                 fio::format("('ERROR in line ',i7,3x,a,i0)", lineno,
                             "line longer than 500 characters: text in column ", col);

@@ -17,10 +17,6 @@ constexpr std::size_t kLineLen = 500;
 // refused, naming the column, when text does.
 void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_echo);
 
-// Column (from 1) of the first character past column 500 of a line that is
-// neither a blank nor a TAB; 0 when there is none.
-std::size_t text_past_line_end(std::string_view raw);
-
 // Number of data items of a line (columns 2 to 500), as commchk counts
 // them.  Returns -1 when a "#" stands outside quotes before any "!".
 int count_items(std::string_view line);

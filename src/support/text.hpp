@@ -27,4 +27,13 @@ inline std::string trim_right(std::string_view s) {
     return p == std::string_view::npos ? std::string() : std::string(s.substr(0, p + 1));
 }
 
+// Column (from 1) of the first character after the first `width` columns of
+// a line that is neither a blank nor a TAB; 0 when there is none (the line
+// holds nothing past its readable width).
+inline std::size_t text_past_column(std::string_view line, std::size_t width) {
+    for (std::size_t k = width; k < line.size(); ++k)
+        if (line[k] != ' ' && line[k] != '\t') return k + 1;
+    return 0;
+}
+
 }  // namespace zephra
