@@ -61,10 +61,12 @@ void read_weir(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: weir");
     read_slot_record(rd, bc, "I04", weir_slot::crest, 4);
-    if (!open_code(bc.coef(weir_slot::kind)))
+    // Kind 0 or 1, a fraction truncated: other kinds had free flow right up
+    // to a level tailwater and none beyond it.
+    if (!code_within(bc.coef(weir_slot::kind), 0, 1))
         refuse(rd,
-               "error in read_flow: weir kind (I04 item 4) must be a finite number from -1e6 to "
-               "1e6, line:");
+               "error in read_flow: weir kind (I04 item 4) must be 0 (inline) or 1 (lateral), "
+               "line:");
     // The steady solvers find the head on an inline weir from q / (C L).
     if (static_cast<int>(bc.coef(weir_slot::kind)) == 0 &&
         !(bc.coef(weir_slot::coefficient) * bc.coef(weir_slot::length) > 0.0))
@@ -103,10 +105,10 @@ void read_radial_gate(RecordReader& rd, int i) {
     series_type& bc = s.in_bc(i);
     rd.describe("Internal boundary: radial gate");
     read_slot_record(rd, bc, "I08", gate_slot::gcoef, 10);
-    if (!open_code(bc.coef(gate_slot::kind)))
+    if (!code_within(bc.coef(gate_slot::kind), 0, 1))
         refuse(rd,
-               "error in read_flow: radial gate weir kind (I08 item 9) must be a finite number "
-               "from -1e6 to 1e6, line:");
+               "error in read_flow: radial gate weir kind (I08 item 9) must be 0 (inline) or 1 "
+               "(lateral), line:");
     if (!open_code(bc.coef(gate_slot::form)))
         refuse(rd,
                "error in read_flow: radial gate formula switch (I08 item 10) must be a finite "

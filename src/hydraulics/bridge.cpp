@@ -34,25 +34,64 @@ const double si_weir_factor = std::sqrt(foot);
 
 // Wetted area of the opening below the level zr: trapezoids of the table's
 // rows, partly filled up to zr; above the top row the full opening.  Only
-// rows 1..npts are read.
+// rows 1..npts are read.  width (out) is the opening's width at zr, the
+// area's slope (0 below the lowest row and above the top).
 double opening_area(const FArray<double, 1>& xtab, const FArray<double, 1>& ytab, int npts,
-                    double zr) {
+                    double zr, double& width) {
     double area = 0.0;
+    width = 0.0;
     for (int k = 1; k <= npts - 1; ++k) {
         if (xtab(k) > zr) break;
         const double dz = std::max(0.0, std::min(xtab(k + 1) - xtab(k), zr - xtab(k)));
         area += 0.5 * (ytab(k) + ytab(k + 1)) * dz;
+        if (zr < xtab(k + 1) && xtab(k + 1) > xtab(k))
+            width = ytab(k) + (ytab(k + 1) - ytab(k)) * (zr - xtab(k)) / (xtab(k + 1) - xtab(k));
     }
     return area;
 }
 
-// Reduction of a weir's discharge by the tailwater: r is the downstream over
-// the upstream head on the crest.
-double submergence_factor(double r) {
+// Level to which the opening fills.  With the tailwater at or below the
+// opening's bottom z1 it is the upstream water surface.  Once the tailwater
+// rises into the opening the level falls from there by half the
+// tailwater's rise, and from a tailwater of 2/3 of the head on z1 (where
+// the two meet) it is the tailwater itself: the level moves continuously
+// with the tailwater, and the pressure flow falls as the tailwater rises.
+// dzr_dzu, dzr_dzd: its slopes (0 and 0 where it is the upstream water
+// surface, whose area slope the derivatives leave out).
+double opening_level(double z1, double zu, double zd, double& dzr_dzu, double& dzr_dzd) {
+    dzr_dzu = 0.0;
+    dzr_dzd = 0.0;
+    if (!(zd > z1 + tiny)) return zu;
+    const double falling = zu - 0.5 * (zd - z1);
+    if (zd >= falling) {
+        dzr_dzd = 1.0;
+        return zd;
+    }
+    dzr_dzu = 1.0;
+    dzr_dzd = -0.5;
+    return falling;
+}
+
+// Reduction of a weir's discharge by the tailwater, and its slope dS/dr: r
+// is the downstream over the upstream head on the crest.  Held at 0 once it
+// reaches 0 (a tailwater just above the headwater).
+double submergence_factor(double r, double& dS_dr) {
+    dS_dr = 0.0;
     if (r <= 0.76f) return 1.0;
     const double e = r - 0.76f;
-    if (r <= 0.96f) return 1.0 - e * e * e * (10.0 + 133.0 * (r - 0.78f));
-    return 1.0 - e * e * e * (34.0 + 400.0 * (r - 0.96f));
+    double S, slope;
+    if (r <= 0.96f) {
+        const double m = 10.0 + 133.0 * (r - 0.78f);
+        S = 1.0 - e * e * e * m;
+        slope = -3.0 * e * e * m - 133.0 * e * e * e;
+    } else {
+        const double m = 34.0 + 400.0 * (r - 0.96f);
+        S = 1.0 - e * e * e * m;
+        slope = -3.0 * e * e * m - 400.0 * e * e * e;
+    }
+    if (S <= 0.0) return 0.0;
+    dS_dr = slope;
+    return S;
 }
 
 }  // namespace
@@ -62,28 +101,37 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             double Sfu, double zd, double Ad, double Rd, double Td, double Sfd, double Lr,
             double f, double& q, double& dq_dAu, double& dq_dAd, int idebug) {
     const ModelState& s = state();
+    const double inv_Au = inv(Au);
+    const double inv_Tu = inv(Tu);
+    const double inv_Td = inv(Td);
 
-    // The opening fills up to the downstream water surface once that
-    // reaches the opening, else to the upstream one.
-    double Ao = 0.0;
+    // Wetted opening: the level of opening_level, its area and the width
+    // there.
+    double Ao = 0.0, width = 0.0, dzr_dzu = 0.0, dzr_dzd = 0.0;
     if (npts >= 2) {
-        const double zr = zd > xtab(1) + tiny ? zd : zu;
-        Ao = opening_area(xtab, ytab, npts, zr);
+        const double zr = opening_level(xtab(1), zu, zd, dzr_dzu, dzr_dzd);
+        Ao = opening_area(xtab, ytab, npts, zr, width);
     }
 
+    // Pressure flow through the opening; none while it holds no water.
+    const double q_in = q;
+    q = 0.0;
+    dq_dAu = 0.0;
+    dq_dAd = 0.0;
     if (Ao > 0.0) {
-        const double inv_Au = inv(Au);
-        const double inv_Tu = inv(Tu);
-        const double inv_Td = inv(Td);
-
         // Coefficient of the pressure flow, reduced as the upstream water
         // rises above the top of the opening; it never turns negative.
         const double x = (zu - xtab(npts)) * Tu * inv_Au;
-        double Cq = coef(bridge_slot::pressure_coef);
-        if (x > 0.09f) Cq = std::max(0.0, coef(bridge_slot::pressure_coef) * (1.09f - x));
+        const double cp = coef(bridge_slot::pressure_coef);
+        double Cq = cp;
+        double dCq_dAu = 0.0;  // with the top width held fixed, dx/dAu = (1 - x)/Au
+        if (x > 0.09f) {
+            Cq = std::max(0.0, cp * (1.09f - x));
+            if (Cq > 0.0) dCq_dAu = -cp * (1.0 - x) * inv_Au;
+        }
 
         // Energy difference across the bridge.
-        const double Vu = q * inv_Au;
+        const double Vu = q_in * inv_Au;
         const double dH = zu - zd - 0.5 * (Sfu + Sfd) * Lr * f + Vu * Vu / (2.0 * s.grav);
 
         // Root of the energy difference, linear near zero.  For dH <= 0
@@ -104,36 +152,55 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
 
         q = s.sqrt2g * f * Ao * Cq * root;
 
-        // Derivatives with the coefficient and the opening area held fixed.
+        // Derivatives through the energy difference; then the coefficient's
+        // slope, and the opening area's where the tailwater sets its level.
         const double P = s.sqrt2g * f * Ao * Cq * droot;
         dq_dAu = P * (inv_Tu + (5.0 - 4.0 * Ru * inv_Tu) * (Sfu * Lr * f * inv_Au) / 3.0 -
                       Vu * Vu * inv_Au / s.grav);
         dq_dAd = P * (-inv_Td + (5.0 - 4.0 * Rd * inv_Td) * (Sfd * Lr * f * inv(Ad)) / 3.0);
-
-        // Overflow sections: broad-crested weirs over the deck and the
-        // approaches, each only when its crest elevation is positive.
-        for (int sec = 0; sec < bridge_slot::overflow_sections; ++sec) {
-            const double zc = coef(bridge_slot::overflow_crest(sec));
-            const double L = coef(bridge_slot::overflow_length(sec));
-            const double W = coef(bridge_slot::overflow_breadth(sec));
-            if (zc <= 0.0) continue;
-            const double h = zu - zc;
-            const double xw = h / W;
-            if (!(xw > 0.0)) continue;
-            const double S = submergence_factor((zd - zc) / h);
-            double Cw;
-            if (xw <= 0.15f) {
-                const double h_ft = s.l_si_units ? h / foot : h;
-                Cw = 3.02f * std::pow(h_ft, static_cast<double>(0.015f));
-            } else {
-                Cw = 3.06f + 0.27f * (xw - 0.15f);
-            }
-            if (s.l_si_units) Cw *= si_weir_factor;
-            const double sqrt_h = std::sqrt(h);
-            q += f * L * Cw * S * h * sqrt_h;
-            // d(q)/d(zu) = 1.5 f L Cw S sqrt(h), and dAu = Tu dzu.
-            dq_dAu += 1.5 * f * L * Cw * S * sqrt_h * inv_Tu;
+        if (dCq_dAu != 0.0) dq_dAu += s.sqrt2g * f * Ao * root * dCq_dAu;
+        if (dzr_dzu != 0.0 || dzr_dzd != 0.0) {
+            const double per_area = s.sqrt2g * f * Cq * root * width;
+            dq_dAu += per_area * dzr_dzu * inv_Tu;
+            dq_dAd += per_area * dzr_dzd * inv_Td;
         }
+    }
+
+    // Overflow sections: broad-crested weirs over the deck and the
+    // approaches, each only when its crest elevation is positive.
+    for (int sec = 0; sec < bridge_slot::overflow_sections; ++sec) {
+        const double zc = coef(bridge_slot::overflow_crest(sec));
+        const double L = coef(bridge_slot::overflow_length(sec));
+        const double W = coef(bridge_slot::overflow_breadth(sec));
+        if (zc <= 0.0) continue;
+        const double h = zu - zc;
+        const double xw = h / W;
+        if (!(xw > 0.0)) continue;
+        const double r = (zd - zc) / h;
+        double dS_dr = 0.0;
+        const double S = submergence_factor(r, dS_dr);
+        double Cw, dCw_dh;
+        if (xw <= 0.15f) {
+            const double h_ft = s.l_si_units ? h / foot : h;
+            Cw = 3.02f * std::pow(h_ft, static_cast<double>(0.015f));
+            dCw_dh = static_cast<double>(0.015f) * Cw / h;
+        } else {
+            Cw = 3.06f + 0.27f * (xw - 0.15f);
+            dCw_dh = static_cast<double>(0.27f) / W;
+        }
+        if (s.l_si_units) {
+            Cw *= si_weir_factor;
+            dCw_dh *= si_weir_factor;
+        }
+        const double sqrt_h = std::sqrt(h);
+        const double flow = f * L * Cw * S * h * sqrt_h;
+        q += flow;
+        // d/dzu and d/dzd of the overflow (dr/dzu = -r/h, dr/dzd = 1/h),
+        // per unit of area through each side's top width.
+        const double dzu = f * L * h * sqrt_h * (dCw_dh * S - Cw * dS_dr * r / h) + 1.5 * flow / h;
+        const double dzd = f * L * Cw * dS_dr * sqrt_h;
+        dq_dAu += dzu * inv_Tu;
+        dq_dAd += dzd * inv_Td;
     }
 
     if (idebug > 0) units().write_list(2, "exit  BRIDGE");

@@ -21,8 +21,15 @@ namespace zephra {
 // top width and friction slope; zd, Ad, Rd, Td, Sfd the same downstream.
 // Lr: reach length of the friction loss.  f: direction factor (+1, or -1
 // for reverse flow).  q: in, the discharge arriving (approach velocity);
-// out, the discharge through and over the bridge.  When the opening holds
-// no water, q, dq_dAu and dq_dAd come back unchanged.
+// out, the discharge through and over the bridge.  An opening that holds no
+// water passes no pressure flow.  The opening fills to the upstream water
+// surface while the tailwater is below its bottom, to the tailwater once
+// that stands at 2/3 of the head on the bottom, and in between to a level
+// that falls from the one to the other by half the tailwater's rise.  The
+// derivatives are those of the returned discharge, but that the opening
+// area filled to the upstream water surface and the top widths are held
+// fixed, and that an energy difference of 0 or below (no pressure flow)
+// keeps a bounded slope.
 //
 // The overflow coefficients are those of English units (ft^0.5/s); in a run
 // in SI units they are converted.  Reads grav, sqrt2g and l_si_units of the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <utility>
 
 #include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
@@ -155,15 +156,34 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         Tw = w;
     }
 
-    // Trapezoidal breach, once breaching.
+    // Trapezoidal breach, once breaching.  Its flow area is the notch cut
+    // below the embankment top z0 (the start bottom) and, when the water is
+    // above z0, the column over the notch's top width, which the crest's
+    // overflow section (measured across the whole crest) would otherwise
+    // count a second time.  The weir flow is that of the two parts side by
+    // side, the notch and the crest beside it, each with its own hydraulic
+    // depth: a crest that starts to overflow beside a deep notch adds its
+    // flow instead of diluting the notch's.  T is the top width of the
+    // whole section.
     double A = Aw;
     double T = Tw;
     double hb = 0.0;
     double m = 0.0;
+    double An = 0.0, Tn = 0.0;  // the notch
+    double Ac = Aw, Tc = Tw;    // the crest beside it
     if (breach_state > 0.0) {
         m = 0.5 * (coef(slot::side_slope_1) + coef(slot::side_slope_2));
         hb = std::max(0.0, zu - zb);
-        A = Aw + (B + m * hb) * hb;
+        const double hn = std::max(0.0, std::min(zu, z0) - zb);
+        Tn = B + 2.0 * m * hn;
+        An = (B + m * hn) * hn;
+        if (zu > z0) {
+            const double column = Tn * (zu - z0);
+            An += column;
+            Ac = std::max(0.0, Aw - column);
+            Tc = std::max(0.0, Tw - Tn);
+        }
+        A = Ac + An;
         T = std::max(Tw, B + 2.0 * m * hb);
     }
 
@@ -174,11 +194,19 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     double dQb_dAd = 0.0;
     const double head = zu - zd;
     if (T > tiny && A > tiny && head > tiny) {
-        const double Qw =
-            Cd * (2.0 / 3.0) * std::sqrt(2.0 * s.grav) * std::pow(A, 1.5) / std::sqrt(T);
-        // Slopes per unit of a section's flow area go through its top width;
-        // a section without one (dry) gives no slope, not an infinite one.
-        const double dQw_dAu = Tu > tiny ? 1.5 * Qw * T / (A * Tu) : 0.0;
+        // Weir form of each part, and its slope per unit of upstream area
+        // (the part's top width held fixed).  Slopes per unit of a
+        // section's flow area go through its top width; a section without
+        // one (dry) gives no slope, not an infinite one.
+        double Qw = 0.0;
+        double dQw_dAu = 0.0;
+        for (const auto& [Ak, Tk] : {std::pair{Ac, Tc}, std::pair{An, Tn}}) {
+            if (!(Ak > tiny && Tk > tiny)) continue;
+            const double Qk =
+                Cd * (2.0 / 3.0) * std::sqrt(2.0 * s.grav) * std::pow(Ak, 1.5) / std::sqrt(Tk);
+            Qw += Qk;
+            if (Tu > tiny) dQw_dAu += 1.5 * Qk * Tk / (Ak * Tu);
+        }
         const double ru = A / std::max(tiny, Au);
         const double rd = A / std::max(tiny, Ad);
         const double cs =

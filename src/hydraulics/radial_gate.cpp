@@ -68,7 +68,10 @@ void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, 
     const double inv = coef(gate_slot::invert);
     const double h = sill_head(coef, zu, vu);
 
-    if ((lateral == 0 && zu <= zd) || h <= 0.0) {
+    // An inline gate passes flow while its approach energy (inv + h) is
+    // above the tailwater, so the flow falls to 0 as the tailwater rises to
+    // that energy.
+    if ((lateral == 0 && inv + h <= zd) || h <= 0.0) {
         no_flow(q, dq_dzu, dq_dzd);
         return;
     }
@@ -85,20 +88,26 @@ void gate_flow(const FFixed<double, 180>& coef, double b, double zu, double zd, 
         weir_q(inv, coef(gate_slot::width), coef(gate_slot::weir_coef), zu, zd, vu, vd, q, dq_dzu,
                dq_dzd, lateral);
     } else {
-        // Between the two: blend linearly in the head.
+        // Between the two: blend linearly in the head, w from 0 at h = b to
+        // 1 at h = 1.25 b.  The derivatives are those of the blend itself:
+        // each regime's partials (its returned values over their doubling)
+        // weighted as the discharges, and the weight's own slope, dw/dzu =
+        // 1/(0.25 b) with vu held fixed.
         const double w = (h - b) / (0.25 * b);
-        double qo = 0.0, d1o = 0.0, d2o = 0.0;
-        if (zu <= inv + kNoFlowQ) {
-            no_flow(qo, d1o, d2o);
-        } else {
-            gate_q(coef, b, zu, zd, vu, qo, d1o, d2o);
-        }
+        double qo = 0.0, d1o = 0.0, d2o = 0.0, so = 1.0;
+        const bool orifice_flows = zu > inv + kNoFlowQ;
+        if (orifice_flows) so = gate_q(coef, b, zu, zd, vu, qo, d1o, d2o);
         double qw = 0.0, d1w = 0.0, d2w = 0.0;
         weir_q(inv, coef(gate_slot::width), coef(gate_slot::weir_coef), zu, zd, vu, vd, qw, d1w,
                d2w, lateral);
+        if (!orifice_flows && !(qw > 0.0)) {
+            no_flow(q, dq_dzu, dq_dzd);
+            return;
+        }
+        if (!orifice_flows) qo = kNoFlowQ;
         q = (1.0 - w) * qw + w * qo;
-        dq_dzu = (1.0 - w) * d1w + w * d1o;
-        dq_dzd = (1.0 - w) * d2w + w * d2o;
+        dq_dzu = (1.0 - w) * 0.5 * d1w + w * d1o / so + (qo - qw) / (0.25 * b);
+        dq_dzd = (1.0 - w) * 0.5 * d2w + w * d2o / so;
     }
 }
 
@@ -143,8 +152,8 @@ void store_state(FFixed<double, 180>& coef, double b, double zu, double t) {
 
 }  // namespace
 
-void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
-            double& q, double& dq_dzu, double& dq_dzd) {
+double gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
+              double& q, double& dq_dzu, double& dq_dzd) {
     const double gcoef = coef(gate_slot::gcoef);
     const double wd = coef(gate_slot::width);
     const double inv = coef(gate_slot::invert);
@@ -155,7 +164,8 @@ void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, dou
     const double energy = inline_gate ? zu + vu * vu / (2.0 * state().grav) : zu;
     const double h = energy - inv;
     double r = 1.0, p = 0.0, dp = 0.0;
-    if (std::abs(h) < 1e-4) {
+    const bool tiny_head = std::abs(h) < 1e-4;
+    if (tiny_head) {
         p = h;
         dp = 1.0;
     } else {
@@ -179,22 +189,46 @@ void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, dou
                                std::pow(b, coef(gate_slot::exp_opening))
                          : b;
     if (inline_gate && r >= kFullSubmergence) {
-        // Fully submerged orifice: area Wd*b whatever the gate form.
-        const double k = sqrt2g * wd * b * gcoef;
-        q = p * k;
-        dq_dzu = 2.0 * dp * k;
-        dq_dzd = -2.0 * dp * k;
-    } else if (inline_gate && r >= kPartSubmergence) {
+        // Fully submerged orifice: area Wd*b whatever the gate form, the
+        // square root of the fall, scaled by k so that it meets the partly
+        // submerged form at the ratio 0.8 for the same head: k is that form's
+        // discharge over this one's where the fall is h*(1 - 0.8).
+        const double k_full = sqrt2g * wd * b * gcoef;
+        double k = 1.0, dk_dzu = 0.0;
+        if (!tiny_head) {
+            const double fall = h * (1.0 - kFullSubmergence);
+            double pp = 0.0, dpp = 0.0, pf = 0.0, dpf = 0.0;
+            head_term(3.0 * fall, exp_h, pp, dpp);
+            head_term(fall, 0.5, pf, dpf);
+            const double k_part = sqrt2g * wd * gcoef * g * sub_fact(r, kPartSubmergence);
+            const double full_at_limit = k_full * pf;
+            if (full_at_limit > 0.0) {
+                k = k_part * pp / full_at_limit;
+                // d(fall)/dzu = 1 - 0.8 with vu held fixed.
+                dk_dzu = (1.0 - kFullSubmergence) *
+                         (k_part * dpp * 3.0 * pf - k_part * pp * dpf) / (k_full * pf * pf);
+            } else {
+                k = 0.0;
+            }
+        }
+        q = k * p * k_full;
+        dq_dzu = 2.0 * (k * dp + dk_dzu * p) * k_full;
+        dq_dzd = -2.0 * k * dp * k_full;
+        return 2.0;
+    }
+    if (inline_gate && r >= kPartSubmergence) {
         const double k = sqrt2g * wd * gcoef * g * sub_fact(r, kPartSubmergence);
         q = p * k;
         dq_dzu = 2.0 * dp * k;
         dq_dzd = -2.0 * dp * k;
-    } else {
-        const double k = sqrt2g * wd * gcoef * g;
-        q = p * k;
-        dq_dzu = dp * k;
-        dq_dzd = 0.0;
+        // The head 3*(E - zd) moves three times as fast as the fall.
+        return 2.0 / 3.0;
     }
+    const double k = sqrt2g * wd * gcoef * g;
+    q = p * k;
+    dq_dzu = dp * k;
+    dq_dzd = 0.0;
+    return 1.0;
 }
 
 void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,

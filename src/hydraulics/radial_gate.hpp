@@ -33,13 +33,16 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                 double vd, double t, double& q, double& dq_dzu, double& dq_dzd, int mode);
 
 // Orifice flow under an opening b of the gate of coef at the water surfaces
-// zu, zd (upstream velocity vu): fully submerged above a tailwater ratio of
-// 0.8 (head E - zd, exponent 0.5, area Wd*b), partly submerged from 2/3
-// (head 3*(E - zd)), free below; a lateral gate is always free.  The
-// submerged derivatives are returned at twice the head term's slope.  The
-// caller ensures flow (zu above the sill); at zero head the derivatives
+// zu, zd (upstream velocity vu): fully submerged from a tailwater ratio of
+// 0.8 (head E - zd, exponent 0.5, area Wd*b, scaled to meet the partly
+// submerged form at 0.8), partly submerged from 2/3 (head 3*(E - zd)), free
+// below; a lateral gate is always free.  The submerged derivatives are
+// returned at twice the head term's slope.  Returns the factor between the
+// returned derivatives and the partials of q: 2 fully submerged, 2/3 partly
+// submerged (whose head moves three times as fast as the fall), 1 free.
+// The caller ensures flow (zu above the sill); at zero head the derivatives
 // are 0.
-void gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
+double gate_q(const FFixed<double, 180>& coef, double b, double zu, double zd, double vu,
             double& q, double& dq_dzu, double& dq_dzd);
 
 }  // namespace zephra

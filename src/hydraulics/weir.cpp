@@ -22,6 +22,22 @@ constexpr double kMinHead = 0.01f;
 // Water-surface tolerance of the submerged iteration of weir_z.
 constexpr double kZTol = 1e-4f;
 constexpr int kMaxIter = 60;
+// Factor of the submerged form for a still approach, 3*sqrt(3)/2.
+const double kStillSubmergedFactor = 1.5 * std::sqrt(3.0);
+
+// Factor on the submerged form that makes it meet the free form at the
+// submergence limit r = 2/3 for the same upstream water surface and
+// approach: the free discharge hu*sqrt(hu + hv) over the submerged one
+// (2/3)*hu*sqrt(hu/3 + hv) at that limit, hv the velocity head.  It is
+// 3*sqrt(3)/2 for a still approach, and its slope with respect to zu (vu
+// held fixed) comes back in dk_dzu.
+double submerged_factor(double hu, double hv, double& dk_dzu) {
+    const double e = hu + hv;
+    const double f = hu / 3.0 + hv;
+    const double k = 1.5 * std::sqrt(e / f);
+    dk_dzu = 0.5 * k * (1.0 / e - 1.0 / (3.0 * f));
+    return k;
+}
 
 }  // namespace
 
@@ -32,33 +48,37 @@ void weir_q(double zc, double c1, double c2, double zu, double zd, double vu, do
     // Energy level of the approach: the velocity head counts only inline.
     const double h_energy = iflag == 0 ? zu + vu * vu / (2.0 * state().grav) : zu;
 
-    // A lateral weir spills whatever the tailwater; the others need a fall.
-    if ((iflag != 1 && zu <= zd) || h_energy <= zc) {
+    // No flow while the water surface is not above the crest.  An inline
+    // weir passes flow while its approach energy is above the tailwater, so
+    // the flow falls to 0 as the tailwater rises to that energy; a lateral
+    // weir spills whatever the tailwater.
+    const bool no_fall = iflag == 0 ? h_energy <= zd : (iflag != 1 && zu <= zd);
+    if (no_fall || zu <= zc) {
         q = 0.0;
         dq_dzu = 0.0;
         dq_dzd = 0.0;
         return;
     }
 
-    // Submergence ratio of the water surfaces.  With zu on the crest the
-    // tailwater lies below it, so the ratio is taken as free flow.
+    // Submergence ratio of the water surfaces.
     const double hu = zu - zc;
-    const bool submerged = iflag == 0 && hu != 0.0 && (zd - zc) / hu > kSubmergedRatio;
+    const bool submerged = iflag == 0 && (zd - zc) / hu > kSubmergedRatio;
 
     if (submerged) {
+        // The submerged form, scaled to meet the free form at the limit.
         const double hd = zd - zc;
         const double dh = h_energy - zd;
-        q = c1 * c2 * hd * std::sqrt(dh);
+        double dk = 0.0;
+        const double k = submerged_factor(hu, h_energy - zu, dk);
+        q = k * c1 * c2 * hd * std::sqrt(dh);
         const double d = std::max(kMinHead, dh);
-        dq_dzu = 0.5 * q / d;
+        dq_dzu = 0.5 * q / d + q * dk / k;
         dq_dzd = q / hd - 0.5 * q / d;
     } else {
         const double dh = h_energy - zc;
         q = c1 * c2 * hu * std::sqrt(dh);
         const double d = std::max(kMinHead, dh);
-        // With zu exactly on the crest (energy above it from the velocity
-        // head) q is 0 and the 1/hu term has no value: the derivative is 0.
-        dq_dzu = hu != 0.0 ? q * (1.0 / hu + 0.5 / d) : 0.0;
+        dq_dzu = q * (1.0 / hu + 0.5 / d);
         dq_dzd = 0.0;
     }
 
@@ -82,11 +102,12 @@ void weir_z(double zc, double c1, double c2, double& zu, double zd, double /*vd*
         return;
     }
 
-    // Submerged: q = C*L*(zd - zc)*sqrt(z - zd), by averaged updates from the
-    // free-flow estimate.
+    // Submerged: q = k*C*L*(zd - zc)*sqrt(z - zd), k the factor of a still
+    // approach, by averaged updates from the free-flow estimate.
     const double hd = zd - zc;
+    const double k = kStillSubmergedFactor;
     for (int it = 1; it <= kMaxIter; ++it) {
-        const double ratio = q / (cl * hd);
+        const double ratio = q / (k * cl * hd);
         const double z_new = zd + ratio * ratio;
         const double d = std::abs(z_new - z);
         z = (z + z_new) / 2.0;
@@ -142,7 +163,25 @@ Relation weir_downstream(const DownstreamStageCall& c, double& zd) {
     return Relation::applied;
 }
 
+// A weir at a river's end: the free overfall of weir_downstream, its
+// discharge at the water surface of the last section, the same law as the
+// steady solution's.
+void weir_outlet(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    const series_type& rec = c.rec;
+    const double h = c.z_ref - rec.coef(weir_slot::crest);
+    if (!(h > 0.0)) return;
+    const double grav = c.g.grav;
+    row.qb = (2.0 / 3.0) * std::sqrt(grav + grav) * rec.coef(weir_slot::coefficient) *
+             rec.coef(weir_slot::length) * h * std::sqrt(h);
+    // dq/dz = 1.5 q/h, per unit of area through the top width.
+    if (c.b_ref > 0.0) row.d1 = 1.5 * row.qb / h / c.b_ref;
+}
+
 void weir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
+    if (c.i == c.l + 1) {
+        weir_outlet(c, row);
+        return;
+    }
     const series_type& rec = c.rec;
     const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
     const hyd_prop& pd = c.g.xc_prop(c.i)(4);

@@ -289,12 +289,12 @@ TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
         const char* message;
         int line;
     };
-    const char* kind = "weir kind (I04 item 4) must be a finite number from -1e6 to 1e6, line:";
+    const char* kind = "weir kind (I04 item 4) must be 0 (inline) or 1 (lateral), line:";
     const char* weir_cl =
         "weir coefficient times crest length (I04 items 2 and 3) must be positive for an inline "
         "weir, line:";
     const char* gate_code9 =
-        "radial gate weir kind (I08 item 9) must be a finite number from -1e6 to 1e6, line:";
+        "radial gate weir kind (I08 item 9) must be 0 (inline) or 1 (lateral), line:";
     const char* gate_code10 =
         "radial gate formula switch (I08 item 10) must be a finite number from -1e6 to 1e6, line:";
     const char* opening = "radial gate opening (I8A item 2) must not be negative, line:";
@@ -333,6 +333,8 @@ TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
     const Case cases[] = {
         {"weir kind beyond 1e6", read_weir, "I04 100 1.7 20 2e6\n", kind, 1},
         {"weir kind 3e9", read_weir, "COM\nI04 100 1.7 20 3e9\n", kind, 2},
+        {"weir kind 2", read_weir, "I04 100 1.7 20 2\n", kind, 1},
+        {"weir kind -1", read_weir, "I04 100 1.7 20 -1\n", kind, 1},
         {"inline weir coefficient 0", read_weir, "I04 100 0 20 0\n", weir_cl, 1},
         {"inline weir length negative, crest below 0", read_weir, "I04 -2 1.7 -20 0.5\n",
          weir_cl, 1},
@@ -346,6 +348,7 @@ TEST_F(Structures, ValuesTheHydraulicsCannotUseAreRefused) {
          1},
         {"gate weir kind beyond -1e6", read_radial_gate, "I08 1 1 1 1 1 1 1 1 -2e6 0\nI8A 0 1\n",
          gate_code9, 1},
+        {"gate weir kind 2", read_radial_gate, "I08 1 1 1 1 1 1 1 1 2 0\nI8A 0 1\n", gate_code9, 1},
         {"gate formula switch -2e6", read_radial_gate, "I08 1 1 1 1 1 1 1 1 0 -2e6\nI8A 0 1\n",
          gate_code10, 1},
         {"gate opening negative", read_radial_gate, gate + "I8A 0 1\nI8A 1 -0.5\n", opening, 3},
@@ -433,8 +436,8 @@ TEST_F(Structures, ValuesNextToTheRefusedAreRead) {
         {"inline weir with its crest at 0", read_weir, "I04 0 1.7 20 0\n"},
         {"inline weir with its crest below 0", read_weir, "I04 -3 1.7 20 0\n"},
         {"lateral weir of coefficient 0", read_weir, "I04 100 0 20 1\n"},
-        {"weir kind 2", read_weir, "I04 100 1.7 20 2\n"},
-        {"weir kind -1e6, not inline, coefficient 0", read_weir, "I04 100 0 20 -1e6\n"},
+        {"weir kind 1.9, truncated to lateral, coefficient 0", read_weir, "I04 100 0 20 1.9\n"},
+        {"weir kind -0.5, truncated to inline", read_weir, "I04 100 1.7 20 -0.5\n"},
         {"bridge without overflow sections", read_bridge, "I06 0.8 0 0 0 -1 0 0\nI6A 1 1\n"},
         {"bridge crest below 0 with a negative breadth", read_bridge,
          "I06 0.8 -2 30 -8 105 30 0.5\nI6A 1 1\n"},

@@ -10,6 +10,7 @@
 #include "alloc_counter.hpp"
 #include "hydraulics/bridge.hpp"
 #include "model/model_state.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -94,43 +95,38 @@ TEST_F(BridgeTest, RegimesMatchTheDischargeLaws) {
         Side u, d;
         double q_in;
         Crest c1, c2;
-        double q;        // expected discharge
-        double over_du;  // overflow part of dq_dAu
+        double q;  // expected discharge
     };
     const Crest none{0.0, 0.0, 0.0};
     const Case cases[] = {
         // Opening filled to zd (Ao = 90), coefficient 0.8, dH = 0.5.
         {"low flow", {105.0, 200.0, 4.0, 40.0, 0.0}, {104.5, 180.0, 3.8, 40.0, 0.0}, 0.0, none,
-         none, 408.5643156224, 0.0},
+         none, 408.5643156224},
         // dH = 0.5 - 0.5 (0.001 + 0.002) 100 + 2^2 / 64.4.
         {"friction and approach velocity", {105.0, 200.0, 4.0, 40.0, 0.001},
-         {104.5, 180.0, 3.8, 40.0, 0.002}, 400.0, none, none, 370.9223099248683, 0.0},
+         {104.5, 180.0, 3.8, 40.0, 0.002}, 400.0, none, none, 370.9223099248683},
         // dH = 0.02 < 0.04: root dH / 0.2.
         {"small head, linear root", {105.0, 200.0, 4.0, 40.0, 0.0}, {104.98, 180.0, 3.8, 40.0, 0.0},
-         0.0, none, none, 63.94289028108561, 0.0},
+         0.0, none, none, 63.94289028108561},
         // Full opening (200), x = 2 * 40 / 400 = 0.2: Cq = 0.8 (1.09 - 0.2).
         {"pressure flow", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0, none,
-         none, 1142.7544976731226, 0.0},
+         none, 1142.7544976731226},
         // Plus a free crest (h 0.5, h/W 0.05) and one submerged at r = 0.8
         // with h/W = 2.5.
         {"overtopping", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
-         {111.5, 50.0, 10.0}, {107.0, 30.0, 2.0}, 2433.757795414238, 13.248844445133031},
+         {111.5, 50.0, 10.0}, {107.0, 30.0, 2.0}, 2433.757795414238},
         // A crest submerged beyond r = 0.96 (r = 5.9 / 6).
         {"deeply submerged crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.9, 380.0, 6.0, 40.0, 0.0},
-         0.0, none, {106.0, 25.0, 3.0}, 1037.9101803181711, 4.228371740083224},
+         0.0, none, {106.0, 25.0, 3.0}, 1037.9101803181711},
         // A crest at elevation 0 or below is no crest, whatever the water.
         {"absent crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
-         {-1.0, 50.0, 10.0}, {0.0, 30.0, 2.0}, 1142.7544976731226, 0.0},
+         {-1.0, 50.0, 10.0}, {0.0, 30.0, 2.0}, 1142.7544976731226},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        set_crests(none, none);
-        const Result base = run(c.u, c.d, c.q_in);
         set_crests(c.c1, c.c2);
         const Result r = run(c.u, c.d, c.q_in);
         EXPECT_NEAR(r.q, c.q, 1e-12 * c.q);
-        EXPECT_NEAR(r.du - base.du, c.over_du, 1e-12 * (1.0 + c.over_du));
-        EXPECT_EQ(r.dd, base.dd);  // the overflow has no downstream term
     }
 }
 
@@ -165,14 +161,111 @@ TEST_F(BridgeTest, DerivativesMatchFiniteDifferences) {
     }
 }
 
-// No water in the opening: discharge and derivatives come back untouched,
-// even with an overflow section under water.
-TEST_F(BridgeTest, DryOpeningLeavesEverythingAsItCame) {
+// No water in the opening: no pressure flow, whatever discharge was handed
+// in (it used to come back as the bridge's discharge), and an overflow
+// section under water still passes its flow: h = 4 on a crest 10 wide,
+// Cw = 3.06 + 0.27 (0.4 - 0.15), r = 0.75.
+TEST_F(BridgeTest, DryOpeningPassesOnlyTheOverflow) {
+    const Side u{99.0, 50.0, 1.0, 40.0, 0.0}, d{98.0, 40.0, 1.0, 40.0, 0.0};
+    const Result dry = run(u, d, 123.0);
+    EXPECT_EQ(dry.q, 0.0);
+    EXPECT_EQ(dry.du, 0.0);
+    EXPECT_EQ(dry.dd, 0.0);
     set_crests({95.0, 50.0, 10.0}, {0.0, 0.0, 0.0});
-    const Result r = run({99.0, 50.0, 1.0, 40.0, 0.0}, {98.0, 40.0, 1.0, 40.0, 0.0}, 123.0);
-    EXPECT_EQ(r.q, 123.0);
-    EXPECT_EQ(r.du, -77.0);
-    EXPECT_EQ(r.dd, -88.0);
+    const Result r = run(u, d, 123.0);
+    const double cw = 3.06f + 0.27f * (0.4 - 0.15f);
+    EXPECT_NEAR(r.q, 50.0 * cw * 4.0 * 2.0, 1e-9);
+}
+
+// Rectangular approach channels 40 wide with their bed at 95 (Manning
+// n 0.03 at a fixed discharge for the friction slope): the sides of the
+// bridge at a water surface z.
+Side channel(double z, double q_in = 400.0) {
+    const double width = 40.0, bed = 95.0, n = 0.03;
+    const double A = width * (z - bed);
+    const double R = A / (width + 2.0 * (z - bed));
+    const double K = 1.486 / n * A * std::pow(R, 2.0 / 3.0);
+    return Side{z, A, R, width, (q_in / K) * (q_in / K)};
+}
+
+// The discharge is continuous as the tailwater rises through the opening
+// (its level used to switch from the headwater to the tailwater at the
+// opening's bottom, a jump of 45 to 100 %), as the headwater rises past the
+// top of the opening and over the deck, and as the tailwater rises above a
+// submerged deck (whose reduction factor fell without bound below 0 once the
+// tailwater was above the headwater).  The discharge never turns negative,
+// and once the tailwater stands at 2/3 of the head on the opening's bottom
+// it only falls as the tailwater rises.
+TEST_F(BridgeTest, DischargeIsContinuousAcrossEveryRegime) {
+    struct Case {
+        const char* name;
+        bool tailwater;  // sweep zd at zu = fixed; else zu at zd = fixed
+        double fixed, from, to;
+        Crest c1;
+    };
+    const Crest none{0.0, 0.0, 0.0}, deck{111.5, 50.0, 10.0};
+    const Case cases[] = {
+        {"tailwater through a part-full opening", true, 108.0, 96.0, 108.5, none},
+        {"tailwater through a full opening", true, 109.9, 96.0, 110.0, none},
+        {"tailwater up to and above an overtopped deck", true, 112.0, 96.0, 112.3, deck},
+        {"headwater over a low tailwater", false, 98.0, 99.0, 114.0, deck},
+        {"headwater over a tailwater in the opening", false, 104.0, 104.1, 114.0, deck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_crests(c.c1, none);
+        const auto q = [&](double x) {
+            return c.tailwater ? run(channel(c.fixed), channel(x), 0.0).q
+                               : run(channel(x), channel(c.fixed), 0.0).q;
+        };
+        const zephra_test::SweepResult r = zephra_test::sweep(q, c.from, c.to, 200000);
+        ASSERT_GT(r.largest_q, 100.0);
+        EXPECT_LT(r.largest_step, 0.005 * r.largest_q) << "at " << r.at;
+        EXPECT_GE(r.smallest_q, 0.0);
+    }
+    // Past 2/3 of the head on the opening's bottom (100 + 2/3 x 8) the
+    // discharge only falls as the tailwater rises.
+    double prev = run(channel(108.0), channel(100.0 + 16.0 / 3.0), 0.0).q;
+    for (double zd = 105.4; zd < 108.0; zd += 0.01) {
+        const double q = run(channel(108.0), channel(zd), 0.0).q;
+        EXPECT_LE(q, prev) << zd;
+        prev = q;
+    }
+}
+
+// Away from the regime boundaries the derivatives are those of the
+// discharge returned (checked against central differences per unit of
+// area), in the regimes where the opening's level or the coefficient moves
+// with the water and where the overflow is free or submerged.
+TEST_F(BridgeTest, DerivativesFollowTheDischargeInEveryRegime) {
+    struct Case {
+        const char* name;
+        double zu, zd;
+        Crest c1;
+    };
+    const Crest none{0.0, 0.0, 0.0};
+    const Case cases[] = {
+        {"tailwater low in the opening (level between the two)", 108.0, 102.0, none},
+        {"tailwater high in the opening (level at the tailwater)", 108.0, 107.0, none},
+        {"coefficient falling above the opening", 111.5, 104.0, none},
+        {"free overflow, flat crest", 112.0, 106.0, {111.8, 50.0, 10.0}},
+        {"free overflow, high head on a narrow crest", 112.0, 106.0, {110.5, 30.0, 2.0}},
+        {"overflow submerged between 0.76 and 0.96", 112.0, 111.7, {110.5, 30.0, 2.0}},
+        {"overflow submerged beyond 0.96", 112.0, 111.95, {110.5, 30.0, 2.0}},
+    };
+    const double dz = 1e-5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_crests(c.c1, none);
+        const Result r = run(channel(c.zu), channel(c.zd), 0.0);
+        const double T = 40.0;
+        const double du = (run(channel(c.zu + dz), channel(c.zd), 0.0).q -
+                           run(channel(c.zu - dz), channel(c.zd), 0.0).q) / (2 * dz * T);
+        const double dd = (run(channel(c.zu), channel(c.zd + dz), 0.0).q -
+                           run(channel(c.zu), channel(c.zd - dz), 0.0).q) / (2 * dz * T);
+        EXPECT_NEAR(r.du, du, 1e-5 * (std::abs(du) + std::abs(dd)));
+        EXPECT_NEAR(r.dd, dd, 1e-5 * (std::abs(du) + std::abs(dd)));
+    }
 }
 
 // The solvers evaluate the bridge inside their iterations: no allocation.

@@ -12,6 +12,7 @@
 #include "alloc_counter.hpp"
 #include "common/run_files.hpp"
 #include "hydraulics/dam_break.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -98,9 +99,12 @@ protected:
 };
 
 // Outflow = outlet table + crest overflow + breach, by the weir form
-// Cd (2/3) sqrt(2g) A^1.5 / sqrt(T) or the submerged form
+// Cd (2/3) sqrt(2g) A^1.5 / sqrt(T) of each part or the submerged form
 // sqrt(2g) A sqrt(zu - zd) cs when that is smaller.  Breach 10 wide at 95
-// (m = 1.5): at zu = 102, A = 40 (crest) + 143.5, T = 40.
+// (m = 1.5), 25 wide at the crest (100): at zu = 102 the notch holds 87.5
+// below the crest and its column of 25 x 2 above it; the crest section (40
+// at 102) lies within that column, so A = 137.5 and the notch's part alone
+// flows as a weir of top width 25.
 TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
     struct Case {
         const char* what;
@@ -109,16 +113,16 @@ TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
         Flow expected;
     };
     const Case cases[] = {
-        // 170 + 0.5 (2/3) 8.02496 183.5^1.5 / sqrt(40)
+        // 170 + 0.5 (2/3) 8.02496 137.5^1.5 / sqrt(25)
         {"weir form", true, 102.0, 1e5, 60.0, 90.0, 1e4, 50.0,
-         {1221.346289222115, 5.896074237359477, 0.0}},
-        // cs = 1 / sqrt(2 - (183.5/1000)^2 + (183.5/800)^2)
+         {1032.592587623046, 4.0875420649533254, 0.0}},
+        // cs = 1 / sqrt(2 - (137.5/1000)^2 + (137.5/800)^2)
         {"submerged form", true, 102.0, 1000.0, 60.0, 101.5, 800.0, 50.0,
-         {902.8282947988414, 15.042881370348955, -14.656565895976827}},
+         {720.25505405335969, 12.005487526602673, -11.005101081067194}},
         {"submerged, cs held at 0.1", true, 102.0, 1000.0, 60.0, 101.5, 15.0, 50.0,
-         {274.12715543987554, 2.280419549574307, -2.082543108797511}},
-        {"submerged, cs held at 0.99", true, 102.0, 183.5, 60.0, 101.5, 1e6, 50.0,
-         {1200.8588388547678, 21.092820207451553, -20.617176777095356}},
+         {254.13157305242885, 1.9767702080977969, -1.6826314610485769}},
+        {"submerged, cs held at 0.99", true, 102.0, 137.5, 60.0, 101.5, 1e6, 50.0,
+         {942.44190922359985, 16.785871380265416, -15.448838184471997}},
         // Not breached: outlet 170 plus the crest section alone (A 40).
         {"crest only", false, 102.0, 1e5, 60.0, 90.0, 1e4, 50.0,
          {276.9994807879407, 2.841653686365269, 0.0}},
@@ -131,9 +135,9 @@ TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
         // A dry section on either side has no top width: its slope is 0.
         // Dry below, cs is held at 0.1 and the submerged form carries less.
         {"dry tailwater section", true, 102.0, 1e5, 60.0, 90.0, 0.0, 0.0,
-         {680.1167983903294, 2.3741998144086502, 0.0}},
+         {552.24010778566912, 2.2853965570443879, 0.0}},
         {"no upstream top width", true, 102.0, 1e5, 0.0, 90.0, 1e4, 50.0,
-         {1221.346289222115, 1.0, 0.0}},
+         {1032.592587623046, 1.0, 0.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,6 +151,71 @@ TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
         EXPECT_NEAR(f.du, c.expected.du, 1e-9 * std::abs(c.expected.du));
         EXPECT_NEAR(f.dd, c.expected.dd, 1e-11 * std::abs(c.expected.dd));
     }
+}
+
+// An embankment whose top (100) is a crest 300 wide, breached 40 wide at 95
+// with side slopes of 1.5: as the headwater rises through the crest's
+// level, the crest starts to overflow beside the breach and the outflow
+// grows without a jump (the whole section taken as one weir of top width
+// 300 made it fall by a third, and the breach's part above the crest was
+// counted twice).  Also a breach that has just started, without depth yet,
+// passes what the intact dam passed.
+TEST_F(DamBreakTest, OutflowIsContinuousAndGrowsWithTheHeadwater) {
+    npts = 2;
+    xtab(1) = 100.0, ytab(1) = 0.0, ytab2(1) = 300.0;
+    xtab(2) = 110.0, ytab(2) = 0.0, ytab2(2) = 300.0;
+    coef(11) = 1e6;  // growth too slow to matter
+    const zephra::FFixed<double, 180> intact = coef;
+    struct Case {
+        const char* name;
+        double B, zb, m;
+    };
+    const Case cases[] = {
+        {"deep breach", 40.0, 95.0, 1.5},
+        {"deep breach with vertical sides", 40.0, 95.0, 0.0},
+        {"shallow breach", 10.0, 99.5, 2.0},
+        {"breach just started", 0.0, 100.0, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto q = [&](double zu) {
+            coef = intact;
+            coef(4) = coef(5) = c.m;
+            breaching(c.B, c.zb);
+            return call(zu, 1e6, 2000.0, 90.0, 1e4, 500.0).q;
+        };
+        const zephra_test::SweepResult r = zephra_test::sweep(q, 96.0, 103.0, 200000);
+        EXPECT_LT(r.largest_step, 0.002 * r.largest_q) << "at " << r.at;
+        double prev = q(96.0);
+        for (double zu = 96.01; zu < 103.0; zu += 0.01) {
+            const double v = q(zu);
+            EXPECT_GE(v, prev) << zu;
+            prev = v;
+        }
+    }
+    // Onset: the breach that has started at the top of the embankment, with
+    // no width yet, passes exactly the intact dam's crest overflow.
+    for (const double zu : {100.5, 102.0}) {
+        coef = intact;
+        const double closed = call(zu, 1e6, 2000.0, 90.0, 1e4, 500.0).q;
+        coef = intact;
+        breaching(0.0, 100.0);
+        EXPECT_EQ(call(zu, 1e6, 2000.0, 90.0, 1e4, 500.0).q, closed) << zu;
+    }
+    // A rectangular breach below the crest flows as a weir of fixed width,
+    // whose derivative is exact: 1.5 Q / A per unit of height, per unit of
+    // upstream area through the top width.
+    coef = intact;
+    coef(4) = coef(5) = 0.0;
+    breaching(40.0, 95.0);
+    const zephra::FFixed<double, 180> rect = coef;
+    const double Tu = 2000.0, dz = 1e-6;
+    const auto at = [&](double zu) {
+        coef = rect;
+        return call(zu, 1e6, Tu, 90.0, 1e4, 500.0);
+    };
+    const Flow f = at(98.0);
+    EXPECT_NEAR(f.du, (at(98.0 + dz).q - at(98.0 - dz).q) / (2 * dz * Tu), 1e-6 * f.du);
 }
 
 // The trigger of each mechanism, for a reservoir held at 102 (crest
@@ -218,16 +287,17 @@ TEST_F(DamBreakTest, BreachGrowsByRateOverTime) {
         coef(44) = 0.0;
         coef(45) = 100.0;
         double q_prev = 0.0;
-        std::array<double, 3> given_prev{};
+        std::array<double, 2> given_prev{0.0, 100.0};
         for (std::size_t k = 0; k < c.B.size(); ++k) {
             SCOPED_TRACE("call " + std::to_string(k + 1));
-            const std::array<double, 3> given{coef(42), coef(44), coef(45)};
+            const std::array<double, 2> given{coef(44), coef(45)};
             const Flow f = call_high(0.25 * static_cast<double>(k), 0.25);
             EXPECT_NEAR(coef(44), c.B[k], 1e-12);
             EXPECT_NEAR(coef(45), c.zb[k], 1e-12);
             // The starting call still sees the closed dam (outlets and crest);
             // afterwards the outflow grows exactly when the breach it was
-            // given has grown.
+            // given has grown.  A breach that has started but not yet grown
+            // (the sine's second call) passes what the closed dam passed.
             if (k == 0) {
                 EXPECT_NEAR(f.q, 276.9994807879407, 1e-9);
             } else if (given != given_prev) {
@@ -259,35 +329,36 @@ TEST_F(DamBreakTest, ErosionGrowsTheBreach) {
         {"bed load",
          false,
          {
-             {276.9994807879407, 1.0979590186046388, 100, 0.0, 0.0, -0.7842564552162642,
-              2.3527693656487925},
-             {302.799697721602, 2.480623624131038, 100, 0.0, 0.0, -1.7718740474112908,
-              5.315622142233872},
-             {314.9006695244233, 4.045809244921859, 100, 0.0, 0.0, -2.8898637955868436,
-              8.66959138676053},
+             {276.99948078794068, 1.0979590186046388, 100, 0,
+              0, -0.78425645521626419, 2.3527693656487925},
+             {277.99531276495975, 2.2437193679033758, 100, 0,
+              0, -1.6026567186526353, 4.8079701559579053},
+             {279.10578150553931, 3.4437446457380192, 100, 0,
+              0, -2.4598176459890295, 7.3794529379670886},
              // The eroded length passes the crest: the bottom goes down.
-             {329.0169649430634, 5.841950632730637, 98.71704184400223, 0.0, 0.0,
-              -4.172821951584618, 12.518465854753854},
-             {417.4774298300092, 8.703826843973735, 96.67284451544468, 0.0, 0.0,
-              -6.217019280142161, 18.651057840426482},
-             {689.8686313552677, 14.974008926380169, 92.19414295173968, 0.0, 0.0,
-              -10.695720843847161, 32.08716253154148},
+             {280.35566790879233, 4.7060582441802188, 99.098347414329098, 0,
+              0, -3.3614702316599381, 10.084410694979814},
+             {315.35080406401124, 6.4005855522984856, 97.887970745060599, 0,
+              0, -4.5718469009284348, 13.715540702785304},
+             {411.70650053828547, 9.2615217478691463, 95.844444856280518, 0,
+              0, -6.6153727897085162, 19.846118369125548},
+             {729.07860579233534, 16.117086076161559, 90.947613109821958, 0,
+              0, -11.512204536167072, 34.536613608501213},
              // Held at the final breach.
-             {2183.4613924153564, 43.7986491667662, 80, 0.0, 0.0, -31.284749937609114,
-              93.85424981282733},
-             {16549.249643119438, 60, 80, 0.0, 0.0, -146.8102189279898, 440.43065678396943},
+             {2502.0611174309056, 51.296400206147922, 80, 0,
+              0, -36.640286485514586, 109.92085945654375},
          }},
         {"excess shear with headcut",
          true,
          {
-             {276.9994807879407, 0.26739350277635543, 100, 0.0, 0.0, -0.19099536237859982,
-              0.5729860871357995},
-             {295.7015846592046, 0.5670357499400412, 100, 0.19455867872898458,
-              0.06485289290966152, -0.4050255425690019, 1.2150766277070058},
-             {298.24736540722506, 0.8709144829726219, 100, 0.4649686501114073,
-              0.15498955003713577, -0.6220817841458623, 1.866245352437587},
-             {300.8464582987293, 1.1790838583606753, 100, 0.7844017692760947,
-              0.2614672564253649, -0.8422027703145385, 2.5266083109436153},
+             {276.99948078794068, 0.26739350277635543, 100, 0.4755024605817571,
+              0.15850082019391903, -0.19099536237859982, 0.57298608713579946},
+             {277.23620337624237, 0.53520866543685486, 100, 0.95253597460097383,
+              0.31751199153365794, -0.38229191039386023, 1.1468757311815807},
+             {277.4769796107671, 0.8034523267339434, 100, 1.4614499067616245,
+              0.48714996892054147, -0.57389452886903947, 1.7216835866071185},
+             {277.72192188639821, 1.072131506964513, 100, 2.1331415342222328,
+              0.71104717807407758, -0.7658082323020029, 2.2974246969060088},
          }},
     };
     for (const Case& c : cases) {
@@ -302,7 +373,7 @@ TEST_F(DamBreakTest, ErosionGrowsTheBreach) {
             coef(18) = 2e-4;  // erodibility
             coef(20) = 1.0;   // headcut on
             coef(21) = 0.002;
-            coef(22) = 1.0;
+            coef(22) = 0.5;
         }
         for (std::size_t k = 0; k < c.after.size(); ++k) {
             SCOPED_TRACE("call " + std::to_string(k + 1));

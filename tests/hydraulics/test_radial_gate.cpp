@@ -11,6 +11,7 @@
 #include "flow_input/input_fixture.hpp"
 #include "hydraulics/hyd_fixture.hpp"
 #include "hydraulics/radial_gate.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -74,10 +75,12 @@ protected:
 
 // Each regime against its formula.  Derivatives are checked against central
 // differences as ratio = returned / true: 1 where the returned derivative is
-// exact, 2 where it is doubled on purpose (weir, fully submerged orifice),
-// 2/3 for the partly submerged orifice (slope 2*dp*K of q = K*(3(E - zd))^e,
-// whose true slope is 3*dp*K); 0 skips the check (at a regime boundary, or
-// for the blend, whose derivative leaves out the slope of its weight).
+// exact (free orifice, the blend), 2 where it is doubled on purpose (weir,
+// fully submerged orifice), 2/3 for the partly submerged orifice (slope
+// 2*dp*K of q = K*(3(E - zd))^e, whose true slope is 3*dp*K); 0 skips the
+// check (at a regime boundary).  The fully submerged orifice is the square
+// root law scaled to meet the partly submerged one at the ratio 0.8:
+// K (3 f)^e sqrt(E - zd) / sqrt(f), f = h (1 - 0.8) the fall there.
 TEST_F(GateTest, RegimesFollowTheirFormulas) {
     struct Case {
         const char* name;
@@ -94,8 +97,17 @@ TEST_F(GateTest, RegimesFollowTheirFormulas) {
         {"free orifice, tapered head", 0.004, 0, 0, 0.006, -1.0, 0.0,
          k_radial(0.004) * std::pow(0.006, kExpH) * std::pow(0.006 / static_cast<double>(0.01f), kExpH), 1.0},
         {"partly submerged orifice", 2.0, 0, 0, 6.0, 4.2, 0.0, k_radial(2.0) * std::pow(3.0 * (6.0 - 4.2), kExpH), 2.0 / 3.0},
-        {"fully submerged orifice", 2.0, 0, 0, 6.0, 5.4, 0.0, kS2g * kWd * 2.0 * kGCoef * std::sqrt(6.0 - 5.4), 2.0},
-        {"fully submerged at ratio 0.8", 0.5, 0, 0, 1.0, r08, 0.0, kS2g * kWd * 0.5 * kGCoef * std::sqrt(1.0 - r08), 0.0},
+        {"fully submerged orifice", 2.0, 0, 0, 6.0, 5.4, 0.0,
+         k_radial(2.0) * std::pow(3.0 * 6.0 * (1.0 - r08), kExpH) * std::sqrt((6.0 - 5.4) / (6.0 * (1.0 - r08))),
+         2.0},
+        {"fully submerged, vertical gate", 2.0, 0, 1, 6.0, 5.4, 0.0,
+         kS2g * kWd * kGCoef * 2.0 * std::pow(3.0 * 6.0 * (1.0 - r08), kExpH) *
+             std::sqrt((6.0 - 5.4) / (6.0 * (1.0 - r08))),
+         2.0},
+        {"fully submerged, approach velocity", 2.0, 0, 0, 6.0, 5.4, 4.0,
+         k_radial(2.0) * std::pow(3.0 * e4 * (1.0 - r08), kExpH) * std::sqrt((e4 - 5.4) / (e4 * (1.0 - r08))),
+         2.0},
+        {"fully submerged at ratio 0.8", 0.5, 0, 0, 1.0, r08, 0.0, k_radial(0.5) * std::pow(3.0 * (1.0 - r08), kExpH), 0.0},
         {"partly submerged just below ratio 0.8f", 0.5, 0, 0, 1.0, 0.8, 0.0,
          k_radial(0.5) * std::pow(3.0 * (1.0 - 0.8), kExpH), 0.0},
         {"lateral gate under a higher tailwater", 2.0, 1, 0, 6.0, 7.0, 0.0, k_radial(2.0) * std::pow(6.0, kExpH), 1.0},
@@ -103,7 +115,7 @@ TEST_F(GateTest, RegimesFollowTheirFormulas) {
         {"weir", 2.0, 0, 0, 1.5, 0.0, 0.0, weir(1.5), 2.0},
         {"weir at head b", 2.0, 0, 0, 2.0, 0.0, 0.0, weir(2.0), 0.0},
         {"transition halfway", 2.0, 0, 0, 2.25, 0.0, 0.0,
-         0.5 * weir(2.25) + 0.5 * k_radial(2.0) * std::pow(2.25, kExpH), 0.0},
+         0.5 * weir(2.25) + 0.5 * k_radial(2.0) * std::pow(2.25, kExpH), 1.0},
     };
     const double eps = 1e-6;
     for (const Case& k : cases) {
@@ -124,8 +136,9 @@ TEST_F(GateTest, RegimesFollowTheirFormulas) {
 // The two regimes the blend mixes, from their formulas (sill at 0, so water
 // surfaces are heads above it), with the slopes as the gate returns them.
 // Weir: q = WCoef Wd hu sqrt(H - sill), or submerged above a ratio of 2/3
-// q = WCoef Wd hd sqrt(H - zd); H carries the velocity head of an inline
-// gate only; both slopes doubled, the head under the root floored at 0.01.
+// q = k WCoef Wd hd sqrt(H - zd), k = 1.5 sqrt(H / (hu/3 + hv)) meeting the
+// free form at 2/3; H carries the velocity head hv of an inline gate only;
+// both slopes doubled, the head under the root floored at 0.01.
 Flow weir_regime(double zu, double zd, double vu, int lateral) {
     const double g = 32.2;
     const double cl = kWCoef * kWd;
@@ -133,9 +146,12 @@ Flow weir_regime(double zu, double zd, double vu, int lateral) {
     const double floor = static_cast<double>(0.01f);
     Flow f;
     if (lateral == 0 && zd / zu > 2.0 / 3.0) {
-        f.q = cl * zd * std::sqrt(big_h - zd);
+        const double hv = big_h - zu;
+        const double k = 1.5 * std::sqrt(big_h / (zu / 3.0 + hv));
+        const double dk = 0.5 * k * (1.0 / big_h - 1.0 / (3.0 * (zu / 3.0 + hv)));
+        f.q = k * cl * zd * std::sqrt(big_h - zd);
         const double d = std::max(floor, big_h - zd);
-        f.dzu = 2.0 * 0.5 * f.q / d;
+        f.dzu = 2.0 * (0.5 * f.q / d + f.q * dk / k);
         f.dzd = 2.0 * (f.q / zd - 0.5 * f.q / d);
     } else {
         f.q = cl * zu * std::sqrt(big_h);
@@ -145,10 +161,12 @@ Flow weir_regime(double zu, double zd, double vu, int lateral) {
     return f;
 }
 
-// Orifice under the opening b: fully submerged from a ratio of 0.8f (head
-// E - zd, exponent 0.5, area Wd b), partly from 2/3 (head 3 (E - zd)), free
-// below; a lateral gate always free on the depth.  Head factor of the
-// radial form T^ExpT b^ExpO, of the vertical form b.
+// Orifice under the opening b: fully submerged from a ratio of 0.8f (the
+// square root of the fall E - zd, scaled to meet the partly submerged form
+// at 0.8f: K (3 f)^e sqrt(E - zd) / sqrt(f), f = E (1 - 0.8f)), partly from
+// 2/3 (head 3 (E - zd)), free below; a lateral gate always free on the
+// depth.  Head factor of the radial form T^ExpT b^ExpO, of the vertical
+// form b.  Submerged slopes doubled.
 Flow orifice_regime(double b, double zu, double zd, double vu, int lateral, int form) {
     const double g = 32.2;
     const double e = lateral == 0 ? zu + vu * vu / (2.0 * g) : zu;
@@ -156,10 +174,14 @@ Flow orifice_regime(double b, double zu, double zd, double vu, int lateral, int 
     const double gf = form == 0 ? std::pow(kT, kExpT) * std::pow(b, kExpO) : b;
     Flow f;
     if (lateral == 0 && r >= static_cast<double>(0.8f)) {
-        const double k = kS2g * kWd * b * kGCoef;
-        f.q = k * std::sqrt(e - zd);
-        f.dzu = 2.0 * k * 0.5 / std::sqrt(e - zd);
-        f.dzd = -f.dzu;
+        // q = c fall^(ExpH - 0.5) sqrt(E - zd), c = K 3^ExpH.
+        const double c = kS2g * kWd * kGCoef * gf * std::pow(3.0, kExpH);
+        const double r08 = 1.0 - static_cast<double>(0.8f);
+        const double fall = e * r08;
+        const double root = std::sqrt(e - zd);
+        f.q = c * std::pow(fall, kExpH - 0.5) * root;
+        f.dzd = -2.0 * c * std::pow(fall, kExpH - 0.5) * 0.5 / root;
+        f.dzu = 2.0 * c * (kExpH - 0.5) * std::pow(fall, kExpH - 1.5) * r08 * root - f.dzd;
     } else if (lateral == 0 && r >= 2.0 / 3.0) {
         const double k = kS2g * kWd * kGCoef * gf;
         const double hh = 3.0 * (e - zd);
@@ -195,10 +217,11 @@ constexpr BlendSetting kBlendSettings[] = {
 };
 
 // Between heads b and 1.25 b the gate blends the weir and the orifice
-// linearly in the head above the sill, w = (h - b) / (0.25 b): discharge and
-// slopes alike (the slope of the weight itself is left out).  Checked at
-// weights across the range, not only halfway, and a little outside it,
-// where one regime alone holds.
+// linearly in the head above the sill, w = (h - b) / (0.25 b); its slopes
+// are those of the blended discharge, the weight's own slope included
+// (checked against central differences).  Checked at weights across the
+// range, not only halfway, and a little outside it, where one regime alone
+// holds with its own slopes.
 TEST_F(GateTest, BlendOfWeirAndOrificeAcrossTheTransition) {
     const double b = 2.0, g = 32.2;
     for (const BlendSetting& s : kBlendSettings) {
@@ -217,8 +240,17 @@ TEST_F(GateTest, BlendOfWeirAndOrificeAcrossTheTransition) {
             const Flow fo = orifice_regime(b, zu, zd, s.vu, s.lateral, s.form);
             const Flow f = eval(zu, zd, s.vu);
             EXPECT_NEAR(f.q, (1.0 - w) * fw.q + w * fo.q, 1e-12 * f.q);
-            EXPECT_NEAR(f.dzu, (1.0 - w) * fw.dzu + w * fo.dzu, 1e-12 * std::abs(f.dzu));
-            EXPECT_NEAR(f.dzd, (1.0 - w) * fw.dzd + w * fo.dzd, 1e-12 * std::abs(f.dzu));
+            if (w == 0.0 || w == 1.0) {
+                const Flow& pure = w == 0.0 ? fw : fo;
+                EXPECT_NEAR(f.dzu, pure.dzu, 1e-12 * std::abs(f.dzu));
+                EXPECT_NEAR(f.dzd, pure.dzd, 1e-12 * std::abs(f.dzu));
+            } else {
+                const double eps = 1e-6;
+                const double du = (eval(zu + eps, zd, s.vu).q - eval(zu - eps, zd, s.vu).q) / (2 * eps);
+                const double dd = (eval(zu, zd + eps, s.vu).q - eval(zu, zd - eps, s.vu).q) / (2 * eps);
+                EXPECT_NEAR(f.dzu, du, 1e-6 * std::abs(du));
+                EXPECT_NEAR(f.dzd, dd, 1e-6 * std::abs(du));
+            }
             // The two regimes differ here, so the weight shows.
             EXPECT_GT(std::abs(fw.q - fo.q), 0.2 * f.q);
         }
@@ -228,8 +260,9 @@ TEST_F(GateTest, BlendOfWeirAndOrificeAcrossTheTransition) {
 // The blend meets the pure regimes at its edges: of two neighbouring water
 // surfaces (adjacent doubles) on either side of head b, the lower gets the
 // weir (checked against its formula) and the upper the blend; on either side
-// of 1.25 b, the lower the blend and the upper the orifice.  Discharge and
-// slopes agree across each edge to round-off.
+// of 1.25 b, the lower the blend and the upper the orifice.  The discharge
+// agrees across each edge to round-off (its slope does not: the weight's
+// own slope starts at the edge).
 TEST_F(GateTest, BlendIsContinuousAtBothEdges) {
     const double b = 2.0;
     for (const BlendSetting& s : kBlendSettings) {
@@ -267,9 +300,49 @@ TEST_F(GateTest, BlendIsContinuousAtBothEdges) {
             EXPECT_NEAR(outer.dzd, pure.dzd, 1e-12 * std::abs(pure.dzu));
             // Across the edge.
             EXPECT_NEAR(hi.q, lo.q, 1e-13 * lo.q);
-            EXPECT_NEAR(hi.dzu, lo.dzu, 1e-13 * std::abs(lo.dzu));
-            EXPECT_NEAR(hi.dzd, lo.dzd, 1e-13 * std::abs(lo.dzu));
         }
+    }
+}
+
+// The discharge is continuous across every boundary of the gate's law: the
+// orifice's submergence limits 2/3 and 0.8 (where the fully submerged form
+// dropped the flow by 36-71 %), the weir regime's limit 2/3, the blend's
+// edges, the tailwater reaching the approach energy, for the radial and
+// the vertical form and several openings.  Sweeps of a million steps: a
+// continuous law moves by well under 1 % of its largest value per step.
+TEST_F(GateTest, DischargeIsContinuousAcrossEveryRegime) {
+    struct Case {
+        const char* name;
+        int form;
+        double b, vu;
+        bool tailwater;  // sweep zd at zu = fixed; else zu at zd = fixed
+        double fixed, from, to;
+    };
+    const Case cases[] = {
+        {"orifice, radial, tailwater", 0, 2.0, 0.0, true, 6.0, -1.0, 6.5},
+        {"orifice, radial, approach velocity, tailwater", 0, 2.0, 4.0, true, 6.0, -1.0, 6.5},
+        {"orifice, vertical, tailwater", 1, 2.0, 0.0, true, 6.0, -1.0, 6.5},
+        {"orifice, small radial opening, tailwater", 0, 0.3, 0.0, true, 6.0, -1.0, 6.5},
+        {"orifice, wide vertical opening, tailwater", 1, 4.0, 2.0, true, 9.0, -1.0, 9.5},
+        {"weir regime, tailwater", 0, 2.0, 0.0, true, 1.5, -1.0, 2.0},
+        {"weir regime, approach velocity, tailwater", 0, 2.0, 3.0, true, 1.5, -1.0, 2.0},
+        {"headwater through every regime, free", 0, 2.0, 0.0, false, -1.0, -0.5, 8.0},
+        {"headwater through every regime, submerged", 0, 2.0, 0.0, false, 1.6, 1.0, 8.0},
+        {"headwater, vertical gate, submerged", 1, 2.0, 2.0, false, 1.6, 1.0, 8.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        coef(9) = 0;
+        coef(10) = k.form;
+        set_opening(k.b);
+        const auto q = [&](double x) {
+            const Flow f = k.tailwater ? eval(k.fixed, x, k.vu) : eval(x, k.fixed, k.vu);
+            return f.q;
+        };
+        const zephra_test::SweepResult r = zephra_test::sweep(q, k.from, k.to, 1000000);
+        ASSERT_GT(r.largest_q, 1.0);
+        EXPECT_LT(r.largest_step, 0.005 * r.largest_q) << "at " << r.at;
+        EXPECT_GE(r.smallest_q, 0.0);
     }
 }
 

@@ -348,25 +348,41 @@ TEST_F(UnsteadyFlow, ReservoirReleaseRampsAndDrawsThePoolDown) {
     EXPECT_LT(off_balance, 1e-6);
 }
 
-// Repaired: a weir at the river's end reads the water surface of the
-// outlet slot as its tailwater; the slot is set from the last section (its
-// thalweg: the water falls freely over the weir) before it is read.  A
-// stale slot holding the last section's own water surface would pass
-// nothing.
-TEST_F(UnsteadyFlow, DownstreamWeirFlowsFreelyOverItsCrest) {
+// A weir at the river's end passes the free overfall
+// q = (2/3) sqrt(2g) C L h^1.5 of the water over its crest at the last
+// section, the law of the steady solution (its unsteady row used to take
+// q = C L h^1.5, a third of it in SI units, so that a pool started from the
+// steady solution rose by 0.23 m and its outflow dipped to half).  The
+// steady water surface for the inflow is a state the scheme keeps.
+TEST_F(UnsteadyFlow, DownstreamWeirKeepsTheSteadyPool) {
     load("unsteady_weir");
+    ModelState& s = state();
     const int l = last(1);
-    // The outlet slot starts as the last section left it (as a steady
-    // solution does); the first step already spills the inflow.
-    ASSERT_EQ(z(l + 1), z(l));
-    ASSERT_EQ(step(), 0);
-    EXPECT_GT(q(l + 1), 15.0);
-    for (int n = 0; n < 150; ++n) ASSERT_EQ(step(), 0) << "step " << n;
-    EXPECT_EQ(z(l + 1), prop(l)(4).zb);
-    EXPECT_NEAR(q(l + 1), 20.0, 0.02);
-    double qw = 0.0, d1 = 0.0, d2 = 0.0;
-    weir_q(101.0, 1.7, 20.0, z(l), prop(l)(4).zb, q(l) / prop(l)(4).area, 0.0, qw, d1, d2, 0);
-    EXPECT_NEAR(q(l + 1), qw, 0.01 * qw);
+    const double crest = 101.0, cl = 1.7 * 20.0;
+    const auto overfall = [&](double zl) {
+        const double h = zl - crest;
+        return (2.0 / 3.0) * std::sqrt(2.0 * s.grav) * cl * h * std::sqrt(h);
+    };
+    // The steady solution of the case, the state the run starts from (the
+    // sections' initial values cleared, so that it is not replaced by them).
+    for (int i = first(1); i <= l; ++i) s.xc(i).z_init = s.xc(i).q_init = 0.0;
+    int status = 0;
+    steady_flow_of_state(xc_prop, 0, tt, status, 0, 60);
+    ASSERT_EQ(status, 0);
+    const double z_steady = z(l);
+    EXPECT_NEAR(overfall(z_steady), 20.0, 1e-3);
+    q(l + 1) = q(l);
+    double dz = 0.0, dq = 0.0;
+    for (int n = 0; n < 300; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        dz = std::max(dz, std::abs(z(l) - z_steady));
+        dq = std::max(dq, std::abs(q(l + 1) - 20.0));
+    }
+    // Within the steady solution's tolerance (1e-4 m) of its water surface:
+    // 3e-4 m and 0.026 m3/s at most, measured.
+    EXPECT_LT(dz, 1e-3);
+    EXPECT_LT(dq, 0.05);
+    EXPECT_NEAR(q(l + 1), overfall(z(l)), 1e-9 * q(l + 1));
 }
 
 // Repaired: the derivatives of a gate are per unit of the neighbouring

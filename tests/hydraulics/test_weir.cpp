@@ -9,6 +9,7 @@
 #include "alloc_counter.hpp"
 #include "hydraulics/hyd_fixture.hpp"
 #include "hydraulics/weir.hpp"
+#include "sweep.hpp"
 
 namespace {
 
@@ -55,14 +56,20 @@ TEST_F(WeirTest, FreeFlowFollowsThePowerLaw) {
     }
 }
 
+// No flow while the water surface is not above the crest (whatever the
+// approach energy), and for an inline weir while the tailwater stands at or
+// above the approach energy.
 TEST_F(WeirTest, NoFlowWithoutFallOrHead) {
     struct Case {
         const char* name;
         double zu, zd, vu;
         int iflag;
     };
+    const double vh = 3.0 * 3.0 / (2.0 * kG);
     const Case cases[] = {
-        {"inline, level water", 102.0, 102.0, 3.0, 0},
+        {"inline, level water, still approach", 102.0, 102.0, 0.0, 0},
+        {"inline, tailwater at the approach energy", 102.0, 102.0 + vh, 3.0, 0},
+        {"inline, below the crest with the energy above it", 99.9, 98.0, 6.0, 0},
         {"other kind, tailwater above", 101.0, 101.5, 0.0, 2},
         {"inline, below the crest", 99.5, 98.0, 0.0, 0},
         {"lateral, below the crest", 99.5, 98.0, 0.0, 1},
@@ -77,17 +84,19 @@ TEST_F(WeirTest, NoFlowWithoutFallOrHead) {
 }
 
 // Above a tailwater ratio of 2/3 an inline weir takes the submerged form
-// q = C*L*(zd - zc)*sqrt(H - zd) times sub_fact, which is 1: the form alone
-// reduces the flow.  A lateral weir never submerges.
+// q = k*C*L*(zd - zc)*sqrt(H - zd) times sub_fact, which is 1: the form alone
+// reduces the flow; k = 3*sqrt(3)/2 for a still approach, so that the form
+// meets C*L*h^1.5 at the ratio 2/3 (without it the flow dropped by 61.5 %
+// there).  A lateral weir never submerges.
 TEST_F(WeirTest, SubmergenceReducesInlineFlowOnly) {
     for (const double r : {0.3, 0.5, 0.9, 2.0}) EXPECT_EQ(sub_fact(r, 2.0 / 3.0), 1.0);
 
-    const double zc = 100.0, cl = 3.0 * 10.0, zu = 103.0;
+    const double zc = 100.0, cl = 3.0 * 10.0, zu = 103.0, k = 1.5 * std::sqrt(3.0);
     for (const double zd : {102.1, 102.5, 102.9}) {
         SCOPED_TRACE(zd);
         const double r = (zd - zc) / (zu - zc);
         const Flow sub = flow(zc, 3.0, 10.0, zu, zd, 0.0, 0);
-        EXPECT_NEAR(sub.q, cl * (zd - zc) * std::sqrt(zu - zd) * sub_fact(r, 2.0 / 3.0), 1e-12 * sub.q);
+        EXPECT_NEAR(sub.q, k * cl * (zd - zc) * std::sqrt(zu - zd) * sub_fact(r, 2.0 / 3.0), 1e-12 * sub.q);
         const Flow lateral = flow(zc, 3.0, 10.0, zu, zd, 0.0, 1);
         EXPECT_NEAR(lateral.q, cl * std::pow(3.0, 1.5), 1e-12 * lateral.q);
         EXPECT_LT(sub.q, lateral.q);
@@ -107,6 +116,7 @@ TEST_F(WeirTest, DerivativesAreTwiceThePartials) {
         {"free with velocity", 101.3, 100.2, 3.0, 0},
         {"submerged", 102.0, 101.6, 0.0, 0},
         {"submerged with velocity", 102.0, 101.9, 2.5, 0},
+        {"tailwater between water surface and energy", 102.0, 102.05, 2.5, 0},
         {"lateral", 101.0, 101.5, 0.0, 1},
     };
     const double eps = 1e-6;
@@ -172,13 +182,51 @@ TEST_F(WeirTest, WeirZInvertsWeirQ) {
 // averaged updates stall one spacing from the answer: the warning, and the
 // last estimate.
 TEST_F(WeirTest, WeirZWarnsWhenTheIterationStalls) {
-    const double zd = 1e12, q = 3.59e12;
+    const double zd = 1e12, q = 3.59e12, k = 1.5 * std::sqrt(3.0);
     double zu = -1.0;
     weir_z(0.0, 1.0, 1.0, zu, zd, 0.0, q, 0);
-    EXPECT_NEAR(zu, zd + 3.59 * 3.59, 1e-3);
+    EXPECT_NEAR(zu, zd + (3.59 / k) * (3.59 / k), 1e-3);
     const auto err = errors();
     ASSERT_FALSE(err.empty());
     EXPECT_EQ(err.back(), "ERROR in: weir: wse did not converge");
+}
+
+// The discharge is continuous across every boundary of the law: the
+// submergence limit 2/3 (where the unscaled submerged form dropped the flow
+// by 61.5 %), the tailwater reaching the water surface and then the
+// approach energy (where the flow fell to 0 from a finite value), and the
+// water surface reaching the crest (where an approach velocity gave a
+// negative discharge).  Sweeps of a million steps: a continuous law moves
+// by well under 1 % of its largest value from one step to the next.
+TEST_F(WeirTest, DischargeIsContinuousAcrossEveryRegime) {
+    struct Case {
+        const char* name;
+        bool tailwater;  // sweep zd at the fixed zu; else zu at the fixed zd
+        double fixed, vu;
+        int iflag;
+        double from, to;
+    };
+    const double zc = 100.0;
+    const Case cases[] = {
+        {"tailwater, still approach", true, 102.0, 0.0, 0, 98.0, 102.5},
+        {"tailwater, approach velocity", true, 102.0, 4.0, 0, 98.0, 102.5},
+        {"tailwater, shallow head, fast approach", true, 100.3, 6.0, 0, 99.0, 101.0},
+        {"tailwater, lateral weir", true, 102.0, 4.0, 1, 98.0, 104.0},
+        {"headwater over a low tailwater, approach velocity", false, 98.0, 5.0, 0, 99.0, 103.0},
+        {"headwater over a submerging tailwater", false, 101.5, 0.0, 0, 99.0, 104.0},
+        {"headwater over a submerging tailwater, approach velocity", false, 101.5, 3.0, 0, 99.0, 104.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto q = [&](double x) {
+            return k.tailwater ? flow(zc, 3.0, 10.0, k.fixed, x, k.vu, k.iflag).q
+                               : flow(zc, 3.0, 10.0, x, k.fixed, k.vu, k.iflag).q;
+        };
+        const zephra_test::SweepResult r = zephra_test::sweep(q, k.from, k.to, 1000000);
+        ASSERT_GT(r.largest_q, 1.0);
+        EXPECT_LT(r.largest_step, 0.005 * r.largest_q) << "at " << r.at;
+        EXPECT_GE(r.smallest_q, 0.0);
+    }
 }
 
 TEST_F(WeirTest, AllocatesNothing) {

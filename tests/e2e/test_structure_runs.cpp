@@ -1,0 +1,53 @@
+// Whole unsteady runs through structures, read back from the time series
+// the run writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "result_rows.hpp"
+#include "run_util.hpp"
+
+using namespace zephra_test;
+
+namespace {
+
+// A weir submerged by its tailwater (ratio about 0.7) under a constant
+// 50 m3/s.  The submerged form of the weir law used to meet the free form at
+// the ratio 2/3 at only 0.385 of it, and the implicit scheme flipped between
+// the two regimes: the discharge below the weir alternated between 29 and
+// 60 m3/s from step to step, and the pool above stood 0.13 m too high.
+// With the law continuous the flow below the weir settles to the inflow,
+// and the pool stands where the submerged law passes it.
+TEST(StructureRuns, SubmergedWeirPassesASteadyFlowWithoutAlternating) {
+    const auto dir = stage_case("unsteady_submerged_weir", "submerged_weir");
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    // t, then q, z, zba, conc of section 3 (above the weir) and of section 4.
+    const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+    ASSERT_GT(rows.size(), 150u);
+    double largest_step = 0.0, prev = -1.0;
+    for (const Row& row : rows) {
+        if (val(row, 0) < 12.0) continue;
+        const double q4 = val(row, 5);
+        EXPECT_NEAR(q4, 50.0, 0.05) << "t = " << row[0];
+        if (prev >= 0.0) largest_step = std::max(largest_step, std::abs(q4 - prev));
+        prev = q4;
+    }
+    EXPECT_LT(largest_step, 0.05);
+
+    // The pool: 50 = k C L hd sqrt(H - zd) with H the energy of section 3
+    // (bed 101.5 m, 20 m wide with sides of 10 across 8 up), hd the
+    // tailwater's head on the crest and k = 1.5 sqrt((h + hv)/(h/3 + hv)).
+    const Row& last = rows.back();
+    const double zu = val(last, 2), zd = val(last, 6), crest = 103.5, cl = 1.7 * 20.0;
+    const double depth = zu - 101.5;
+    const double area = 20.0 * depth + 1.25 * depth * depth;
+    const double hv = (50.0 / area) * (50.0 / area) / (2.0 * 9.81);
+    const double h = zu - crest, hd = zd - crest;
+    ASSERT_GT(hd / h, 2.0 / 3.0);  // submerged
+    const double k = 1.5 * std::sqrt((h + hv) / (h / 3.0 + hv));
+    EXPECT_NEAR(k * cl * hd * std::sqrt(zu + hv - zd), 50.0, 0.25);
+}
+
+}  // namespace
