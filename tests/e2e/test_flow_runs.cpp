@@ -1,11 +1,12 @@
 // Whole flow runs checked against hand values read back from the profile
 // file: a steep reach whose steady solution must stand at critical depth,
 // and the times within a step at which the unsteady solver reads its
-// boundary series.
+// boundary series and the state from which it starts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,4 +113,63 @@ TEST(UnsteadyRun, BoundarySeriesAreReadHalfAStepBeforeTheStepStart) {
         }
         fs::remove_all(dir);
     }
+}
+
+// The start-time block of an unsteady run shows the initial steady
+// profile; the run itself starts from the XIN values where they apply.  A
+// constant 50 m3/s: with XIN discharges of 0 and water surfaces below the
+// bed no section takes its XIN values, and the water passed at the last
+// section equals the inflow.  With every XIN water surface 0.5 m above the
+// steady profile (discharge 50 m3/s) the start-time block is the same, but
+// the extra water drains out during the run: what leaves beyond what enters
+// is the volume of the raised surface over the control volumes upstream of
+// the last section (whose own control volume lies beyond the discharge
+// that the last section reports), worked out here from the trapezoids.
+TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
+    const std::map<std::string, std::string> constant{
+        {"U02 12.0 150.0", "U02 12.0 50.0"}, {"U02 100.0 150.0", "U02 100.0 50.0"},
+        {"LFD 8.0 20.0", "LFD 8.0 0.0"}, {"LFD 100.0 20.0", "LFD 100.0 0.0"}};
+    constexpr double kEnd = 16.0, kRaise = 0.5;
+    const std::vector<double> control{250.0, 500.0, 500.0, 500.0, 250.0};
+    auto passed = [](const std::vector<Row>& end) {  // out - in
+        return val(end.back(), 22) - val(end.front(), 22);
+    };
+
+    const auto dir = stage_case("unsteady_inflow_ramp", "xin_steady", constant);
+    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    const auto start = block_at(rows, 0.0);
+    ASSERT_EQ(start.size(), 5u);
+    const auto end = block_at(rows, kEnd);
+    ASSERT_EQ(end.size(), 5u);
+    EXPECT_NEAR(val(end.front(), 22), 50.0 * 3600.0 * kEnd, 1e-3);
+    EXPECT_LT(std::abs(passed(end)), 1e-4 * val(end.front(), 22));
+
+    // The surveyed sections S1 to S3 are every other row of the block.
+    auto raised = constant;
+    for (int k = 1; k <= 3; ++k) {
+        const Row& row = start[static_cast<std::size_t>(2 * (k - 1))];
+        ASSERT_EQ(row[2], "S" + std::to_string(k));
+        raised["XIN S" + std::to_string(k) + " 0.0 0.0"] =
+            "XIN S" + std::to_string(k) + " " + std::to_string(val(row, kZ) + kRaise) + " 50.0";
+    }
+    const auto dir2 = stage_case("unsteady_inflow_ramp", "xin_raised", raised);
+    expect_clean_end(dir2, run_zephra(dir2, "-e case.dat"));
+    const auto rows2 = data_rows(dir2 / "case_OUT_Profile.DAT");
+    EXPECT_EQ(block_at(rows2, 0.0), start);
+
+    // Interpolated sections take the XIN surfaces interpolated between
+    // their neighbours.
+    double volume = 0.0;
+    for (std::size_t i = 0; i + 1 < start.size(); ++i) {
+        const std::size_t a = i - i % 2, b = std::min<std::size_t>(a + 2, 4);
+        const double w = i % 2 == 0 ? 0.0 : 0.5;
+        const double z_xin = (1.0 - w) * val(start[a], kZ) + w * val(start[b], kZ) + kRaise;
+        const double zb = val(start[i], kZb);
+        auto area = [&](double z) { return (20.0 + (z - zb)) * (z - zb); };
+        volume += (area(z_xin) - area(val(start[i], kZ))) * control[i];
+    }
+    EXPECT_NEAR(passed(block_at(rows2, kEnd)), volume, 0.01 * volume);
+    fs::remove_all(dir);
+    fs::remove_all(dir2);
 }
