@@ -6,6 +6,7 @@
 // the comments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,93 @@ TEST_F(VegBehaviour, SeedlingsEstablishOnlyWithinTheDepthsToTheWaterTable) {
               (std::vector<int>{kNone, kNone, kLive, kLive, kLive, kNone, kNone, kLive}));
     EXPECT_EQ(f.at(1, 1, 3).crown_ele, 1.875);  // a seedling's crown is its bed
     EXPECT_EQ(f.at(1, 1, 3).tt, 120.0);
+}
+
+// A seed window's first and last days both count.  MDY 4 6 releases seed
+// on days 4 to 6 of the year, the updates of model days 3 to 5.  With MPR
+// 1 2 a point germinates only on the day it is wet (1 + days since wet
+// below 2): each point is wet on one day alone, the water table rising for
+// that day from 1.25 to 0.25 below its bed.
+TEST_F(VegBehaviour, SeedlingsEstablishOnBothEndDaysOfAReleaseWindow) {
+    write_vegetation("", Kind{.germ = "MMT 1\nMDY 4 6\nMPR 1 2 0.5 0.25\nMEL 0\n"});
+    struct Point {
+        int wet_day;  // model day of the one update at which it is wet
+        int state;    // after the update of day 6
+        const char* what;
+    };
+    const Point points[] = {{2, kNone, "the day before the window"},
+                            {3, kLive, "the window's first day"},
+                            {5, kLive, "the window's last day"},
+                            {6, kNone, "the day after the window"}};
+    const int n = 4;
+    Reach m(1, {0.0, 10.0, 20.0, 30.0}, 1.0);
+    for (int k = 1; k <= n; ++k) m.at(m.bottom, k, 1) = 2.25;
+    step(m, 0);
+    for (int day = 1; day <= 6; ++day) {
+        for (int k = 1; k <= n; ++k)
+            m.at(m.z_gw, k, 1) = points[k - 1].wet_day == day ? 2.0 : 1.0;
+        step(m, day);
+    }
+    const PlantFile f = plants();
+    ASSERT_EQ(f.points(1, 1), static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k)
+        EXPECT_EQ(f.at(1, 1, k).dth_id, points[k - 1].state) << points[k - 1].what;
+}
+
+// The areas of the result files give each point half the distance to its
+// neighbours times the control length of its part of the section: the left
+// overbank's left of the left bank point, the right overbank's right of the
+// right bank point, the channel's from one bank point to the other.  Points
+// at stations 0, 10, 20, 30, 40 with the banks at 10 and 30 have widths 5,
+// 10, 10, 10, 5; the control lengths are 100 (left), 200 (channel) and 300
+// (right).  Willow aged 1 stands on the points named, nothing elsewhere.
+TEST_F(VegBehaviour, VegetatedAreasTakeTheControlLengthOfTheirBank) {
+    write_vegetation("VIV Willow 1.0 1.0\n", Kind{});
+    struct Case {
+        std::vector<int> planted;
+        double area;
+        const char* what;
+    };
+    const Case cases[] = {{{1}, 500.0, "left overbank"},
+                          {{5}, 1500.0, "right overbank"},
+                          {{1, 2}, 500.0 + 2000.0, "left overbank and left bank point"},
+                          {{4, 5}, 2000.0 + 1500.0, "right bank point and right overbank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reach m(1, {0.0, 10.0, 20.0, 30.0, 40.0}, 2.0);
+        kavu_cross_section& x = m.xc[0];
+        x.lob_point = 2;
+        x.rob_point = 4;
+        x.cvlen_l = 100.0;
+        x.cvlen_ch = 200.0;
+        x.cvlen_r = 300.0;
+        for (int k = 1; k <= 5; ++k) {
+            const bool planted =
+                std::find(c.planted.begin(), c.planted.end(), k) != c.planted.end();
+            m.at(m.x_gis, k, 1) = planted ? kWillow.x : kGrass.x;
+            m.at(m.y_gis, k, 1) = planted ? kWillow.y : kGrass.y;
+            m.at(m.bottom, k, 1) = 3.0;
+        }
+        step(m, 0);  // the set-up writes the areas
+
+        // The last line of each file: time, kind, section, then the areas,
+        // each item followed by a comma.
+        const auto comma_items = [](const std::string& line) {
+            std::vector<double> v;
+            for (std::size_t pos = 0, comma; (comma = line.find(',', pos)) != std::string::npos;
+                 pos = comma + 1)
+                v.push_back(std::stod(line.substr(pos, comma - pos)));
+            return v;
+        };
+        const auto sum = comma_items(zephra_test::read_lines(dir_ / "veg_sum_out.dat").back());
+        ASSERT_GE(sum.size(), 5u);
+        EXPECT_EQ(sum[3], 40.0 * 200.0) << "the section's area: its width times the channel's";
+        EXPECT_EQ(sum[4], c.area) << "veg_area";
+        const auto age = comma_items(zephra_test::read_lines(dir_ / "veg_age_out.dat").back());
+        ASSERT_EQ(age.size(), 13u);
+        EXPECT_EQ(age[4], c.area) << "aged 1 to 2";
+        EXPECT_EQ(age[12], c.area) << "aAll";
+    }
 }
 
 // Roots grow 0.125 a day while their tip stands more than 0.25 above the

@@ -1,0 +1,175 @@
+// Whole flow runs checked against hand values read back from the profile
+// file: a steep reach whose steady solution must stand at critical depth,
+// and the times within a step at which the unsteady solver reads its
+// boundary series and the state from which it starts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "result_rows.hpp"
+#include "run_util.hpp"
+
+using namespace zephra_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Profile columns.
+constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8;
+
+// Critical depth of a trapezoid with 1:1 sides and bottom width b carrying
+// q (SI): Q²B = gA³.
+double trapezoid_critical_depth(double b, double q) {
+    double lo = 1e-4, hi = 20.0;
+    for (int k = 0; k < 200; ++k) {
+        const double y = 0.5 * (lo + hi);
+        const double area = (b + y) * y, top = b + 2.0 * y;
+        (q * q * top > 9.81 * area * area * area ? lo : hi) = y;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// A series of (time, value) rows as the input gives it: linear between
+// rows, the end rows' values beyond them.
+double series_at(const std::vector<std::pair<double, double>>& rows, double t) {
+    if (t <= rows.front().first) return rows.front().second;
+    for (std::size_t k = 1; k < rows.size(); ++k)
+        if (t <= rows[k].first) {
+            const auto [t0, v0] = rows[k - 1];
+            const auto [t1, v1] = rows[k];
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        }
+    return rows.back().second;
+}
+
+}  // namespace
+
+// Slope 0.02, n 0.015, 50 m3/s: normal depth lies far below critical
+// depth, so the energy equation has no subcritical solution and every
+// trial water surface must be raised to the section's critical depth.  The
+// section narrows from 20 m at station 500 to 10 m at station 0.
+TEST(SteadyRun, SteepNarrowingReachStandsAtCriticalDepth) {
+    const auto dir = stage_case("steady_steep_narrowing", "steep");
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    ASSERT_EQ(rows.size(), 2u * 6u);  // the blocks of the start and of the end
+    for (const Row& row : rows) {
+        const double xt = val(row, kXt), zb = val(row, kZb), z = val(row, kZ);
+        SCOPED_TRACE("t " + row[0] + " xt " + row[kXt]);
+        EXPECT_NEAR(val(row, kQ), 50.0, 1e-9);
+        EXPECT_NEAR(zb, 100.0 + 0.02 * xt, 1e-9);
+        const double yc = trapezoid_critical_depth(10.0 + xt / 50.0, 50.0);
+        EXPECT_GT(z, zb);
+        EXPECT_GE(z - zb, yc - 1e-3) << "below critical depth";
+        EXPECT_NEAR(z - zb, yc, 2e-3);
+    }
+    fs::remove_all(dir);
+}
+
+// A step runs from tt to tt + dt and its results carry tt + dt.  The
+// upstream discharge series is read at tt - dt/2, the lateral inflow at
+// tt: the first section's discharge in the block of time T is the U02
+// series at T - 1.5 dt, and the lateral inflow of the block (qlatf summed
+// over its sections) the LFD series at T - dt.  Ramps make any other time
+// show.
+TEST(UnsteadyRun, BoundarySeriesAreReadHalfAStepBeforeTheStepStart) {
+    const std::vector<std::pair<double, double>> inflow{
+        {0.0, 50.0}, {2.0, 50.0}, {12.0, 150.0}, {100.0, 150.0}};
+    const std::vector<std::pair<double, double>> lateral{
+        {0.0, 0.0}, {4.0, 0.0}, {8.0, 20.0}, {100.0, 20.0}};
+    struct Case {
+        int method;
+        double dt;
+    };
+    for (const Case c : {Case{2, 1.0}, Case{3, 0.5}, Case{4, 0.25}}) {
+        SCOPED_TRACE("method " + std::to_string(c.method) + ", step " + std::to_string(c.dt));
+        const auto dir = stage_case(
+            "unsteady_inflow_ramp", "ramp",
+            {{"YSL 2 0 0.001 0.6 1.0 1 1 1",
+              "YSL " + std::to_string(c.method) + " 0 0.001 0.6 1.0 1 1 1"},
+             {"YDT 0.0 1.0 1.0 1.0", "YDT 0.0 " + std::to_string(c.dt) + " 1.0 1.0"}});
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto times = times_of(rows);
+        ASSERT_GE(times.size(), 15u);
+        for (const double t : times) {
+            if (t == 0.0) continue;
+            SCOPED_TRACE("t " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), 5u);
+            EXPECT_NEAR(val(block.front(), kQ), series_at(inflow, t - 1.5 * c.dt), 1e-6);
+            double qlat = 0.0;
+            for (const Row& row : block) qlat += val(row, kQlat);
+            EXPECT_NEAR(qlat, series_at(lateral, t - c.dt), 1e-6);
+        }
+        fs::remove_all(dir);
+    }
+}
+
+// The start-time block of an unsteady run shows the initial steady
+// profile; the run itself starts from the XIN values where they apply.  A
+// constant 50 m3/s: with XIN discharges of 0 and water surfaces below the
+// bed no section takes its XIN values, and the water passed at the last
+// section equals the inflow.  With every XIN water surface 0.5 m above the
+// steady profile (discharge 50 m3/s) the start-time block is the same, but
+// the extra water drains out during the run: what leaves beyond what enters
+// is the volume of the raised surface over the control volumes upstream of
+// the last section (whose own control volume lies beyond the discharge
+// that the last section reports), worked out here from the trapezoids.
+TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
+    const std::map<std::string, std::string> constant{
+        {"U02 12.0 150.0", "U02 12.0 50.0"}, {"U02 100.0 150.0", "U02 100.0 50.0"},
+        {"LFD 8.0 20.0", "LFD 8.0 0.0"}, {"LFD 100.0 20.0", "LFD 100.0 0.0"}};
+    constexpr double kEnd = 16.0, kRaise = 0.5;
+    const std::vector<double> control{250.0, 500.0, 500.0, 500.0, 250.0};
+    auto passed = [](const std::vector<Row>& end) {  // out - in
+        return val(end.back(), 22) - val(end.front(), 22);
+    };
+
+    const auto dir = stage_case("unsteady_inflow_ramp", "xin_steady", constant);
+    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    const auto start = block_at(rows, 0.0);
+    ASSERT_EQ(start.size(), 5u);
+    const auto end = block_at(rows, kEnd);
+    ASSERT_EQ(end.size(), 5u);
+    EXPECT_NEAR(val(end.front(), 22), 50.0 * 3600.0 * kEnd, 1e-3);
+    EXPECT_LT(std::abs(passed(end)), 1e-4 * val(end.front(), 22));
+
+    // The surveyed sections S1 to S3 are every other row of the block.
+    auto raised = constant;
+    for (int k = 1; k <= 3; ++k) {
+        const Row& row = start[static_cast<std::size_t>(2 * (k - 1))];
+        ASSERT_EQ(row[2], "S" + std::to_string(k));
+        raised["XIN S" + std::to_string(k) + " 0.0 0.0"] =
+            "XIN S" + std::to_string(k) + " " + std::to_string(val(row, kZ) + kRaise) + " 50.0";
+    }
+    const auto dir2 = stage_case("unsteady_inflow_ramp", "xin_raised", raised);
+    expect_clean_end(dir2, run_zephra(dir2, "-e case.dat"));
+    const auto rows2 = data_rows(dir2 / "case_OUT_Profile.DAT");
+    EXPECT_EQ(block_at(rows2, 0.0), start);
+
+    // Interpolated sections take the XIN surfaces interpolated between
+    // their neighbours.
+    double volume = 0.0;
+    for (std::size_t i = 0; i + 1 < start.size(); ++i) {
+        const std::size_t a = i - i % 2, b = std::min<std::size_t>(a + 2, 4);
+        const double w = i % 2 == 0 ? 0.0 : 0.5;
+        const double z_xin = (1.0 - w) * val(start[a], kZ) + w * val(start[b], kZ) + kRaise;
+        const double zb = val(start[i], kZb);
+        auto area = [&](double z) { return (20.0 + (z - zb)) * (z - zb); };
+        volume += (area(z_xin) - area(val(start[i], kZ))) * control[i];
+    }
+    EXPECT_NEAR(passed(block_at(rows2, kEnd)), volume, 0.01 * volume);
+    fs::remove_all(dir);
+    fs::remove_all(dir2);
+}
