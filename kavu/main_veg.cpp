@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/list_read.hpp"
+#include "support/text.hpp"
 #include "veg_main.hpp"
 #include "veg_steps.hpp"
 #include "views.hpp"
@@ -36,7 +37,7 @@ std::int32_t count_kinds(zephra::UnitTable& u) {
         std::string vnm_line = raw.substr(0, 80);
         vnm_line.resize(300, ' ');
         if (vnm_line.compare(0, 3, "VNM") == 0) {
-            if (zephra::fio::list_read_finite(std::string_view(vnm_line).substr(3), n) != 0 ||
+            if (zephra::fio::list_read_finite(zephra::after_key(vnm_line), n) != 0 ||
                 n < 0)
                 err_sub(kTag, "Error reading num_veg_kinds in vegetation input file");
             break;

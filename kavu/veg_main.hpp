@@ -235,7 +235,8 @@ int count_items(std::string_view line);
 // otherwise reports (echo file and console) and stops.
 void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std::string& line,
                   int lineno, int unit_echo);
-// The data columns 4 to 500 of a line, up to a trailing "!" remark.
+// The data columns of a line (after the key and a comma that separates it),
+// up to a trailing "!" remark.
 std::string_view data_part(const std::string& line);
 std::string to_upper(std::string_view text);
 std::string trim_right(std::string_view text);
