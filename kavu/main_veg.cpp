@@ -101,7 +101,22 @@ void err_sub(std::string_view tag, std::string_view text) {
     throw Stop{std::string(tag), std::string(text)};
 }
 
-void reset_library() { holder() = std::make_unique<VegLibrary>(); }
+void warn(std::string_view tag, std::string_view text) {
+    console_line(text);
+    zephra::UnitTable& u = lib().units;
+    if (u.is_open(kUnitVegEcho)) u.write_line(kUnitVegEcho, text);
+    call_warnings().push_back({std::string(tag), std::string(text)});
+}
+
+std::vector<Warning>& call_warnings() {
+    static std::vector<Warning> w;
+    return w;
+}
+
+void reset_library() {
+    holder() = std::make_unique<VegLibrary>();
+    call_warnings().clear();
+}
 
 void main_veg(const kavu_logical* l_si_units, kavu_logical* veg_first, const int32_t* nriv,
               const int32_t* nxc, const int32_t* maxpts, const int32_t* nsta, const int32_t* npt,

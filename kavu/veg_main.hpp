@@ -35,9 +35,19 @@ struct Stop {
     std::string text;
 };
 
-// The library's error routine.  Every report ends the call (the library has
-// no warnings).
+// The library's error routine: a fatal report, which ends the call.
 [[noreturn]] void err_sub(std::string_view tag, std::string_view text);
+
+// A warning: the call goes on.  It is shown on the console, written to
+// veg_err.dat when that is open, and kept with the call's other warnings
+// (which the entry clears when a call starts) for KAVU_WARNING, so that the
+// program writes it to its error file.
+struct Warning {
+    std::string tag;
+    std::string text;
+};
+void warn(std::string_view tag, std::string_view text);
+std::vector<Warning>& call_warnings();
 
 // A line on the console.
 void console_line(std::string_view text);
@@ -217,7 +227,8 @@ struct VegLibrary {
     bool headers_written = false;
 };
 
-// The library's state; reset_library starts it afresh (files closed).
+// The library's state; reset_library starts it afresh (files closed, no
+// warnings kept).
 VegLibrary& lib();
 void reset_library();
 
