@@ -108,7 +108,8 @@ private:
         const auto list = list_of(bc_of(own));
         for (std::size_t k = 0; k < list.size(); ++k) {
             const int e = list[k];
-            if (std::abs(e) == r) refuse(where(own) + " names river " + std::to_string(r) + " itself");
+            if (std::abs(e) == r)
+                refuse(where(own) + " names river " + std::to_string(r) + " itself");
             for (std::size_t j = 0; j < k; ++j)
                 if (std::abs(list[j]) == std::abs(e))
                     refuse(where(own) + " names river " + std::to_string(std::abs(e)) + " twice");
