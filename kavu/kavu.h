@@ -12,7 +12,8 @@
  *
  * The library never ends the process.  A fatal report inside it ends the
  * call at once and is kept; KAVU_LAST_ERROR tells the caller, which ends the
- * run through its own error path.
+ * run through its own error path.  Warnings let the call go on; the caller
+ * takes them with KAVU_WARNING after the call.
  */
 #ifndef KAVU_H
 #define KAVU_H
@@ -76,6 +77,12 @@ KAVU_EXPORT void veg_main_mod_mp_main_veg(KAVU_ENTRY_ARGS);
  * With 1, *tag and *text point at the reporting routine's name and the
  * message (valid until the next call of the entry). */
 KAVU_EXPORT int32_t KAVU_LAST_ERROR(const char **tag, const char **text);
+
+/* The warnings of the last call of the entry, in the order they were made:
+ * for k from 1 to their number, 1 with *tag and *text pointing at the k-th
+ * warning's routine and message (valid until the next call of the entry);
+ * 0 for any other k. */
+KAVU_EXPORT int32_t KAVU_WARNING(int32_t k, const char **tag, const char **text);
 
 #ifdef __cplusplus
 }

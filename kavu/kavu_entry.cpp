@@ -1,7 +1,9 @@
 // The exported names of the library.  No exception and no report leaves
-// the library: a fatal report ends the call and is kept for KAVU_LAST_ERROR.
+// the library: a fatal report ends the call and is kept for KAVU_LAST_ERROR,
+// the warnings of the call for KAVU_WARNING.
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kavu.h"
 #include "veg_main.hpp"
@@ -28,6 +30,7 @@ void keep(std::string tag, std::string text) {
 
 void run_entry(KAVU_ENTRY_ARGS) {
     last_error().set = false;
+    kavu::call_warnings().clear();
     try {
         kavu::main_veg(l_si_units, veg_first, nriv, nxc, maxpts, nsta, npt, locriv, loc_rr,
                        sect_rr, num_rr, tt, start_julday, start_hour, xc, xc_prop, crosloc, bottom,
@@ -66,6 +69,15 @@ int32_t KAVU_LAST_ERROR(const char** tag, const char** text) {
     if (!e.set) return 0;
     if (tag) *tag = e.tag.c_str();
     if (text) *text = e.text.c_str();
+    return 1;
+}
+
+int32_t KAVU_WARNING(int32_t k, const char** tag, const char** text) {
+    const std::vector<kavu::Warning>& w = kavu::call_warnings();
+    if (k < 1 || static_cast<std::size_t>(k) > w.size()) return 0;
+    const kavu::Warning& r = w[static_cast<std::size_t>(k - 1)];
+    if (tag) *tag = r.tag.c_str();
+    if (text) *text = r.text.c_str();
     return 1;
 }
 

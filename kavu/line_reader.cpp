@@ -61,7 +61,7 @@ std::string trim_right(std::string_view text) {
 }
 
 std::string_view data_part(const std::string& line) {
-    std::string_view d = std::string_view(line).substr(std::min<std::size_t>(3, line.size()));
+    std::string_view d = zephra::after_key(line);
     bool quoted = false;
     for (std::size_t k = 0; k < d.size(); ++k) {
         if (d[k] == '"') quoted = !quoted;

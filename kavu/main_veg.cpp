@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/list_read.hpp"
+#include "support/text.hpp"
 #include "veg_main.hpp"
 #include "veg_steps.hpp"
 #include "views.hpp"
@@ -36,7 +37,7 @@ std::int32_t count_kinds(zephra::UnitTable& u) {
         std::string vnm_line = raw.substr(0, 80);
         vnm_line.resize(300, ' ');
         if (vnm_line.compare(0, 3, "VNM") == 0) {
-            if (zephra::fio::list_read_finite(std::string_view(vnm_line).substr(3), n) != 0 ||
+            if (zephra::fio::list_read_finite(zephra::after_key(vnm_line), n) != 0 ||
                 n < 0)
                 err_sub(kTag, "Error reading num_veg_kinds in vegetation input file");
             break;
@@ -100,7 +101,22 @@ void err_sub(std::string_view tag, std::string_view text) {
     throw Stop{std::string(tag), std::string(text)};
 }
 
-void reset_library() { holder() = std::make_unique<VegLibrary>(); }
+void warn(std::string_view tag, std::string_view text) {
+    console_line(text);
+    zephra::UnitTable& u = lib().units;
+    if (u.is_open(kUnitVegEcho)) u.write_line(kUnitVegEcho, text);
+    call_warnings().push_back({std::string(tag), std::string(text)});
+}
+
+std::vector<Warning>& call_warnings() {
+    static std::vector<Warning> w;
+    return w;
+}
+
+void reset_library() {
+    holder() = std::make_unique<VegLibrary>();
+    call_warnings().clear();
+}
 
 void main_veg(const kavu_logical* l_si_units, kavu_logical* veg_first, const int32_t* nriv,
               const int32_t* nxc, const int32_t* maxpts, const int32_t* nsta, const int32_t* npt,

@@ -83,6 +83,9 @@ private:
 
 std::string record_text(int i) { return "record " + std::to_string(i); }
 
+// How the reports name the shapefile.
+std::string shapefile_text(const std::string& name) { return "the vegetation shapefile " + name; }
+
 // Reads the shapes of the .shp into L.ENpg.
 void read_shapes(const ByteView& shp, VegLibrary& L) {
     if (!shp.has(0, kShpHeader)) err_sub(kTag, "ERROR: in reading shapefile header.");
@@ -104,21 +107,22 @@ void read_shapes(const ByteView& shp, VegLibrary& L) {
     L.ENpg.clear();
     std::size_t pos = kShpHeader;
     int i = 0;
+    // Records numbered otherwise than 1, 2, 3 ...: the first, and how many.
+    int misnumbered = 0, first_misnumbered = 0, first_number = 0;
     while (pos < end) {
         ++i;
         if (i > kMaxRecords)
-            err_sub(kTag, with_z ? "ERROR: record number in erosion coefficient polygon exceed "
-                                   "array size."
-                                 : "ERROR: record number in erosion coefficient polygon exceeds "
-                                   "array size.");
+            err_sub(kTag, "ERROR: " + shapefile_text(shp.name()) + " holds more than " +
+                              std::to_string(kMaxRecords) + " records");
         if (end - pos < 8)
             err_sub(kTag, "ERROR: the header of " + record_text(i) + " in " + shp.name() +
                               " is cut short");
         const std::int32_t number = shp.be32(pos);
         const std::int64_t content_words = shp.be32(pos + 4);
-        if (number != i)
-            console_line(zephra::fio::list_write(
-                "ERROR: record number in reading erosion coefficient shapefile.", i, i - 1));
+        if (number != i && misnumbered++ == 0) {
+            first_misnumbered = i;
+            first_number = number;
+        }
         if (content_words < 0 || pos + 8 + static_cast<std::uint64_t>(content_words) * 2 > end)
             err_sub(kTag, "ERROR: the content length of " + record_text(i) + " in " + shp.name() +
                               " runs past the end of the file");
@@ -153,6 +157,17 @@ void read_shapes(const ByteView& shp, VegLibrary& L) {
             err_sub(kTag, "ERROR: " + record_text(i) + " in " + shp.name() + " has " +
                               std::to_string(np) + " parts for " + std::to_string(npts) +
                               " points");
+        // The counts fix the content length (a PolygonZ record may add its
+        // measures): a record longer than they say holds points that the
+        // counts leave out.
+        const std::uint64_t with_measures = need + 16 + 8 * static_cast<std::uint64_t>(npts);
+        if (length != need && !(with_z && length == with_measures))
+            err_sub(kTag, "ERROR: " + record_text(i) + " of " + shapefile_text(shp.name()) +
+                              " holds " + std::to_string(length) + " bytes, but its " +
+                              std::to_string(np) + " parts and " + std::to_string(npts) +
+                              " points take " + std::to_string(need) +
+                              (with_z ? " (" + std::to_string(with_measures) + " with measures)"
+                                      : std::string()));
 
         std::size_t o = c + 44;
         p.part.resize(static_cast<std::size_t>(np));
@@ -180,7 +195,7 @@ void read_shapes(const ByteView& shp, VegLibrary& L) {
                 p.z[static_cast<std::size_t>(k)] = shp.f64(o);
             // The measures are optional in a PolygonZ record: read them when
             // the content holds them.
-            if (need + 16 + 8 * static_cast<std::uint64_t>(npts) <= length) {
+            if (length == with_measures) {
                 p.mmin = shp.f64(o);
                 p.mmax = shp.f64(o + 8);
                 o += 16;
@@ -191,11 +206,19 @@ void read_shapes(const ByteView& shp, VegLibrary& L) {
         L.ENpg.push_back(std::move(p));
     }
     L.n_polygon = static_cast<std::int32_t>(L.ENpg.size());
+    // The records are paired with the rows of the .dbf in file order.
+    if (misnumbered > 0)
+        warn(kTag, "WARNING: " + record_text(first_misnumbered) + " of " +
+                       shapefile_text(shp.name()) + " is numbered " +
+                       std::to_string(first_number) +
+                       " (records numbered otherwise than by their place in the file: " +
+                       std::to_string(misnumbered) +
+                       "); each record is paired with the .dbf row of its place");
 }
 
 // Reads the field names of the .dbf and the chosen field of every record
-// into the codes of the polygons.
-void read_codes(const ByteView& dbf, VegLibrary& L, const std::string& field) {
+// into the codes of the polygons; returns which records are flagged deleted.
+std::vector<bool> read_codes(const ByteView& dbf, VegLibrary& L, const std::string& field) {
     dbf.need(0, kDbfHeader, "the table header");
     const std::int64_t nrec = dbf.le32(4);
     const std::uint32_t header_len = dbf.le16(8);
@@ -241,8 +264,11 @@ void read_codes(const ByteView& dbf, VegLibrary& L, const std::string& field) {
 
     const std::size_t off = offset[static_cast<std::size_t>(chosen)];
     const std::size_t len = length[static_cast<std::size_t>(chosen)];
+    std::vector<bool> deleted(static_cast<std::size_t>(nrec));
     for (std::int64_t i = 0; i < nrec; ++i) {
-        const std::size_t start = header_len + static_cast<std::size_t>(i) * record_len + off;
+        const std::size_t first = header_len + static_cast<std::size_t>(i) * record_len;
+        deleted[static_cast<std::size_t>(i)] = dbf.byte(first) == '*';
+        const std::size_t start = first + off;
         std::string value;
         for (std::size_t k = 0; k < len; ++k) {
             const char ch = static_cast<char>(dbf.byte(start + k));
@@ -252,15 +278,19 @@ void read_codes(const ByteView& dbf, VegLibrary& L, const std::string& field) {
         value = lead == std::string::npos ? std::string() : trim_right(value.substr(lead));
         L.ENpg[static_cast<std::size_t>(i)].code = value.substr(0, 30);
     }
+    return deleted;
 }
 
 // Area and centroid of every polygon (clockwise outer rings count
-// positive, holes reduce the area).  A polygon of zero area has no
-// centroid: it is left out, with a warning.
-void areas_and_centroids(VegLibrary& L, const std::string& name) {
+// positive, holes reduce the area).  The polygons whose .dbf record is
+// flagged deleted are left out; so is a polygon of zero area, which has no
+// centroid, with a warning.  Refuses a shapefile that leaves no polygon.
+void areas_and_centroids(VegLibrary& L, const std::string& name,
+                         const std::vector<bool>& deleted) {
     std::vector<polygon_type> kept;
     kept.reserve(L.ENpg.size());
     for (std::size_t i = 0; i < L.ENpg.size(); ++i) {
+        if (deleted[i]) continue;
         polygon_type& p = L.ENpg[i];
         double a = 0.0, sx = 0.0, sy = 0.0;
         for (int k = 0; k < p.num_parts; ++k) {
@@ -278,8 +308,8 @@ void areas_and_centroids(VegLibrary& L, const std::string& name) {
             }
         }
         if (a == 0.0) {
-            console_line("WARNING: polygon " + std::to_string(i + 1) + " of " + name +
-                         " has zero area and is skipped");
+            warn(kTag, "WARNING: polygon " + std::to_string(i + 1) + " of " +
+                           shapefile_text(name) + " has zero area and is skipped");
             continue;
         }
         p.area = a;
@@ -289,6 +319,11 @@ void areas_and_centroids(VegLibrary& L, const std::string& name) {
     }
     L.ENpg = std::move(kept);
     L.n_polygon = static_cast<std::int32_t>(L.ENpg.size());
+    // Every section point takes its initial vegetation from a polygon.
+    if (L.n_polygon == 0)
+        err_sub(kTag, "ERROR: " + shapefile_text(name) +
+                          " holds no polygon of non-zero area that is not deleted: the section "
+                          "points have none to take their initial vegetation from");
 }
 
 }  // namespace
@@ -307,8 +342,8 @@ void read_ENV(const std::string& base_in, const std::string& field, int debug) {
     if (!read_file(dbf_name, dbf_bytes)) cannot_open(dbf_name);
 
     read_shapes(ByteView(shp_bytes, shp_name), L);
-    read_codes(ByteView(dbf_bytes, dbf_name), L, field);
-    areas_and_centroids(L, shp_name);
+    const std::vector<bool> deleted = read_codes(ByteView(dbf_bytes, dbf_name), L, field);
+    areas_and_centroids(L, shp_name, deleted);
     if (debug > 0) console_line("Exit:    read_ENV");
 }
 

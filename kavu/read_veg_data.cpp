@@ -6,6 +6,7 @@
 
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
+#include "support/text.hpp"
 #include "veg_main.hpp"
 
 namespace kavu {
@@ -183,7 +184,7 @@ void read_kind(Reader& rd, VegLibrary& L, veg_kind_type& k) {
     rd.next();
     if (rd.is("VVN")) {
         rd.write_echo(fio::format("(i7,3x,a)", rd.lineno(), rd.line()));
-        std::string name = rd.line().substr(3);
+        std::string name(zephra::after_key(rd.line()));
         const std::size_t lead = name.find_first_not_of(' ');
         name = lead == std::string::npos ? std::string() : name.substr(lead);
         name.resize(30, ' ');

@@ -35,9 +35,19 @@ struct Stop {
     std::string text;
 };
 
-// The library's error routine.  Every report ends the call (the library has
-// no warnings).
+// The library's error routine: a fatal report, which ends the call.
 [[noreturn]] void err_sub(std::string_view tag, std::string_view text);
+
+// A warning: the call goes on.  It is shown on the console, written to
+// veg_err.dat when that is open, and kept with the call's other warnings
+// (which the entry clears when a call starts) for KAVU_WARNING, so that the
+// program writes it to its error file.
+struct Warning {
+    std::string tag;
+    std::string text;
+};
+void warn(std::string_view tag, std::string_view text);
+std::vector<Warning>& call_warnings();
 
 // A line on the console.
 void console_line(std::string_view text);
@@ -217,7 +227,8 @@ struct VegLibrary {
     bool headers_written = false;
 };
 
-// The library's state; reset_library starts it afresh (files closed).
+// The library's state; reset_library starts it afresh (files closed, no
+// warnings kept).
 VegLibrary& lib();
 void reset_library();
 
@@ -235,7 +246,8 @@ int count_items(std::string_view line);
 // otherwise reports (echo file and console) and stops.
 void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std::string& line,
                   int lineno, int unit_echo);
-// The data columns 4 to 500 of a line, up to a trailing "!" remark.
+// The data columns of a line (after the key and a comma that separates it),
+// up to a trailing "!" remark.
 std::string_view data_part(const std::string& line);
 std::string to_upper(std::string_view text);
 std::string trim_right(std::string_view text);

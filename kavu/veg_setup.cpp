@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/fortran_format.hpp"
 #include "veg_steps.hpp"
 
 namespace kavu {
@@ -95,7 +96,13 @@ int station_location(const VegLibrary& L, double x, double y) {
             best = p;
         }
     }
-    if (best == 0) console_line("ERROR: station_location failed");
+    // Only a point whose coordinates are not finite, or lie beyond 3e15
+    // from every centre, finds none.
+    if (best == 0)
+        err_sub("station_location",
+                "ERROR: station_location failed: no polygon of the vegetation shapefile " +
+                    trim_right(L.veg_shapefile) + " holds or lies near the section point at " +
+                    zephra::fio::format("('(',es14.6,',',es14.6,')')", x, y));
     return best;
 }
 

@@ -10,6 +10,7 @@
 #include "console/console.hpp"
 #include "flow_input/commchk.hpp"
 #include "flow_input/flow_counts.hpp"
+#include "flow_input/junctions.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/record_reader.hpp"
 #include "model/allocate_arrays.hpp"
@@ -399,6 +400,8 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
     // machine's memory before anything of such a size is taken.
     allocate_arrays();
     fi.ibc_loc.allocate(std::max(0, s.nibc_total));
+    fi.up_line.allocate(s.nriv);
+    fi.down_line.allocate(s.nriv);
     set_initial_values(counts);
 
     // Second pass, in the fixed record order.
@@ -408,8 +411,8 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
     for (int r = 1; r <= s.nriv; ++r) {
         reset_river_bcs(r);
         read_rating_points(rd, r);
-        read_upstream_bc(rd, r);
-        read_downstream_bc(rd, r);
+        fi.up_line(r) = read_upstream_bc(rd, r);
+        fi.down_line(r) = read_downstream_bc(rd, r);
         const int first_ibc = fi.ninf + 1;
         read_internal_bcs(rd, fi, r);
         read_laterals(rd, r);
@@ -417,6 +420,7 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
         for (int j = 1; j <= s.nsta(r); ++j) read_section(rd, fi, r, j, s.locriv(r) + j - 1);
         attach_internal_bcs(fi, r, first_ibc);
     }
+    check_junctions(fi.up_line, fi.down_line);
 
     finish_flow_input(unit_echo);
     l_station_first = fi.l_station_first;

@@ -238,11 +238,12 @@ void read_forecast_row(RecordReader& rd, int r, series_type& bc, int& n) {
 
 }  // namespace
 
-void read_upstream_bc(RecordReader& rd, int r) {
+int read_upstream_bc(RecordReader& rd, int r) {
     ModelState& s = state();
     series_type& bc = s.us_bc(r);
 
     rd.mandatory("UFB", 1);
+    int line = rd.lineno();
     rd.items(bc.bc_type);
     rd.echo("i12.2", bc.bc_type);
 
@@ -250,6 +251,7 @@ void read_upstream_bc(RecordReader& rd, int r) {
         case bc_code::junction:
             rd.describe("Upstream boundary: Junction");
             read_junction(rd, bc, "U00", "too many junctions input, line: ");
+            line = rd.lineno();
             break;
         case bc_code::stage:
             rd.describe("Upstream boundary: fixed depth");
@@ -264,13 +266,15 @@ void read_upstream_bc(RecordReader& rd, int r) {
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading number of , increase MAXNTS, line: ", rd.lineno());
+    return line;
 }
 
-void read_downstream_bc(RecordReader& rd, int r) {
+int read_downstream_bc(RecordReader& rd, int r) {
     ModelState& s = state();
     series_type& bc = s.ds_bc(r);
 
     rd.mandatory("DFB", 1);
+    int line = rd.lineno();
     rd.items(bc.bc_type);
     rd.echo("i12.2", bc.bc_type);
 
@@ -278,6 +282,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
         case bc_code::junction:
             rd.describe("Downstream boundary: Junction");
             read_junction(rd, bc, "D00", "too many junction river at downstream, line: ");
+            line = rd.lineno();
             break;
         case bc_code::stage:
         case bc_code::flow:
@@ -375,6 +380,7 @@ void read_downstream_bc(RecordReader& rd, int r) {
     }
     if (bc.npts > s.maxnts)
         fatal("Error in reading dowream b.c., increase MAXNTS, line:", rd.lineno());
+    return line;
 }
 
 void read_laterals(RecordReader& rd, int r) {

@@ -21,6 +21,9 @@ struct FlowInput {
     int ninf = 0;
     FArray<double, 1> ibc_loc;  // nibc_total entries
     bool l_station_first = false;
+    // Per river, the line of the record that gives its upstream and its
+    // downstream condition (U00 and D00 at a junction, else UFB and DFB).
+    FArray<int, 1> up_line, down_line;
 };
 
 // Run-control records.
@@ -28,9 +31,11 @@ void read_titles(RecordReader& rd);                       // YTT rows
 void read_run_control(RecordReader& rd, FlowInput& fi);   // YSL, VEG, YTM, YDT rows, YRS rows
 void read_rating_points(RecordReader& rd, int r);         // YCP rows of river r
 
-// River ends, laterals and name of river r.
-void read_upstream_bc(RecordReader& rd, int r);    // UFB and its rows
-void read_downstream_bc(RecordReader& rd, int r);  // DFB and its rows
+// River ends, laterals and name of river r.  The river-end readers return
+// the line of the U00 or D00 record at a junction, else of the UFB or DFB
+// record.
+int read_upstream_bc(RecordReader& rd, int r);    // UFB and its rows
+int read_downstream_bc(RecordReader& rd, int r);  // DFB and its rows
 void read_laterals(RecordReader& rd, int r);       // LNF, then LFL and LFD rows of each
 void read_river_name(RecordReader& rd, int r);     // NAM
 

@@ -9,6 +9,7 @@
 #include "flow_input/commchk.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
+#include "support/text.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -96,10 +97,11 @@ public:
         units().write_line(unit_echo_, std::string(45, ' ') + std::string(text));
     }
 
-    // The data columns 4 to 500, up to a trailing remark ("!" outside
-    // double quotes), which is no data.
+    // The data columns 4 to 500 (5 to 500 after a comma that separates the
+    // key), up to a trailing remark ("!" outside double quotes), which is no
+    // data.
     std::string_view data() const {
-        std::string_view d = std::string_view(line_).substr(3);
+        std::string_view d = after_key(line_);
         bool quoted = false;
         std::size_t end = 0;  // past the last non-blank
         for (std::size_t k = 0; k < d.size(); ++k) {

@@ -10,6 +10,17 @@
 
 namespace zephra {
 
+// Slack of the comparisons of model times with the times of table rows and
+// of the output schedule (hours).  A model time is a sum of time steps and
+// may fall short of a round time by rounding: ten steps of 0.1 h make
+// 0.9999999999999999 h.
+inline constexpr double time_slack = 1e-6;
+
+// The point at which a table in time is looked up at the model time t: a
+// step lookup (mode <= 1) takes a row whose time lies within the slack after
+// t as in force at t; an interpolation (mode >= 2) is made at t itself.
+inline double time_lookup_point(double t, int mode) { return mode <= 1 ? t + time_slack : t; }
+
 // mode <= 1: step (value of the row at or before the point);
 // mode >= 2: linear interpolation between that row and the next.
 // The value column comes first, the abscissa column second; passing them the

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/bc_interp.hpp"
 #include "support/fortran_format.hpp"
 
 namespace zephra {
 
 namespace {
-
-// Slack of the time comparisons (hours).
-constexpr double kTimeSlack = 1e-6;
 
 // Longest time-series interval (hours).
 constexpr double kMaxSeriesInterval = 24.0;
@@ -26,17 +24,17 @@ void start_output_schedule(OutputSchedule& s, double tt) {
 OutputsDue periodic_outputs_due(OutputSchedule& s, double tt, double out_int1, double out_int2,
                                 std::int32_t& out_done) {
     OutputsDue due;
-    if (tt - s.last_out1 > out_int1 - kTimeSlack && out_done == 0) {
+    if (tt - s.last_out1 > out_int1 - time_slack && out_done == 0) {
         out_done = 1;
         due.results = true;
         s.last_out1 += out_int1;
     }
     const double ts_interval = std::min(kMaxSeriesInterval, out_int2);
-    if (tt - s.last_ts - ts_interval > -kTimeSlack && out_done == 0) {
+    if (tt - s.last_ts - ts_interval > -time_slack && out_done == 0) {
         due.series = true;
         s.last_ts += ts_interval;
     }
-    if (tt - out_int2 - s.last_plot > -kTimeSlack && out_done == 0) {
+    if (tt - out_int2 - s.last_plot > -time_slack && out_done == 0) {
         due.plots = true;
         s.last_plot += out_int2;
     }
@@ -44,11 +42,11 @@ OutputsDue periodic_outputs_due(OutputSchedule& s, double tt, double out_int1, d
 }
 
 bool results_due_after_step(const OutputSchedule& s, double tt, double dt, double out_int1) {
-    return tt + dt - s.last_out1 > out_int1 - kTimeSlack;
+    return tt + dt - s.last_out1 > out_int1 - time_slack;
 }
 
 bool ras_export_due(int k, int n_ras_times, const FFixed<double, 15>& ras_times, double tt) {
-    return k < n_ras_times && k < 15 && tt > ras_times(k + 1) - kTimeSlack;
+    return k < n_ras_times && k < 15 && tt > ras_times(k + 1) - time_slack;
 }
 
 std::string ras_file_name(std::string_view ras_name, int k) {

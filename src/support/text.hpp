@@ -36,4 +36,14 @@ inline std::size_t text_past_column(std::string_view line, std::size_t width) {
     return 0;
 }
 
+// The data columns of a record line: those after the three-column key and
+// the one separator that may follow it.  A blank or a TAB there is read as
+// a separator anyway; a comma must be taken off here, or a list-directed
+// read would see a null value before the first item ("UFB,2" would leave
+// the type unread).
+inline std::string_view after_key(std::string_view line) {
+    if (line.size() <= 3) return {};
+    return line.substr(line[3] == ',' ? 4 : 3);
+}
+
 }  // namespace zephra

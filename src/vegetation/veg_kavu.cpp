@@ -1,7 +1,7 @@
 // The program's side of the KAVU vegetation library: the records the
 // library reads are copied into the library's plain layout, the entry point
-// is called with the caller's arrays, and a fatal report of the library
-// ends the run through err_sub.
+// is called with the caller's arrays, the library's warnings reach the
+// error file and its fatal report ends the run, both through err_sub.
 #include "vegetation/veg_kavu.hpp"
 
 #include <algorithm>
@@ -96,6 +96,10 @@ void MAIN_VEG_KAVU(bool l_si_units, std::int32_t& veg_first, int nriv, int nxc, 
 
     const char* tag = nullptr;
     const char* text = nullptr;
+    // The library's warnings go to the error file, then its fatal report
+    // ends the run.
+    for (std::int32_t k = 1; KAVU_WARNING(k, &tag, &text) != 0; ++k)
+        err_sub(tag ? tag : "MAIN_VEG_KAVU", text ? text : "", 0);
     if (KAVU_LAST_ERROR(&tag, &text) != 0)
         err_sub(tag ? tag : "MAIN_VEG_KAVU", text ? text : "", -1);
 }

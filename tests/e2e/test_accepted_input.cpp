@@ -115,6 +115,35 @@ TEST(AcceptedInput, BlanksPastColumn500ChangeNothing) {
     expect_same_files(plain, long_lines);
 }
 
+// Mended: a comma right after the key separates it like a blank (it was
+// read as a null first item: "UFB,2" gave the type 0).  Every record of a
+// flow and sediment input with its key so separated reads as before.
+TEST(AcceptedInput, CommaAfterTheKeyReadsAsABlank) {
+    const auto lines = case_lines("sediment_input");
+    std::vector<std::string> commas = lines;
+    int changed = 0;
+    for (auto& l : commas) {
+        if (l.size() < 5 || l[0] == '*' || l[0] == '!' || l.rfind("COM", 0) == 0 || l[3] != ' ')
+            continue;
+        l[3] = ',';
+        ++changed;
+    }
+    ASSERT_GT(changed, 50);
+    const Outcome plain = run_lines(lines, "key_blank");
+    const Outcome comma = run_lines(commas, "key_comma");
+    expect_normal_end(plain);
+    expect_normal_end(comma);
+    expect_same_files(plain, comma, false);
+    // The echo shows values, but the title as written.
+    const auto& a = plain.files.at("case_OUT.DAT");
+    const auto& b = comma.files.at("case_OUT.DAT");
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (a[k].find("   YTT ") == std::string::npos) {
+            EXPECT_EQ(a[k], b[k]);
+        }
+}
+
 // Mended: a dam that never breaches (mechanism 0) takes any rate type; with
 // one other than 1, 2 or 3 it has neither IBT nor IBS, and its results are
 // those of the same dam with a rate type and formation time.

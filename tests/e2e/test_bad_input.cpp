@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "at line number :     30\n",
                 "- Manning n of roughness zone 2 (from station 12.00) at cross section 2 (U2) of "
                 "river 1 must be above 0"},
+        // A junction whose lists disagree: river 2 flows in by its own list,
+        // but the river below does not sum its water.
+        BadCase{"junction", "steady_flow_y_junction", {{181, "U00 1"}},
+                "ERROR in: read_flow: junction lists disagree: at the junction where rivers 1, 2 "
+                "end and river 3 starts: river 3 (U00, line 181) does not name river 2 (as 2), "
+                "which ends there: river 2 (D00, line 99)",
+                "river 3 (U00, line 181) does not name river 2 (as 2)"},
         // Sizes beyond the machine's memory, refused before allocating.
         BadCase{"interpolation", "unsteady_uniform",
                 {{21, "XST 2000.0 0.0 0.0 0.0 100000000 0 0.0"}},

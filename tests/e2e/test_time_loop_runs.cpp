@@ -308,6 +308,60 @@ TEST(HecRasExport, NumberedNetworkReadsBackWithStarredStations) {
     fs::remove_all(num_dir);
 }
 
+// A row of a steady run is taken by the step that starts at its time, also
+// when that start is a sum of steps that misses the row's time by rounding:
+// ten steps of 0.1 h make 0.9999999999999999 h, and the row at 1.0 h must
+// be solved from there, its value in the results written at 1.1 h.
+TEST(TimeLoopRuns, SteadyRowsAreTakenByTheStepStartingAtTheirTime) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> replace;
+        const char* section;  // whose column is checked
+        std::size_t column;   // of the profile file
+        double before, after;  // its value up to 1.0 h and from 1.1 h on
+    };
+    const std::string steps = "YDT 0.0 0.1 0.1 0.1 1";
+    const std::vector<Case> cases = {
+        {"upstream discharge", {{"U02 2.0 50.0", "U02 1.0 80.0"}}, "S01", 5, 50.0, 80.0},
+        {"lateral inflow",
+         {{"LNF 0", "LNF 1\nLFL 950.0 850.0\nLFD 0.0 0.0\nLFD 1.0 10.0"}},
+         "S11", 5, 50.0, 60.0},
+        {"downstream stage", {{"D01 2.0 101.6867", "D01 1.0 102.5"}}, "S11", 8, 101.6867, 102.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto replace = c.replace;
+        replace["YDT 0.0 1.0 1.0 1.0 1"] = steps;
+        const auto dir = stage_case("steady_normal_depth", std::string("row_time_") + c.name,
+                                    replace);
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+        int blocks = 0;
+        for (const auto& row : data_rows(dir / "case_OUT_Profile.DAT")) {
+            if (row[2] != c.section) continue;
+            const double t = std::stod(row[0]);
+            SCOPED_TRACE(row[0]);
+            EXPECT_NEAR(std::stod(row[c.column]), t < 1.05 ? c.before : c.after, 1e-4);
+            ++blocks;
+        }
+        // The initial block, one per step but the first, the final block.
+        EXPECT_EQ(blocks, 21);
+        fs::remove_all(dir);
+    }
+
+    // The time-step table too: a row at 1.0 h sets the steps from there on.
+    const auto dir = stage_case("steady_normal_depth", "row_time_steps",
+                                {{"YDT 0.0 1.0 1.0 1.0 1", steps + "\nYDT 1.0 0.5 0.5 0.5 1"}});
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    std::vector<double> times;
+    for (const auto& row : data_rows(dir / "case_OUT_Profile.DAT"))
+        if (row[2] == "S01") times.push_back(std::round(std::stod(row[0]) * 1e6) / 1e6);
+    EXPECT_EQ(times, (std::vector<double>{0.0, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.5,
+                                          2.0, 2.0}));
+    fs::remove_all(dir);
+}
+
 TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
     struct Case {
         const char* name;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "common/binary_files.hpp"
 #include "kavu/veg_inputs.hpp"
 #include "run_util.hpp"
 
@@ -32,7 +35,7 @@ fs::path stage(const std::string& name, const std::string& groundwater,
             if (line.rfind("YSL", 0) == 0) out << "VEG 1\n";
         }
     }
-    for (const char* f : {"polyz.shp", "polyz.dbf"})
+    for (const char* f : {"polyz.shp", "polyz.dbf", "poly.shp", "poly.dbf"})
         fs::copy_file(cases / "kavu" / "fixtures" / f, dir / f);
     std::ofstream(dir / "groundwater.txt") << groundwater;
     std::ofstream(dir / "vegetation.txt") << vegetation;
@@ -131,6 +134,119 @@ TEST(VegetationRuns, BadFilesEndTheRunThroughTheErrorFile) {
     EXPECT_NE(r.exit_status, 0);
     EXPECT_NE(r.screen.find("Error at record GHC at line:"), std::string::npos) << r.screen;
     fs::remove_all(dir);
+}
+
+// Every record line of a text with a comma in place of the blank after its
+// key.
+std::string comma_after_keys(const std::string& text) {
+    std::string out;
+    for (std::string l : split_lines(text)) {
+        if (l.size() >= 5 && l[0] != '*' && l[3] == ' ') l[3] = ',';
+        out += l + "\n";
+    }
+    return out;
+}
+
+// Mended: a comma right after the key separates it like a blank in the
+// vegetation library's files too ("MDD,100,5,30" was read as 0, 100 and 5,
+// "VNM,2,2" as no kinds).  Every file the run writes is the same as with
+// blanks, but for the echo of the kind's name, which shows its line.
+TEST(VegetationRuns, CommaAfterTheKeyReadsAsABlank) {
+    const auto blank = stage("veg_key_blank", kGroundwater, kavu_test::kVegetation);
+    const auto comma = stage("veg_key_comma", comma_after_keys(kGroundwater),
+                             comma_after_keys(kavu_test::kVegetation));
+    std::ofstream(comma / "temperature.txt") << comma_after_keys(kavu_test::kTemperature);
+    ASSERT_NE(read_text(comma / "vegetation.txt").find("MDD,100 5 30"), std::string::npos);
+    for (const auto& dir : {blank, comma}) expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    for (const char* f : {"veg_err.dat", "veg_out.txt", "veg_sum_out.dat", "veg_age_out.dat",
+                          "veg_Ele_out.dat", "veg_Man_out.dat", "veg_GIS_out.dat", "temp_out.txt",
+                          "gw_err.dat", "case_OUT_Profile.DAT"}) {
+        SCOPED_TRACE(f);
+        const auto a = read_lines(blank / f);
+        const auto b = read_lines(comma / f);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (a[k].find("   VVN ") != std::string::npos ||
+                a[k].find("Simulation Time") != std::string::npos)
+                continue;
+            EXPECT_EQ(a[k], b[k]) << "line " << k + 1;
+        }
+    }
+    fs::remove_all(blank);
+    fs::remove_all(comma);
+}
+
+// The reports of the shapefile reader reach the program's error file (and
+// veg_err.dat), naming the vegetation shapefile: a fault that leaves the
+// polygons and their codes certain as a warning, the run going on; one that
+// does not as a fatal report.
+TEST(VegetationRuns, ShapefileReportsReachTheErrorFile) {
+    using zephra_test::dbf_record_start;
+    struct Case {
+        const char* name;
+        const char* vin;  // shapefile pair and field
+        const char* vit;
+        std::function<void(std::vector<unsigned char>& shp, std::vector<unsigned char>& dbf)> patch;
+        const char* report;  // as the error file shows it
+        bool fatal;
+    };
+    const Case cases[] = {
+        {"zero_area", "poly.shp", "CODE", [](auto&, auto&) {},
+         "ERROR in: read_ENV: WARNING: polygon 2 of the vegetation shapefile poly.shp has zero "
+         "area and is skipped",
+         false},
+        {"misnumbered", "polyz.shp", "vegcode",
+         [](auto& s, auto&) { zephra_test::put_be32(s, 100, 7); },
+         "ERROR in: read_ENV: WARNING: record 1 of the vegetation shapefile polyz.shp is numbered "
+         "7 (records numbered otherwise than by their place in the file: 1); each record is "
+         "paired with the .dbf row of its place",
+         false},
+        {"point_count", "polyz.shp", "vegcode",
+         [](auto& s, auto&) { zephra_test::put_le32(s, 148, 4); },
+         "ERROR in: read_ENV: ERROR: record 1 of the vegetation shapefile polyz.shp holds 240 "
+         "bytes, but its 1 parts and 4 points take 160 (208 with measures)",
+         true},
+        {"all_deleted", "polyz.shp", "vegcode",
+         [](auto&, auto& d) {
+             for (std::size_t i = 0; i < 3; ++i) d[dbf_record_start(d, i)] = '*';
+         },
+         "ERROR in: read_ENV: ERROR: the vegetation shapefile polyz.shp holds no polygon of "
+         "non-zero area that is not deleted: the section points have none to take their "
+         "initial vegetation from",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string veg = kavu_test::kVegetation;
+        veg.replace(veg.find("VIN polyz.shp"), 13, std::string("VIN ") + c.vin);
+        veg.replace(veg.find("VIT vegcode"), 11, std::string("VIT ") + c.vit);
+        const auto dir = stage(std::string("veg_shapefile_") + c.name, kGroundwater, veg);
+        const fs::path base = dir / fs::path(c.vin).stem();
+        auto shp = read_bytes(base.string() + ".shp");
+        auto dbf = read_bytes(base.string() + ".dbf");
+        c.patch(shp, dbf);
+        write_bytes(base.string() + ".shp", shp);
+        write_bytes(base.string() + ".dbf", dbf);
+
+        const auto r = run_zephra(dir, "-e case.dat");
+        const auto err = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(err.size(), 3u);
+        EXPECT_EQ(err[2], c.report) << r.screen;
+        if (c.fatal) {
+            EXPECT_EQ(r.exit_status, 1) << r.screen;
+            EXPECT_EQ(err.back(), " ....TERMINATING PROGRAM....");
+            EXPECT_NE(r.screen.find(c.report), std::string::npos) << r.screen;
+        } else {
+            EXPECT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_NE(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+            EXPECT_EQ(err.size(), 3u);
+            const std::string warning = std::string(c.report).substr(20);
+            EXPECT_NE(r.screen.find(warning), std::string::npos) << r.screen;
+            const auto echo = read_lines(dir / "veg_err.dat");
+            EXPECT_NE(std::find(echo.begin(), echo.end(), warning), echo.end());
+        }
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -181,8 +181,6 @@ TEST_F(SteadyCase, RefusedConditionsEndTheRun) {
         {"downstream outlet rule", "steady_flow_uniform", "DFB", "INF",
          "DFB 11\nD02 0.0 50.0\nD02 24.0 50.0", 0,
          "cannot specify flow b.c. at downstream point for steady flow simulations"},
-        {"empty downstream junction", "steady_flow_series", "DFB 0", "INF", "DFB 0\nD00", 0,
-         " downstream junction lists no river to take its water surface from, river ="},
         {"internal normal depth", "steady_flow_weir", "IFB", "LNF", "IFB 150.0 5\nI05 0.0 1.0",
          0, "no such internal b.c.: id =  "},
         {"internal flow series after the start", "steady_flow_weir", "IFB", "LNF",
@@ -211,6 +209,18 @@ TEST_F(SteadyCase, RefusedConditionsEndTheRun) {
               std::string::npos)
         << err;
     EXPECT_NE(err.find("6.00000"), std::string::npos) << err;
+
+    // A downstream junction that names no river (the input refuses one,
+    // but the solver must not read past the list).
+    TearDown();
+    SetUp();
+    load("steady_flow_series");
+    state().ds_bc(1).npts = 0;
+    const std::string err_empty = stops([&] { solve(0, 0.0); });
+    EXPECT_NE(err_empty.find(" downstream junction lists no river to take its water surface "
+                             "from, river ="),
+              std::string::npos)
+        << err_empty;
 }
 
 // A flow series between sections is an ordinary section on the initial

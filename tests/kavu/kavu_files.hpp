@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/binary_files.hpp"
 #include "common/run_files.hpp"
 #include "common/working_dir.hpp"
 #include "veg_main.hpp"
@@ -23,15 +24,8 @@ inline std::filesystem::path fixture_dir() {
     return std::filesystem::path(ZEPHRA_SOURCE_DIR) / "tests" / "kavu" / "fixtures";
 }
 
-inline std::vector<unsigned char> read_bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using zephra_test::read_bytes;
+using zephra_test::write_bytes;
 
 inline void write_text(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <limits>
+
 #include "kavu_files.hpp"
+#include "veg_steps.hpp"
 
 namespace {
 
@@ -15,6 +19,10 @@ using kavu_test::call_lib;
 using kavu_test::KavuFiles;
 using kavu_test::read_bytes;
 using kavu_test::write_bytes;
+using zephra_test::dbf_record_start;
+using zephra_test::put_be32;
+using zephra_test::put_le16;
+using zephra_test::put_le32;
 
 using ShapefileReader = KavuFiles;
 
@@ -64,8 +72,13 @@ TEST_F(ShapefileReader, PolygonFileSkipsZeroAreaPolygon) {
     EXPECT_EQ(L.ENpg[0].code, "tri");
     EXPECT_EQ(L.ENpg[1].code, "sq");
     EXPECT_DOUBLE_EQ(L.ENpg[1].cent_x, 5.5);
-    EXPECT_NE(r.console.find("polygon 2 of poly.shp has zero area"), std::string::npos)
-        << r.console;
+    // A warning: on the console and kept for the program's error file.
+    const std::string warning =
+        "WARNING: polygon 2 of the vegetation shapefile poly.shp has zero area and is skipped";
+    EXPECT_NE(r.console.find(warning), std::string::npos) << r.console;
+    ASSERT_EQ(kavu::call_warnings().size(), 1u);
+    EXPECT_EQ(kavu::call_warnings()[0].tag, "read_ENV");
+    EXPECT_EQ(kavu::call_warnings()[0].text, warning);
 }
 
 TEST_F(ShapefileReader, NamesWithOrWithoutExtensionAndMissingFiles) {
@@ -87,22 +100,6 @@ TEST_F(ShapefileReader, NamesWithOrWithoutExtensionAndMissingFiles) {
         << f.text;
 }
 
-// Little-endian and big-endian patches of a byte buffer.
-void put_le32(std::vector<unsigned char>& b, std::size_t off, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[off + k] = static_cast<unsigned char>(v >> (8 * k));
-}
-void put_be32(std::vector<unsigned char>& b, std::size_t off, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[off + k] = static_cast<unsigned char>(v >> (8 * (3 - k)));
-}
-void put_le16(std::vector<unsigned char>& b, std::size_t off, std::uint16_t v) {
-    b[off] = static_cast<unsigned char>(v);
-    b[off + 1] = static_cast<unsigned char>(v >> 8);
-}
-
-// Offsets in polyz.shp: record 1 header at 100 (number, content length),
-// its content at 108 (type, box, NumParts at 144, NumPoints at 148, parts
-// at 152).  polyz.dbf: record count at 4, header length at 8, record length
-// at 10, the length of field 2 at 80.
 struct Corruption {
     const char* what;
     std::function<void(std::vector<unsigned char>& shp, std::vector<unsigned char>& dbf)> patch;
@@ -179,6 +176,109 @@ TEST_F(ShapefileReader, CorruptedFilesAreRefused) {
         EXPECT_EQ(r.tag, "read_ENV");
         EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text;
     }
+}
+
+// What the reader makes of a pair that departs from the format: a fault
+// that leaves the polygons and their codes certain is a warning (kept for
+// the program's error file), one that leaves them uncertain is fatal; a
+// .dbf row flagged deleted drops its polygon.
+TEST_F(ShapefileReader, DeletedRowsWarningsAndFatalDepartures) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<unsigned char>& shp, std::vector<unsigned char>& dbf)> patch;
+        const char* report;  // the warning or the fatal report; "" for none
+        bool fatal;
+        std::vector<std::string> codes;  // of the polygons read, when not fatal
+    };
+    const std::vector<Case> cases = {
+        {"records as written", [](auto&, auto&) {}, "", false, {"Willow", "Poplar", "Grass"}},
+        {"a record numbered otherwise", [](auto& s, auto&) { put_be32(s, 100, 7); },
+         "WARNING: record 1 of the vegetation shapefile bad.shp is numbered 7 (records numbered "
+         "otherwise than by their place in the file: 1); each record is paired with the .dbf "
+         "row of its place",
+         false, {"Willow", "Poplar", "Grass"}},
+        {"a row flagged deleted",
+         [](auto&, auto& d) { d[dbf_record_start(d, 0)] = '*'; }, "", false, {"Poplar", "Grass"}},
+        {"a point count below the points of the record",
+         [](auto& s, auto&) { put_le32(s, 148, 4); },
+         "ERROR: record 1 of the vegetation shapefile bad.shp holds 240 bytes, but its 1 parts "
+         "and 4 points take 160 (208 with measures)",
+         true, {}},
+        {"every row flagged deleted",
+         [](auto&, auto& d) {
+             for (std::size_t i = 0; i < 3; ++i) d[dbf_record_start(d, i)] = '*';
+         },
+         "ERROR: the vegetation shapefile bad.shp holds no polygon of non-zero area that is not "
+         "deleted: the section points have none to take their initial vegetation from",
+         true, {}},
+        {"no records",
+         [](auto& s, auto& d) {
+             s.resize(100);
+             put_be32(s, 24, 50);
+             put_le32(d, 4, 0);
+         },
+         "ERROR: the vegetation shapefile bad.shp holds no polygon of non-zero area", true, {}},
+    };
+    const auto shp0 = read_bytes(dir_ / "polyz.shp");
+    const auto dbf0 = read_bytes(dir_ / "polyz.dbf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shp = shp0;
+        auto dbf = dbf0;
+        c.patch(shp, dbf);
+        write_bytes(dir_ / "bad.shp", shp);
+        write_bytes(dir_ / "bad.dbf", dbf);
+        kavu::reset_library();
+        const auto r = call_lib([] { kavu::read_ENV("bad", "VEGCODE", 0); });
+        ASSERT_EQ(r.stopped, c.fatal) << r.text;
+        const std::string report(c.report);
+        if (c.fatal) {
+            EXPECT_EQ(r.tag, "read_ENV");
+            EXPECT_EQ(r.text.rfind(report, 0), 0u) << r.text;
+            continue;
+        }
+        const auto& warnings = kavu::call_warnings();
+        ASSERT_EQ(warnings.size(), report.empty() ? 0u : 1u);
+        if (!report.empty()) {
+            EXPECT_EQ(warnings[0].text, report);
+            EXPECT_NE(r.console.find(report), std::string::npos) << r.console;
+        }
+        std::vector<std::string> codes;
+        for (const auto& p : kavu::lib().ENpg) codes.push_back(p.code);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(kavu::lib().n_polygon, static_cast<int>(c.codes.size()));
+    }
+}
+
+// The polygon of a section point: the first that holds it (its edge
+// included), else the one with the nearest centre; a point that finds none
+// (its coordinates not finite) ends the run naming the shapefile.
+TEST_F(ShapefileReader, PolygonOfAPoint) {
+    ASSERT_FALSE(call_lib([] { kavu::read_ENV("polyz.shp", "VEGCODE", 0); }).stopped);
+    kavu::lib().veg_shapefile = "polyz.shp";
+    const struct {
+        double x, y;
+        int polygon;
+    } points[] = {
+        {0.5, 0.5, 1},    // inside the first square, also inside the second
+        {1.5, 1.5, 2},    // in the hole of the second: the nearest centre, the second's
+        {3.5, 3.5, 2},    // inside the second
+        {4.0, 2.0, 2},    // on its edge
+        {2.5, 0.5, 2},    // inside the second, which comes before the third
+        {100.0, 0.5, 3},  // far away: the nearest centre
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_EQ(kavu::station_location(kavu::lib(), p.x, p.y), p.polygon);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto r = call_lib([&] { kavu::station_location(kavu::lib(), nan, 1.0); });
+    ASSERT_TRUE(r.stopped);
+    EXPECT_EQ(r.tag, "station_location");
+    EXPECT_NE(r.text.find("no polygon of the vegetation shapefile polyz.shp holds or lies near "
+                          "the section point at"),
+              std::string::npos)
+        << r.text;
 }
 
 }  // namespace
