@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,15 @@ inline std::size_t text_past_column(std::string_view line, std::size_t width) {
     for (std::size_t k = width; k < line.size(); ++k)
         if (line[k] != ' ' && line[k] != '\t') return k + 1;
     return 0;
+}
+
+// The report of a reader that found the end of its file, after the file's
+// line last_line, where a record of key was due.
+inline std::array<std::string, 3> end_of_file_report(std::string_view key, int last_line) {
+    std::string number = std::to_string(last_line);
+    if (number.size() < 7) number.insert(0, 7 - number.size(), ' ');
+    return {"  Expecting record " + std::string(key) + " - found the end of the file",
+            "  after line" + number, "Please recheck the dataset."};
 }
 
 }  // namespace zephra
