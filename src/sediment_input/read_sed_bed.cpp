@@ -27,7 +27,8 @@ void read_thicknesses(RecordReader& rd, SedInput& si, int nlay) {
     ModelState& s = state();
     const int r = si.r;
     int m = nlay - 1;
-    read_help(rd, "BTT", si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m);
+    read_help(rd, "BTT", si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m,
+              nullptr, InputFile::main);
     for (int i = si.first; i <= si.last; ++i)
         for (int n = 1; n < nlay; ++n) {
             for (int j = 1; j <= s.zlay.extent(2); ++j) s.zlay(i, j, n) = si.xyz(i, n);
