@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "plant height (GSM item 1) = -3 must be 0 to 1e+15"},
         RangeRow{"DrowningDays", "DTM", 2, "-10", VEGETATION,
                  {{"vegetation.txt", "DTM 0 10 0.5", "DTM 0 -10 0.5"}},
-                 "days or height (DTM item 2) = -10 must be 0 to 1e+15"},
+                 "days under water tolerated (DTM item 2) = -10 must be 0 to 1e+15"},
         RangeRow{"ScourOrder", "SVC", 1, "0.1", VEGETATION,
                  {{"vegetation.txt", "SVC 2 3.0", "SVC 0.1 3.0"}},
                  "age (SVC item 1) = 0.1 must not be below the previous row's 0.25"},
