@@ -250,6 +250,7 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
         echo_rest(rd, "(63x,50i12)", std::span<const int>(plotted));
         const double steps[] = {s.dth(row), s.dth_dt(row), s.dth_out1(row), s.dth_out2(row)};
         check_values(rd, "YDT", steps, InputFile::main, 1, rd.nitems());
+        if (row > 1) check_row_order(rd, "YDT", 1, s.dth(row - 1), s.dth(row));
     }
     if (s.nydt == 0) rd.fail_stepped_back();
     check_run_length(row_lines);

@@ -108,6 +108,7 @@ const ValueRange kRanges[] = {
     between(M, "YTM", 7, "month of the start date", 1, 12),
     between(M, "YTM", 8, "day of the start date", 1, 31),
     between(M, "YTM", 9, "hour of the start", 0, 24),
+    rising(M, "YDT", 1, "time from which the row holds"),
     at_least(M, "YDT", 3, "output interval of the result files", 0),
     at_least(M, "YDT", 4, "output interval of the monitor plots", 0),
 
@@ -127,6 +128,9 @@ const ValueRange kRanges[] = {
     at_least(M, "DLB", 3, "discharge of the ungated outlets", 0),
 
     // Internal structures.
+    rising(M, "I01", 1, "time"),
+    rising(M, "I02", 1, "time"),
+    rising(M, "I03", 1, "discharge"),
     at_least(M, "I04", 2, "weir coefficient", 0),
     at_least(M, "I04", 3, "crest length", 0),
     at_least(M, "I06", 1, "discharge coefficient of the pressure flow", 0),
@@ -137,8 +141,11 @@ const ValueRange kRanges[] = {
     above(M, "I08", 1, "gate discharge coefficient", 0),
     above(M, "I08", 2, "gate width", 0),
     at_least(M, "I08", 8, "weir coefficient of the flow over the sill", 0),
+    rising(M, "I8A", 1, "time"),
+    not_below(M, "I8B", 1, "water-surface elevation above which the gate opens", 2),
     at_least(M, "I8B", 3, "opening rate", 0),
     at_least(M, "I8B", 4, "closing rate", 0),
+    not_below(M, "I8B", 5, "largest opening", 6),
     at_least(M, "I8B", 7, "opening at the start", 0),
     at_least(M, "I13", 1, "final bottom width of the breach", 0),
     not_below(M, "I13", 3, "bottom elevation at which the breach starts", 2),

@@ -111,6 +111,11 @@ const Row kRows[] = {
      "gate width (I08 item 2) = 0 must be above 0"},
     {M, true, "I08", 8, "0.7 8 3 100 0 1 0.5 1.7 0 1", 1, "-1.7", "0",
      "weir coefficient of the flow over the sill (I08 item 8) = -1.7 must be 0 or more"},
+    {M, true, "I8B", 1, "103 101 0.1 0.1 5 0 1", 1, "100", "101",
+     "water-surface elevation above which the gate opens (I8B item 1) = 100 must not be below "
+     "I8B item 2 (101)"},
+    {M, true, "I8B", 5, "103 101 0.1 0.1 5 0.5 1", 1, "0.4", "0.5",
+     "largest opening (I8B item 5) = 0.4 must not be below I8B item 6 (0.5)"},
     {M, true, "I8B", 3, "103 101 0.1 0.1 5 0 1", 1, "-0.1", "0",
      "opening rate (I8B item 3) = -0.1 must be 0 or more"},
     {M, true, "I8B", 4, "103 101 0.1 0.1 5 0 1", 1, "-0.1", "0",
@@ -350,6 +355,11 @@ struct OrderRow {
 };
 
 const OrderRow kOrderRows[] = {
+    {M, "YDT", 1, "time from which the row holds (YDT item 1) = 5 must not be below the previous row's 10"},
+    {M, "I01", 1, "time (I01 item 1) = 5 must not be below the previous row's 10"},
+    {M, "I02", 1, "time (I02 item 1) = 5 must not be below the previous row's 10"},
+    {M, "I03", 1, "discharge (I03 item 1) = 5 must not be below the previous row's 10"},
+    {M, "I8A", 1, "time (I8A item 1) = 5 must not be below the previous row's 10"},
     {M, "I6A", 1, "elevation of the bridge opening (I6A item 1) = 5 must not be below the previous row's 10"},
     {M, "US3", 1, "water discharge (US3 item 1) = 5 must not be below the previous row's 10"},
     {M, "US4", 1, "time (US4 item 1) = 5 must not be below the previous row's 10"},
