@@ -54,8 +54,7 @@ int eof_unit_echo = -1;
 int eof_last_line = 0;
 
 bool is_end_of_file(const std::string& line, int unit_echo) {
-    return unit_echo == eof_unit_echo && line.compare(0, 3, "END") == 0 &&
-           line.find_first_not_of(' ', 3) == std::string::npos;
+    return unit_echo == eof_unit_echo && zephra::is_bare_end(line);
 }
 
 }  // namespace
@@ -197,10 +196,7 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
 
 void data_err_value(std::string_view tag, std::string_view key, std::string_view problem,
                     const std::string& line, int lineno, int unit_echo) {
-    report_and_stop(unit_echo, tag,
-                    {"  Error at record " + std::string(key) + " at line:", trim_right(shown(line)),
-                     "- " + std::string(problem),
-                     zephra::fio::format("('at line number :',i7)", lineno)});
+    report_and_stop(unit_echo, tag, zephra::value_report(key, shown(line), problem, lineno));
 }
 
 }  // namespace kavu

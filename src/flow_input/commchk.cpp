@@ -41,8 +41,7 @@ int eof_unit_echo = -1;
 int eof_last_line = 0;
 
 bool is_end_of_file(const std::string& line, int unit_echo) {
-    return unit_echo == eof_unit_echo && line.compare(0, 3, "END") == 0 &&
-           line.find_first_not_of(' ', 3) == std::string::npos;
+    return unit_echo == eof_unit_echo && is_bare_end(line);
 }
 
 }  // namespace
@@ -167,11 +166,8 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
 
 void data_err_value(std::string_view key, std::string_view problem, const std::string& line,
                     int lineno, int unit_echo) {
-    const std::size_t end = line.find_last_not_of(' ');
-    report_and_stop(unit_echo, {"  Error at record " + std::string(key) + " at line:",
-                                end == std::string::npos ? std::string() : line.substr(0, end + 1),
-                                "- " + std::string(problem),
-                                fio::format("('at line number :',i7)", lineno)});
+    const auto lines = value_report(key, line, problem, lineno);
+    report_and_stop(unit_echo, {lines[0], lines[1], lines[2], lines[3]});
 }
 
 void data_err(std::string_view key, const std::string& line, int lineno, int unit_echo) {
