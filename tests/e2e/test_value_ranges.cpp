@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ std::string line_number_text(int lineno) {
     std::string n = std::to_string(lineno);
     return "at line number :" + std::string(n.size() < 7 ? 7 - n.size() : 0, ' ') + n;
 }
+
+// A failing row is named by its name, not by its bytes.
+void PrintTo(const RangeRow& row, std::ostream* os) { *os << row.name; }
 
 class ValueRanges : public ::testing::TestWithParam<RangeRow> {};
 
@@ -352,6 +356,8 @@ struct CutFile {
     std::string tail;
     std::string report;     // in the error file
 };
+
+void PrintTo(const CutFile& c, std::ostream* os) { *os << c.name; }
 
 class CutFiles : public ::testing::TestWithParam<CutFile> {};
 
