@@ -23,8 +23,8 @@ std::string shown(const std::string& line) { return line.substr(0, kShownColumns
 
 // Writes a report to the echo file (when asked) and the console, and stops
 // with the report's lines as the kept message.
-[[noreturn]] void report_and_stop(int unit_echo, std::string_view tag,
-                                  std::initializer_list<std::string> records,
+template <class Records>
+[[noreturn]] void report_and_stop(int unit_echo, std::string_view tag, const Records& records,
                                   bool to_echo = true) {
     std::string text;
     for (const auto& r : records) {
@@ -38,6 +38,23 @@ std::string shown(const std::string& line) { return line.substr(0, kShownColumns
     }
     lib().units.flush_all();
     err_sub(tag, text);
+}
+
+[[noreturn]] void report_and_stop(int unit_echo, std::string_view tag,
+                                  std::initializer_list<std::string> records,
+                                  bool to_echo = true) {
+    report_and_stop<std::initializer_list<std::string>>(unit_echo, tag, records, to_echo);
+}
+
+// The echo unit of the file whose last line read was its end, and the
+// number of its last line: the END record that then stands for the end of
+// the file is no line of it, and a report that finds it where another
+// record is due names the end of the file.
+int eof_unit_echo = -1;
+int eof_last_line = 0;
+
+bool is_end_of_file(const std::string& line, int unit_echo) {
+    return unit_echo == eof_unit_echo && zephra::is_bare_end(line);
 }
 
 }  // namespace
@@ -99,8 +116,11 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             line.assign(kLineLen, ' ');
             line.replace(0, 3, "END");
             nitems = 0;
+            eof_unit_echo = unit_echo;
+            eof_last_line = lineno - 1;
             return;
         }
+        if (eof_unit_echo == unit_echo) eof_unit_echo = -1;
         if (ios > 0) {
             line.assign(kLineLen, ' ');
             line.replace(0, 23, "UNEXPECTED END OF FILE ");
@@ -150,6 +170,9 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                   int lineno, int unit_echo) {
     const std::string k3(key.substr(0, std::min<std::size_t>(3, key.size())));
     if (line.compare(0, 3, k3) != 0) {
+        if (is_end_of_file(line, unit_echo))
+            report_and_stop(unit_echo, "data_err_num",
+                            zephra::end_of_file_report(key, eof_last_line));
         report_and_stop(unit_echo, "data_err_num",
                         {"  Expecting record " + std::string(key) + " - found:",
                          "  " + shown(line), zephra::fio::format("('  at line',i7)", lineno),
@@ -169,6 +192,11 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                         {"  Error at record " + std::string(key) + " Could not read line:",
                          shown(line), zephra::fio::format("(' at line number :',i7)", lineno)});
     }
+}
+
+void data_err_value(std::string_view tag, std::string_view key, std::string_view problem,
+                    const std::string& line, int lineno, int unit_echo) {
+    report_and_stop(unit_echo, tag, zephra::value_report(key, shown(line), problem, lineno));
 }
 
 }  // namespace kavu

@@ -48,6 +48,27 @@ std::int32_t count_kinds(zephra::UnitTable& u) {
     return n;
 }
 
+// A kind that dries by the zone table (drying 2 or 3) takes the column of
+// each section's groundwater zone: the zones of groundwater.txt must be
+// columns of that table.
+void check_zones(const VegLibrary& L, const Model& M) {
+    const bool zoned = std::any_of(L.veg_kind.begin(), L.veg_kind.end(), [](const auto& k) {
+        return k.dry_method == 2 || k.dry_method == 3;
+    });
+    if (!zoned || M.gw_zone.extent() == 0) return;
+    M.each_section([&](int r, int i) {
+        const int zone = M.gw_zone(i);
+        if (zone < 1 || zone > L.n_gw_zone)
+            err_sub("read_vegData",
+                    "groundwater zone " + std::to_string(zone) + " of cross section " +
+                        std::to_string(i - M.locriv(r) + 1) + " of river " + std::to_string(r) +
+                        " (GHC item 1 of groundwater.txt) is not one of the " +
+                        std::to_string(L.n_gw_zone) +
+                        " groundwater zones of vegetation.txt (VNM item 2), which a kind "
+                        "drying by the zone table (YMT 2 or 3) needs");
+    });
+}
+
 void first_call(VegLibrary& L, const Model& M) {
     const double tt = M.tt;
     const std::vector<double>& wse_sec = M.wse_sec;
@@ -62,6 +83,7 @@ void first_call(VegLibrary& L, const Model& M) {
         if (!u.open(kUnitOutFirst + k, outputs[k], zephra::UnitMode::write))
             err_sub(kTag, "could not open file");
 
+    L.si_units = M.si;
     // Updates count their days from this first call.
     L.veg_t_last = tt;
     L.veg_step = 0;
@@ -73,6 +95,7 @@ void first_call(VegLibrary& L, const Model& M) {
     std::int32_t n_viv = 0;
     read_vegData(kUnitVeg, kUnitVegEcho, L.dt_veg, L.dt_veg_out, n_viv, 0);
     u.flush(kUnitVegEcho);
+    check_zones(L, M);
     read_veg(L, M);
 
     L.l_roughness = false;

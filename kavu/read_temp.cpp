@@ -1,10 +1,11 @@
 // temperature.txt: the TMP records (model time in hours, temperature), in
-// increasing time, echoed to temp_out.txt.
+// increasing time, echoed to temp_out.txt, then END or the end of the file.
 #include <new>
 #include <string>
 
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
+#include "support/value_ranges.hpp"
 #include "veg_main.hpp"
 
 namespace kavu {
@@ -43,7 +44,15 @@ void read_temp(int unit_in, int unit_echo, int /*debug*/) {
         // The degree days are interpolated in time: the times must increase.
         if (i > 0 && !(L.temp_time[i] > L.temp_time[i - 1]))
             err_sub("read_temp", "TMP times must increase, line " + std::to_string(lineno));
+        const double values[] = {L.temp_time[i], L.temp_value[i]};
+        const std::string problem = zephra::range_problem(zephra::InputFile::temperature, "TMP",
+                                                          values, L.si_units);
+        if (!problem.empty()) data_err_value("read_temp", "TMP", problem, line, lineno, unit_echo);
     }
+    // The rows end at END or at the end of the file: a line of another key
+    // (a file cut off in the middle of a line) would be lost unseen.
+    commchk(line, lineno, nitems, unit_in, unit_echo);
+    data_err_num("END", 0, nitems, 0, line, lineno, unit_echo);
     L.units.flush(unit_echo);
 }
 

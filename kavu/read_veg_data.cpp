@@ -1,12 +1,15 @@
 // vegetation.txt: the header, the initial-vegetation rows and one block of
 // records per vegetation kind, each record echoed to veg_err.dat.
 #include <algorithm>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
 #include "support/text.hpp"
+#include "support/value_ranges.hpp"
 #include "veg_main.hpp"
 
 namespace kavu {
@@ -44,13 +47,36 @@ public:
 
     void write_echo(const std::string& text) { lib().units.write_line(echo_, text); }
 
+    // Refuses the first value of the current record of key (items
+    // first_item onward, of a record of count items; 0: as many as given)
+    // that lies outside the range of its item.
+    void check(std::string_view key, std::span<const double> values, int first_item = 1,
+               int count = 0) const {
+        const std::string problem =
+            zephra::range_problem(zephra::InputFile::vegetation, key, values, lib().si_units,
+                                  first_item, count);
+        if (!problem.empty()) data_err_value(kTag, key, problem, line_, lineno_, echo_);
+    }
+    // Refuses item `item` of the current row of a table of key when it falls
+    // below the previous row's value.
+    void check_order(std::string_view key, int item, double previous, double value) const {
+        const std::string problem =
+            zephra::order_problem(zephra::InputFile::vegetation, key, item, previous, value);
+        if (!problem.empty()) data_err_value(kTag, key, problem, line_, lineno_, echo_);
+    }
+
     // Reads the items of the current line, echoes them by the edit
-    // descriptors of body and checks key, count and read status.
+    // descriptors of body and checks key, count, read status and the
+    // ranges of the values.
     template <class... A>
     void check_items(std::string_view key, int nexp, std::string_view body, A&&... a) {
         const int ios = fio::list_read_finite(data_part(line_), a...);
         write_echo(fio::format("(i7,3x,a3," + std::string(body) + ")", lineno_, this->key(), a...));
         data_err_num(key, nexp, nitems_, ios, line_, lineno_, echo_);
+        if constexpr ((std::is_arithmetic_v<std::remove_cvref_t<A>> && ...)) {
+            const double values[] = {static_cast<double>(a)...};
+            check(key, values);
+        }
     }
 
     // The next line as a record of key with nexp items.
@@ -79,6 +105,7 @@ public:
         for (double& v : row) rd.read(v);
         write_echo(fio::format(echo_format(n, desc), lineno_, key_of_line(), row));
         data_err_num(key, n, nitems_, rd.status(), line_, lineno_, echo_);
+        check(key, row);
     }
 
     // A table of key: consecutive lines of that key, n values each, at most
@@ -97,6 +124,7 @@ public:
                 err_sub(kTag, "too many " + std::string(key) + " records, at most " +
                                   std::to_string(R) + " rows, line " + std::to_string(lineno_));
             real_row(key, n, desc, row);
+            if (t.rows > 0) check_order(key, 1, t(t.rows, 1), row[0]);
             ++t.rows;
             for (int c = 1; c <= std::min(n, C); ++c)
                 t(t.rows, c) = row[static_cast<std::size_t>(c - 1)];
@@ -176,6 +204,7 @@ void read_viv_rows(Reader& rd, VegLibrary& L) {
                 err_sub(kTag, "ERROR at record VIV, duplicate vegetation code");
             }
         }
+        rd.check("VIV", pairs, 2, 2 * nk + 1);
     }
 }
 
@@ -213,6 +242,7 @@ void read_kind(Reader& rd, VegLibrary& L, veg_kind_type& k) {
                 fio::format(echo_format(2 * pairs, "i12"), rd.lineno(), rd.key(), days));
             data_err_num("MDY", 2 * pairs, rd.nitems(), in.status(), rd.line(), rd.lineno(),
                          rd.echo_unit());
+            rd.check("MDY", std::vector<double>(days.begin(), days.end()));
             k.n_window = pairs;
             for (int w = 0; w < pairs; ++w) {
                 k.window_start[static_cast<std::size_t>(w)] = days[static_cast<std::size_t>(2 * w)];
@@ -265,6 +295,8 @@ void read_kind(Reader& rd, VegLibrary& L, veg_kind_type& k) {
             if (k.ram_table.rows >= kMaxTable)
                 err_sub(kTag, "too much RAM record, please increase MAXTABLE");
             rd.real_row("RAM", 2, "f12.3", row);
+            if (k.ram_table.rows > 0)
+                rd.check_order("RAM", 1, k.ram_table(k.ram_table.rows, 1), row[0]);
             // The hydraulics takes an n below 0.01 as 0.01: a row of n 0 or
             // below would change the result unseen.
             if (!(row[1] > 0.0))
@@ -342,6 +374,9 @@ void read_kind(Reader& rd, VegLibrary& L, veg_kind_type& k) {
                 err_sub(kTag, "too many YWT records, at most " + std::to_string(kMaxTable) +
                                   " rows, line " + std::to_string(rd.lineno()));
             rd.real_row("YWT", n, "f12.3", row);
+            if (k.ywt_table.rows > 0)
+                rd.check_order("YWT", 1, k.ywt_x[static_cast<std::size_t>(k.ywt_table.rows - 1)],
+                               row[0]);
             const int r = ++k.ywt_table.rows;
             k.ywt_x[static_cast<std::size_t>(r - 1)] = row[0];
             for (int z = 1; z <= L.n_gw_zone; ++z)

@@ -174,6 +174,9 @@ struct plant_type {
 struct VegLibrary {
     zephra::UnitTable units;  // the library's own files
 
+    // The unit system of the run (the ranges of temperatures depend on it).
+    bool si_units = true;
+
     // Header of vegetation.txt.
     double dt_veg = 0.0;
     double dt_veg_out = 0.0;
@@ -246,6 +249,12 @@ int count_items(std::string_view line);
 // otherwise reports (echo file and console) and stops.
 void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std::string& line,
                   int lineno, int unit_echo);
+// Reports a value of a record that the library cannot use (problem says
+// which and why) with the line and its number (echo file and console), and
+// stops under the tag of the routine that read it.
+[[noreturn]] void data_err_value(std::string_view tag, std::string_view key,
+                                 std::string_view problem, const std::string& line, int lineno,
+                                 int unit_echo);
 // The data columns of a line (after the key and a comma that separates it),
 // up to a trailing "!" remark.
 std::string_view data_part(const std::string& line);

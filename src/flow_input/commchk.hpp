@@ -32,9 +32,14 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                                  const std::string& line, int lineno, int unit_echo);
 
 // Reports a record that cannot be read, or another record than key, and
-// ends the run.
+// ends the run.  Where the end of the file stands in place of the record,
+// this and data_err_num name the end of the file.
 [[noreturn]] void data_err(std::string_view key, const std::string& line, int lineno,
                            int unit_echo);
+
+// Reports that the file ended after its line last_line where a record of
+// key was due, and ends the run.
+[[noreturn]] void end_of_file_err(std::string_view key, int last_line, int unit_echo);
 
 // The text with the letters a to z in upper case.
 std::string to_upper(std::string_view text);

@@ -10,6 +10,7 @@
 #include "console/console.hpp"
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
@@ -136,6 +137,7 @@ void read_downstream_row(RecordReader& rd, series_type& bc, int& n, int m) {
         values.push_back(bc.ytab4(n));
     }
     rd.echo("5f15.5", values);
+    check_values(rd, key, values);
 }
 
 // Three values of a record read under whatever key the line carries (the
@@ -331,6 +333,8 @@ int read_downstream_bc(RecordReader& rd, int r) {
             if (bc.bc_type == 9 && (std::abs(bc.coef(1)) > 1e15 || std::abs(bc.coef(3)) > 1e15))
                 fatal("power-law coefficient (D09 item 1 or 3) beyond +-1e15, line: ",
                       rd.lineno());
+            check_values(rd, bc.bc_type == bc_code::weir ? "D04" : "D09",
+                         {bc.coef(1), bc.coef(2), bc.coef(3)});
             break;
         case bc_code::controlled_outlet: {
             rd.describe("Downstream boundary: controlled outlet with maximum rating curve");
@@ -354,6 +358,7 @@ int read_downstream_bc(RecordReader& rd, int r) {
         case bc_code::reservoir: {
             rd.describe("Downstream boundary: min and max wse and flow rate with maximum rating curve");
             read_three_coefs(rd, bc);
+            check_values(rd, "D12", {bc.coef(1), bc.coef(2), bc.coef(3)});
             series_type& rating = s.ds_bc2(r);
             series_type& forecast = s.ds_bc3(r);
             int nrule = 0, nrating = 0, nforecast = 0;

@@ -10,6 +10,7 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/bc_interp.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
@@ -77,6 +78,9 @@ void read_switches(RecordReader& rd, FlowInput& fi) {
     if (s.isolve < 1 || s.isolve > 8) {
         err_sub(kTag, "Improper choice for ISOLVE, ISOLVE = ", -1, 1, s.isolve);
     }
+    check_values(rd, "YSL",
+                 {double(s.isolve), double(s.sed_method), s.conv_tol, s.theta, s.xfactor,
+                  double(units_switch), double(station_first), double(map_metres)});
     s.l_unsteady = s.isolve >= 2;
     s.l_si_units = units_switch != 0;
     fi.l_station_first = station_first != 0;
@@ -133,6 +137,9 @@ void read_time_frame(RecordReader& rd) {
     if (in.status() != 0) rd.fail();
     rd.echo("e12.2,i12,2e12.2,4i7,e12.2", s.t_end, s.hotstart_flag, s.ytm_r3, s.t_start,
                 s.out_mode, year, month, day, s.start_hour);
+    check_values(rd, "YTM",
+                 {s.t_end, double(s.hotstart_flag), s.ytm_r3, s.t_start, double(s.out_mode),
+                  double(year), double(month), double(day), s.start_hour});
 }
 
 // Largest number of time steps a run may take.
@@ -242,6 +249,9 @@ void read_time_steps(RecordReader& rd, const FlowInput& fi) {
         rd.echo("4g12.2,50i12", s.dth(row), s.dth_dt(row), s.dth_out1(row), s.dth_out2(row),
                     head(plotted));
         echo_rest(rd, "(63x,50i12)", std::span<const int>(plotted));
+        const double steps[] = {s.dth(row), s.dth_dt(row), s.dth_out1(row), s.dth_out2(row)};
+        check_values(rd, "YDT", steps, InputFile::main, 1, rd.nitems());
+        if (row > 1) check_row_order(rd, "YDT", 1, s.dth(row - 1), s.dth(row));
     }
     if (s.nydt == 0) rd.fail_stepped_back();
     check_run_length(row_lines);

@@ -2,13 +2,17 @@
 // with the records of its type, and their attachment to the river's cross
 // sections once these are read.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/read_flow_rows.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
+#include "model/weir_slots.hpp"
+#include "support/value_ranges.hpp"
 
 namespace zephra {
 
@@ -68,7 +72,10 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
             case bc_code::flow:
             case bc_code::rating_table:
             case bc_code::normal_depth: read_series(rd, i, bc.bc_type); break;
-            case bc_code::weir: read_weir(rd, i); break;
+            case bc_code::weir:
+                read_weir(rd, i);
+                fi.weir_records[i] = {rd.line(), rd.lineno()};
+                break;
             case bc_code::bridge: read_bridge(rd, i); break;
             case bc_code::radial_gate: read_radial_gate(rd, i); break;
             case bc_code::dam_breach: read_dam_breach(rd, i); break;
@@ -113,6 +120,30 @@ void attach_internal_bcs(FlowInput& fi, int r, int first_of_river) {
         }
         s.xc_id(slot) = j;
         s.in_bc(j).xloc = std::abs(loc - s.xc(slot).xt);
+    }
+}
+
+void check_weir_crests(const RecordReader& rd, const FlowInput& fi, int r, int first_of_river) {
+    const ModelState& s = state();
+    const int first = s.locriv(r);
+    const int last = first + s.nsta(r) - 1;
+    for (int i = first; i <= last; ++i) {
+        const int j = s.xc_id(i);
+        if (j < first_of_river || j > fi.ninf || s.in_bc(j).bc_type != bc_code::weir) continue;
+        const auto record = fi.weir_records.find(j);
+        if (record == fi.weir_records.end()) continue;
+        double thalweg = s.bottom(1, i);
+        for (int k = 2; k <= s.npt(i); ++k) thalweg = std::min(thalweg, s.bottom(k, i));
+        const double crest = s.in_bc(j).coef(weir_slot::crest);
+        if (crest >= thalweg) continue;
+        std::string id = s.xc(i).xcid;
+        id.erase(id.find_last_not_of(' ') + 1);
+        data_err_value("I04",
+                       "weir crest (I04 item 1) = " + value_text(crest) +
+                           " lies below the lowest point " + value_text(thalweg) +
+                           " of its cross section, section " + std::to_string(i - first + 1) +
+                           " (" + id + ") of river " + std::to_string(r),
+                       record->second.text, record->second.lineno, rd.unit_echo());
     }
 }
 

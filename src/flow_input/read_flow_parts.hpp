@@ -2,6 +2,7 @@
 // record order, and the state they share while the flow records are read.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "flow_input/record_reader.hpp"
@@ -20,6 +21,13 @@ struct FlowInput {
     // Internal boundary conditions read so far, and the location of each.
     int ninf = 0;
     FArray<double, 1> ibc_loc;  // nibc_total entries
+    // The I04 record of each weir, by internal boundary number: its crest
+    // is checked against its section once the river's sections are read.
+    struct RecordLine {
+        std::string text;
+        int lineno = 0;
+    };
+    std::map<int, RecordLine> weir_records;
     bool l_station_first = false;
     // Per river, the line of the record that gives its upstream and its
     // downstream condition (U00 and D00 at a junction, else UFB and DFB).
@@ -46,6 +54,9 @@ void read_river_name(RecordReader& rd, int r);     // NAM
 // first_of_river .. fi.ninf are attached.
 void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r);
 void attach_internal_bcs(FlowInput& fi, int r, int first_of_river);
+// Refuses a weir among those conditions whose crest lies below the lowest
+// point of the section it is attached to, at its I04 record.
+void check_weir_crests(const RecordReader& rd, const FlowInput& fi, int r, int first_of_river);
 
 // Structure records of internal boundary number i (called from the IFB
 // dispatch): weir, bridge, radial gate and dam breach.

@@ -9,6 +9,7 @@
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/record_reader.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
@@ -31,6 +32,13 @@ inline void read_slots(RecordReader& rd, series_type& bc, int first, int n) {
     for (int k = 0; k < n; ++k) lr.read(bc.coef(first + k));
     if (lr.status() != 0) rd.fail();
     echo_slots(rd, bc, first, n);
+}
+
+// Checks the values of coef slots first .. first+n-1, items 1 to n of the
+// current record of key, against their ranges.
+inline void check_slots(const RecordReader& rd, std::string_view key, const series_type& bc,
+                        int first, int n) {
+    check_values(rd, key, std::span<const double>(&bc.coef(first), static_cast<std::size_t>(n)));
 }
 
 // The mandatory record key with exactly n items, into slots first ..
@@ -70,11 +78,14 @@ int read_rows(RecordReader& rd, series_type& bc, std::string_view key, int ncol,
             rd.items(bc.xtab(n), bc.ytab(n), bc.ytab2(n));
             check(n);
             rd.echo("3f12.2", bc.xtab(n), bc.ytab(n), bc.ytab2(n));
+            check_values(rd, key, {bc.xtab(n), bc.ytab(n), bc.ytab2(n)});
         } else {
             rd.items(bc.xtab(n), bc.ytab(n));
             check(n);
             rd.echo("2f12.2", bc.xtab(n), bc.ytab(n));
+            check_values(rd, key, {bc.xtab(n), bc.ytab(n)});
         }
+        if (n > 1) check_row_order(rd, key, 1, bc.xtab(n - 1), bc.xtab(n));
     }
 }
 

@@ -18,6 +18,7 @@
 
 namespace zephra {
 
+using flow_rows::check_slots;
 using flow_rows::read_rows;
 using flow_rows::read_slot_record;
 using flow_rows::read_slots;
@@ -73,6 +74,7 @@ void read_weir(RecordReader& rd, int i) {
         refuse(rd,
                "error in read_flow: weir coefficient times crest length (I04 items 2 and 3) "
                "must be positive for an inline weir, line:");
+    check_slots(rd, "I04", bc, weir_slot::crest, 4);
 }
 
 // Bridge: slots 1 pressure-flow discharge coefficient, 2-4 crest elevation,
@@ -94,6 +96,7 @@ void read_bridge(RecordReader& rd, int i) {
         refuse(rd,
                "error in read_flow: bridge overflow breadth (I06 item 7) must be positive when "
                "its crest (item 5) is above 0, line:");
+    check_slots(rd, "I06", bc, bridge_slot::pressure_coef, 7);
     bc.npts = read_rows(rd, bc, "I6A", 2);
 }
 
@@ -122,6 +125,7 @@ void read_radial_gate(RecordReader& rd, int i) {
                "error in read_flow: radial gate trunnion height (I08 item 3) raised to its "
                "exponent (item 5) must be a finite number for the radial formula, line:");
     const bool closed_gate_fails = radial && bc.coef(gate_slot::exp_opening) < 0.0;
+    check_slots(rd, "I08", bc, gate_slot::gcoef, 10);
 
     rd.next();
     rd.set_key(rd.record_key());
@@ -161,6 +165,7 @@ void read_radial_gate(RecordReader& rd, int i) {
                    "error in read_flow: radial gate largest and smallest openings (I8B items 5 "
                    "and 6) must be above 0 with a negative opening exponent (I08 item 6) in the "
                    "radial formula, line:");
+        check_slots(rd, "I8B", bc, gate_slot::rule_upper, 7);
     } else {
         // Neither opening series nor rule: the line found is reported.
         data_err(rd.key(), rd.line(), rd.lineno(), rd.unit_echo());
@@ -203,6 +208,7 @@ void read_dam_breach(RecordReader& rd, int i) {
         refuse(rd,
                "error in read_flow: dam breach side slopes (I13 items 4 and 5) must not be "
                "negative, line:");
+    check_slots(rd, "I13", bc, breach_slot::final_width, 10);
 
     // The crest profile is interpolated between successive elevations.
     bc.npts = read_rows(rd, bc, "IBG", 3, " records, increase maxnts, line:", [&](int n) {
@@ -244,6 +250,7 @@ void read_dam_breach(RecordReader& rd, int i) {
                    "error in read_flow: dam breach crest width plus downstream slope times "
                    "height (IBS items 1 and 2, I13 items 3 and 2) must be positive, line:");
         if (static_cast<int>(bc.coef(breach_slot::headcut)) == 1) check_headcut_slopes(rd, bc);
+        check_slots(rd, "IBS", bc, breach_slot::crest_width, 11);
     }
 
     for (int k = breach_slot::cleared_first; k <= breach_slot::cleared_last; ++k) bc.coef(k) = 0.0;
@@ -271,6 +278,7 @@ void read_dam_breach(RecordReader& rd, int i) {
                        "a finite number from -1e6 to 1e6, line:");
             if (static_cast<int>(bc.coef(breach_slot::core_headcut)) == 1) check_headcut_slopes(rd, bc);
         }
+        check_slots(rd, "IBZ", bc, breach_slot::core_width, 11);
     } else {
         rd.step_back();
     }

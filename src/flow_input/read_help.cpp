@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow_input/commchk.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/err_sub.hpp"
 #include "support/fortran_format.hpp"
 #include "support/list_read.hpp"
@@ -44,6 +45,7 @@ struct Group {
     std::string base;      // key of the value records
     std::string form[3];   // header, section-number list, location list
     int limit = 0;         // most values per record
+    std::optional<InputFile> ranges;  // the file whose ranges the values are checked against
 };
 
 // Reads the next record as a value record of the group into row: m values,
@@ -63,6 +65,7 @@ void read_value_record(RecordReader& rd, const Group& g, int& m, std::vector<dou
     data_err_num(g.base, expected, rd.nitems(), in.status(), rd.line(), rd.lineno(),
                  rd.unit_echo());
     m = expected;
+    if (g.ranges) check_values(rd, g.base, row, *g.ranges);
 }
 
 // Per-section layout: one value record for every section first to last.
@@ -223,9 +226,10 @@ void assign_rows(FArray<double, 2>& values, const FArray<double, 1>& locations, 
 
 void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values,
                const FArray<double, 1>& locations, double factor, int first, int last, int n,
-               int nsec, int& m, HelpSources* sources) {
+               int nsec, int& m, HelpSources* sources, std::optional<InputFile> ranges) {
     if (sources) *sources = HelpSources{};
     Group g;
+    g.ranges = ranges;
     g.base = std::string(key.substr(0, std::min<std::size_t>(key.size(), 3)));
     g.base.resize(3, ' ');
     for (int f = 0; f < 3; ++f) g.form[f] = g.base.substr(0, 2) + static_cast<char>('0' + f);

@@ -15,12 +15,14 @@
 // echoed, and so is the row finally given to each section.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "flow_input/record_reader.hpp"
 #include "model/model_state.hpp"
+#include "support/value_ranges.hpp"
 #include "support/farray.hpp"
 
 namespace zephra {
@@ -70,10 +72,13 @@ struct HelpSources {
 
 // The same, reading through a caller's record reader (its units and line
 // counter).  Afterwards rd.line() holds the last line read for the group.
-// With sources given, it is filled as described above.
+// With sources given, it is filled as described above.  With ranges given,
+// every value record is checked, at its line, against the ranges of the
+// group's key in that file (support/value_ranges.hpp).
 void read_help(RecordReader& rd, std::string_view key, FArray<double, 2>& values,
                const FArray<double, 1>& locations, double factor, int first, int last, int n,
-               int nsec, int& m, HelpSources* sources = nullptr);
+               int nsec, int& m, HelpSources* sources = nullptr,
+               std::optional<InputFile> ranges = std::nullopt);
 
 // The location xt of every section slot of xc, for the locations argument.
 FArray<double, 1> section_locations(const FArray<xc_type, 1>& xc);

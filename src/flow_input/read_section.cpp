@@ -14,6 +14,7 @@
 #include "flow_input/commchk.hpp"
 #include "flow_input/convert2gis.hpp"
 #include "flow_input/read_flow_parts.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "support/fortran_format.hpp"
@@ -125,6 +126,9 @@ double read_station(RecordReader& rd, int r, int j, int i) {
                           " and ", j, " is too small."),
               rd.lineno());
     }
+    check_values(rd, "XST",
+                 {xc.xt, xc.len_l, xc.len_r, shift, double(s.nxm(i)), double(s.iHotC(i)),
+                  s.base_rate(i)});
     return shift;
 }
 
@@ -387,6 +391,7 @@ void read_skew(RecordReader& rd, xc_type& xc) {
     double angle = 0.0;
     rd.items(angle);
     rd.echo("f12.2", angle);
+    check_values(rd, "XSK", {angle});
     xc.cos_skew = std::cos(3.141592653589793 * angle / 180.0);
 }
 
@@ -399,9 +404,11 @@ void read_losses(RecordReader& rd, xc_type& xc) {
     if (nexp == 2) {
         rd.items(xc.cexp, xc.ccon);
         rd.echo("2f12.4", xc.cexp, xc.ccon);
+        check_values(rd, "XFL", {xc.cexp, xc.ccon});
     } else {
         rd.items(xc.cexp, xc.ccon, xc.closs);
         rd.echo("3f12.4", xc.cexp, xc.ccon, xc.closs);
+        check_values(rd, "XFL", {xc.cexp, xc.ccon, xc.closs});
     }
 }
 

@@ -69,7 +69,8 @@ void read_groundwater_file(GroundwaterState& g, int nriv, const FArray<std::int3
         const int first = locriv(r);
         const int last = locriv(r) + nsta(r) - 1;
         int m = 7;
-        read_help(rd, "GHC", g.gw_table, locations, 1.0, first, last, nxc, nsta(r), m);
+        read_help(rd, "GHC", g.gw_table, locations, 1.0, first, last, nxc, nsta(r), m, nullptr,
+                  InputFile::groundwater);
         for (int i = first; i <= last; ++i)
             gw_zone(i) = static_cast<std::int32_t>(std::lround(g.gw_table(i, 1)));
     }

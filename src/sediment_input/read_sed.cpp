@@ -70,6 +70,9 @@ void read_bed_layer_control(RecordReader& rd) {
         s.nlay.fill(nlay1);
         rd.echo("i4,1x,f12.4,2i12,2f12.4", nlay1, s.yst_r2, s.n_sed_sub, s.yst_i4, s.yst_r5,
                 s.yst_r6, s.maxlay);
+        check_values(rd, "YST",
+                     {double(nlay1), s.yst_r2, double(s.n_sed_sub), double(s.yst_i4), s.yst_r5,
+                      s.yst_r6, double(s.maxlay)});
     }
     const int nlay1 = s.nlay.size() > 0 ? s.nlay(1) : 3;
     s.nlay.fill(nlay1);
@@ -89,6 +92,7 @@ void read_size_limits(RecordReader& rd) {
         check_record(rd, "YSP", 5);
         read_items(rd, s.d_clay_silt, s.d_cohesive_max, s.d_sand_max, s.conc_max, s.sg);
         rd.echo("5f12.4", s.d_clay_silt, s.d_cohesive_max, s.d_sand_max, s.conc_max, s.sg);
+        check_values(rd, "YSP", {s.d_clay_silt, s.d_cohesive_max, s.d_sand_max, s.conc_max, s.sg});
     } else {
         set_size_limit_defaults();
     }
@@ -114,6 +118,7 @@ void read_size_classes(RecordReader& rd) {
     for (int m = 1; m <= s.nf; ++m) {
         rd.mandatory("YSG", 3);
         read_items(rd, s.drl(m), s.dru(m), s.dsweight(m));
+        check_values(rd, "YSG", {s.drl(m), s.dru(m), s.dsweight(m)});
         s.drl(m) = std::max(0.00024, s.drl(m));
         s.dru(m) = std::max(0.00024, s.dru(m));
         rd.echo("i12.4,3f12.4", m, s.drl(m), s.dru(m), s.dsweight(m));

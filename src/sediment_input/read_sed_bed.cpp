@@ -27,7 +27,8 @@ void read_thicknesses(RecordReader& rd, SedInput& si, int nlay) {
     ModelState& s = state();
     const int r = si.r;
     int m = nlay - 1;
-    read_help(rd, "BTT", si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m);
+    read_help(rd, "BTT", si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(r), m,
+              nullptr, InputFile::main);
     for (int i = si.first; i <= si.last; ++i)
         for (int n = 1; n < nlay; ++n) {
             for (int j = 1; j <= s.zlay.extent(2); ++j) s.zlay(i, j, n) = si.xyz(i, n);
@@ -94,7 +95,9 @@ int count_gradation_records(RecordReader& rd) {
     std::string raw;
     for (;;) {
         ++read;
-        if (rd.next_raw(raw) != 0) fatal(message("Error reading file at line:"), rd.lineno());
+        const int ios = rd.next_raw(raw);
+        if (ios < 0) end_of_file_err("TMP", rd.lineno() - 1, rd.unit_echo());
+        if (ios != 0) fatal(message("Error reading file at line:"), rd.lineno());
         const std::string key = to_upper(raw.substr(0, std::min<std::size_t>(3, raw.size())));
         if (key == "TMP") break;
         if (key == "BPL") ++count;
@@ -108,11 +111,16 @@ void read_gradation(RecordReader& rd, std::span<double* const> row) {
     rd.mandatory("BPL", static_cast<int>(row.size()));
     read_values(rd, row);
     double sum = 0.0;
-    for (double* v : row) sum += *v;
+    std::vector<double> given;
+    for (double* v : row) {
+        sum += *v;
+        given.push_back(*v);
+    }
     if (!in_band(sum, 0.95f, 1.05f, 95.0, 105.0))
         fatal(message("Bed sediment fractions do not add up to 100 or 1, record: ", "BPL",
                       ", line: "),
               rd.lineno());
+    check_values(rd, "BPL", given);
     std::vector<double> values;
     for (double* v : row) {
         *v /= sum;

@@ -137,6 +137,9 @@ void read_settling(RecordReader& rd, SedInput& si) {
         check_record(rd, "CF1", 8);
         read_items(rd, p.fv_conc(1), p.fv_vel(1), p.fv_conc(2), p.fv_vel(2), p.fv_conc(3),
                    p.fv_vel(3), p.fv_conc(4), p.fv_vel(4));
+        check_values(rd, "CF1",
+                     {p.fv_conc(1), p.fv_vel(1), p.fv_conc(2), p.fv_vel(2), p.fv_conc(3),
+                      p.fv_vel(3), p.fv_conc(4), p.fv_vel(4)});
         const double c0[4] = {sp(0.2f), 6.0, 20.0, 100.0};
         const double w0[4] = {sp(0.012f), sp(0.15f), sp(0.15f), sp(0.012f)};
         for (int k = 1; k <= 4; ++k) {
@@ -176,6 +179,7 @@ void read_consolidation(RecordReader& rd, SedInput& si) {
         fatal(message("csc_item4 should be greater than 0 at record:", key, " at line: "),
               rd.lineno());
     rd.echo("4e12.4", p.densC_i, p.densC_f, p.densC_e, p.csc_item4);
+    check_values(rd, key, {p.densC_i, p.densC_f, p.densC_e, p.csc_item4});
     for (int i = si.first + 1; i <= si.last; ++i) {
         sed_parm_record& q = s.sed_parm(i);
         q.fv_conc = p.fv_conc;

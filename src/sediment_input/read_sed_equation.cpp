@@ -98,6 +98,7 @@ void read_transport_equation(RecordReader& rd, SedInput& si) {
             check_record(rd, "SB1", 1);
             read_items(rd, s.sed_parm(si.first).active_coef);
             rd.echo("2g12.4", s.sed_parm(si.first).active_coef);
+            check_values(rd, "SB1", {s.sed_parm(si.first).active_coef});
             for (int i = si.first; i <= si.last; ++i)
                 s.sed_parm(i).active_coef = s.sed_parm(si.first).active_coef;
         }

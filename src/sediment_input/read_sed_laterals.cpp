@@ -50,6 +50,7 @@ void read_class_loads(RecordReader& rd, int k, int r) {
         read_values(rd, targets);
         if (j > 1 && s.t4(j - 1, k, r) >= s.t4(j, k, r)) not_ascending(rd, key);
         echo_targets(rd, "g14.6", targets, row);
+        check_values(rd, key, row);
     });
     s.nqs(k, r) = n;
     const double f = ton_to_volume();
@@ -69,6 +70,7 @@ void read_total_load(RecordReader& rd, SourceTables& tab, int type, int k, int r
             // The lateral discharge of each row is found by its time.
             if (j > 1 && s.t4(j - 1, k, r) >= s.t4(j, k, r)) not_ascending(rd, key);
             echo_row(rd, "f12.4", std::vector<double>{s.t4(j, k, r), s.st4(j, 1, k, r)});
+            check_values(rd, key, {s.t4(j, k, r), s.st4(j, 1, k, r)});
         });
         for (int m = 1; m <= s.nf; ++m)
             for (int j = 1; j <= s.maxnts; ++j) s.st4(j, m, k, r) *= f;
@@ -84,12 +86,15 @@ void read_total_load(RecordReader& rd, SourceTables& tab, int type, int k, int r
                       rd.lineno());
             read_items(rd, tab.ls3_q[j - 1], tab.ls3_qs[j - 1]);
             echo_row(rd, "g14.6", std::vector<double>{tab.ls3_q[j - 1], tab.ls3_qs[j - 1]});
+            check_values(rd, key, {tab.ls3_q[j - 1], tab.ls3_qs[j - 1]});
+            if (j > 1) check_row_order(rd, key, 1, tab.ls3_q[j - 2], tab.ls3_q[j - 1]);
         });
         for (double& v : tab.ls3_qs) v *= f;
     } else {
         rd.mandatory("LS2", 2);
         read_items(rd, tab.ls2_a, tab.ls2_b);
         rd.echo("2f12.2", tab.ls2_a, tab.ls2_b);
+        check_values(rd, "LS2", {tab.ls2_a, tab.ls2_b});
         tab.ls2_a *= f;
     }
     // Types 2 and 3 take the times and rows of the lateral inflow.
@@ -126,6 +131,7 @@ void read_lateral_gradation(RecordReader& rd, SourceTables& tab) {
             fatal(message("discharges must be given in ascending order, record: ", key,
                           ", line:"),
                   rd.lineno());
+        check_values(rd, key, row);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_help.hpp"
 #include "flow_input/record_reader.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/allocate_arrays.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
@@ -174,15 +175,15 @@ inline bool in_band(double sum, float lo1, float hi1, double lo100, double hi100
 }
 
 // The per-section group of key for the sections of river si.r, into
-// si.xyz: m values per section, or with m 0 as many as the records give.
-// Returns the count read; sources, when given, receives where each row
-// came from.
+// si.xyz: m values per section, or with m 0 as many as the records give,
+// each value record checked against the ranges of its items.  Returns the
+// count read; sources, when given, receives where each row came from.
 inline int read_group(RecordReader& rd, SedInput& si, const std::string& key, int m,
                       HelpSources* sources = nullptr) {
     const ModelState& s = state();
     rd.set_key(key);
     read_help(rd, key, si.xyz, si.xt, s.xfactor, si.first, si.last, s.nxc, s.nsta(si.r), m,
-              sources);
+              sources, InputFile::main);
     return m;
 }
 

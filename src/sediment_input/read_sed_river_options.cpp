@@ -24,7 +24,9 @@ std::string find_limit_form(RecordReader& rd) {
     std::string form;
     for (;;) {
         ++read;
-        if (rd.next_raw(raw) != 0) fatal(message("Error reading file at line:"), rd.lineno());
+        const int ios = rd.next_raw(raw);
+        if (ios < 0) end_of_file_err("FIM or FIW or FIF", rd.lineno() - 1, rd.unit_echo());
+        if (ios != 0) fatal(message("Error reading file at line:"), rd.lineno());
         const std::string key = to_upper(raw.substr(0, std::min<std::size_t>(3, raw.size())));
         if (key == "FIM" || key == "FIW" || key == "FIF") {
             form = key;
@@ -116,6 +118,7 @@ void read_dredging(RecordReader& rd, SedInput& si) {
                                    w.dredge_width, w.dredge_slope, item6};
         for (int t = 1; t <= ntimes; ++t) row.push_back(w.dredge_t(t));
         echo_row(rd, "f12.2", row);
+        check_values(rd, key, row);
 
         const int m = nearest_section(si, w.dredge_x);
         if (m == 0)

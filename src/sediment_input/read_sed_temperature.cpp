@@ -26,6 +26,8 @@ void read_temperatures(RecordReader& rd, SedInput& si) {
                   rd.lineno());
         read_items(rd, si.ttinTmp(n, r), si.tempTmp(n, r));
         rd.echo("50f12.4", si.ttinTmp(n, r), si.tempTmp(n, r));
+        check_values(rd, key, {si.ttinTmp(n, r), si.tempTmp(n, r)});
+        if (n > 1) check_row_order(rd, key, 1, si.ttinTmp(n - 1, r), si.ttinTmp(n, r));
     }
     if (n == 0) {
         rd.step_back();

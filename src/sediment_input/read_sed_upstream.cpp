@@ -26,6 +26,8 @@ void read_load_table(RecordReader& rd, int r, const std::string& key, int ncol) 
         for (int m = 1; m < ncol; ++m) targets.push_back(&s.qsi(j, m, r));
         read_values(rd, targets);
         echo_targets(rd, "f12.4", targets, row);
+        check_values(rd, key, row);
+        if (j > 1) check_row_order(rd, key, 1, s.tin(j - 1, r), s.tin(j, r));
     });
     s.nts(r) = n;
     const double f = ton_to_volume();
@@ -63,6 +65,7 @@ void read_gradation_table(RecordReader& rd, SedInput& si, int r) {
             fatal(message("discharges must be given in ascending order, record: ", key,
                           ", line:"),
                   rd.lineno());
+        check_values(rd, key, row);
     });
     s.maxdisch = std::max(s.maxdisch, n);
     s.ndisch(r) = n;
@@ -93,12 +96,14 @@ void read_sed_upstream(RecordReader& rd, SedInput& si) {
             rd.mandatory("US1", 1);
             read_items(rd, s.aqrc(r));
             rd.echo("f12.2", s.aqrc(r));
+            check_values(rd, "US1", {s.aqrc(r)});
             s.nts(r) = -1;
             break;
         case 2:
             rd.mandatory("US2", 2);
             read_items(rd, s.aqrc(r), s.bqrc(r));
             rd.echo("2f12.2", s.aqrc(r), s.bqrc(r));
+            check_values(rd, "US2", {s.aqrc(r), s.bqrc(r)});
             s.aqrc(r) *= ton_to_volume();
             s.nts(r) = -2;
             break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,35 @@ inline std::size_t text_past_column(std::string_view line, std::size_t width) {
 inline std::string_view after_key(std::string_view line) {
     if (line.size() <= 3) return {};
     return line.substr(line[3] == ',' ? 4 : 3);
+}
+
+// A line number as the reports write it: right-aligned in 7 columns.
+inline std::string line_number_field(int lineno) {
+    std::string number = std::to_string(lineno);
+    if (number.size() < 7) number.insert(0, 7 - number.size(), ' ');
+    return number;
+}
+
+// Whether a line read is the END record that a line reader gives at the
+// end of its file: "END" and blanks only.
+inline bool is_bare_end(std::string_view line) {
+    return line.substr(0, 3) == "END" &&
+           (line.size() <= 3 || line.find_first_not_of(' ', 3) == std::string_view::npos);
+}
+
+// The report of a reader that found the end of its file, after the file's
+// line last_line, where a record of key was due.
+inline std::array<std::string, 3> end_of_file_report(std::string_view key, int last_line) {
+    return {"  Expecting record " + std::string(key) + " - found the end of the file",
+            "  after line" + line_number_field(last_line), "Please recheck the dataset."};
+}
+
+// The report of a value of a record that the run cannot use (problem says
+// which and why): the record's key, its line and the line's number.
+inline std::array<std::string, 4> value_report(std::string_view key, std::string_view line,
+                                               std::string_view problem, int lineno) {
+    return {"  Error at record " + std::string(key) + " at line:", trim_right(line),
+            "- " + std::string(problem), "at line number :" + line_number_field(lineno)};
 }
 
 }  // namespace zephra

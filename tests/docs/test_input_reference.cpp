@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text_files.hpp"
+#include "support/value_ranges.hpp"
 
 using namespace zephra_test;
 namespace fs = std::filesystem;
@@ -122,3 +123,58 @@ TEST(InputReference, DocumentsEveryRecordKey) {
 TEST(InputReference, ReadmeLinksTheReference) {
     EXPECT_NE(read_text(kRoot / "README.md").find("docs/input.md"), std::string::npos);
 }
+
+namespace {
+
+// The sections of the reference (from one heading to the next) that
+// document key: the key in backticks in their heading or in the first cell
+// of one of their table rows.
+std::vector<std::string> sections_of(const std::vector<std::string>& lines, const std::string& key) {
+    std::vector<std::string> found;
+    std::string text;
+    bool names_key = false;
+    const std::string ticked = "`" + key + "`";
+    auto close = [&] {
+        if (names_key) found.push_back(text);
+        text.clear();
+        names_key = false;
+    };
+    for (const std::string& line : lines) {
+        if (line.rfind('#', 0) == 0) close();
+        text += line + "\n";
+        if (line.rfind('#', 0) == 0 && line.find(ticked) != std::string::npos) names_key = true;
+        if (line.rfind('|', 0) == 0 && line.substr(0, line.find('|', 1)).find(ticked) != std::string::npos)
+            names_key = true;
+    }
+    close();
+    return found;
+}
+
+}  // namespace
+
+// Every range of the table of ranges stands in the reference with its
+// record, as the reports write it ("0 or more", "0 to 1", 1e15 for 1e+15),
+// and so does every order of a table column and every item that must not
+// lie below another.
+TEST(InputReference, ShowsTheRangeOfEveryItem) {
+    const std::vector<std::string> doc = read_lines(kRoot / "docs" / "input.md");
+    ASSERT_FALSE(doc.empty());
+    for (const zephra::ValueRange& e : zephra::value_ranges()) {
+        const std::string key(e.key);
+        std::string phrase;
+        if (e.rising) {
+            phrase = "not decreasing";
+        } else if (e.not_below_item != 0) {
+            phrase = "not below item " + std::to_string(e.not_below_item);
+        } else {
+            phrase = zephra::range_text(e);
+            for (std::size_t k; (k = phrase.find("e+")) != std::string::npos;) phrase.erase(k + 1, 1);
+        }
+        const auto sections = sections_of(doc, key);
+        bool shown = false;
+        for (const std::string& text : sections) shown |= text.find(phrase) != std::string::npos;
+        EXPECT_TRUE(shown) << key << " item " << e.item << " (" << e.what << "): \"" << phrase
+                           << "\" not in " << sections.size() << " section(s) of the reference";
+    }
+}
+

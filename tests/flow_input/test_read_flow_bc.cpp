@@ -413,7 +413,7 @@ TEST_F(RiverEnds, ValuesNextToTheRefusedAreRead) {
     };
     const Case cases[] = {
         {"DFB 9\nD09 1.5 0 100.5\n", 1},
-        {"DFB 9\nD09 1.5 -0.5 100.5\n", 2},
+        {"DFB 9\nD09 1.5 0.5 100.5\n", 2},
         {"DFB 9\nD09 0 0.6 100.5\n", 4},
         {"DFB 4\nD04 0 1.7 20\n", 2},
         {"DFB 4\nD04 -3 1.7 20\n", 1},

@@ -261,10 +261,10 @@ TEST_F(Groundwater, ShortStretchesZonesAndVerticalWalls) {
     g.xc_prop(1)(4).z = 7.0;
     g.xc_prop(2)(4).z = 7.0;
     write_input("* zones by location\nGMT 0\nGH2\nGH2 0 100\n"
-                "GHC 2.5 1 1 0 0 100 100\nGHC -2.5 1 1 0 0 100 100\nEND\n");
+                "GHC 2.5 1 1 0 0 100 100\nGHC 1.5 1 1 0 0 100 100\nEND\n");
     g.call(0.0);
     EXPECT_EQ(g.gw_zone(1), 3);
-    EXPECT_EQ(g.gw_zone(2), -3);
+    EXPECT_EQ(g.gw_zone(2), 2);
     for (int j = 1; j <= 6; ++j) g.z_gw(j, 2) = 5.0 + j;
     for (int j = 1; j <= 3; ++j) g.z_gw(j, 1) = 1.0;
     g.call(24.0);

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "two entries of BP2 records have the same location, line:"},
         Refusal{"NoGradationHeader", {{"BP0", "BPX"}}, "Expecting record BP0 or BP1 or BP2"},
         Refusal{"NoTemperatureAfterTheBed", {{"TMP 0 18", ""}},
-                "Error reading file at line:"},
+                "  Expecting record TMP - found the end of the file\n  after line"},
         // One gradation record too many passes the count of two entries and
         // is met where the temperatures are due.
         Refusal{"ExtraGradationRecord", {{"TMP 0 18", "BPL 0.5 0.3 0.2\nTMP 0 18"}},
