@@ -164,21 +164,19 @@ private:
                    " flows out: every river flowing into a junction needs a smaller number than "
                    "the rivers flowing out of it");
 
+        // A river flowing out must name every other river at the junction.
+        const auto u00_names = [&](int r, const auto& other_end, int other, bool ends) {
+            if (names(up_end(r), other_end)) return;
+            refuse(at + where(up_end(r)) + " does not name river " + std::to_string(other) +
+                   " (as " + (ends ? "" : "-") + std::to_string(other) + "), which " +
+                   (ends ? "ends there: " : "starts there too: ") + where(other_end) +
+                   "; a U00 list names every other river at the junction, positive when it "
+                   "ends there, negative when it starts there");
+        };
         for (const int r : out) {
-            for (const int other : in)
-                if (!names(up_end(r), down_end(other)))
-                    refuse(at + where(up_end(r)) + " does not name river " +
-                           std::to_string(other) + " (as " + std::to_string(other) +
-                           "), which ends there: " + where(down_end(other)) +
-                           "; a U00 list names every other river at the junction, positive "
-                           "when it ends there, negative when it starts there");
+            for (const int other : in) u00_names(r, down_end(other), other, true);
             for (const int other : out)
-                if (other != r && !names(up_end(r), up_end(other)))
-                    refuse(at + where(up_end(r)) + " does not name river " +
-                           std::to_string(other) + " (as -" + std::to_string(other) +
-                           "), which starts there too: " + where(up_end(other)) +
-                           "; a U00 list names every other river at the junction, positive "
-                           "when it ends there, negative when it starts there");
+                if (other != r) u00_names(r, up_end(other), other, false);
         }
         for (const int r : in)
             for (const int other : out)

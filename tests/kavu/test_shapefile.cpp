@@ -24,7 +24,21 @@ using zephra_test::put_be32;
 using zephra_test::put_le16;
 using zephra_test::put_le32;
 
-using ShapefileReader = KavuFiles;
+// The reader on a copy of the fixture pair (polyz.shp, polyz.dbf) that
+// patch(shp, dbf) has altered, written as bad.shp and bad.dbf.
+class ShapefileReader : public KavuFiles {
+protected:
+    template <class Patch>
+    kavu_test::LibStop read_patched(Patch&& patch) {
+        auto shp = read_bytes(dir_ / "polyz.shp");
+        auto dbf = read_bytes(dir_ / "polyz.dbf");
+        patch(shp, dbf);
+        write_bytes(dir_ / "bad.shp", shp);
+        write_bytes(dir_ / "bad.dbf", dbf);
+        kavu::reset_library();
+        return call_lib([] { kavu::read_ENV("bad", "VEGCODE", 0); });
+    }
+};
 
 TEST_F(ShapefileReader, PolygonZRingsHolesAndCodes) {
     const auto r = call_lib([] { kavu::read_ENV("polyz.shp", "VEGCODE", 0); });
@@ -161,17 +175,9 @@ TEST_F(ShapefileReader, CorruptedFilesAreRefused) {
         {"table cut inside its header", [](auto&, auto& d) { d.resize(20); },
          "table header in bad.dbf is cut short"},
     };
-    const auto shp0 = read_bytes(dir_ / "polyz.shp");
-    const auto dbf0 = read_bytes(dir_ / "polyz.dbf");
     for (const Corruption& c : cases) {
         SCOPED_TRACE(c.what);
-        auto shp = shp0;
-        auto dbf = dbf0;
-        c.patch(shp, dbf);
-        write_bytes(dir_ / "bad.shp", shp);
-        write_bytes(dir_ / "bad.dbf", dbf);
-        kavu::reset_library();
-        const auto r = call_lib([] { kavu::read_ENV("bad", "VEGCODE", 0); });
+        const auto r = read_patched(c.patch);
         EXPECT_TRUE(r.stopped);
         EXPECT_EQ(r.tag, "read_ENV");
         EXPECT_NE(r.text.find(c.message), std::string::npos) << r.text;
@@ -219,17 +225,9 @@ TEST_F(ShapefileReader, DeletedRowsWarningsAndFatalDepartures) {
          },
          "ERROR: the vegetation shapefile bad.shp holds no polygon of non-zero area", true, {}},
     };
-    const auto shp0 = read_bytes(dir_ / "polyz.shp");
-    const auto dbf0 = read_bytes(dir_ / "polyz.dbf");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto shp = shp0;
-        auto dbf = dbf0;
-        c.patch(shp, dbf);
-        write_bytes(dir_ / "bad.shp", shp);
-        write_bytes(dir_ / "bad.dbf", dbf);
-        kavu::reset_library();
-        const auto r = call_lib([] { kavu::read_ENV("bad", "VEGCODE", 0); });
+        const auto r = read_patched(c.patch);
         ASSERT_EQ(r.stopped, c.fatal) << r.text;
         const std::string report(c.report);
         if (c.fatal) {
