@@ -98,6 +98,7 @@ struct UnsteadyStep {
     double manning_k;
     double dts;  // step, seconds
     double th1;  // 1 - theta
+    double depth_limit;  // deeper than any river: 1000 m in the run's unit
     int& status;
 
     int first_of(int r) const { return locriv(r); }
@@ -451,15 +452,23 @@ void UnsteadyStep::finish() const {
     if (status != 0) status = 1;
 
     // A solution that blew up (as a rule, a time step far too long for the
-    // reach) is not carried on into the results.
+    // reach) is not carried on into the results: neither one that is no
+    // longer finite nor one that stands deeper than any river can be.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
-        for (int i = f; i <= l; ++i)
-            if (!std::isfinite(Q(i)) || !std::isfinite(whole(xc_prop, i).z))
+        for (int i = f; i <= l; ++i) {
+            const hyd_prop& p = whole(xc_prop, i);
+            if (!std::isfinite(Q(i)) || !std::isfinite(p.z))
                 err_sub(kTag,
                         "the solution diverged (discharge or water surface not finite); a "
                         "shorter time step may help, tt, xc =",
                         -1, 2, tt, i);
+            if (p.z - p.zb > depth_limit)
+                err_sub(kTag,
+                        "the solution diverged (a water surface more than 1000 m above its "
+                        "section's bed); a shorter time step may help, tt, xc =",
+                        -1, 2, tt, i);
+        }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
 }
@@ -614,6 +623,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .manning_k = manning_k,
                             .dts = dts,
                             .th1 = th1,
+                            .depth_limit = l_si_units ? 1000.0 : 1000.0 / 0.3048,
                             .status = status};
     step.clear_system();
     const double tol = step.present_properties();

@@ -173,3 +173,40 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
     fs::remove_all(dir);
     fs::remove_all(dir2);
 }
+
+namespace {
+
+// Steps far too long for the reach (6 h, longer than the flood takes to
+// cross the whole network) under the upwind-weighted method: the solution
+// blows up without ever ceasing to be finite (a water surface of 505 km and
+// 2.3e9 ft3/s by hour 48 under NORMAL TERMINATION before).  A water surface
+// deeper than any river ends the run with the advice of a shorter step,
+// and the results written before stay readable.
+TEST(UnsteadyRun, ASolutionDeeperThanAnyRiverEndsTheRun) {
+    const auto dir = scratch_dir("long_steps");
+    {
+        std::ofstream out(dir / "case.dat");
+        const fs::path example = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "unsteady" / "case.dat";
+        for (std::string line : read_lines(example)) {
+            if (line.rfind("YSL ", 0) == 0) line = "YSL 4 0 0.01 0.6 1.0 0 1 0";
+            if (line.rfind("YDT ", 0) == 0) line = "YDT 0.0 6.0 6.0 6.0";
+            out << line << "\n";
+        }
+    }
+    const auto r = run_zephra(dir, "-e case.dat");
+    EXPECT_NE(r.exit_status, 0);
+    const auto errors = read_lines(dir / "case_ERR.DAT");
+    ASSERT_GE(errors.size(), 3u) << r.screen;
+    EXPECT_EQ(errors[2],
+              "ERROR in: unsteady_flow: the solution diverged (a water surface more than 1000 m "
+              "above its section's bed); a shorter time step may help, tt, xc =");
+    EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+    // The blocks written before the step that blew up are whole: 27
+    // sections each, every water surface within 1000 m of its bed.
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.size() % 27u, 0u);
+    for (const Row& row : rows) EXPECT_LT(val(row, kZ) - val(row, kZb), 1000.0 / 0.3048);
+}
+
+}  // namespace
