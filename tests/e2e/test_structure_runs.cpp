@@ -51,3 +51,36 @@ TEST(StructureRuns, SubmergedWeirPassesASteadyFlowWithoutAlternating) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weir at a river's end passes the steady solution's law in every step
+// of an unsteady run, so a pool started from the steady solution (the
+// sections' XIN discharges 0 and water surfaces below the bed) keeps its
+// level and its outflow for 36 hours.  Before, the run's own law passed a
+// third of the flow at the steady head: the pool rose by 0.36 m and the
+// outflow dipped.
+TEST(StructureRuns, DownstreamWeirKeepsTheSteadyPool) {
+    const auto dir = stage_case("unsteady_weir", "downstream_weir",
+                                {{"YTM 6.0 0 0.0 0.0 1 2026 1 1 0.0", "YTM 36.0 0 0.0 0.0 1 2026 1 1 0.0"},
+                                 {"YDT 0.0 0.02 1.0 1.0", "YDT 0.0 0.02 36.0 0.5 11"},
+                                 {"XIN W1 101.7000 20.0", "XIN W1 0.0 0.0"},
+                                 {"XIN W2 101.7000 20.0", "XIN W2 0.0 0.0"},
+                                 {"XIN W3 101.7000 20.0", "XIN W3 0.0 0.0"}});
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    // t, then q, z, zba, conc of the last section (slot 11: the surveyed
+    // sections hold interpolated ones between them).
+    const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+    ASSERT_GT(rows.size(), 60u);
+    const double z0 = val(rows.front(), 2);
+    // The steady head of 20 m3/s: (2/3) sqrt(2g) 1.7 x 20 h^1.5 = 20.
+    const double h = std::pow(20.0 / ((2.0 / 3.0) * std::sqrt(2.0 * 9.81) * 34.0), 2.0 / 3.0);
+    EXPECT_NEAR(z0, 101.0 + h, 1e-3);
+    for (const Row& row : rows) {
+        EXPECT_NEAR(val(row, 2), z0, 1e-3) << "t = " << row[0];
+        EXPECT_NEAR(val(row, 1), 20.0, 0.05) << "t = " << row[0];
+    }
+}
+
+}  // namespace
