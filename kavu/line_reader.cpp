@@ -46,16 +46,8 @@ template <class Records>
     report_and_stop<std::initializer_list<std::string>>(unit_echo, tag, records, to_echo);
 }
 
-// The echo unit of the file whose last line read was its end, and the
-// number of its last line: the END record that then stands for the end of
-// the file is no line of it, and a report that finds it where another
-// record is due names the end of the file.
-int eof_unit_echo = -1;
-int eof_last_line = 0;
-
-bool is_end_of_file(const std::string& line, int unit_echo) {
-    return unit_echo == eof_unit_echo && zephra::is_bare_end(line);
-}
+// Where the reader last met the end of a file.
+zephra::EndOfFileMark eof_mark;
 
 }  // namespace
 
@@ -116,11 +108,10 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             line.assign(kLineLen, ' ');
             line.replace(0, 3, "END");
             nitems = 0;
-            eof_unit_echo = unit_echo;
-            eof_last_line = lineno - 1;
+            eof_mark.reached(unit_echo, lineno - 1);
             return;
         }
-        if (eof_unit_echo == unit_echo) eof_unit_echo = -1;
+        eof_mark.line_read(unit_echo);
         if (ios > 0) {
             line.assign(kLineLen, ' ');
             line.replace(0, 23, "UNEXPECTED END OF FILE ");
@@ -170,9 +161,9 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                   int lineno, int unit_echo) {
     const std::string k3(key.substr(0, std::min<std::size_t>(3, key.size())));
     if (line.compare(0, 3, k3) != 0) {
-        if (is_end_of_file(line, unit_echo))
+        if (eof_mark.found(line, unit_echo))
             report_and_stop(unit_echo, "data_err_num",
-                            zephra::end_of_file_report(key, eof_last_line));
+                            zephra::end_of_file_report(key, eof_mark.last_line));
         report_and_stop(unit_echo, "data_err_num",
                         {"  Expecting record " + std::string(key) + " - found:",
                          "  " + shown(line), zephra::fio::format("('  at line',i7)", lineno),

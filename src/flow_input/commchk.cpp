@@ -33,16 +33,8 @@ std::string wrong_record(std::string_view key) {
     return "  Expecting record " + std::string(key) + " - Found:";
 }
 
-// The echo unit of the reader whose last line read was the end of its file,
-// and the number of that file's last line; the END record that stands for
-// the end of the file is then no line of the file, and a report that finds
-// it where another record is due names the end of the file instead.
-int eof_unit_echo = -1;
-int eof_last_line = 0;
-
-bool is_end_of_file(const std::string& line, int unit_echo) {
-    return unit_echo == eof_unit_echo && is_bare_end(line);
-}
+// Where the reader last met the end of a file.
+EndOfFileMark eof_mark;
 
 }  // namespace
 
@@ -88,11 +80,10 @@ void commchk(std::string& line, int& lineno, int& nitems, int unit_in, int unit_
             line.assign(kLineLen, ' ');
             line.replace(0, 3, "END");
             nitems = 0;
-            eof_unit_echo = unit_echo;
-            eof_last_line = lineno - 1;
+            eof_mark.reached(unit_echo, lineno - 1);
             return;
         }
-        if (eof_unit_echo == unit_echo) eof_unit_echo = -1;
+        eof_mark.line_read(unit_echo);
         if (ios > 0) {
             line.assign(kLineLen, ' ');
             line.replace(0, 23, "UNEXPECTED END OF FILE ");
@@ -144,7 +135,7 @@ void data_err_num(std::string_view key, int nexp, int nfound, int ios, const std
                   int lineno, int unit_echo) {
     const std::string k3(key.substr(0, std::min<std::size_t>(3, key.size())));
     if (line.compare(0, 3, k3) != 0) {
-        if (is_end_of_file(line, unit_echo)) end_of_file_err(key, eof_last_line, unit_echo);
+        if (eof_mark.found(line, unit_echo)) end_of_file_err(key, eof_mark.last_line, unit_echo);
         report_and_stop(unit_echo, {"  Expecting record " + std::string(key) + " - found:",
                                     "  " + line, fio::format("('  at line',i7)", lineno),
                                     "Please recheck the dataset."});
@@ -177,7 +168,7 @@ void data_err(std::string_view key, const std::string& line, int lineno, int uni
                                     fio::format("(' in line',i7)", lineno),
                                     "Please recheck the dataset."});
     }
-    if (is_end_of_file(line, unit_echo)) end_of_file_err(key, eof_last_line, unit_echo);
+    if (eof_mark.found(line, unit_echo)) end_of_file_err(key, eof_mark.last_line, unit_echo);
     report_and_stop(unit_echo, {wrong_record(key), "  " + line,
                                 fio::format("('  in line',i7)", lineno),
                                 "Please recheck the dataset."});

@@ -157,8 +157,7 @@ void check_run_length(const std::vector<int>& row_lines) {
     const double t0 = s.t_start, t1 = std::max(s.t_start, s.t_end);
     const double big = std::max(std::abs(s.t_start), std::abs(s.t_end));
     auto dt_at = [&](double t) {
-        return bc_interp(s.dth_dt.data(), s.dth.data(), time_lookup_point(t, s.isolve), n,
-                         s.isolve);
+        return time_interp(s.dth_dt.data(), s.dth.data(), t, n, s.isolve);
     };
     double steps = 1.0;  // the first step is always made
     double smallest = dt_at(t0);

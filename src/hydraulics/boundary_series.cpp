@@ -60,8 +60,7 @@ double stage_discharge(const UnsteadyRowArgs& g, int m, double s_t, bool upstrea
 
 Relation stage_step(const StepStageCall& c) {
     const series_type& bc = c.bc;
-    c.u(4).z = bc_interp(bc.ytab.data(), bc.xtab.data(), time_lookup_point(c.tt, c.isolve), bc.npts,
-                         c.isolve);
+    c.u(4).z = time_interp(bc.ytab.data(), bc.xtab.data(), c.tt, bc.npts, c.isolve);
     return Relation::applied;
 }
 
@@ -72,7 +71,7 @@ Relation stage_network(const NetworkRowCall& c, NetworkRow& row) {
 }
 
 Relation stage_downstream(const DownstreamStageCall& c, double& zd) {
-    zd = bc_interp(c.bc.ytab.data(), c.bc.xtab.data(), time_lookup_point(c.tt, 1), c.bc.npts, 1);
+    zd = time_interp(c.bc.ytab.data(), c.bc.xtab.data(), c.tt, c.bc.npts, 1);
     return Relation::applied;
 }
 

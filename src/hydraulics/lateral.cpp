@@ -60,7 +60,7 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
         for (int k = 1; k <= nkqf(r); ++k) {
             const std::span<const double> times(&t3(1, k, r), rows);
             const std::span<const double> flows(&st3(1, k, r), rows);
-            const double q = bc_interp(flows, times, time_lookup_point(tt, mode), nqf(k, r), mode);
+            const double q = time_interp(flows, times, tt, nqf(k, r), mode);
 
             double xup = std::max(x1qf(k, r), x2qf(k, r));
             const double xdn = std::min(x1qf(k, r), x2qf(k, r));

@@ -205,8 +205,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         if (us.bc_type == bc_code::stage)
             err_sub(kTag, " given upstream wse is not allowed with steady flow", -1);
         if (us.bc_type == bc_code::flow) {
-            const double qus =
-                bc_interp(us.ytab.data(), us.xtab.data(), time_lookup_point(tt, 1), us.npts, 1);
+            const double qus = time_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
             if ((qus < ytm_r3 || qus < 1e-10) && istep > 0 && r == 1) {
                 // Dry reach: river 1 lies at its lowest points.
                 status = -1;

@@ -153,13 +153,17 @@ Relation weir_network(const NetworkRowCall& c, NetworkRow& row) {
     return Relation::applied;
 }
 
+// The law of a weir at a river's end, a free overfall q = K h^1.5 with
+// K = (2/3) sqrt(2g) Cd L and h the head on the crest: K of the record w.
+double overfall_factor(const series_type& w, double grav) {
+    return (2.0 / 3.0) * std::sqrt(grav + grav) * w.coef(weir_slot::coefficient) *
+           w.coef(weir_slot::length);
+}
+
 // Free overfall at a river's end: critical flow over the crest.
 Relation weir_downstream(const DownstreamStageCall& c, double& zd) {
     const series_type& dsr = c.bc;
-    zd = dsr.coef(weir_slot::crest) +
-         std::pow(c.q / ((2.0 / 3.0) * std::sqrt(c.grav + c.grav) *
-                         dsr.coef(weir_slot::coefficient) * dsr.coef(weir_slot::length)),
-                  2.0 / 3.0);
+    zd = dsr.coef(weir_slot::crest) + std::pow(c.q / overfall_factor(dsr, c.grav), 2.0 / 3.0);
     return Relation::applied;
 }
 
@@ -170,9 +174,7 @@ void weir_outlet(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const series_type& rec = c.rec;
     const double h = c.z_ref - rec.coef(weir_slot::crest);
     if (!(h > 0.0)) return;
-    const double grav = c.g.grav;
-    row.qb = (2.0 / 3.0) * std::sqrt(grav + grav) * rec.coef(weir_slot::coefficient) *
-             rec.coef(weir_slot::length) * h * std::sqrt(h);
+    row.qb = overfall_factor(rec, c.g.grav) * h * std::sqrt(h);
     // dq/dz = 1.5 q/h, per unit of area through the top width.
     if (c.b_ref > 0.0) row.d1 = 1.5 * row.qb / h / c.b_ref;
 }

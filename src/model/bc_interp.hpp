@@ -40,6 +40,16 @@ double bc_interp(std::span<const double> values, std::span<const double> absciss
 void bc_interp(std::span<const double> values, std::span<const double> abscissas,
                double point, double& result, int n, int mode);
 
+// A table in time (times in the abscissa column) at the model time t, in
+// the mode given: bc_interp at time_lookup_point(t, mode).
+inline double time_interp(const double* values, const double* times, double t, int n, int mode) {
+    return bc_interp(values, times, time_lookup_point(t, mode), n, mode);
+}
+inline double time_interp(std::span<const double> values, std::span<const double> times, double t,
+                          int n, int mode) {
+    return bc_interp(values, times, time_lookup_point(t, mode), n, mode);
+}
+
 // Integer-valued table, always a step: the value of the row in force at the
 // point.
 int ibc_interp(const int* values, const double* abscissas, double point, int n);

@@ -184,11 +184,10 @@ bool TimeLoop::step() {
     std::int32_t out_done = 0;
 
     // The step's values from the time-step table.
-    dt = bc_interp(s.dth_dt.data(), s.dth.data(), time_lookup_point(tt, s.isolve), s.nydt,
-                   s.isolve);
-    const double t_row = time_lookup_point(tt, 1);
-    const double out_int1 = bc_interp(s.dth_out1.data(), s.dth.data(), t_row, s.nydt, 1);
-    const double out_int2 = bc_interp(s.dth_out2.data(), s.dth.data(), t_row, s.nydt, 1);
+    dt = time_interp(s.dth_dt.data(), s.dth.data(), tt, s.nydt, s.isolve);
+    const double out_int1 = time_interp(s.dth_out1.data(), s.dth.data(), tt, s.nydt, 1);
+    const double out_int2 = time_interp(s.dth_out2.data(), s.dth.data(), tt, s.nydt, 1);
+    const double t_row = time_lookup_point(tt, 1);  // the plotted sections, a step table
     for (int i = 1; i <= s.nplot_xs; ++i) {
         for (int row = 1; row <= s.nydt; ++row) a.xs_row(row) = s.dth_xs(i, row);
         a.plot_xs(i) = ibc_interp(a.xs_row.data(), s.dth.data(), t_row, s.nydt);

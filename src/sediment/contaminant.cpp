@@ -109,10 +109,9 @@ void contaminant(const FArray<hyd_prop4, 1>& pxc_prop, const FArray<hyd_prop4, 1
         if (s.kut(r) == 5) {
             const std::size_t rows = static_cast<std::size_t>(std::max(s.maxnts, 0));
             for (int m = 1; m <= nc; ++m)
-                w.L(m) = bc_interp(std::span<const double>(&s.qti(1, m, r), rows),
-                                   std::span<const double>(&s.ttoxin(1, r), rows),
-                                   time_lookup_point(tt, s.sed_method), s.ntt(r),
-                                   s.sed_method);
+                w.L(m) = time_interp(std::span<const double>(&s.qti(1, m, r), rows),
+                                     std::span<const double>(&s.ttoxin(1, r), rows), tt,
+                                     s.ntt(r), s.sed_method);
         } else {
             screen_line(fio::list_write("in contaminant: improper upstream bounary condition"));
         }

@@ -101,8 +101,7 @@ void distribute(double tt, std::span<const double> x, const FArray<double, 4>& s
             const std::span<const double> times(&s.t4(1, k, r), rows);
             for (int m = 1; m <= n; ++m) {
                 const std::span<const double> loads(&series(1, m, k, r), rows);
-                w.load(m) = bc_interp(loads, times, time_lookup_point(tt, s.isolve), s.nqs(k, r),
-                                      s.isolve);
+                w.load(m) = time_interp(loads, times, tt, s.nqs(k, r), s.isolve);
             }
             double xhi = std::max(s.x1qs(k, r), s.x2qs(k, r));
             const double xlo = std::min(s.x1qs(k, r), s.x2qs(k, r));

@@ -46,14 +46,12 @@ void boundary_load(SedStepWork& w, int r, double Q1, double tt, int idebug) {
             total = bc_interp(&s.qsi(1, 1, r), &s.tin(1, r), Q1, s.nts(r), 2);
             break;
         case 4:
-            total = bc_interp(&s.qsi(1, 1, r), &s.tin(1, r), time_lookup_point(tt, s.sed_method),
-                              s.nts(r), s.sed_method);
+            total = time_interp(&s.qsi(1, 1, r), &s.tin(1, r), tt, s.nts(r), s.sed_method);
             break;
         case 5:
             for (int m = 1; m <= s.nf; ++m)
-                w.qsed_us(m, r) = bc_interp(&s.qsi(1, m, r), &s.tin(1, r),
-                                            time_lookup_point(tt, s.sed_method), s.nts(r),
-                                            s.sed_method);
+                w.qsed_us(m, r) =
+                    time_interp(&s.qsi(1, m, r), &s.tin(1, r), tt, s.nts(r), s.sed_method);
             return;
         default:
             err_sub("ssolve", " no such b.c. for sediment", -1);

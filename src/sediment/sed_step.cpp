@@ -356,9 +356,8 @@ void ssolve(FArray<double, 1>& sed_mom1, FArray<double, 1>& sed_mom2,
 
     for (int r = 1; r <= s.nriv; ++r) {
         const int nt = s.ntemp.allocated() ? s.ntemp(r) : 0;
-        const double t_row = time_lookup_point(tt, s.isolve);
         w.temp_riv(r) = s.temp.allocated() && s.temp.extent(1) > 0
-                            ? bc_interp(&s.temp(1, r), &s.ttin(1, r), t_row, nt, s.isolve)
+                            ? time_interp(&s.temp(1, r), &s.ttin(1, r), tt, nt, s.isolve)
                             : 0.0;
     }
     fallvel_of_state(w.ws, w.temp_riv, idebug);

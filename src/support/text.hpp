@@ -61,6 +61,28 @@ inline bool is_bare_end(std::string_view line) {
            (line.size() <= 3 || line.find_first_not_of(' ', 3) == std::string_view::npos);
 }
 
+// Where a line reader met the end of its file: the echo unit of the reader
+// and the number of the file's last line.  The END record the reader then
+// gives in place of a line is no line of the file, and a report that finds
+// it where another record is due names the end of the file instead.
+struct EndOfFileMark {
+    int unit_echo = -1;
+    int last_line = 0;
+
+    void reached(int unit, int last) {
+        unit_echo = unit;
+        last_line = last;
+    }
+    // A line of the reader's file was read: its end lies ahead again.
+    void line_read(int unit) {
+        if (unit_echo == unit) unit_echo = -1;
+    }
+    // Whether line is the END record given for the end of the file.
+    bool found(std::string_view line, int unit) const {
+        return unit == unit_echo && is_bare_end(line);
+    }
+};
+
 // The report of a reader that found the end of its file, after the file's
 // line last_line, where a record of key was due.
 inline std::array<std::string, 3> end_of_file_report(std::string_view key, int last_line) {

@@ -85,6 +85,14 @@ void expect_same_files(const Outcome& a, const Outcome& b, bool with_echo = true
     }
 }
 
+// Both runs end normally and write the same files (the echo file too
+// unless told).
+void expect_alike(const Outcome& a, const Outcome& b, bool with_echo = true) {
+    expect_normal_end(a);
+    expect_normal_end(b);
+    expect_same_files(a, b, with_echo);
+}
+
 }  // namespace
 
 // Mended: the end of the input counts as END for the sediment records too
@@ -95,9 +103,7 @@ TEST(AcceptedInput, SedimentInputWithoutEndRunsAsWithEnd) {
     const Outcome with_end = run_lines(lines, "with_end");
     lines.pop_back();
     const Outcome without = run_lines(lines, "without_end");
-    expect_normal_end(with_end);
-    expect_normal_end(without);
-    expect_same_files(with_end, without);
+    expect_alike(with_end, without);
 }
 
 // Mended: a line is read in its columns 1 to 500, so blanks and TABs past
@@ -110,9 +116,7 @@ TEST(AcceptedInput, BlanksPastColumn500ChangeNothing) {
             l += std::string(520 - l.size(), ' ') + "\t  ";
     const Outcome plain = run_lines(lines, "plain");
     const Outcome long_lines = run_lines(padded, "long_lines");
-    expect_normal_end(plain);
-    expect_normal_end(long_lines);
-    expect_same_files(plain, long_lines);
+    expect_alike(plain, long_lines);
 }
 
 // Mended: a comma right after the key separates it like a blank (it was
@@ -131,9 +135,7 @@ TEST(AcceptedInput, CommaAfterTheKeyReadsAsABlank) {
     ASSERT_GT(changed, 50);
     const Outcome plain = run_lines(lines, "key_blank");
     const Outcome comma = run_lines(commas, "key_comma");
-    expect_normal_end(plain);
-    expect_normal_end(comma);
-    expect_same_files(plain, comma, false);
+    expect_alike(plain, comma, false);
     // The echo shows values, but the title as written.
     const auto& a = plain.files.at("case_OUT.DAT");
     const auto& b = comma.files.at("case_OUT.DAT");
@@ -157,9 +159,7 @@ TEST(AcceptedInput, DamThatNeverBreachesTakesAnyRateType) {
         run_lines(edited(lines, {{i13, "I13 10.0 106.0 111.0 1.0 1.0 1.0 0 0.5 0.0 0"},
                                  {"IBT 1.0", "* no growth"}}),
                   "dam_rate_0");
-    expect_normal_end(timed);
-    expect_normal_end(untimed);
-    expect_same_files(timed, untimed, false);
+    expect_alike(timed, untimed, false);
 }
 
 // Mended: the settling computation uses every table the CF0 and CF1
