@@ -35,6 +35,38 @@ TEST_F(UnsteadyFlow, LakeAtRestOverAnIrregularBedStaysAtRest) {
     }
 }
 
+// A water surface more than 1000 m above its section's bed, deeper than any
+// river, is a solution that has blown up: it ends the run.  The lake
+// (thalwegs 2 to 7.5 m) raised by 991 m, its water surface above 1000 m but
+// every depth within the bound, stays at rest.
+TEST_F(UnsteadyFlow, AStateDeeperThanAnyRiverEndsTheRun) {
+    for (const double rise : {991.0, 1000.0}) {
+        SCOPED_TRACE(rise);
+        TearDown();
+        SetUp();
+        load("unsteady_lake");
+        ModelState& s = state();
+        const double level = 10.0 + rise;
+        for (int k = 1; k <= s.ds_bc(1).npts; ++k) s.ds_bc(1).ytab(k) = level;
+        double deepest = 0.0;
+        for (int i = first(1); i <= last(1); ++i) {
+            set_section(i, level, 0.0);
+            deepest = std::max(deepest, z(i) - prop(i)(4).zb);
+        }
+        if (rise < 1000.0) {
+            ASSERT_LT(deepest, 1000.0);
+            ASSERT_EQ(step(), 0);
+            for (int i = first(1); i <= last(1); ++i) EXPECT_NEAR(z(i), level, 1e-6) << i;
+        } else {
+            const std::string screen = zephra_test::expect_stop([&] { step(); });
+            EXPECT_NE(screen.find("the solution diverged (a water surface more than 1000 m above "
+                                  "its section's bed); a shorter time step may help"),
+                      std::string::npos)
+                << screen;
+        }
+    }
+}
+
 // Uniform flow is a steady state of the scheme: with the normal-depth
 // stage, rating or power law downstream and the same discharge upstream,
 // every method keeps the profile and the discharge.
