@@ -73,25 +73,27 @@ double opening_level(double z1, double zu, double zd, double& dzr_dzu, double& d
 }
 
 // Reduction of a weir's discharge by the tailwater, and its slope dS/dr: r
-// is the downstream over the upstream head on the crest.  Held at 0 once it
-// reaches 0 (a tailwater just above the headwater).
+// is the downstream over the upstream head on the crest.  Above 0.96 the
+// empirical curve is tapered linearly to 0 at r = 1 (the curve itself is
+// still 0.31 there and reaches 0 only near 1.02, passing flow over a crest
+// against a tailwater above the headwater); 0 from r = 1 on.
 double submergence_factor(double r, double& dS_dr) {
     dS_dr = 0.0;
     if (r <= 0.76f) return 1.0;
+    if (r >= 1.0) return 0.0;
     const double e = r - 0.76f;
-    double S, slope;
     if (r <= 0.96f) {
         const double m = 10.0 + 133.0 * (r - 0.78f);
-        S = 1.0 - e * e * e * m;
-        slope = -3.0 * e * e * m - 133.0 * e * e * e;
-    } else {
-        const double m = 34.0 + 400.0 * (r - 0.96f);
-        S = 1.0 - e * e * e * m;
-        slope = -3.0 * e * e * m - 400.0 * e * e * e;
+        dS_dr = -3.0 * e * e * m - 133.0 * e * e * e;
+        return 1.0 - e * e * e * m;
     }
-    if (S <= 0.0) return 0.0;
-    dS_dr = slope;
-    return S;
+    const double m = 34.0 + 400.0 * (r - 0.96f);
+    const double curve = 1.0 - e * e * e * m;
+    const double curve_slope = -3.0 * e * e * m - 400.0 * e * e * e;
+    const double band = 1.0 - static_cast<double>(0.96f);
+    const double taper = (1.0 - r) / band;
+    dS_dr = curve_slope * taper - curve / band;
+    return curve * taper;
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ double submergence_factor(double r, double& dS_dr) {
 void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             const FArray<double, 1>& ytab, int npts, double zu, double Au, double Ru, double Tu,
             double Sfu, double zd, double Ad, double Rd, double Td, double Sfd, double Lr,
-            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug) {
+            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug, double* dq_dH) {
     const ModelState& s = state();
     const double inv_Au = inv(Au);
     const double inv_Tu = inv(Tu);
@@ -118,6 +120,7 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     q = 0.0;
     dq_dAu = 0.0;
     dq_dAd = 0.0;
+    if (dq_dH) *dq_dH = 0.0;
     if (Ao > 0.0) {
         // Coefficient of the pressure flow, reduced as the upstream water
         // rises above the top of the opening; it never turns negative.
@@ -134,10 +137,12 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         const double Vu = q_in * inv_Au;
         const double dH = zu - zd - 0.5 * (Sfu + Sfd) * Lr * f + Vu * Vu / (2.0 * s.grav);
 
-        // Root of the energy difference, linear near zero.  For dH <= 0
-        // there is no flow; its derivative mirrors the positive side so it
-        // stays bounded by 1/eps instead of growing without bound at dH = 0.
-        const double eps = 0.2f * s.grav / 32.2f;
+        // Root of the energy difference, linear below eps^2.  eps carries the
+        // square root of a length, 0.2 ft^0.5 (0.110 m^0.5): the same band in
+        // either unit system.  For dH <= 0 there is no flow; its derivative
+        // mirrors the positive side so it stays bounded by 1/eps instead of
+        // growing without bound at dH = 0.
+        const double eps = 0.2f * std::sqrt(s.grav / 32.2f);
         double root = 0.0;
         double droot = 0.0;
         if (dH > eps * eps) {
@@ -155,6 +160,7 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         // Derivatives through the energy difference; then the coefficient's
         // slope, and the opening area's where the tailwater sets its level.
         const double P = s.sqrt2g * f * Ao * Cq * droot;
+        if (dq_dH) *dq_dH = P;
         dq_dAu = P * (inv_Tu + (5.0 - 4.0 * Ru * inv_Tu) * (Sfu * Lr * f * inv_Au) / 3.0 -
                       Vu * Vu * inv_Au / s.grav);
         dq_dAd = P * (-inv_Td + (5.0 - 4.0 * Rd * inv_Td) * (Sfd * Lr * f * inv(Ad)) / 3.0);
@@ -280,14 +286,13 @@ Relation bridge_network(const NetworkRowCall& c, NetworkRow& row) {
     return Relation::applied;
 }
 
-// Tailwater from the section after the structure's downstream section,
-// within the river.
+// The row couples sections i - 1 and i: the headwater is that of section
+// i - 1 and the tailwater that of section i, as in the steady solvers.
 void bridge_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const UnsteadyRowArgs& g = c.g;
     const int i = c.i;
-    const int d = std::min(i + 1, c.l);
     const hyd_prop& pu = g.xc_prop(i - 1)(4);
-    const hyd_prop& pd = g.xc_prop(d)(4);
+    const hyd_prop& pd = g.xc_prop(i)(4);
     const double qi = g.xc_prop(i)(4).q;
     auto slope = [qi](const hyd_prop& p) {
         if (p.conv <= 1e-10) return 0.0;
@@ -295,9 +300,19 @@ void bridge_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
         return x * x;
     };
     row.qb = qi;
+    double dq_dH = 0.0;
+    const double Lr = g.geo.xc(i - 1).len_ch;  // the reach from section i - 1 to i
     bridge(c.rec.coef, c.rec.xtab, c.rec.ytab, c.rec.npts, pu.z, pu.area, pu.hydrad, pu.topw,
-           slope(pu), pd.z, pd.area, pd.hydrad, pd.topw, slope(pd), g.geo.xc(i).len_ch, c.s,
-           row.qb, row.d1, row.d2, g.geo.idebug);
+           slope(pu), pd.z, pd.area, pd.hydrad, pd.topw, slope(pd), Lr, c.s, row.qb, row.d1,
+           row.d2, g.geo.idebug, &dq_dH);
+    // The friction slopes and the approach velocity head move with the
+    // row's own discharge: d/dQ of (Q/Au)^2/2g - (Sfu + Sfd) Lr s/2.  The row
+    // takes that slope in: the pressure flow of a wide opening is so steep
+    // against the energy difference that, held explicit, it swings from
+    // step to step about the flow around the bridge.
+    auto per_q = [qi](const hyd_prop& p) { return p.conv > 1e-10 ? qi / (p.conv * p.conv) : 0.0; };
+    const double dvh = pu.area > 1e-10 ? qi / (g.grav * pu.area * pu.area) : 0.0;
+    row.dq = dq_dH * (dvh - Lr * c.s * (per_q(pu) + per_q(pd)));
 }
 
 }  // namespace

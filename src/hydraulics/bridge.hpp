@@ -31,13 +31,18 @@ namespace zephra {
 // fixed, and that an energy difference of 0 or below (no pressure flow)
 // keeps a bounded slope.
 //
+// dq_dH (when given): the slope of the pressure flow against the energy
+// difference, through which a caller whose friction slopes and approach
+// discharge move with its own unknown discharge takes that dependence.
+//
 // The overflow coefficients are those of English units (ft^0.5/s); in a run
 // in SI units they are converted.  Reads grav, sqrt2g and l_si_units of the
 // model state.  With idebug > 0 writes "exit  BRIDGE" to the echo file.
 void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             const FArray<double, 1>& ytab, int npts, double zu, double Au, double Ru, double Tu,
             double Sfu, double zd, double Ad, double Rd, double Td, double Sfd, double Lr,
-            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug);
+            double f, double& q, double& dq_dAu, double& dq_dAd, int idebug,
+            double* dq_dH = nullptr);
 
 // Upper end of the bracket of the upstream water-surface search at a bridge:
 // 40 above the highest of the section's npt points (bottom holds at least

@@ -110,6 +110,7 @@ struct UnsteadyRow {
     double qb = 0.0;
     double d1 = 0.0;
     double d2 = 0.0;
+    double dq = 0.0;       // slope of qb against the row's own discharge
     bool lateral = false;  // withdrawn beside the river, no row of its own
 };
 

@@ -183,7 +183,7 @@ void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status
             }
 
             const double qi = whole(g.xc_prop, i).q;
-            g.qmat(i, i) = 1.0;
+            g.qmat(i, i) = 1.0 - row.dq;
             g.qrhs(i) = qb - qi;
             if (i > f) {
                 g.qrhs(i) += d1 * w.R(i - 1);

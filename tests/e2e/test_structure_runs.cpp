@@ -1,9 +1,14 @@
-// Whole unsteady runs through structures, read back from the time series
-// the run writes.
+// Whole runs through structures, read back from the profiles and the time
+// series the run writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "result_rows.hpp"
 #include "run_util.hpp"
@@ -80,6 +85,223 @@ TEST(StructureRuns, DownstreamWeirKeepsTheSteadyPool) {
     for (const Row& row : rows) {
         EXPECT_NEAR(val(row, 2), z0, 1e-3) << "t = " << row[0];
         EXPECT_NEAR(val(row, 1), 20.0, 0.05) << "t = " << row[0];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kFoot = 0.3048;  // metres per foot
+
+// A straight channel of 12 sections, 20 m wide between walls 10 m high,
+// n 0.03, bed slope 0.001 falling to 100 m at the last section, and a
+// bridge between sections 6 and 7.  Sections 1 to 7 stand 100 m apart,
+// sections 7 to 12 `below` apart.  The inflow is q, or rises linearly from
+// q to q_to over the first `ramp` hours; the outlet stage is fixed.
+// Elevations of the bridge (opening rows, road crest) are heights above
+// the bed at the bridge.  The time series holds sections 6, 7 and 8.
+struct BridgeChannel {
+    bool english = false;
+    int method = 1;  // YSL item 1
+    double q = 5.0, q_to = -1.0, ramp = 0.0;
+    double stage = 101.0;
+    double t_end = 1.0, dt = 1.0;
+    double below = 100.0;
+    std::array<double, 7> i06{0.8, 3.45, 20.0, 8.0, 0.0, 0.0, 0.0};  // crests as heights
+    std::vector<std::array<double, 2>> opening{{0.0, 4.0}, {2.0, 4.0}};
+};
+
+std::string number(double v) {
+    std::ostringstream o;
+    o.precision(10);
+    o << v;
+    return o.str();
+}
+
+// Location (m) of section k, 1 to 12.
+double location(const BridgeChannel& c, int k) {
+    return k >= 7 ? (12 - k) * c.below : 5.0 * c.below + (7 - k) * 100.0;
+}
+
+std::string bridge_channel_input(const BridgeChannel& c) {
+    const double len = c.english ? 1.0 / kFoot : 1.0;
+    const double flow = len * len * len;
+    auto L = [&](double v) { return number(v * len); };
+    const double x_bridge = (location(c, 6) + location(c, 7)) / 2.0;
+    const double bed_bridge = 100.0 + 0.001 * x_bridge;
+    const double t_last = std::max(c.t_end, c.ramp + 1.0);
+    std::ostringstream f;
+    f << "YTT Bridge channel\n";
+    f << "YSL " << c.method << " 0 0.0001 0.6 1.0 " << (c.english ? 0 : 1) << " 1 1\n";
+    f << "YTM " << number(c.t_end) << " 0 0.0 0.0 1 2026 1 1 0.0\n";
+    f << "YDT 0.0 " << number(c.dt) << " 1.0 " << number(c.dt) << " 6 7 8\n";
+    f << "UFB 2\nU02 0.0 " << number(c.q * flow) << "\n";
+    if (c.q_to >= 0.0) f << "U02 " << number(c.ramp) << " " << number(c.q_to * flow) << "\n";
+    f << "U02 " << number(t_last) << " " << number((c.q_to >= 0.0 ? c.q_to : c.q) * flow)
+      << "\n";
+    f << "DFB 1\nD01 0.0 " << L(c.stage) << "\nD01 " << number(t_last) << " " << L(c.stage)
+      << "\n";
+    f << "INF 1\nIFB " << L(x_bridge) << " 6\nI06 " << number(c.i06[0]);
+    for (int k = 1; k < 7; ++k) {
+        const bool crest = k == 1 || k == 4;
+        const double v = crest && c.i06[k] > 0.0 ? bed_bridge + c.i06[k] : c.i06[k];
+        f << " " << L(v);
+    }
+    f << "\n";
+    for (const auto& row : c.opening) f << "I6A " << L(bed_bridge + row[0]) << " " << L(row[1]) << "\n";
+    f << "LNF 0\n";
+    for (int k = 1; k <= 12; ++k) {
+        const double xt = location(c, k);
+        const double zb = 100.0 + 0.001 * xt;
+        f << "XIN S" << k << " " << L(zb) << " 0.0\n";
+        f << "XST " << L(xt) << " 0.0 0.0 0.0 0 0 0.0\n";
+        f << "XSP " << L(0.0) << " " << L(zb + 10.0) << " " << L(0.01) << " " << L(zb) << " "
+          << L(20.01) << " " << L(zb) << " " << L(20.02) << " " << L(zb + 10.0) << "\n";
+        f << "XRH 0 0.03\nXOX 0 " << L(20.02) << "\nXFL 0.1 0.3\n";
+        f << "XSL 0.0 " << L(xt) << " " << L(20.02) << " " << L(xt) << "\n";
+    }
+    f << "END\n";
+    return f.str();
+}
+
+// Runs the channel in a scratch folder and returns the folder.
+std::filesystem::path run_bridge_channel(const BridgeChannel& c, const std::string& name) {
+    const auto dir = scratch_dir(name);
+    std::ofstream(dir / "case.dat") << bridge_channel_input(c);
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    return dir;
+}
+
+// Water surface (z) and depth (z - zb) of sections 1 to 12 at time t of the
+// profile file, in the file's units.
+struct Profile {
+    std::vector<double> z, depth;
+};
+
+Profile profile_at(const std::filesystem::path& dir, double t) {
+    Profile p;
+    for (const Row& row : block_at(data_rows(dir / "case_OUT_Profile.DAT"), t)) {
+        p.z.push_back(val(row, 8));
+        p.depth.push_back(val(row, 8) - val(row, 7));
+    }
+    return p;
+}
+
+// The unsteady solution settles where the steady one stands: the headwater
+// of the bridge within 1 % of the head across it, in open flow, in pressure
+// flow and with the road overtopped, also with a tailwater that drowns the
+// road and with a longer reach below the bridge.  Each unsteady run starts
+// from the steady solution (its first profile).  The unsteady row used to
+// read its tailwater one section too far downstream, and the reach length
+// of the section below: the headwater settled 6.5 % (open) and 8.8 %
+// (pressure) of the head low, and 87 % high with the longer reach below.
+// The drowned road used to pass flow with the headwater 2.5 cm below the
+// tailwater, steady and unsteady: the headwater now stands above it.
+TEST(StructureRuns, BridgeHeadwaterIsTheSameSteadyAndUnsteady) {
+    struct Case {
+        const char* what;
+        double q, stage, below;
+    };
+    const Case cases[] = {
+        {"open flow", 5.0, 101.0, 100.0},
+        {"pressure flow", 25.0, 101.0, 100.0},
+        {"road overtopped", 40.0, 101.0, 100.0},
+        {"road drowned by the tailwater", 40.0, 107.3, 100.0},
+        {"longer reach below the bridge", 5.0, 101.0, 300.0},
+    };
+    for (const Case& c : cases) {
+        for (int method : {2, 3, 4}) {
+            SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(method));
+            BridgeChannel ch;
+            ch.method = method;
+            ch.q = c.q;
+            ch.stage = c.stage;
+            ch.below = c.below;
+            ch.t_end = 3.0;
+            ch.dt = 0.05;
+            const auto dir = run_bridge_channel(ch, "bridge_agree");
+            const Profile steady = profile_at(dir, 0.0);
+            const Profile unsteady = profile_at(dir, 3.0);
+            ASSERT_EQ(steady.z.size(), 12u);
+            ASSERT_EQ(unsteady.z.size(), 12u);
+            const double head = steady.z[5] - steady.z[6];
+            ASSERT_GT(head, 0.0);
+            EXPECT_NEAR(unsteady.z[5], steady.z[5], 0.01 * head);
+            EXPECT_GT(unsteady.z[5], unsteady.z[6]);
+            // The flow through the bridge is the inflow.
+            const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+            ASSERT_FALSE(rows.empty());
+            EXPECT_NEAR(val(rows.back(), 5), c.q, 1e-3 * c.q);
+        }
+    }
+}
+
+// A bridge much wider than the channel (an opening 26 to 30 m wide, no
+// road) under a flow rising from 2 to 20 m3/s: its head loss stays within
+// the linear band of its law, where the pressure flow is steep against the
+// energy difference.  The flow through it (section 7) lies between the
+// flows of sections 6 and 8 at every step and follows them smoothly.  The
+// row used to leave out how its friction slopes and approach velocity head
+// move with its own discharge: 4.6 m3/s passed the bridge while 2 passed
+// above and below it, swinging by up to 16 m3/s from step to step.
+TEST(StructureRuns, WideLowHeadBridgePassesTheFlowAroundIt) {
+    for (int method : {2, 3, 4}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        BridgeChannel ch;
+        ch.method = method;
+        ch.q = 2.0;
+        ch.q_to = 20.0;
+        ch.ramp = 6.0;
+        ch.stage = 100.5;
+        ch.t_end = 6.0;
+        ch.dt = 0.02;
+        ch.i06 = {0.8, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        ch.opening = {{0.0, 26.0}, {4.0, 30.0}};
+        const auto dir = run_bridge_channel(ch, "wide_bridge");
+        // t, then q, z, zba, conc of sections 6, 7 and 8.
+        const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+        ASSERT_GT(rows.size(), 250u);
+        for (const Row& row : rows) {
+            const double q6 = val(row, 1), q7 = val(row, 5), q8 = val(row, 9);
+            EXPECT_GE(q7, std::min(q6, q8) - 1e-3 * q6) << "t = " << row[0];
+            EXPECT_LE(q7, std::max(q6, q8) + 1e-3 * q6) << "t = " << row[0];
+        }
+        // Second differences over steps of equal length (the series skips
+        // the steps that write the result files).
+        double largest = 0.0;
+        for (std::size_t k = 2; k < rows.size(); ++k) {
+            const double t0 = val(rows[k - 2], 0), t1 = val(rows[k - 1], 0), t2 = val(rows[k], 0);
+            if (std::abs((t2 - t1) - (t1 - t0)) > 1e-4) continue;
+            largest = std::max(largest, std::abs(val(rows[k], 5) - 2.0 * val(rows[k - 1], 5) +
+                                                 val(rows[k - 2], 5)));
+        }
+        EXPECT_LT(largest, 0.02);
+    }
+}
+
+// The same wide bridge written in SI and in English units passes its low
+// flows with the same head loss: the depths of every section agree within
+// 1e-3 of the depth.  The linear band of the opening's law used to end at
+// a head of 3.7 mm in SI and 12.2 mm (0.04 ft) in English runs, so the two
+// passed 1 m3/s by laws up to 1.8 times apart: the depth above the bridge
+// differed by 9e-3 of itself.
+TEST(StructureRuns, BridgeGivesTheSameDepthsInSiAndEnglishUnits) {
+    for (double q : {1.0, 2.0}) {
+        SCOPED_TRACE("q = " + number(q));
+        BridgeChannel ch;
+        ch.q = q;
+        ch.stage = 100.25;
+        ch.i06 = {0.8, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        ch.opening = {{0.0, 26.0}, {4.0, 30.0}};
+        const Profile si = profile_at(run_bridge_channel(ch, "bridge_si"), 0.0);
+        ch.english = true;
+        const Profile en = profile_at(run_bridge_channel(ch, "bridge_english"), 0.0);
+        ASSERT_EQ(si.depth.size(), 12u);
+        ASSERT_EQ(en.depth.size(), 12u);
+        for (std::size_t k = 0; k < 12; ++k)
+            EXPECT_NEAR(en.depth[k] * kFoot, si.depth[k], 1e-3 * si.depth[k]) << "section " << k + 1;
     }
 }
 

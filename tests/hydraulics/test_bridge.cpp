@@ -107,7 +107,7 @@ TEST_F(BridgeTest, RegimesMatchTheDischargeLaws) {
          {104.5, 180.0, 3.8, 40.0, 0.002}, 400.0, none, none, 370.9223099248683},
         // dH = 0.02 < 0.04: root dH / 0.2.
         {"small head, linear root", {105.0, 200.0, 4.0, 40.0, 0.0}, {104.98, 180.0, 3.8, 40.0, 0.0},
-         0.0, none, none, 63.94289028108561},
+         0.0, none, none, 63.9428895235615},
         // Full opening (200), x = 2 * 40 / 400 = 0.2: Cq = 0.8 (1.09 - 0.2).
         {"pressure flow", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0, none,
          none, 1142.7544976731226},
@@ -115,9 +115,10 @@ TEST_F(BridgeTest, RegimesMatchTheDischargeLaws) {
         // with h/W = 2.5.
         {"overtopping", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
          {111.5, 50.0, 10.0}, {107.0, 30.0, 2.0}, 2433.757795414238},
-        // A crest submerged beyond r = 0.96 (r = 5.9 / 6).
+        // A crest submerged beyond r = 0.96 (r = 5.9 / 6): the reduction
+        // curve tapered by (1 - r) / 0.04.
         {"deeply submerged crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.9, 380.0, 6.0, 40.0, 0.0},
-         0.0, none, {106.0, 25.0, 3.0}, 1037.9101803181711},
+         0.0, none, {106.0, 25.0, 3.0}, 643.2620000254446},
         // A crest at elevation 0 or below is no crest, whatever the water.
         {"absent crest", {112.0, 400.0, 6.0, 40.0, 0.0}, {111.0, 380.0, 6.0, 40.0, 0.0}, 0.0,
          {-1.0, 50.0, 10.0}, {0.0, 30.0, 2.0}, 1142.7544976731226},
@@ -252,6 +253,7 @@ TEST_F(BridgeTest, DerivativesFollowTheDischargeInEveryRegime) {
         {"free overflow, high head on a narrow crest", 112.0, 106.0, {110.5, 30.0, 2.0}},
         {"overflow submerged between 0.76 and 0.96", 112.0, 111.7, {110.5, 30.0, 2.0}},
         {"overflow submerged beyond 0.96", 112.0, 111.95, {110.5, 30.0, 2.0}},
+        {"overflow submerged close to the headwater", 112.0, 111.985, {110.5, 30.0, 2.0}},
     };
     const double dz = 1e-5;
     for (const Case& c : cases) {
@@ -325,6 +327,35 @@ TEST_F(BridgeTest, OverflowInSiUnitsEqualsEnglishConverted) {
     }
 }
 
+// The reduction of a submerged overflow against the ratio r of the
+// tailwater's to the headwater's head on the crest: the curve up to 0.96,
+// tapered linearly from there to 0 at r = 1, and 0 beyond.  The curve alone
+// still passed 0.31 of the free flow at r = 1 and reached 0 only near 1.02,
+// so water went over the road towards a higher water surface.  An overflow
+// alone (both water surfaces below the opening): h = 4 on a crest 10 wide,
+// Cw = 3.06 + 0.27 (0.4 - 0.15).
+TEST_F(BridgeTest, SubmergedOverflowStopsWhereTheTailwaterReachesTheHeadwater) {
+    set_crests({95.0, 50.0, 10.0}, {0.0, 0.0, 0.0});
+    const double free = 50.0 * (3.06f + 0.27f * (0.4 - 0.15f)) * 8.0;
+    struct Case {
+        double r, S;
+    };
+    const Case cases[] = {
+        {0.5, 1.0},       {0.9, 0.92876576}, {0.95, 0.77632801}, {0.98, 0.276392},
+        {0.999, 0.00807162044}, {1.0, 0.0},   {1.01, 0.0},        {1.2, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        const Result r = run({99.0, 50.0, 1.0, 40.0, 0.0}, {95.0 + 4.0 * c.r, 40.0, 1.0, 40.0, 0.0},
+                             0.0);
+        EXPECT_NEAR(r.q, free * c.S, 1e-6 * free);
+        if (c.S == 0.0) {
+            EXPECT_EQ(r.du, 0.0);
+            EXPECT_EQ(r.dd, 0.0);
+        }
+    }
+}
+
 // The pressure-flow coefficient falls with the height of the water above the
 // opening but stops at 0: no negative discharge from a drowned bridge.
 TEST_F(BridgeTest, PressureCoefficientNeverNegative) {
@@ -343,7 +374,7 @@ TEST_F(BridgeTest, DerivativeAtZeroHeadIsBounded) {
     const double Tu = 40.0;
     // Opening filled to zd = 105: Ao = 100, coefficient 0.8.
     const double P_unit = state().sqrt2g * 100.0 * 0.8 / Tu;
-    const double eps = 0.2f * 32.2 / 32.2f;
+    const double eps = 0.2f * std::sqrt(32.2 / 32.2f);
     struct Case {
         const char* what;
         double zu, droot;
@@ -361,6 +392,40 @@ TEST_F(BridgeTest, DerivativeAtZeroHeadIsBounded) {
         ASSERT_TRUE(std::isfinite(r.dd));
         EXPECT_NEAR(r.du, P_unit * c.droot, 1e-9 * P_unit * c.droot);
         EXPECT_NEAR(r.dd, -r.du, 1e-9 * r.du);
+    }
+}
+
+// Below a small energy difference the pressure flow grows linearly with it.
+// That band is a head of 0.04 ft, 0.0122 m: the same bridge in metres
+// passes, within it, the flow in feet converted, with the derivatives per
+// unit of area converted alike.  The band used to end at 0.0037 m in SI
+// runs, with a slope 1.81 times steeper.
+TEST_F(BridgeTest, LowHeadBandIsTheSameInBothUnitSystems) {
+    const double ft = 0.3048;
+    struct Case {
+        const char* what;
+        double zd;  // headwater 105 ft
+    };
+    const Case cases[] = {
+        {"head 0.02 ft (6.1 mm)", 104.98},
+        {"head 0.005 ft (1.5 mm)", 104.995},
+        {"no head", 105.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = [&](double k) {  // k: length of one model unit in feet
+            set_opening({{100.0 * k, 20.0 * k}, {110.0 * k, 20.0 * k}});
+            return run({105.0 * k, 200.0 * k * k, 4.0 * k, 40.0 * k, 0.0},
+                       {c.zd * k, 180.0 * k * k, 3.8 * k, 40.0 * k, 0.0}, 0.0);
+        };
+        english();
+        const Result us = at(1.0);
+        si();
+        const Result m = at(ft);
+        EXPECT_NEAR(m.q, us.q * ft * ft * ft, 1e-12 * us.q);
+        EXPECT_NEAR(m.du, us.du * ft, 1e-12 * us.du);
+        EXPECT_NEAR(m.dd, us.dd * ft, 1e-12 * std::abs(us.dd));
+        EXPECT_GT(us.du, 0.0);
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include "model/run_scratch.hpp"
 #include "alloc_counter.hpp"
+#include "model/bc_codes.hpp"
+#include "hydraulics/conditions.hpp"
 #include "hydraulics/steady_flow.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "hydraulics/weir.hpp"
@@ -465,6 +467,69 @@ TEST(UnsteadyRows, PowerLawOutletDischargeAndSlope) {
             EXPECT_EQ(d1, 0.0);
         }
     }
+}
+
+// A bridge's row states the discharge of its slot as the bridge passes it
+// between the two water surfaces.  The friction slopes and the approach
+// velocity head of the bridge's law move with that same discharge, and the
+// row's slope against it (the diagonal 1 - dq) is the derivative of the
+// bridge's discharge: checked by a central difference in the slot's
+// discharge, in pressure flow through a narrow opening, with the reach
+// below the bridge longer than the reach it spans.
+TEST_F(UnsteadyFlow, BridgeRowTakesItsSlopeAgainstItsOwnDischarge) {
+    load("steady_flow_bridge");
+    ModelState& s = state();
+    s.xc(3).len_ch = 250.0;  // the reach below the bridge's
+    const double zs[] = {101.5, 101.4, 101.25, 101.2};
+    for (int k = 1; k <= 4; ++k) set_section(k, zs[k - 1], 20.0);
+    const int i = 3;  // the bridge couples sections 2 and 3
+    ASSERT_GT(s.xc_id(i - 1), 0);
+    series_type& rec = s.in_bc(s.xc_id(i - 1));
+    ASSERT_EQ(rec.bc_type, bc_code::bridge);
+
+    const SectionGeometry geo = SectionGeometry::of_state(s, 60, 0);
+    SparseMatrix qmat;
+    qmat.resize(s.nxc);
+    FArray<double, 1> qrhs;
+    qrhs.allocate(s.nxc);
+    UnsteadyWork w;
+    w.reserve(s.nxc);
+    const UnsteadyRowArgs g{.geo = geo,
+                            .xc_prop = xc_prop,
+                            .us_bc = s.us_bc,
+                            .ds_bc = s.ds_bc,
+                            .ds_bc2 = s.ds_bc2,
+                            .ds_bc3 = s.ds_bc3,
+                            .in_bc = s.in_bc,
+                            .xc_id = s.xc_id,
+                            .locriv = s.locriv,
+                            .nsta = s.nsta,
+                            .qmat = qmat,
+                            .qrhs = qrhs,
+                            .nriv = s.nriv,
+                            .tt = 0.0,
+                            .dt = dt,
+                            .start_julday = 0,
+                            .isolve = 2,
+                            .grav = s.grav,
+                            .conv_tol = 1e-4,
+                            .l_si_units = s.l_si_units};
+    int status = 0;
+    auto row_at = [&](double qi) {
+        q(i) = qi;
+        UnsteadyRow row;
+        relations(bc_code::bridge)
+            .unsteady_row({g, w, rec, &rec, 1, i, 1, 4, false, z(i - 1), prop(i - 1)(4).topw, 1.0,
+                           0.0, 3600.0 * dt, status},
+                          row);
+        return row;
+    };
+    const double q0 = 20.0, dq = 1e-4;
+    const UnsteadyRow row = row_at(q0);
+    ASSERT_GT(row.qb, 0.0);
+    const double fd = (row_at(q0 + dq).qb - row_at(q0 - dq).qb) / (2.0 * dq);
+    ASSERT_GT(std::abs(fd), 0.1);
+    EXPECT_NEAR(row.dq, fd, 1e-6 * std::abs(fd));
 }
 
 // With theta of 0.5 or less the step is explicit: no solve, every
