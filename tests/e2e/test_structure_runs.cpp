@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "common/channel_case.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
 
@@ -80,6 +84,64 @@ TEST(StructureRuns, DownstreamWeirKeepsTheSteadyPool) {
     for (const Row& row : rows) {
         EXPECT_NEAR(val(row, 2), z0, 1e-3) << "t = " << row[0];
         EXPECT_NEAR(val(row, 1), 20.0, 0.05) << "t = " << row[0];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The input case c of the plain channel, in a scratch folder.
+std::filesystem::path stage_channel(const std::string& scratch, const ChannelCase& c) {
+    const auto dir = scratch_dir(scratch);
+    std::ofstream(dir / "case.dat") << channel_case_text(c);
+    return dir;
+}
+
+// A steady run through a gate at a constant inflow writes the same profile
+// at every output time.  The gate's steady search took the approach
+// velocity of the section's previous solution, none at the first: the
+// initial profile stood 3 cm above the later ones.
+TEST(StructureRuns, SteadyGateRunKeepsOneProfile) {
+    const auto dir = stage_channel(
+        "steady_gate",
+        {.structure = "IFB 550.0 8\nI08 0.7 5.0 3.0 100.55 0.16 0.72 0.62 1.7 0 0\n"
+                      "I8A 0.0 1.0\nI8A 1000.0 1.0",
+         .inflow = 25.0, .stage = 101.5, .isolve = 1, .dt = 1.0, .t_end = 4.0, .out = 1.0});
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    // The water surfaces of the twelve sections, as printed, block by block.
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    ASSERT_GE(rows.size(), 36u);
+    ASSERT_EQ(rows.size() % 12, 0u);
+    std::vector<std::string> first;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (k < 12) {
+            first.push_back(rows[k].at(8));
+        } else {
+            EXPECT_EQ(rows[k].at(8), first[k % 12])
+                << "t = " << rows[k][0] << ", section " << k % 12 + 1;
+        }
+    }
+    // The gate holds the water above it.
+    EXPECT_GT(std::stod(first[5]), std::stod(first[6]) + 0.3);
+}
+
+// A gate below a dry reach with no inflow: the run starts from water at
+// the gate's sill (105 m), and nothing drains.  The steady search took the
+// starting discharge (1e-6 m3/s) as passed at its first trial and moved up
+// by one more step: the pool stood at 119.5 m and drained at 103 m3/s.
+TEST(StructureRuns, GateWithoutInflowStartsFromItsSill) {
+    const auto dir = stage_case("unsteady_gate", "gate_no_inflow");
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    ASSERT_GT(rows.size(), 10u);
+    for (const Row& row : rows) {
+        if (val(row, 0) == 0.0 && val(row, 7) == 105.0) {
+            EXPECT_NEAR(val(row, 8), 105.0, 1e-3);
+        }
+        EXPECT_LT(std::abs(val(row, 5)), 0.01) << row[0] << " " << row[2];
     }
 }
 
