@@ -127,6 +127,38 @@ TEST(StructureRuns, SteadyGateRunKeepsOneProfile) {
     EXPECT_GT(std::stod(first[5]), std::stod(first[6]) + 0.3);
 }
 
+// An unsteady run started from the steady solution of a dam that passes
+// its flow over the crest stays there: the steady headwater is where the
+// dam's own law (outlets plus the flow over the crest) passes the inflow.
+// The steady solution took the outlets' table alone, 1.6 m too high, and
+// the unsteady run from it diverged at 0.05 h steps.
+TEST(StructureRuns, UnsteadyRunKeepsTheSteadyPoolOverADam) {
+    for (const int isolve : {2, 3, 4}) {
+        SCOPED_TRACE(isolve);
+        const auto dir = stage_channel(
+            "steady_dam",
+            {.structure = "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\n"
+                          "IBG 100.6 0.0 0.0\nIBG 103.0 10.0 0.0\nIBG 103.01 10.05 20.0\n"
+                          "IBG 106.0 25.0 20.0",
+             .inflow = 20.0, .stage = 101.5, .isolve = isolve, .dt = 0.05, .t_end = 24.0,
+             .out = 0.5});
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+        // t, then q, z, zba, conc of section 6 (above the dam) and of 7.
+        const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+        ASSERT_GT(rows.size(), 40u);
+        const double z0 = val(rows.front(), 2);
+        EXPECT_GT(z0, 103.2);
+        EXPECT_LT(z0, 103.6);
+        // Within the printed digits (1e-4 m, 1e-5 m3/s): unchanged, and
+        // 6e-5 m3/s at most below the dam, measured.
+        for (const Row& row : rows) {
+            EXPECT_NEAR(val(row, 2), z0, 2e-4) << "t = " << row[0];
+            EXPECT_NEAR(val(row, 5), 20.0, 1e-3) << "t = " << row[0];
+        }
+    }
+}
+
 // A gate below a dry reach with no inflow: the run starts from water at
 // the gate's sill (105 m), and nothing drains.  The steady search took the
 // starting discharge (1e-6 m3/s) as passed at its first trial and moved up

@@ -11,6 +11,7 @@
 
 #include "common/channel_case.hpp"
 #include "hydraulics/bridge.hpp"
+#include "hydraulics/dam_break.hpp"
 #include "hydraulics/radial_gate.hpp"
 #include "steady_case_fixture.hpp"
 
@@ -314,6 +315,54 @@ TEST_F(SteadyCase, GateSolutionDoesNotDependOnTheStepBefore) {
     EXPECT_GT(z60, z22 + 1.0);
     ASSERT_EQ(solve(5, 5.0), 0);
     EXPECT_EQ(at(6).z, z60);
+}
+
+// The plain channel's dam: crest at 103 m, 20 m of flow width over it from
+// 103.01 m; its outlets pass 10 m3/s at the crest and 25 m3/s at 106 m;
+// never breaches.
+const char* const kChannelDam =
+    "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\nIBG 100.6 0.0 0.0\n"
+    "IBG 103.0 10.0 0.0\nIBG 103.01 10.05 20.0\nIBG 106.0 25.0 20.0";
+
+// The dam's outflow at the water surfaces of sections 6 and 7, by the law
+// of the unsteady solution.
+double dam_outflow(const zephra::hyd_prop& u, const zephra::hyd_prop& d) {
+    zephra::series_type& dam = state().in_bc(state().xc_id(6));
+    zephra::FFixed<double, 180> coef = dam.coef;
+    double q = 0.0, d1 = 0.0, d2 = 0.0;
+    zephra::dam_break(coef, dam.xtab, dam.ytab, dam.ytab2, dam.npts, u.z, u.area, u.topw, d.z,
+                      d.area, d.topw, q, d1, d2, 0.05, 0.0, 0, true);
+    return q;
+}
+
+// A dam in a steady solution sets the headwater at which its outflow, the
+// outlets' table plus the flow over the crest, passes the discharge.  The
+// steady solution used to read the table alone: at 20 m3/s it set 105.0 m,
+// where the dam passes 111.5 m3/s.  Below the crest the table alone sets
+// it, as before.
+TEST_F(SteadyCase, DamHeadwaterPassesTheDischargeOverTheCrest) {
+    const struct {
+        double q, z;  // z: the table's water surface, or 0 when over the crest
+    } cases[] = {{20.0, 0.0}, {30.0, 0.0}, {5.0, 101.8}, {10.0, 103.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.q);
+        TearDown();
+        SetUp();
+        read(zephra_test::channel_case_text({kChannelDam, c.q, 101.5}));
+        ASSERT_GT(state().xc_id(6), 0);
+        ASSERT_EQ(solve(0, 0.0), 0);
+        const double z = at(6).z;
+        if (c.z > 0.0) {
+            EXPECT_NEAR(z, c.z, 1e-9);
+        } else {
+            EXPECT_GT(z, 103.0);
+            EXPECT_LT(z, 103.0 + 1.5 * (c.q - 10.0) / 15.0);
+        }
+        // Within the steady tolerance of 1e-4 m of the root: the outflow's
+        // slope there is below 60 m2/s.
+        EXPECT_NEAR(dam_outflow(at(6), at(7)), c.q, 6e-3);
+        EXPECT_EQ(errors().find("ERROR in"), std::string::npos) << errors();
+    }
 }
 
 }  // namespace
