@@ -288,13 +288,14 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         if (pass > 1) zu = bracketed ? 0.5 * (lower + upper) : zu + step;
         gate_flow(coef, b, zu, zd, vu, vd, qc, dq_dzu, dq_dzd);
         const double res = q_target - qc;
-        if (std::abs(res) <= q_tol || (pass == 1 && res < 0.0)) break;
+        if (std::abs(res) <= q_tol) break;
         if (res > 0.0) {
             lower = zu;
         } else {
             upper = zu;
             bracketed = true;
         }
+        // A first trial that passes too much closes the bracket at once.
         if (bracketed && upper - lower < z_tol) break;
     }
     store_state(coef, b, zu, t);
