@@ -339,16 +339,21 @@ double dam_outflow(const zephra::hyd_prop& u, const zephra::hyd_prop& d) {
 // outlets' table plus the flow over the crest, passes the discharge.  The
 // steady solution used to read the table alone: at 20 m3/s it set 105.0 m,
 // where the dam passes 111.5 m3/s.  Below the crest the table alone sets
-// it, as before.
+// it, as before.  A tailwater over the crest drowns the flow over it.
 TEST_F(SteadyCase, DamHeadwaterPassesTheDischargeOverTheCrest) {
     const struct {
-        double q, z;  // z: the table's water surface, or 0 when over the crest
-    } cases[] = {{20.0, 0.0}, {30.0, 0.0}, {5.0, 101.8}, {10.0, 103.0}};
+        double q, stage;
+        double z;  // the table's water surface, or 0 when over the crest
+    } cases[] = {{20.0, 101.5, 0.0},
+                 {30.0, 101.5, 0.0},
+                 {20.0, 103.3, 0.0},
+                 {5.0, 101.5, 101.8},
+                 {10.0, 101.5, 103.0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.q);
+        SCOPED_TRACE(::testing::Message() << c.q << " m3/s, outlet at " << c.stage << " m");
         TearDown();
         SetUp();
-        read(zephra_test::channel_case_text({kChannelDam, c.q, 101.5}));
+        read(zephra_test::channel_case_text({kChannelDam, c.q, c.stage}));
         ASSERT_GT(state().xc_id(6), 0);
         ASSERT_EQ(solve(0, 0.0), 0);
         const double z = at(6).z;
