@@ -117,34 +117,37 @@ void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, dou
     B = std::max(B1, B2);
 }
 
-}  // namespace
+// The outflow of the dam at the water surfaces zu and zd with the breach
+// as it stands, without its trigger and growth.
+struct DamFlow {
+    double q = 0.0, dq_dAu = 0.0, dq_dAd = 0.0;     // the other outlets
+    double Qb = 0.0, dQb_dAu = 0.0, dQb_dAd = 0.0;  // over the crest and through the breach
+    double T = 0.0;   // top width of the whole overflow section
+    double hb = 0.0;  // head on the breach bottom
+    double m = 0.0;   // mean side slope of the breach (0 before it starts)
+};
 
-void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
-               const FArray<double, 1>& ytab, const FArray<double, 1>& ytab2, int npts, double zu,
-               double Au, double Tu, double zd, double Ad, double Td, double& q, double& dq_dAu,
-               double& dq_dAd, double dt, double t, int idebug, bool isi) {
+DamFlow dam_flow(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+                 const FArray<double, 1>& ytab, const FArray<double, 1>& ytab2, int npts,
+                 double zu, double Au, double Tu, double zd, double Ad, double Td) {
     const ModelState& s = state();
     namespace slot = breach_slot;
-    const double Bf = coef(slot::final_width);
-    const double zf = coef(slot::final_bottom);
     const double z0 = coef(slot::start_bottom);
     const double Cd = coef(slot::discharge_coef);
-    const double Tf = coef(slot::formation_time);
-    double& timer = coef(slot::timer);
-    double& breach_state = coef(slot::breaching);
-    double& B = coef(slot::width);
-    double& zb = coef(slot::bottom);
+    const double breach_state = coef(slot::breaching);
+    const double B = coef(slot::width);
+    const double zb = coef(slot::bottom);
+    DamFlow f;
 
     // Discharge of the other outlets, and its slope by a central difference.
-    q = bc_interp(ytab.data(), xtab.data(), zu, npts, 2);
+    f.q = bc_interp(ytab.data(), xtab.data(), zu, npts, 2);
     if (Tu > 0.001f) {
-        dq_dAu = (bc_interp(ytab.data(), xtab.data(), zu + 0.01, npts, 2) -
-                  bc_interp(ytab.data(), xtab.data(), zu - 0.01, npts, 2)) /
-                 (0.02 * Tu);
+        f.dq_dAu = (bc_interp(ytab.data(), xtab.data(), zu + 0.01, npts, 2) -
+                    bc_interp(ytab.data(), xtab.data(), zu - 0.01, npts, 2)) /
+                   (0.02 * Tu);
     } else {
-        dq_dAu = 1.0;
+        f.dq_dAu = 1.0;
     }
-    dq_dAd = 0.0;
 
     // Overflow section of the crest profile up to zu.
     double Aw = 0.0;
@@ -167,13 +170,11 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     // whole section.
     double A = Aw;
     double T = Tw;
-    double hb = 0.0;
-    double m = 0.0;
     double An = 0.0, Tn = 0.0;  // the notch
     double Ac = Aw, Tc = Tw;    // the crest beside it
     if (breach_state > 0.0) {
-        m = 0.5 * (coef(slot::side_slope_1) + coef(slot::side_slope_2));
-        hb = std::max(0.0, zu - zb);
+        const double m = f.m = 0.5 * (coef(slot::side_slope_1) + coef(slot::side_slope_2));
+        const double hb = f.hb = std::max(0.0, zu - zb);
         const double hn = std::max(0.0, std::min(zu, z0) - zb);
         Tn = B + 2.0 * m * hn;
         An = (B + m * hn) * hn;
@@ -186,12 +187,10 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         A = Ac + An;
         T = std::max(Tw, B + 2.0 * m * hb);
     }
+    f.T = T;
 
     // Flow over the crest and through the breach: the weir form, or the
     // submerged form when that carries less.
-    double Qb = 0.0;
-    double dQb_dAu = 0.0;
-    double dQb_dAd = 0.0;
     const double head = zu - zd;
     if (T > tiny && A > tiny && head > tiny) {
         // Weir form of each part, and its slope per unit of upstream area
@@ -213,14 +212,40 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             std::clamp(1.0 / std::sqrt(std::max(tiny, 2.0 - ru * ru + rd * rd)), 0.1, 0.99);
         const double Qs = s.sqrt2g * A * std::sqrt(head) * cs;
         if (Qw > Qs) {
-            Qb = Qs;
-            dQb_dAu = Tu > tiny ? (Qs / Tu) * (T / A + 0.5 / head) : 0.0;
-            dQb_dAd = Td > tiny ? -0.5 * Qs / (Td * head) : 0.0;
+            f.Qb = Qs;
+            f.dQb_dAu = Tu > tiny ? (Qs / Tu) * (T / A + 0.5 / head) : 0.0;
+            f.dQb_dAd = Td > tiny ? -0.5 * Qs / (Td * head) : 0.0;
         } else {
-            Qb = Qw;
-            dQb_dAu = dQw_dAu;
+            f.Qb = Qw;
+            f.dQb_dAu = dQw_dAu;
         }
     }
+
+    return f;
+}
+
+}  // namespace
+
+void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
+               const FArray<double, 1>& ytab, const FArray<double, 1>& ytab2, int npts, double zu,
+               double Au, double Tu, double zd, double Ad, double Td, double& q, double& dq_dAu,
+               double& dq_dAd, double dt, double t, int idebug, bool isi) {
+    namespace slot = breach_slot;
+    const double Bf = coef(slot::final_width);
+    const double zf = coef(slot::final_bottom);
+    const double z0 = coef(slot::start_bottom);
+    const double Tf = coef(slot::formation_time);
+    double& timer = coef(slot::timer);
+    double& breach_state = coef(slot::breaching);
+    double& B = coef(slot::width);
+    double& zb = coef(slot::bottom);
+
+    const DamFlow f = dam_flow(coef, xtab, ytab, ytab2, npts, zu, Au, Tu, zd, Ad, Td);
+    q = f.q;
+    dq_dAu = f.dq_dAu;
+    dq_dAd = f.dq_dAd;
+    const double Qb = f.Qb;
+    const double T = f.T;
 
     // Start of the breach.  The timer keeps what it has gathered when the
     // trigger lapses.
@@ -281,7 +306,7 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                 break;
             }
             case 3:
-                erode_breach(coef, Qb, T, hb, m, zu, zd, 3600.0 * dt, isi, B, zb);
+                erode_breach(coef, Qb, T, f.hb, f.m, zu, zd, 3600.0 * dt, isi, B, zb);
                 break;
             default:
                 err_sub("dam_break",
@@ -293,8 +318,8 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     }
 
     q += Qb;
-    dq_dAu += dQb_dAu;
-    dq_dAd += dQb_dAd;
+    dq_dAu += f.dQb_dAu;
+    dq_dAd += f.dQb_dAd;
 
     if (idebug > 0) units().write_list(2, "exit  dam_break");
 }
@@ -307,11 +332,44 @@ namespace zephra {
 
 namespace {
 
-// Steady flow: the outflow table read backwards, the elevation at the
-// discharge.
+// Steady flow: the upstream water surface at which the dam's outflow, the
+// law of the unsteady solution with the breach as it stands, passes the
+// reach's discharge.  Where nothing flows over the crest the outflow is
+// the outlets' table alone, read backwards at the discharge; where the
+// water there stands over the crest, the water surface is found by
+// bisection between that level and the higher of the tailwater and the
+// table's first elevation, with the section evaluated at every trial.
 Relation breach_step(const StepStageCall& c) {
     const series_type& bc = c.bc;
-    c.u(4).z = bc_interp(bc.xtab.data(), bc.ytab.data(), c.u(4).q, bc.npts, 2);
+    hyd_prop4& u = c.u;
+    hyd_prop& U = u(4);
+    const hyd_prop& D = c.d(4);
+    const double q_target = U.q;
+    const auto outflow = [&](double z, double& crest_flow) {
+        U.z = z;
+        c.geo.evaluate(c.i, u);
+        const DamFlow f = dam_flow(bc.coef, bc.xtab, bc.ytab, bc.ytab2, bc.npts, z, U.area,
+                                   U.topw, D.z, D.area, D.topw);
+        crest_flow = f.Qb;
+        return f.q + f.Qb;
+    };
+    const double z_table = bc_interp(bc.xtab.data(), bc.ytab.data(), q_target, bc.npts, 2);
+    double crest_flow = 0.0;
+    if (!(outflow(z_table, crest_flow) > q_target) || !(crest_flow > 0.0)) {
+        U.z = z_table;
+        return Relation::applied;
+    }
+    double hi = z_table;
+    double lo = std::max(D.z, bc.xtab(1));
+    if (!(lo < hi) || outflow(lo, crest_flow) >= q_target) {
+        U.z = std::min(lo, hi);
+        return Relation::applied;
+    }
+    for (int it = 1; it <= c.geo.maxit && hi - lo >= c.conv_tol; ++it) {
+        const double z = 0.5 * (lo + hi);
+        (outflow(z, crest_flow) > q_target ? hi : lo) = z;
+    }
+    U.z = 0.5 * (lo + hi);
     return Relation::applied;
 }
 

@@ -27,8 +27,17 @@ constexpr double kFullSubmergence = 0.8f;
 constexpr double kPartSubmergence = 2.0 / 3.0;
 // Effective heads below this are tapered towards zero.
 constexpr double kTaperHead = 0.01f;
-constexpr double kSearchTol = 1e-4;
+// The search for the upstream water surface of a discharge ends when the
+// residual is within a millionth of the discharge, or when the bracket
+// round the root is narrower than 0.1 mm; it takes at most 60 trials.
+constexpr double kSearchRelTol = 1e-6;
+constexpr double kSearchTolMetres = 1e-4;
 constexpr int kMaxPasses = 60;
+// Its first step is a quarter of the gate's height plus 50 m.
+constexpr double kSearchReachMetres = 50.0;
+// Passes of the steady search that bring the approach velocity to the one
+// at the water surface found.
+constexpr int kVelocityPasses = 10;
 
 void no_flow(double& q, double& dq_dzu, double& dq_dzd) {
     q = kNoFlowQ;
@@ -144,6 +153,9 @@ double gate_opening(const FFixed<double, 180>& coef, const FArray<double, 1>& xt
     return bounded(b);
 }
 
+// One metre in the run's length unit.
+double metre_in_run_units() { return state().l_si_units ? 1.0 : 1.0 / 0.3048; }
+
 void store_state(FFixed<double, 180>& coef, double b, double zu, double t) {
     coef(gate_slot::last_opening) = b;
     coef(gate_slot::last_zu) = zu;
@@ -256,32 +268,35 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         return;
     }
 
-    // March up in quarters of the bracket; when the residual changes sign,
-    // step back and march again in quarters of the last step.
+    // March up from the lowest water surface in steps of a quarter of the
+    // gate's height plus 50 m until the gate passes the discharge, then
+    // halve the bracket round the root.  The water surface returned is the
+    // last one tried, with its flow and derivatives: the lowest water
+    // surface when it passes the discharge already.
+    const double metre = metre_in_run_units();
+    const double z_tol = kSearchTolMetres * metre;
+    const double q_tol = std::max(kSearchRelTol * q_target, kNoFlowQ);
+    const double step = (coef(gate_slot::trunnion_height) + kSearchReachMetres * metre) / 4.0;
     double lower = zu;
-    double upper = zu + coef(gate_slot::trunnion_height) + 50.0;
-    double step = 0.0;
-    double res_prev = 0.0;
-    bool first = true;
+    double upper = zu;
+    bool bracketed = false;
     for (int pass = 1;; ++pass) {
         if (pass > kMaxPasses) {
             err_sub("gateRadial", "steady flow wse did not converge", 0);
             break;
         }
+        if (pass > 1) zu = bracketed ? 0.5 * (lower + upper) : zu + step;
         gate_flow(coef, b, zu, zd, vu, vd, qc, dq_dzu, dq_dzd);
         const double res = q_target - qc;
-        if (first || (res < 0.0 && res_prev < 0.0) || (res > 0.0 && res_prev > 0.0)) {
-            step = (upper - lower) / 4.0;
-            first = false;
+        if (std::abs(res) <= q_tol) break;
+        if (res > 0.0) {
+            lower = zu;
         } else {
             upper = zu;
-            lower = zu - step;
-            step = -step;
-            first = true;
+            bracketed = true;
         }
-        zu += step;
-        if (std::abs(step) < kSearchTol || std::abs(res) < kSearchTol) break;
-        res_prev = res;
+        // A first trial that passes too much closes the bracket at once.
+        if (bracketed && upper - lower < z_tol) break;
     }
     store_state(coef, b, zu, t);
 }
@@ -296,17 +311,28 @@ namespace {
 
 // An inline gate sets the upstream water surface that passes the reach's
 // discharge; a lateral gate is left to the energy equation (and refused by
-// the steady solution).
+// the steady solution).  The approach velocity is the section's own at the
+// water surface returned: the search starts from a still approach and is
+// repeated with the velocity at its last answer until the answer moves by
+// less than the search's tolerance, so that the solution does not depend on
+// the section's previous state.
 Relation gate_step(const StepStageCall& c) {
     series_type& bc = c.bc;
     const int flag = static_cast<int>(bc.coef(gate_slot::kind));
     if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     hyd_prop& U = c.u(4);
     const hyd_prop& D = c.d(4);
-    c.geo.locate(c.i, c.u);
-    double q = U.q, dq_dzu = 0.0, dq_dzd = 0.0;
-    gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, D.z, U.vel, D.vel, c.tt, q, dq_dzu,
-               dq_dzd, 1);
+    const double z_tol = kSearchTolMetres * metre_in_run_units();
+    double vu = 0.0;
+    for (int pass = 1; pass <= kVelocityPasses; ++pass) {
+        const double z_before = U.z;
+        double q = U.q, dq_dzu = 0.0, dq_dzd = 0.0;
+        gateRadial(bc.coef, bc.xtab, bc.ytab, bc.npts, U.z, D.z, vu, D.vel, c.tt, q, dq_dzu,
+                   dq_dzd, 1);
+        if (pass > 1 && std::abs(U.z - z_before) < z_tol) break;
+        c.geo.evaluate(c.i, c.u);
+        vu = U.vel;
+    }
     return Relation::applied;
 }
 

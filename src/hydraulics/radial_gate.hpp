@@ -14,10 +14,12 @@ namespace zephra {
 // mode >= 2 (evaluation): q (out) is the discharge for the water surfaces
 // zu and zd, with its derivatives with respect to each.
 // mode < 2 (search): zu (out) is the upstream water surface that passes q
-// (in, unchanged) against zd; the derivatives are those of the last trial.
-// A target of at most 1e-10 (no flow) gives zu = max(Inv, zd).  60 trials without
-// convergence give the warning "steady flow wse did not converge" and the
-// last trial.
+// (in, unchanged) against zd, the last trial, with its derivatives: within
+// 1e-6 of q, or within 0.1 mm of the root.  The trials start at max(Inv, zd),
+// which is returned when it passes q already (a target of at most 1e-10, no
+// flow, included), and march up in steps of (H + 50 m)/4 until the gate
+// passes q, then halve the bracket.  60 trials without convergence give the
+// warning "steady flow wse did not converge" and the last trial.
 //
 // The opening at time t (hours) comes from the series (linear, held at its
 // ends) or, with npts 0, from the operating rule: the initial opening up to
@@ -26,8 +28,8 @@ namespace zephra {
 // smallest and largest opening.  Every return stores the opening, zu and t
 // in the gate_slot::last_* slots.  No flow is reported as q = 1e-10 with derivatives 99999
 // and -99999.  vu: upstream velocity; vd is handed to weir_q.  Reads grav,
-// sqrt2g and t_start of the model state; npts < 0 is fatal ("error in gate
-// opening input").  Allocates nothing.
+// sqrt2g, t_start and l_si_units of the model state; npts < 0 is fatal
+// ("error in gate opening input").  Allocates nothing.
 void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
                 const FArray<double, 1>& ytab, int npts, double& zu, double zd, double vu,
                 double vd, double t, double& q, double& dq_dzu, double& dq_dzd, int mode);

@@ -507,6 +507,108 @@ TEST_F(GateTest, SearchInvertsTheEvaluation) {
     EXPECT_EQ(errors().size(), reports);
 }
 
+// The search returns the water surface it tried last, with that trial's
+// flow: within the bracket's tolerance (0.1 mm, here in feet) of the root,
+// found by bisection of the evaluation, and with the evaluation's
+// derivatives there.  The residual's tolerance follows the discharge: a
+// discharge below 1e-4 over a narrow sill gets its head, a large one its
+// water surface.  (The search used to move by one more step after the
+// test that ended it, and to take any discharge below 1e-4 as passed: 5e-5
+// stood 14.5 ft above the sill.)
+TEST_F(GateTest, SearchReturnsTheWaterSurfaceItTested) {
+    struct Case {
+        const char* name;
+        double b, wd, zd, q;
+    };
+    const Case cases[] = {
+        {"weir", 2.0, kWd, 0.0, 50.0},
+        {"transition", 2.0, kWd, -1.0, 100.0},
+        {"free orifice", 2.0, kWd, -3.0, 300.0},
+        {"submerged orifice", 2.0, kWd, 4.0, 120.0},
+        {"large discharge", 2.0, kWd, -3.0, 3000.0},
+        {"tiny discharge", 2.0, kWd, -1.0, 5e-5},
+        {"tiny discharge, narrow sill", 2.0, 0.01, -1.0, 9e-5},
+    };
+    const double ft_tol = 1e-4 / 0.3048;
+    const auto reports = errors().size();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        set_opening(k.b);
+        coef(2) = k.wd;
+        double lo = std::max(0.0, k.zd), hi = 200.0;
+        for (int i = 0; i < 200; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (eval(mid, k.zd).q < k.q ? lo : hi) = mid;
+        }
+        double q = k.q, dzu = 0.0, dzd = 0.0, zu = 0.0;
+        gateRadial(coef, xtab, ytab, npts, zu, k.zd, 0.0, 0.0, 1.0, q, dzu, dzd, 1);
+        EXPECT_NEAR(zu, lo, ft_tol);
+        const Flow at = eval(zu, k.zd);
+        EXPECT_EQ(dzu, at.dzu);
+        EXPECT_EQ(dzd, at.dzd);
+        EXPECT_EQ(coef(22), zu);
+    }
+    EXPECT_EQ(errors().size(), reports);
+}
+
+// With the approach velocity's head the gate can pass the discharge with
+// the water at the tailwater already: the search returns that lowest water
+// surface (it used to march up by 14.5 ft a trial, 870 ft in all, and
+// warn).
+TEST_F(GateTest, SearchStopsAtTheTailwaterWhenTheApproachPassesTheFlow) {
+    set_opening(2.0);
+    const double zd = 5.0, vu = 4.0;
+    ASSERT_GT(eval(zd, zd, vu).q, 60.0);
+    const auto reports = errors().size();
+    double q = 60.0, dzu = 0.0, dzd = 0.0, zu = 0.0;
+    gateRadial(coef, xtab, ytab, npts, zu, zd, vu, 0.0, 1.0, q, dzu, dzd, 1);
+    EXPECT_EQ(zu, zd);
+    EXPECT_EQ(errors().size(), reports);
+}
+
+// The search does not depend on the unit system: the same gate in feet and
+// in metres gives the same water surface.  The gate (vertical, head
+// exponent 0.5, weak orifice under a strong weir) passes 30 ft3/s at three
+// water surfaces, so the search's first step, a length, decides which it
+// finds; as a bare number it found the weir's in feet (1.0 ft) and the
+// orifice's in metres (3.5 ft).  The first step is a quarter of the gate's
+// height plus 50 m, in either unit.
+TEST_F(GateTest, SearchIsTheSameInBothUnitSystems) {
+    const double ft = 0.3048;
+    struct Units {
+        bool si;
+        double len;  // the unit's length in feet
+    };
+    double zu_ft[2] = {0.0, 0.0};
+    for (const Units u : {Units{false, 1.0}, Units{true, 1.0 / ft}}) {
+        SCOPED_TRACE(u.si ? "SI" : "English");
+        if (u.si) {
+            zephra_test::si_units();
+        } else {
+            zephra_test::english_units();
+        }
+        state().sqrt2g = std::sqrt(2.0 * state().grav);
+        const double l = 1.0 / u.len;  // feet to the run's unit
+        const double items[] = {0.1, kWd * l, kT * l, 0.0, 0.0,
+                                1.0, 0.5,     kWCoef * std::sqrt(l), 0.0, 1.0};
+        for (int k = 1; k <= 10; ++k) coef(k) = items[k - 1];
+        set_opening(2.0 * l);
+        const double q = 30.0 * l * l * l;
+        // Three roots: the weir's, one in the blend, the orifice's.
+        int roots = 0;
+        double prev = eval(0.0, -1.0 * l).q - q;
+        for (int i = 1; i <= 4000; ++i) {
+            const double r = eval(i * 0.001 * l, -1.0 * l).q - q;
+            if ((r > 0.0) != (prev > 0.0)) ++roots;
+            prev = r;
+        }
+        ASSERT_EQ(roots, 3);
+        zu_ft[u.si] = search(q, -1.0 * l) / l;
+    }
+    // g of 9.81 m/s2 and 32.2 ft/s2 differ by 5e-4: the roots by 5e-4 of the head.
+    EXPECT_NEAR(zu_ft[1], zu_ft[0], 1e-3 * zu_ft[0]);
+}
+
 // Asked for no flow, the water stands at the sill or the tailwater,
 // whichever is higher.
 TEST_F(GateTest, SearchForZeroFlowStopsAtSillOrTailwater) {

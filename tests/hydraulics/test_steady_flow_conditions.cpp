@@ -4,10 +4,14 @@
 // refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "common/channel_case.hpp"
 #include "hydraulics/bridge.hpp"
+#include "hydraulics/dam_break.hpp"
 #include "hydraulics/radial_gate.hpp"
 #include "steady_case_fixture.hpp"
 
@@ -62,24 +66,21 @@ void expect_relation(Kind kind, int k, zephra::FArray<zephra::hyd_prop4, 1>& pro
 
 // One river, the structure between its sections 2 and 3.
 TEST_F(SteadyCase, StructureSetsTheUpstreamStageOfASingleRiver) {
-    // The gate's search takes the approach velocity of the section as it
-    // stands before the section is solved, which lags one step behind.
+    // The gate's search ends within 1e-4 m of its root, with the approach
+    // velocity of the water surface it returns.
     const struct {
         const char* name;
         Kind kind;
         double z_tol;
     } cases[] = {{"steady_flow_weir", Kind::weir, 1e-6},
                  {"steady_flow_bridge", Kind::bridge, 0.0},
-                 {"steady_flow_gate", Kind::gate, 2e-3}};
+                 {"steady_flow_gate", Kind::gate, 2e-4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         load(c.name);
         ASSERT_EQ(solve(0, 0.0), 0);
-        // A second step starts from the first one's velocities, which the
-        // gate's search takes as the approach velocity.
-        ASSERT_EQ(solve(1, 0.0), 0);
         const int k = first(1) + 1;
         ASSERT_GT(state().xc_id(k), 0);
         expect_relation(c.kind, k, prop, c.z_tol, 1e-3);
@@ -231,6 +232,142 @@ TEST_F(SteadyCase, InternalFlowSeriesIsPassedOverOnTheInitialSolution) {
     ASSERT_EQ(solve(0, 0.0), 0);
     // No weir: the water stays near the normal depth of the channel.
     EXPECT_LT(at(first(1) + 1).z, 102.15);
+}
+
+// The plain channel's gate: 5 m wide on a sill at 100.55 m, radial formula,
+// opened by 1 m.
+const char* const kChannelGate =
+    "IFB 550.0 8\nI08 0.7 5.0 3.0 100.55 0.16 0.72 0.62 1.7 0 0\nI8A 0.0 1.0\nI8A 1000.0 1.0";
+
+// Fresh property records: the state of a run's first steady solution.
+void clear(zephra::FArray<zephra::hyd_prop4, 1>& prop) {
+    for (int i = 1; i <= prop.extent(1); ++i) prop(i) = zephra::hyd_prop4{};
+}
+
+// As the tailwater rises from free flow under the gate to a gate drowned by
+// 3 m, the headwater (section 6, above the gate) never falls.  Each stage
+// is a run's first steady solution.  The gate's search moved the water
+// surface by one more step after the test that ended it: the headwater
+// fell by up to 11 mm at 20 m3/s and 3 mm at 25 m3/s.
+TEST_F(SteadyCase, GateHeadwaterRisesWithTheTailwater) {
+    for (const double q : {20.0, 25.0}) {
+        SCOPED_TRACE(q);
+        TearDown();
+        SetUp();
+        read(zephra_test::channel_case_text({kChannelGate, q, 100.9}));
+        ASSERT_GT(state().xc_id(6), 0);
+        zephra::series_type& outlet = state().ds_bc(1);
+        double prev = 0.0, largest_fall = 0.0, at_stage = 0.0;
+        for (int k = 0; k <= 3000; ++k) {
+            const double stage = 100.9 + 0.001 * k;
+            outlet.ytab(1) = outlet.ytab(2) = stage;
+            clear(prop);
+            ASSERT_EQ(solve(0, 0.0), 0) << stage;
+            const double z = at(6).z;
+            if (k > 0 && prev - z > largest_fall) {
+                largest_fall = prev - z;
+                at_stage = stage;
+            }
+            prev = z;
+        }
+        EXPECT_LT(largest_fall, 1e-3) << "at the stage " << at_stage;
+        // Drowned at the top: the headwater stands above the stage.
+        EXPECT_GT(prev, 103.9);
+        EXPECT_EQ(errors().find("ERROR in"), std::string::npos) << errors();
+    }
+}
+
+// The steady gate solution takes the approach velocity of the water surface
+// it returns, not that of the section's previous solution (none at the
+// first): at a constant inflow every step gives the same profile, and after
+// the inflow rises from 22 to 60 m3/s the first step stands where the next
+// one does.  The first profile used to stand 3 cm above the next, and the
+// headwater lagged one step after a rise.
+TEST_F(SteadyCase, GateSolutionDoesNotDependOnTheStepBefore) {
+    read(zephra_test::channel_case_text({kChannelGate, 25.0, 101.5}));
+    const int n = last(1);
+    const auto profile = [&] {
+        std::vector<double> z;
+        for (int i = 1; i <= n; ++i) z.push_back(at(i).z);
+        return z;
+    };
+    ASSERT_EQ(solve(0, 0.0), 0);
+    const std::vector<double> first_profile = profile();
+    ASSERT_EQ(solve(1, 1.0), 0);
+    EXPECT_EQ(profile(), first_profile);
+    ASSERT_EQ(solve(2, 2.0), 0);
+    EXPECT_EQ(profile(), first_profile);
+    // The gate's relation with the velocity at the water surface found.
+    zephra::series_type& gate = state().in_bc(state().xc_id(6));
+    double zu = at(6).z, qq = at(6).q, d1 = 0.0, d2 = 0.0;
+    zephra::gateRadial(gate.coef, gate.xtab, gate.ytab, gate.npts, zu, at(7).z, at(6).vel,
+                       at(7).vel, 2.0, qq, d1, d2, 1);
+    EXPECT_NEAR(zu, at(6).z, 2e-4);
+    EXPECT_GT(at(6).vel, 0.5);
+
+    zephra::series_type& inflow = state().us_bc(1);
+    inflow.ytab(1) = inflow.ytab(2) = 22.0;
+    ASSERT_EQ(solve(3, 3.0), 0);
+    const double z22 = at(6).z;
+    inflow.ytab(1) = inflow.ytab(2) = 60.0;
+    ASSERT_EQ(solve(4, 4.0), 0);
+    const double z60 = at(6).z;
+    EXPECT_GT(z60, z22 + 1.0);
+    ASSERT_EQ(solve(5, 5.0), 0);
+    EXPECT_EQ(at(6).z, z60);
+}
+
+// The plain channel's dam: crest at 103 m, 20 m of flow width over it from
+// 103.01 m; its outlets pass 10 m3/s at the crest and 25 m3/s at 106 m;
+// never breaches.
+const char* const kChannelDam =
+    "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\nIBG 100.6 0.0 0.0\n"
+    "IBG 103.0 10.0 0.0\nIBG 103.01 10.05 20.0\nIBG 106.0 25.0 20.0";
+
+// The dam's outflow at the water surfaces of sections 6 and 7, by the law
+// of the unsteady solution.
+double dam_outflow(const zephra::hyd_prop& u, const zephra::hyd_prop& d) {
+    zephra::series_type& dam = state().in_bc(state().xc_id(6));
+    zephra::FFixed<double, 180> coef = dam.coef;
+    double q = 0.0, d1 = 0.0, d2 = 0.0;
+    zephra::dam_break(coef, dam.xtab, dam.ytab, dam.ytab2, dam.npts, u.z, u.area, u.topw, d.z,
+                      d.area, d.topw, q, d1, d2, 0.05, 0.0, 0, true);
+    return q;
+}
+
+// A dam in a steady solution sets the headwater at which its outflow, the
+// outlets' table plus the flow over the crest, passes the discharge.  The
+// steady solution used to read the table alone: at 20 m3/s it set 105.0 m,
+// where the dam passes 111.5 m3/s.  Below the crest the table alone sets
+// it, as before.  A tailwater over the crest drowns the flow over it.
+TEST_F(SteadyCase, DamHeadwaterPassesTheDischargeOverTheCrest) {
+    const struct {
+        double q, stage;
+        double z;  // the table's water surface, or 0 when over the crest
+    } cases[] = {{20.0, 101.5, 0.0},
+                 {30.0, 101.5, 0.0},
+                 {20.0, 103.3, 0.0},
+                 {5.0, 101.5, 101.8},
+                 {10.0, 101.5, 103.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.q << " m3/s, outlet at " << c.stage << " m");
+        TearDown();
+        SetUp();
+        read(zephra_test::channel_case_text({kChannelDam, c.q, c.stage}));
+        ASSERT_GT(state().xc_id(6), 0);
+        ASSERT_EQ(solve(0, 0.0), 0);
+        const double z = at(6).z;
+        if (c.z > 0.0) {
+            EXPECT_NEAR(z, c.z, 1e-9);
+        } else {
+            EXPECT_GT(z, 103.0);
+            EXPECT_LT(z, 103.0 + 1.5 * (c.q - 10.0) / 15.0);
+        }
+        // Within the steady tolerance of 1e-4 m of the root: the outflow's
+        // slope there is below 60 m2/s.
+        EXPECT_NEAR(dam_outflow(at(6), at(7)), c.q, 6e-3);
+        EXPECT_EQ(errors().find("ERROR in"), std::string::npos) << errors();
+    }
 }
 
 }  // namespace
