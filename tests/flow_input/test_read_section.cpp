@@ -319,7 +319,9 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
              value_line(2),
          2},
         {"sections too close", block_with("XST", {"XST  999.9995 90.0 110.0 2.5 0 1 0.01"}),
-         "ERROR in: read_flow: ERROR: Distance between cross sections    1 and    2 is too small.",
+         "  Error at record XST at line:\nXST  999.9995 90.0 110.0 2.5 0 1 0.01\n- location along "
+         "the river (XST item 1) = 999.9995 lies within 0.001 of the previous section's 1000: "
+         "the distance between cross sections 1 and 2 is too small\nat line number :      2",
          2, 2, 1000.0},
         {"odd point values", block_with("XSP", {"XSP  105.0 0.0 100.0"}),
          "  Error at record: \nXSP  105.0 0.0 100.0"},
