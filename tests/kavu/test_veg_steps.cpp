@@ -147,13 +147,14 @@ TEST(VegSetUp, StartingSizesSumTheMonthlyRatesOfTheWholeYears) {
 TEST(VegSetUp, StartingSizesOfOldPlantsSumTheYearsBetweenAndBeyondTheRows) {
     veg_kind_type k;
     k.growth_method = 1;
-    // Height: four rows, two of the same age, rates that rise, fall and
-    // vary by month; root: rows starting at a fractional age; canopy: one
-    // row.
-    const double height_rows[][3] = {{1.5, 0.02, 0.01}, {4.0, 0.05, 0.0}, {4.0, 0.01, 0.03},
+    // Height: five rows at whole and fractional ages, two of the same age,
+    // rates that rise, fall and vary by month; root: rows starting at a
+    // fractional age; canopy: one row.
+    const double height_rows[][3] = {{1.5, 0.02, 0.01},     {4.0, 0.05, 0.0},
+                                     {4.0, 0.01, 0.03},     {12.6, 0.004, 0.008},
                                      {30.25, 0.002, 0.004}};
-    k.gst_table.rows = 4;
-    for (int r = 1; r <= 4; ++r) {
+    k.gst_table.rows = 5;
+    for (int r = 1; r <= 5; ++r) {
         k.gst_table(r, 1) = height_rows[r - 1][0];
         for (int c = 2; c <= 13; ++c)
             k.gst_table(r, c) = c % 2 == 0 ? height_rows[r - 1][1] : height_rows[r - 1][2];
@@ -173,7 +174,8 @@ TEST(VegSetUp, StartingSizesOfOldPlantsSumTheYearsBetweenAndBeyondTheRows) {
             for (int c = 1; c <= 12; ++c) sum += 30.4375 * kavu::table_at(t, c + 1, y);
         return sum;
     };
-    for (double age : {0.0, 0.9, 1.0, 2.0, 3.7, 4.0, 5.5, 30.0, 31.0, 100.2, 2600.0, 2601.0, 5000.0}) {
+    for (double age : {0.0, 0.9, 1.0, 2.0, 3.7, 4.0, 5.5, 12.0, 13.0, 14.0, 30.0, 31.0, 100.2,
+                        2600.0, 2601.0, 5000.0}) {
         SCOPED_TRACE(age);
         plant_type p = living(age);
         kavu::init_veg_points(kinds, &p);
