@@ -17,7 +17,6 @@ namespace kavu {
 namespace {
 
 constexpr const char* kTag = "read_vegData";
-constexpr double kMaxDensity = 1.01;  // largest planting density
 
 namespace fio = zephra::fio;
 
@@ -177,14 +176,6 @@ void read_viv_rows(Reader& rd, VegLibrary& L) {
         for (int k = 0; k < nk; ++k) {
             in.read(row.age[static_cast<std::size_t>(k)]);
             in.read(row.density[static_cast<std::size_t>(k)]);
-        }
-        for (int k = 0; k < nk; ++k) {
-            if (row.density[static_cast<std::size_t>(k)] > kMaxDensity) {
-                rd.write_echo(fio::list_write(
-                    "ERROR at record VIV, density should be smaller than 1, line number = ",
-                    rd.lineno()));
-                err_sub(kTag, "ERROR at record VIV, density should be smaller than 1");
-            }
         }
         std::vector<double> pairs;
         for (int k = 0; k < nk; ++k) {

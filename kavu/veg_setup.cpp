@@ -1,6 +1,7 @@
 // Set-up of the plants at the section points: the polygon of every point,
 // the planting of the initial-vegetation codes and of the levee kind, and
 // the starting sizes from the growth tables.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -108,14 +109,46 @@ int station_location(const VegLibrary& L, double x, double y) {
 
 namespace {
 
-// Sum over the whole years below age and the twelve months of the table's
-// daily rates times the mean month length.
+// Sum over the whole years below age of the twelve months' daily rates
+// times the mean month length, each year at the table's rates at its start.
+// The rates change linearly between two rows and stay before the first row
+// and beyond the last, so the years of each such stretch are summed at once:
+// the cost grows with the table's rows, not with the age.
 template <class T>
 double grown_by(const T& t, double age) {
-    const int years = static_cast<int>(age);
+    const int n = t.rows;
+    const double years = std::floor(age);
+    if (n <= 0 || !(years > 0.0)) return 0.0;
+    // A year's growth at the rates of one row.
+    auto year_at = [&](int row) {
+        double rates = 0.0;
+        for (int c = 2; c <= 13; ++c) rates += t(row, c);
+        return 30.4375 * rates;
+    };
+    if (n < 2) return years * year_at(1);
+
     double sum = 0.0;
-    for (int y = 0; y < years; ++y)
-        for (int c = 1; c <= 12; ++c) sum += 30.4375 * table_at(t, c + 1, static_cast<double>(y));
+    // Years a to b - 1 (those below the age) of a stretch whose growth in
+    // year y is g0 + slope * (y - y0).
+    auto add = [&](double a, double b, double g0, double y0, double slope) {
+        a = std::max(a, 0.0);
+        b = std::min(b, years);
+        if (!(b > a)) return;
+        const double count = b - a;
+        sum += count * g0 + slope * count * (0.5 * (a + b - 1.0) - y0);
+    };
+    // Years at or below the first row's age take the first row, years at or
+    // beyond the last row's the last; those between rows k and k + 1 (ages
+    // A_k <= y < A_k+1) their interpolation.
+    const double past_first = std::floor(t(1, 1)) + 1.0;
+    add(0.0, past_first, year_at(1), 0.0, 0.0);
+    for (int k = 1; k < n; ++k) {
+        const double lo = t(k, 1), hi = t(k + 1, 1);
+        if (!(hi > lo)) continue;
+        add(std::max(std::ceil(lo), past_first), std::ceil(hi), year_at(k), lo,
+            (year_at(k + 1) - year_at(k)) / (hi - lo));
+    }
+    add(std::max(std::ceil(t(n, 1)), past_first), years, year_at(n), 0.0, 0.0);
     return sum;
 }
 

@@ -413,13 +413,17 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
         read_rating_points(rd, r);
         fi.up_line(r) = read_upstream_bc(rd, r);
         fi.down_line(r) = read_downstream_bc(rd, r);
+        // An outlet weir's record is the last one read: its crest is checked
+        // once the river's sections are read.
+        fi.outlet_record = {};
+        if (s.ds_bc(r).bc_type == bc_code::weir) fi.outlet_record = {rd.line(), rd.lineno()};
         const int first_ibc = fi.ninf + 1;
         read_internal_bcs(rd, fi, r);
         read_laterals(rd, r);
         read_river_name(rd, r);
         for (int j = 1; j <= s.nsta(r); ++j) read_section(rd, fi, r, j, s.locriv(r) + j - 1);
         attach_internal_bcs(fi, r, first_ibc);
-        check_weir_crests(rd, fi, r, first_ibc);
+        check_structure_elevations(rd, fi, r, first_ibc);
     }
     check_junctions(fi.up_line, fi.down_line);
 

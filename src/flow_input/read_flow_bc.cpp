@@ -107,6 +107,7 @@ void read_upstream_rows(RecordReader& rd, series_type& bc, std::string_view key)
         if (n > 1 && bc.xtab(n - 1) > bc.xtab(n))
             fatal("please input time in ascending order in upstream b.c., line: ", rd.lineno());
         rd.echo("2f12.2", bc.xtab(n), bc.ytab(n));
+        check_values(rd, key, {bc.xtab(n), bc.ytab(n)});
     }
     if (n == 0) data_err(rd.record_key(), rd.line(), rd.lineno(), rd.unit_echo());
     rd.step_back();
@@ -138,6 +139,8 @@ void read_downstream_row(RecordReader& rd, series_type& bc, int& n, int m) {
     }
     rd.echo("5f15.5", values);
     check_values(rd, key, values);
+    // A rating's stage must not fall as its discharge rises.
+    if (n > 1) check_row_order(rd, key, 2, bc.ytab(n - 1), bc.ytab(n));
 }
 
 // Three values of a record read under whatever key the line carries (the

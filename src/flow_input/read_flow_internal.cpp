@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "flow_input/commchk.hpp"
 #include "flow_input/read_flow_parts.hpp"
 #include "flow_input/read_flow_rows.hpp"
+#include "flow_input/value_check.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "model/weir_slots.hpp"
@@ -74,11 +77,11 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
             case bc_code::normal_depth: read_series(rd, i, bc.bc_type); break;
             case bc_code::weir:
                 read_weir(rd, i);
-                fi.weir_records[i] = {rd.line(), rd.lineno()};
+                fi.structure_records[i] = {rd.line(), rd.lineno()};
                 break;
             case bc_code::bridge: read_bridge(rd, i); break;
             case bc_code::radial_gate: read_radial_gate(rd, i); break;
-            case bc_code::dam_breach: read_dam_breach(rd, i); break;
+            case bc_code::dam_breach: read_dam_breach(rd, i, fi.structure_records[i]); break;
             default:
                 // The expected key is still IFB here, so the text names it.
                 err_sub("read_flow", "internal b.c. type " + rd.key() + " not available, line: ",
@@ -123,28 +126,59 @@ void attach_internal_bcs(FlowInput& fi, int r, int first_of_river) {
     }
 }
 
-void check_weir_crests(const RecordReader& rd, const FlowInput& fi, int r, int first_of_river) {
+namespace {
+
+// The lowest point of section slot i, as its points stand.
+double lowest_point(int i) {
+    const ModelState& s = state();
+    double z = s.bottom(1, i);
+    for (int k = 2; k <= s.npt(i); ++k) z = std::min(z, s.bottom(k, i));
+    return z;
+}
+
+// Refuses the record of key (values: its items from 1 on) when the table
+// bounds one of its items by the lowest point of section slot i, section
+// i - first + 1 of river r, and the item lies below it.
+void check_against_section(const RecordReader& rd, std::string_view key,
+                           std::span<const double> values, const FlowInput::RecordLine& record,
+                           int r, int i) {
+    const ModelState& s = state();
+    RangeContext context = range_context();
+    context.lowest_point = lowest_point(i);
+    const std::string problem = range_problem(InputFile::main, key, values, context);
+    if (problem.empty()) return;
+    std::string id = s.xc(i).xcid;
+    id.erase(id.find_last_not_of(' ') + 1);
+    data_err_value(key,
+                   problem + ", section " + std::to_string(i - s.locriv(r) + 1) + " (" + id +
+                       ") of river " + std::to_string(r),
+                   record.text, record.lineno, rd.unit_echo());
+}
+
+std::span<const double> slots(const series_type& bc, int n) {
+    return std::span<const double>(&bc.coef(1), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int r,
+                                int first_of_river) {
     const ModelState& s = state();
     const int first = s.locriv(r);
     const int last = first + s.nsta(r) - 1;
     for (int i = first; i <= last; ++i) {
         const int j = s.xc_id(i);
-        if (j < first_of_river || j > fi.ninf || s.in_bc(j).bc_type != bc_code::weir) continue;
-        const auto record = fi.weir_records.find(j);
-        if (record == fi.weir_records.end()) continue;
-        double thalweg = s.bottom(1, i);
-        for (int k = 2; k <= s.npt(i); ++k) thalweg = std::min(thalweg, s.bottom(k, i));
-        const double crest = s.in_bc(j).coef(weir_slot::crest);
-        if (crest >= thalweg) continue;
-        std::string id = s.xc(i).xcid;
-        id.erase(id.find_last_not_of(' ') + 1);
-        data_err_value("I04",
-                       "weir crest (I04 item 1) = " + value_text(crest) +
-                           " lies below the lowest point " + value_text(thalweg) +
-                           " of its cross section, section " + std::to_string(i - first + 1) +
-                           " (" + id + ") of river " + std::to_string(r),
-                       record->second.text, record->second.lineno, rd.unit_echo());
+        if (j < first_of_river || j > fi.ninf) continue;
+        const auto record = fi.structure_records.find(j);
+        if (record == fi.structure_records.end()) continue;
+        const series_type& bc = s.in_bc(j);
+        if (bc.bc_type == bc_code::weir)
+            check_against_section(rd, "I04", slots(bc, 4), record->second, r, i);
+        else if (bc.bc_type == bc_code::dam_breach)
+            check_against_section(rd, "I13", slots(bc, 10), record->second, r, i);
     }
+    if (s.ds_bc(r).bc_type == bc_code::weir && fi.outlet_record.lineno > 0)
+        check_against_section(rd, "D04", slots(s.ds_bc(r), 3), fi.outlet_record, r, last);
 }
 
 }  // namespace zephra

@@ -21,13 +21,16 @@ struct FlowInput {
     // Internal boundary conditions read so far, and the location of each.
     int ninf = 0;
     FArray<double, 1> ibc_loc;  // nibc_total entries
-    // The I04 record of each weir, by internal boundary number: its crest
-    // is checked against its section once the river's sections are read.
+    // The records whose elevations are checked against a section once the
+    // river's sections are read: the I04 of each weir and the I13 of each
+    // dam, by internal boundary number, and the D04 of the river's outlet
+    // weir (line number 0: none).
     struct RecordLine {
         std::string text;
         int lineno = 0;
     };
-    std::map<int, RecordLine> weir_records;
+    std::map<int, RecordLine> structure_records;
+    RecordLine outlet_record;
     bool l_station_first = false;
     // Per river, the line of the record that gives its upstream and its
     // downstream condition (U00 and D00 at a junction, else UFB and DFB).
@@ -54,9 +57,12 @@ void read_river_name(RecordReader& rd, int r);     // NAM
 // first_of_river .. fi.ninf are attached.
 void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r);
 void attach_internal_bcs(FlowInput& fi, int r, int first_of_river);
-// Refuses a weir among those conditions whose crest lies below the lowest
-// point of the section it is attached to, at its I04 record.
-void check_weir_crests(const RecordReader& rd, const FlowInput& fi, int r, int first_of_river);
+// Refuses, at its record, a weir crest or a final breach bottom among those
+// conditions that lies below the lowest point of the section the structure
+// is attached to, and an outlet weir's crest (D04) below the lowest point of
+// the river's last section.
+void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int r,
+                                int first_of_river);
 
 // Structure records of internal boundary number i (called from the IFB
 // dispatch): weir, bridge, radial gate and dam breach.
@@ -64,6 +70,8 @@ void read_weir(RecordReader& rd, int i);         // I04
 void read_bridge(RecordReader& rd, int i);       // I06, I6A rows
 void read_radial_gate(RecordReader& rd, int i);  // I08, I8A rows or I8B
 void read_dam_breach(RecordReader& rd, int i);   // I13, IBG rows, IBT or IBS, IBZ
+// The same, keeping the I13 record for the check of its breach bottom.
+void read_dam_breach(RecordReader& rd, int i, FlowInput::RecordLine& i13);
 
 // The section block of section j of river r in slot `slot`: XIN to XSL.
 void read_section(RecordReader& rd, FlowInput& fi, int r, int j, int slot);

@@ -178,10 +178,16 @@ void read_radial_gate(RecordReader& rd, int i) {
 // slot 11 from IBT (rate types 1, 2) or slots 12-22 from IBS (rate type 3);
 // slots 23-33 from the optional IBZ core; slots 41-45 the breach state.
 void read_dam_breach(RecordReader& rd, int i) {
+    FlowInput::RecordLine i13;
+    read_dam_breach(rd, i, i13);
+}
+
+void read_dam_breach(RecordReader& rd, int i, FlowInput::RecordLine& i13) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: Dam breaching");
     rd.describe("Internal boundary: dam breaching");
     read_slot_record(rd, bc, "I13", breach_slot::final_width, 10);
+    i13 = {rd.line(), rd.lineno()};
 
     if (!code_within(bc.coef(breach_slot::mechanism), 0, 3))
         refuse(rd,

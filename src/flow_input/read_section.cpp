@@ -3,6 +3,7 @@
 // roughness zones XRH, XNM, the bank stations XOX, the skew XSK, the loss
 // coefficients XFL and the cut line XSL, read into one slot of the model
 // state; then the points are placed on the map along the cut line.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -122,9 +123,18 @@ double read_station(RecordReader& rd, int r, int j, int i) {
         fatal("No cross section intropolation at the last cross section, line: ", rd.lineno());
     }
     if (j >= 2 && std::abs(xc.xt - s.xc(i - 1).xt) * s.xfactor < static_cast<double>(0.001f)) {
-        fatal(fio::format("(a,i4,a,i4,a)", "ERROR: Distance between cross sections ", j - 1,
-                          " and ", j, " is too small."),
-              rd.lineno());
+        rd.refuse("location along the river (XST item 1) = " + value_text(xc.xt) +
+                  " lies within 0.001 of the previous section's " + value_text(s.xc(i - 1).xt) +
+                  fio::format("(a,i0,a,i0,a)", ": the distance between cross sections ", j - 1,
+                              " and ", j, " is too small"));
+    }
+    // The river's sections run one way, as its first two set it: a section
+    // that turns back would count its reach twice.
+    if (j >= 3) {
+        const std::string problem =
+            direction_problem(InputFile::main, "XST", 1, s.xc(i - j + 1).xt,
+                              s.xc(i - j + 2).xt, s.xc(i - 1).xt, xc.xt);
+        if (!problem.empty()) rd.refuse(problem);
     }
     check_values(rd, "XST",
                  {xc.xt, xc.len_l, xc.len_r, shift, double(s.nxm(i)), double(s.iHotC(i)),
@@ -137,6 +147,8 @@ double read_station(RecordReader& rd, int r, int j, int i) {
 void read_points(RecordReader& rd, const FlowInput& fi, int i, double shift) {
     ModelState& s = state();
     int n = 0;
+    std::string last_text;
+    int last_lineno = 0;
     while (rd.optional("XSP")) {
         if (rd.nitems() % 2 != 0) rd.fail();
         if (n + rd.nitems() / 2 > s.maxpts) rd.fail();
@@ -152,13 +164,30 @@ void read_points(RecordReader& rd, const FlowInput& fi, int i, double shift) {
             shown.push_back(elev);
         }
         echo_values(rd, shown, {"(f12.2)"});
+        // Stations run from left to right (a vertical wall repeats one).
+        const int first_point = n - static_cast<int>(v.size() / 2) + 1;
+        for (int k = std::max(first_point, 2); k <= n; ++k) {
+            const int item = 2 * (k - first_point) + (fi.l_station_first ? 1 : 2);
+            check_row_order(rd, "XSP", item, s.crosloc(k - 1, i), s.crosloc(k, i));
+        }
+        last_text = rd.line();
+        last_lineno = rd.lineno();
     }
     if (n == 0) rd.fail_stepped_back();
     s.npt(i) = n;
+    // A section without width carries no flow and has no top width to put
+    // a water surface on.
+    const double width = s.crosloc(n, i) - s.crosloc(1, i);
+    if (!(width > 0.0)) {
+        data_err_value("XSP",
+                       "width of the section (last XSP station minus the first) = " +
+                           value_text(width) + " must be above 0",
+                       last_text, last_lineno, rd.unit_echo());
+    }
 
-    // Interior points closer than eps to a neighbour, or out of order, are
-    // moved: forward from point 2, then backward down to point 3.  The end
-    // points stay.
+    // Interior points closer than eps to a neighbour are moved apart:
+    // forward from point 2, then backward down to point 3.  The end points
+    // stay.
     const double eps = static_cast<double>(0.001f);
     for (int k = 2; k <= n - 1; ++k) {
         const double d = s.crosloc(k, i) - s.crosloc(k - 1, i);

@@ -6,10 +6,25 @@
 
 namespace zephra {
 
+RangeContext range_context() {
+    const ModelState& s = state();
+    RangeContext c;
+    c.si_units = s.l_si_units;
+    c.steady = s.isolve == 1;
+    // The specific gravity is 0 until the sediment records set it.
+    if (s.sg > 0.0) {
+        c.grain_unit_weight = s.sg * s.gamma_w;
+        // Dry densities in English units are given in lb/ft3 and divided by
+        // 32.16 into the mass density that the solids fraction takes.
+        c.grain_density = s.sg * s.rho_water * (s.l_si_units ? 1.0 : 32.16);
+    }
+    return c;
+}
+
 void check_values(const RecordReader& rd, std::string_view key, std::span<const double> values,
                   InputFile file, int first_item, int count) {
     const std::string problem =
-        range_problem(file, key, values, state().l_si_units, first_item, count);
+        range_problem(file, key, values, range_context(), first_item, count);
     if (!problem.empty()) rd.refuse(problem);
 }
 

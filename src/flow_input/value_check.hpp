@@ -13,6 +13,11 @@
 
 namespace zephra {
 
+// What the bounds of the table take from the model state as read so far:
+// the unit system, the kind of run and, once the specific gravity is read,
+// the unit weight and density of the grains.
+RangeContext range_context();
+
 // Checks the values of the current record of key: items first_item onward,
 // of a record of count items (0: as many as given from first_item).
 void check_values(const RecordReader& rd, std::string_view key, std::span<const double> values,

@@ -131,7 +131,19 @@ void read_size_classes(RecordReader& rd) {
                           "YSG", ", line:"),
                   rd.lineno());
         if (s.d(m) < s.d_cohesive_max) s.has_fines = 1;
-        if (s.dsweight(m) < 1e-10) s.dsweight(m) = s.gamma_dep;
+        if (s.dsweight(m) < 1e-10) {
+            s.dsweight(m) = s.gamma_dep;
+            // The default is a sand's (porosity 0.4 at specific gravity
+            // 2.65): grains too light for it would give the bed of a class
+            // that takes its porosity from it a porosity below 0.
+            if (s.d(m) > s.d_cohesive_max) {
+                const double record[] = {s.drl(m), s.dru(m), s.dsweight(m)};
+                const std::string problem =
+                    range_problem(InputFile::main, "YSG", record, range_context());
+                if (!problem.empty())
+                    rd.refuse(problem + " (the default that 0 takes): give the unit weight");
+            }
+        }
     }
 }
 

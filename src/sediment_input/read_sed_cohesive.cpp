@@ -48,8 +48,7 @@ void set_without_fines(SedInput& si) {
 void read_deposition(RecordReader& rd, SedInput& si) {
     ModelState& s = state();
     const std::string key = "CSD";
-    HelpSources src;
-    read_group(rd, si, key, 4, &src);
+    read_group(rd, si, key, 4);
     for (int i = si.first; i <= si.last; ++i) {
         sed_parm_record& p = s.sed_parm(i);
         p.tau_dep_full = si.xyz(i, 1);
@@ -57,11 +56,7 @@ void read_deposition(RecordReader& rd, SedInput& si) {
         p.conc_eq_part = si.xyz(i, 3);
         p.ER_LIM = si.xyz(i, 4);
     }
-    auto bad = [](const std::vector<double>& row) { return row[3] > 1.0; };
-    for (int i = si.first; i <= si.last; ++i)
-        if (s.sed_parm(i).ER_LIM > 1.0)
-            fatal(message("ER_LIM should be less than 1, record: ", key, ", line: "),
-                  src.line_of(i, si.first, bad));
+    // ER_LIM above 1 is refused at its value record by the range table.
 }
 
 // CER group: four values (thresholds and rates) or eight (coefficients of

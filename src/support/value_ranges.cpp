@@ -69,6 +69,14 @@ constexpr ValueRange open_ends(ValueRange r) {
     r.hi_open = true;
     return r;
 }
+constexpr ValueRange open_top(ValueRange r) {
+    r.hi_open = true;
+    return r;
+}
+constexpr ValueRange open_bottom(ValueRange r) {
+    r.lo_open = true;
+    return r;
+}
 constexpr ValueRange with_rising(ValueRange r) {
     r.rising = true;
     return r;
@@ -88,6 +96,41 @@ constexpr ValueRange when_given(ValueRange r) {
     r.when_positive_before = 1;
     return r;
 }
+// Applies only while item `item` of the record is 0 (truncated).
+constexpr ValueRange when_zero(ValueRange r, int item) {
+    r.when_zero_item = item;
+    return r;
+}
+// Applies only while item `item` of the record is not 0.
+constexpr ValueRange when_nonzero(ValueRange r, int item) {
+    r.when_nonzero_item = item;
+    return r;
+}
+// Applies in steady runs only.
+constexpr ValueRange in_steady_runs(ValueRange r) {
+    r.steady_only = true;
+    return r;
+}
+// An item bounded by another value (another item, another record or the
+// section's geometry).
+constexpr ValueRange bounded_by(InputFile f, std::string_view key, int item,
+                                std::string_view what, Bound b) {
+    ValueRange r = between(f, key, item, what, -kInf, kInf);
+    r.bound = b;
+    return r;
+}
+// A column whose rows keep the direction of its first two.
+constexpr ValueRange one_way(InputFile f, std::string_view key, int item,
+                             std::string_view what) {
+    ValueRange r = between(f, key, item, what, -kInf, kInf);
+    r.one_way = true;
+    return r;
+}
+// What a row of the column is called in its report ("point", "section").
+constexpr ValueRange rows_called(ValueRange r, std::string_view word) {
+    r.row = word;
+    return r;
+}
 
 constexpr InputFile M = InputFile::main;
 constexpr InputFile G = InputFile::groundwater;
@@ -104,15 +147,20 @@ const ValueRange kRanges[] = {
     above(M, "YSL", 3, "water-surface tolerance", 0),
     between(M, "YSL", 4, "implicit weight theta", 0, 1),
     above(M, "YSL", 5, "location factor", 0),
+    not_below(M, "YTM", 1, "end time of the run", 4),
     at_least(M, "YTM", 3, "smallest discharge of a steady run", 0),
     between(M, "YTM", 7, "month of the start date", 1, 12),
     between(M, "YTM", 8, "day of the start date", 1, 31),
+    bounded_by(M, "YTM", 8, "day of the start date", Bound::days_of_month),
     between(M, "YTM", 9, "hour of the start", 0, 24),
     rising(M, "YDT", 1, "time from which the row holds"),
     at_least(M, "YDT", 3, "output interval of the result files", 0),
     at_least(M, "YDT", 4, "output interval of the monitor plots", 0),
 
-    // Downstream conditions.
+    // River ends.
+    in_steady_runs(at_least(M, "U02", 2, "discharge of a steady run", 0)),
+    rising(M, "D03", 2, "stage"),
+    bounded_by(M, "D04", 1, "crest elevation", Bound::lowest_point),
     at_least(M, "D04", 2, "discharge coefficient", 0),
     at_least(M, "D04", 3, "crest length", 0),
     at_least(M, "D09", 1, "power-law multiplier", 0),
@@ -131,6 +179,7 @@ const ValueRange kRanges[] = {
     rising(M, "I01", 1, "time"),
     rising(M, "I02", 1, "time"),
     rising(M, "I03", 1, "discharge"),
+    bounded_by(M, "I04", 1, "weir crest", Bound::lowest_point),
     at_least(M, "I04", 2, "weir coefficient", 0),
     at_least(M, "I04", 3, "crest length", 0),
     at_least(M, "I06", 1, "discharge coefficient of the pressure flow", 0),
@@ -140,6 +189,7 @@ const ValueRange kRanges[] = {
     at_least(M, "I6A", 2, "width of the bridge opening", 0),
     above(M, "I08", 1, "gate discharge coefficient", 0),
     above(M, "I08", 2, "gate width", 0),
+    when_nonzero(when_zero(above(M, "I08", 3, "trunnion height of the radial formula", 0), 10), 5),
     at_least(M, "I08", 8, "weir coefficient of the flow over the sill", 0),
     rising(M, "I8A", 1, "time"),
     not_below(M, "I8B", 1, "water-surface elevation above which the gate opens", 2),
@@ -148,6 +198,7 @@ const ValueRange kRanges[] = {
     not_below(M, "I8B", 5, "largest opening", 6),
     at_least(M, "I8B", 7, "opening at the start", 0),
     at_least(M, "I13", 1, "final bottom width of the breach", 0),
+    bounded_by(M, "I13", 2, "final bottom elevation of the breach", Bound::lowest_point),
     not_below(M, "I13", 3, "bottom elevation at which the breach starts", 2),
     at_least(M, "I13", 6, "discharge coefficient of the flow over the dam", 0),
     at_least(M, "I13", 9, "duration of the breach mechanism", 0),
@@ -167,7 +218,9 @@ const ValueRange kRanges[] = {
     at_least(M, "IBZ", 10, "headcut advance coefficient of the core", 0),
 
     // Cross sections.
+    rows_called(one_way(M, "XST", 1, "location along the river"), "section"),
     through(at_least(M, "XST", 2, "overbank reach length", 0), 3),
+    rows_called(to_end(rising(M, "XSP", 1, "station")), "point"),
     open_ends(between(M, "XSK", 1, "skew angle in degrees", -90, 90)),
     to_end(at_least(M, "XFL", 1, "loss coefficient", 0)),
 
@@ -181,10 +234,11 @@ const ValueRange kRanges[] = {
     not_below(M, "YSP", 2, "silt/sand limit", 1),
     not_below(M, "YSP", 3, "sand/gravel limit", 2),
     between(M, "YSP", 4, "largest volumetric concentration", 0, 1),
-    above(M, "YSP", 5, "specific gravity of the sediment", 1),
+    open_bottom(between(M, "YSP", 5, "specific gravity of the sediment", 1, 25)),
     through(above(M, "YSG", 1, "class diameter", 0), 2),
     not_below(M, "YSG", 2, "upper diameter of the class", 1),
     at_least(M, "YSG", 3, "unit weight of the deposit", 0),
+    bounded_by(M, "YSG", 3, "unit weight of the deposit", Bound::grain_unit_weight),
 
     // Sediment loads and their gradations.
     at_least(M, "US1", 1, "multiplier of the capacity", 0),
@@ -207,20 +261,20 @@ const ValueRange kRanges[] = {
     to_end(at_least(M, "BTT", 1, "layer thickness", 0)),
     to_end(at_least(M, "BPL", 1, "mass fraction of a class", 0)),
     rising(M, "TMP", 1, "time"),
-    in_units(between(M, "TMP", 2, "water temperature in degrees C", -10, 100), SI),
-    in_units(between(M, "TMP", 2, "water temperature in degrees F", 14, 212), EN),
+    in_units(between(M, "TMP", 2, "water temperature in degrees C", 0, 100), SI),
+    in_units(between(M, "TMP", 2, "water temperature in degrees F", 32, 212), EN),
     at_least(M, "DST", 4, "bottom width of the cut", 0),
     at_least(M, "DST", 5, "side slope of the cut", 0),
     above(M, "SB1", 1, "active-layer coefficient", 0),
 
     // Adaptation, cohesive sediment, bedrock.
-    through(at_least(M, "SAT", 1, "angle of repose in degrees", 0), 2),
+    through(open_top(between(M, "SAT", 1, "angle of repose in degrees", 0, 90)), 2),
     through(at_least(M, "SAT", 3, "adaptation coefficient", 0), 4),
     at_least(M, "SAT", 5, "non-equilibrium coefficient", 0),
     through(at_least(M, "SAT", 7, "diffusion coefficient", 0), 8),
     through(above(M, "CSD", 1, "shear stress of deposition", 0), 2),
     at_least(M, "CSD", 3, "concentration where partial deposition stops", 0),
-    at_least(M, "CSD", 4, "cohesive fraction of the bed", 0),
+    between(M, "CSD", 4, "cohesive fraction of the bed", 0, 1),
     of_count(at_least(M, "CER", 1, "critical shear stress of surface erosion", 0), 4),
     of_count(at_least(M, "CER", 2, "surface-erosion rate", 0), 4),
     of_count(above(M, "CER", 3, "critical shear stress of mass erosion", 0), 4),
@@ -229,7 +283,9 @@ const ValueRange kRanges[] = {
     of_count(at_least(M, "CER", 8, "mass-erosion rate", 0), 8),
     to_end(at_least(M, "CF1", 1, "settling table value", 0)),
     through(above(M, "CSC", 1, "dry density", 0), 3),
+    through(bounded_by(M, "CSC", 1, "dry density", Bound::grain_density), 3),
     to_end(above(M, "CDI", 1, "initial dry density of a layer", 0)),
+    to_end(bounded_by(M, "CDI", 1, "initial dry density of a layer", Bound::grain_density)),
     through(at_least(M, "RSH", 1, "bedrock scour parameter", 0), 5),
     to_end(at_least(M, "RPL", 1, "fraction of a class", 0)),
 
@@ -242,8 +298,9 @@ const ValueRange kRanges[] = {
     // vegetation.txt.
     through(between(V, "VPM", 1, "interval in days", 0, kBig), 2),
     at_least(V, "LEV", 1, "kind planted on the levees", 0),
-    every_other(between(V, "VIV", 2, "initial age in years", 0, 1000)),
+    every_other(between(V, "VIV", 2, "initial age in years", 0, 5000)),
     every_other(when_given(above(V, "VIV", 3, "planting density of a planted kind", 0))),
+    every_other(between(V, "VIV", 3, "planting density", -kInf, 1.01)),
     to_end(between(V, "MDY", 1, "day of the year", 1, 366)),
     between(V, "MDD", 1, "degree-day threshold", 0, kBig),
     between(V, "MDD", 2, "base temperature in degrees C", -90, 60),
@@ -294,6 +351,54 @@ std::string where(std::string_view what, std::string_view key, int item) {
     return std::string(what) + " (" + std::string(key) + " item " + std::to_string(item) + ")";
 }
 
+// Days of a month, February's by the calendar of the start date's day
+// number: Julian up to 1582, Gregorian after (a year before 1 counts back
+// from 1 BC, which is a leap year).
+int days_of_month(int month, int year) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month != 2) return kDays[month - 1];
+    const long long y = year < 0 ? static_cast<long long>(year) + 1 : year;
+    const bool leap = year > 1582 ? (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) : y % 4 == 0;
+    return leap ? 29 : 28;
+}
+
+// The bound the entry takes from beyond its own lo and hi (NaN when it has
+// none or its value is not known); sets `why` to the words that name it in
+// a report.
+double bound_value(const ValueRange& r, const RangeContext& c, double year, double month,
+                   std::string& why) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    switch (r.bound) {
+        case Bound::none: return kNaN;
+        case Bound::days_of_month: {
+            if (!(month >= 1 && month <= 12) || !(std::abs(year) < 1e9)) return kNaN;
+            const int m = static_cast<int>(month), y = static_cast<int>(year);
+            why = ", the days of month " + std::to_string(m) + " of " + std::to_string(y);
+            return days_of_month(m, y);
+        }
+        case Bound::grain_unit_weight:
+            why = ", the unit weight of its grains (YSP item 5 times the water's)";
+            return c.grain_unit_weight;
+        case Bound::grain_density:
+            why = ", the density of its grains (YSP item 5 times the water's)";
+            return c.grain_density;
+        case Bound::lowest_point: return c.lowest_point;
+    }
+    return kNaN;
+}
+
+// The words of range_text for a bound.
+std::string_view bound_text(Bound b) {
+    switch (b) {
+        case Bound::none: return {};
+        case Bound::days_of_month: return "at most the days of its month";
+        case Bound::grain_unit_weight: return "at most the unit weight of its grains";
+        case Bound::grain_density: return "at most the density of its grains";
+        case Bound::lowest_point: return "not below the lowest point of its section";
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ValueRange::covers(int k, int n) const {
@@ -321,37 +426,79 @@ std::string range_text(const ValueRange& r) {
     const bool has_hi = std::isfinite(r.hi);
     const std::string lo = value_text(r.lo);
     const std::string hi = value_text(r.hi);
+    std::string text;
     if (has_lo && has_hi) {
-        if (!r.lo_open && !r.hi_open) return lo + " to " + hi;
-        return (r.lo_open ? "above " + lo : lo + " or more") + ", " +
-               (r.hi_open ? "below " + hi : "at most " + hi);
+        if (!r.lo_open && !r.hi_open)
+            text = lo + " to " + hi;
+        else
+            text = (r.lo_open ? "above " + lo : lo + " or more") + ", " +
+                   (r.hi_open ? "below " + hi : "at most " + hi);
+    } else if (has_lo) {
+        text = r.lo_open ? "above " + lo : lo + " or more";
+    } else if (has_hi) {
+        text = r.hi_open ? "below " + hi : hi + " or less";
     }
-    if (has_lo) return r.lo_open ? "above " + lo : lo + " or more";
-    if (has_hi) return r.hi_open ? "below " + hi : hi + " or less";
-    return {};
+    const std::string_view b = bound_text(r.bound);
+    if (!b.empty()) text += (text.empty() ? "" : ", ") + std::string(b);
+    return text;
 }
 
 std::string range_problem(InputFile file, std::string_view key, std::span<const double> values,
                           bool si_units, int first_item, int count) {
+    RangeContext context;
+    context.si_units = si_units;
+    return range_problem(file, key, values, context, first_item, count);
+}
+
+std::string range_problem(InputFile file, std::string_view key, std::span<const double> values,
+                          const RangeContext& context, int first_item, int count) {
     const int n = count > 0 ? count : first_item - 1 + static_cast<int>(values.size());
     auto value_of = [&](int k) { return values[static_cast<std::size_t>(k - first_item)]; };
     auto given = [&](int k) { return k >= first_item && k < first_item + static_cast<int>(values.size()); };
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    auto item_or_nan = [&](int k) { return given(k) ? value_of(k) : kNaN; };
     for (int k = first_item; given(k); ++k) {
         const double v = value_of(k);
         for (const ValueRange& r : kRanges) {
-            if (r.file != file || r.key != key || !unit_applies(r.units, si_units) ||
+            if (r.file != file || r.key != key || !unit_applies(r.units, context.si_units) ||
                 !r.covers(k, n))
                 continue;
             if (r.when_positive_before != 0) {
                 const int b = k - r.when_positive_before;
                 if (!given(b) || !(value_of(b) > 0.0)) continue;
             }
+            if (r.when_zero_item != 0 &&
+                !(given(r.when_zero_item) && std::trunc(value_of(r.when_zero_item)) == 0.0))
+                continue;
+            if (r.when_nonzero_item != 0 &&
+                !(given(r.when_nonzero_item) && value_of(r.when_nonzero_item) != 0.0))
+                continue;
+            if (r.steady_only && !context.steady) continue;
             if (!r.holds(v))
                 return where(r.what, key, k) + " = " + value_text(v) + " must be " + range_text(r);
             if (r.not_below_item != 0 && given(r.not_below_item) && v < value_of(r.not_below_item))
                 return where(r.what, key, k) + " = " + value_text(v) + " must not be below " +
                        std::string(key) + " item " + std::to_string(r.not_below_item) + " (" +
                        value_text(value_of(r.not_below_item)) + ")";
+            std::string why;
+            const double b = bound_value(r, context, item_or_nan(6), item_or_nan(7), why);
+            if (std::isnan(b)) continue;
+            if (r.bound == Bound::lowest_point) {
+                if (v < b)
+                    return where(r.what, key, k) + " = " + value_text(v) +
+                           " lies below the lowest point " + value_text(b) +
+                           " of its cross section";
+            } else if (v > b) {
+                std::string report =
+                    where(r.what, key, k) + " = " + value_text(v) + " must be at most " +
+                    value_text(b) + why;
+                if (r.bound != Bound::days_of_month) {
+                    char porosity[40];
+                    std::snprintf(porosity, sizeof porosity, "%.3g", 1.0 - v / b);
+                    report += "; it gives a porosity of " + std::string(porosity);
+                }
+                return report;
+            }
         }
     }
     return {};
@@ -360,10 +507,25 @@ std::string range_problem(InputFile file, std::string_view key, std::span<const 
 std::string order_problem(InputFile file, std::string_view key, int item, double previous,
                           double value) {
     for (const ValueRange& r : kRanges) {
-        if (r.file != file || r.key != key || !r.rising || r.item != item) continue;
+        if (r.file != file || r.key != key || !r.rising || !r.covers(item, 0)) continue;
         if (!(value >= previous))
             return where(r.what, key, item) + " = " + value_text(value) +
-                   " must not be below the previous row's " + value_text(previous);
+                   " must not be below the previous " + std::string(r.row) + "'s " +
+                   value_text(previous);
+    }
+    return {};
+}
+
+std::string direction_problem(InputFile file, std::string_view key, int item, double first,
+                              double second, double previous, double value) {
+    for (const ValueRange& r : kRanges) {
+        if (r.file != file || r.key != key || !r.one_way || !r.covers(item, 0)) continue;
+        const bool falling = second < first;
+        if (falling ? value < previous : value > previous) continue;
+        return where(r.what, key, item) + " = " + value_text(value) + " turns back: the " +
+               std::string(r.row) + "s run from " + value_text(first) + " to " +
+               value_text(second) + ", so it must lie " + (falling ? "below" : "above") +
+               " the previous " + std::string(r.row) + "'s " + value_text(previous);
     }
     return {};
 }

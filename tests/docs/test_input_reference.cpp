@@ -154,15 +154,17 @@ std::vector<std::string> sections_of(const std::vector<std::string>& lines, cons
 
 // Every range of the table of ranges stands in the reference with its
 // record, as the reports write it ("0 or more", "0 to 1", 1e15 for 1e+15),
-// and so does every order of a table column and every item that must not
-// lie below another.
+// and so does every order of a table column, every column that keeps one
+// direction and every item that must not lie below another.
 TEST(InputReference, ShowsTheRangeOfEveryItem) {
     const std::vector<std::string> doc = read_lines(kRoot / "docs" / "input.md");
     ASSERT_FALSE(doc.empty());
     for (const zephra::ValueRange& e : zephra::value_ranges()) {
         const std::string key(e.key);
         std::string phrase;
-        if (e.rising) {
+        if (e.one_way) {
+            phrase = "in one direction";
+        } else if (e.rising) {
             phrase = "not decreasing";
         } else if (e.not_below_item != 0) {
             phrase = "not below item " + std::to_string(e.not_below_item);

@@ -112,6 +112,8 @@ TEST_P(ValueRanges, AreRefusedAtTheirRecord) {
 #define COHESIVE "tests/cases/consolidation"
 #define BANKS "tests/cases/bank_failure"
 #define VEGETATION "examples/vegetation"
+#define RATING_OUTLET "tests/cases/unsteady_inflow_ramp"
+#define OUTLET_WEIR "tests/cases/unsteady_weir"
 
 INSTANTIATE_TEST_SUITE_P(
     MainInput, ValueRanges,
@@ -172,7 +174,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "flow width over the dam (IBG item 3) = -40 must be 0 or more"},
         RangeRow{"PowerLawExponent", "D09", 2, "-0.6", WAVE,
                  {{"case.dat", "D09 0.049655 0.6 100.0", "D09 0.049655 -0.6 100.0"}},
-                 "power-law exponent (D09 item 2) = -0.6 must be 0 or more"}),
+                 "power-law exponent (D09 item 2) = -0.6 must be 0 or more"},
+        // Values that other values bound.
+        RangeRow{"StartAfterEnd", "YTM", 1, "2", UNIFORM,
+                 {{"case.dat", "YTM 2.0 0 0.0 0.0 1 2026 1 1 0.0",
+                   "YTM 2.0 0 0.0 5.0 1 2026 1 1 0.0"}},
+                 "end time of the run (YTM item 1) = 2 must not be below YTM item 4 (5)"},
+        RangeRow{"StartDayBeyondItsMonth", "YTM", 8, "31", UNIFORM,
+                 {{"case.dat", "YTM 2.0 0 0.0 0.0 1 2026 1 1 0.0",
+                   "YTM 2.0 0 0.0 0.0 1 2026 2 31 0.0"}},
+                 "day of the start date (YTM item 8) = 31 must be at most 28, the days of month 2 "
+                 "of 2026"},
+        RangeRow{"SteadyInflowBelowZero", "U02", 2, "-50", WEIR,
+                 {{"case.dat", "U02 0.0 20.0", "U02 0.0 -50"}},
+                 "discharge of a steady run (U02 item 2) = -50 must be 0 or more"},
+        RangeRow{"RatingStageFalls", "D03", 2, "101.9", RATING_OUTLET,
+                 {{"case.dat", "D03 66.45 102.00", "D03 66.45 101.4"}},
+                 "stage (D03 item 2) = 101.4 must not be below the previous row's 101.5"},
+        RangeRow{"OutletCrestBelowTheBed", "D04", 1, "50", OUTLET_WEIR,
+                 {{"case.dat", "D04 101.0 1.7 20.0", "D04 50 1.7 20.0"}},
+                 "crest elevation (D04 item 1) = 50 lies below the lowest point 100 of its cross "
+                 "section, section 3 (W3) of river 1"},
+        RangeRow{"BreachBottomBelowTheBed", "I13", 2, "50", BREACH,
+                 {{"case.dat", "I13 10.0 106.0 111.0 1.0 1.0 1.0 3 0.5 0.0 1",
+                   "I13 10.0 50 111.0 1.0 1.0 1.0 3 0.5 0.0 1"}},
+                 "final bottom elevation of the breach (I13 item 2) = 50 lies below the lowest "
+                 "point 100 of its cross section, section 3 (P3) of river 1"},
+        RangeRow{"TrunnionHeightZero", "I08", 3, "0", GATE,
+                 {{"case.dat", "I08 0.7 8.0 3.0 100.15 0.0 1.0 0.5 1.7 0 1",
+                   "I08 0.7 8.0 0 100.15 0.16 0.72 0.62 1.7 0 0"}},
+                 "trunnion height of the radial formula (I08 item 3) = 0 must be above 0"},
+        // Cross sections.
+        RangeRow{"LocationTurnsBack", "XST", 1, "1500", UNIFORM,
+                 {{"case.dat", "XST 0.0 0.0 0.0 0.0 0 0 0.0", "XST 1500 0.0 0.0 0.0 0 0 0.0"}},
+                 "location along the river (XST item 1) = 1500 turns back: the sections run from "
+                 "2000 to 1000, so it must lie below the previous section's 1000"},
+        RangeRow{"ReachWithoutLength", "XST", 1, "2000.0005", UNIFORM,
+                 {{"case.dat", "XST 1000.0 0.0 0.0 0.0 9 0 0.0",
+                   "XST 2000.0005 0.0 0.0 0.0 9 0 0.0"}},
+                 "location along the river (XST item 1) = 2000.0005 lies within 0.001 of the "
+                 "previous section's 2000: the distance between cross sections 1 and 2 is too "
+                 "small"},
+        RangeRow{"StationsRightToLeft", "XSP", 5, "4", UNIFORM,
+                 {{"case.dat", "XSP 0 104.000 4 100.000 24 100.000 28 104.000",
+                   "XSP 28 104.000 24 100.000 4 100.000 0 104.000"}},
+                 "station (XSP item 3) = 24 must not be below the previous point's 28"},
+        // Refused at the second row, the line after the edited one.
+        RangeRow{"StationsOverTwoRows", "XSP", 1, "3", UNIFORM,
+                 {{"case.dat", "XSP 0 104.000 4 100.000 24 100.000 28 104.000",
+                   "XSP 0 104.000 4 100.000\nXSP 3 100.000 28 104.000"}},
+                 "  Error at record XSP at line:\nXSP 3 100.000 28 104.000\n- station (XSP item 1) "
+                 "= 3 must not be below the previous point's 4\nat line number :     37",
+                 false},
+        RangeRow{"SectionWithoutWidth", "XSP", 1, "10", UNIFORM,
+                 {{"case.dat", "XSP 0 104.000 4 100.000 24 100.000 28 104.000",
+                   "XSP 10 104.000 10 100.000 10 100.000 10 104.000"}},
+                 "width of the section (last XSP station minus the first) = 0 must be above 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +290,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "mass fraction of a class (BPL item 1) = -1 must be 0 or more"},
         RangeRow{"WaterTemperature", "TMP", 2, "12000", SEDIMENT,
                  {{"case.dat", "TMP 0 20", "TMP 0 12000"}},
-                 "water temperature in degrees C (TMP item 2) = 12000 must be -10 to 100"},
+                 "water temperature in degrees C (TMP item 2) = 12000 must be 0 to 100"},
+        RangeRow{"WaterBelowFreezing", "TMP", 2, "-9", SEDIMENT,
+                 {{"case.dat", "TMP 0 20", "TMP 0 -9"}},
+                 "water temperature in degrees C (TMP item 2) = -9 must be 0 to 100"},
+        RangeRow{"SpecificGravityAsDensity", "YSP", 5, "2650", SEDIMENT,
+                 {{"case.dat", "YSP 0.004 0.0625 2.0 0.15 2.65", "YSP 0.004 0.0625 2.0 0.15 2650"}},
+                 "specific gravity of the sediment (YSP item 5) = 2650 must be above 1, at most 25"},
+        RangeRow{"DepositHeavierThanItsGrains", "YSG", 3, "30000", SEDIMENT,
+                 {{"case.dat", "YSG 0.125 0.25 2000", "YSG 0.125 0.25 30000"}},
+                 "unit weight of the deposit (YSG item 3) = 30000 must be at most 25996.5, the "
+                 "unit weight of its grains (YSP item 5 times the water's); it gives a porosity of "
+                 "-0.154"},
+        // The default unit weight (a sand's) is heavier than grains of
+        // specific gravity 1.3.
+        RangeRow{"DefaultHeavierThanLightGrains", "YSG", 3, "0", SEDIMENT,
+                 {{"case.dat", "YSG 0.0625 0.125 0", "YSG 0.0625 0.125 0"},
+                  {"case.dat", "YSP 0.004 0.0625 2.0 0.15 2.65", "YSP 0.004 0.0625 2.0 0.15 1.3"}},
+                 "unit weight of the deposit (YSG item 3) = 15579.6 must be at most 12753, the "
+                 "unit weight of its grains (YSP item 5 times the water's); it gives a porosity of "
+                 "-0.222 (the default that 0 takes): give the unit weight"},
+        RangeRow{"ReposeAngleOfNinety", "SAT", 1, "90", SEDIMENT,
+                 {{"case.dat", "SAT 30 40 0 0 0 7 0.1 0", "SAT 90 40 0 0 0 7 0.1 0"}},
+                 "angle of repose in degrees (SAT item 1) = 90 must be 0 or more, below 90"},
+        RangeRow{"ReposeAngleHuge", "SAT", 2, "30000", SEDIMENT,
+                 {{"case.dat", "SAT 30 40 0 0 0 7 0.1 0", "SAT 30 30000 0 0 0 7 0.1 0"}},
+                 "angle of repose in degrees (SAT item 2) = 30000 must be 0 or more, below 90"},
+        RangeRow{"CohesiveFractionAboveOne", "CSD", 4, "5", COHESIVE,
+                 {{"case.dat", "CSD 0.05 0.1 1.0 1.0", "CSD 0.05 0.1 1.0 5"}},
+                 "cohesive fraction of the bed (CSD item 4) = 5 must be 0 to 1"},
+        RangeRow{"ClayDensityAboveItsGrains", "CDI", 1, "600000", COHESIVE,
+                 {{"case.dat", "CDI 600 600 600", "CDI 600000 600 600"}},
+                 "initial dry density of a layer (CDI item 1) = 600000 must be at most 2650, the "
+                 "density of its grains (YSP item 5 times the water's); it gives a porosity of "
+                 "-225"},
+        RangeRow{"FinalDensityAboveItsGrains", "CSC", 2, "1200000", COHESIVE,
+                 {{"case.dat", "CSC 500 1200 800 24", "CSC 500 1200000 800 24"}},
+                 "dry density (CSC item 2) = 1200000 must be at most 2650, the density of its "
+                 "grains (YSP item 5 times the water's); it gives a porosity of -452"},
         RangeRow{"LayerDensity", "CDI", 2, "0", COHESIVE,
                  {{"case.dat", "CDI 600 600 600", "CDI 600 0 600"}},
                  "initial dry density of a layer (CDI item 2) = 0 must be above 0"},
@@ -289,11 +383,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "kind planted on the levees (LEV item 1) = -1 must be 0 or more"},
         RangeRow{"InitialAge", "VIV", 2, "-3", VEGETATION,
                  {{"vegetation.txt", "VIV Willow 3.0 0.5 0.0 0.0", "VIV Willow -3 0.5 0.0 0.0"}},
-                 "initial age in years (VIV item 2) = -3 must be 0 to 1000"},
+                 "initial age in years (VIV item 2) = -3 must be 0 to 5000"},
         RangeRow{"InitialAgeHuge", "VIV", 2, "123456789", VEGETATION,
                  {{"vegetation.txt", "VIV Willow 3.0 0.5 0.0 0.0",
                    "VIV Willow 123456789 0.5 0.0 0.0"}},
-                 "initial age in years (VIV item 2) = 123456789 must be 0 to 1000"},
+                 "initial age in years (VIV item 2) = 123456789 must be 0 to 5000"},
+        RangeRow{"PlantedDensityAboveOne", "VIV", 5, "5", VEGETATION,
+                 {{"vegetation.txt", "VIV Cottonwood 0.0 0.0 5.0 1.0",
+                   "VIV Cottonwood 0.0 0.0 5.0 5"}},
+                 "planting density (VIV item 5) = 5 must be 1.01 or less"},
         RangeRow{"PlantedDensity", "VIV", 5, "0", VEGETATION,
                  {{"vegetation.txt", "VIV Cottonwood 0.0 0.0 5.0 1.0",
                    "VIV Cottonwood 0.0 0.0 5.0 0"}},

@@ -97,6 +97,26 @@ TEST(VegetationRuns, TheExampleChangesTheRoughness) {
     fs::remove_all(dir);
 }
 
+// Floodplain trees live for centuries: the example with willows planted at
+// 1,500 and 5,000 years runs to its normal end.
+TEST(VegetationRuns, OldTreesAreAccepted) {
+    const fs::path ex = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "vegetation";
+    for (const char* age : {"1500", "5000"}) {
+        SCOPED_TRACE(age);
+        const auto dir = scratch_dir(std::string("veg_old_trees_") + age);
+        for (const char* f : {"case.dat", "groundwater.txt", "temperature.txt", "initveg.shp",
+                              "initveg.dbf"})
+            fs::copy_file(ex / f, dir / f);
+        std::string veg = read_text(ex / "vegetation.txt");
+        const std::string row = "VIV Willow 3.0 0.5 0.0 0.0";
+        ASSERT_NE(veg.find(row), std::string::npos);
+        veg.replace(veg.find(row), row.size(), std::string("VIV Willow ") + age + " 0.5 0.0 0.0");
+        std::ofstream(dir / "vegetation.txt") << veg;
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        fs::remove_all(dir);
+    }
+}
+
 TEST(VegetationRuns, BadFilesEndTheRunThroughTheErrorFile) {
     struct Case {
         const char* name;

@@ -430,6 +430,38 @@ TEST_F(RiverEnds, ValuesNextToTheRefusedAreRead) {
     }
 }
 
+// Next to the refused values: an unsteady run takes an upstream discharge
+// below 0 (a tide reverses the flow), a steady one 0, and a rating may hold
+// its stage over two discharges.
+TEST_F(RiverEnds, InflowsBelowZeroAndLevelRatingsAreRead) {
+    struct Case {
+        const char* text;
+        int isolve;
+        bool upstream;
+    };
+    const Case cases[] = {
+        {"UFB 2\nU02 0 -50\nU02 6 30\n", 2, true},
+        {"UFB 2\nU02 0 -50\nU02 6 30\n", 4, true},
+        {"UFB 2\nU02 0 0\nU02 6 30\n", 1, true},
+        {"DFB 3\nD03 0 100\nD03 10 100\nD03 20 101\n", 1, false},
+        {"DFB 11\nD02 0 5\nD03 0 100\nD03 10 100\n", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TearDown();
+        SetUp();
+        setup();
+        state().isolve = c.isolve;
+        input(std::string(c.text) + "INF 0\n");
+        if (c.upstream)
+            up();
+        else
+            down();
+        EXPECT_EQ(next_key(), "INF");
+    }
+    EXPECT_DOUBLE_EQ(state().ds_bc2(1).ytab(2), 100.0);
+}
+
 // Messages assembled from parts are reported as 500-character texts.
 TEST_F(RiverEnds, AssembledMessagesAreFiveHundredCharacters) {
     setup();

@@ -454,8 +454,6 @@ TEST_F(Structures, ValuesNextToTheRefusedAreRead) {
         {"core of a breach at a specified rate", read_dam_breach,
          "I13 40 95 120 1.5 2 1.7 3 10 0 1\nIBG 100 0 10\nIBT 2\n"
          "IBZ 2 0.5 7 0.02 5 0.8 1e-6 0 5e6 0.3 1.2\n"},
-        {"gate trunnion height negative, whole exponent", read_radial_gate,
-         "I08 0.7 6 -8 100 1 0.72 0.62 3 0 0\nI8A 0 1\n"},
         {"gate trunnion height 0, exponent 0", read_radial_gate,
          "I08 0.7 6 0 100 0 0.72 0.62 3 0 0\nI8A 0 1\n"},
         {"vertical gate: trunnion and exponents not used", read_radial_gate,

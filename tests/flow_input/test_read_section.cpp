@@ -319,8 +319,20 @@ TEST_F(ReadSection, BadSectionsEndTheRun) {
              value_line(2),
          2},
         {"sections too close", block_with("XST", {"XST  999.9995 90.0 110.0 2.5 0 1 0.01"}),
-         "ERROR in: read_flow: ERROR: Distance between cross sections    1 and    2 is too small.",
+         "  Error at record XST at line:\nXST  999.9995 90.0 110.0 2.5 0 1 0.01\n- location along "
+         "the river (XST item 1) = 999.9995 lies within 0.001 of the previous section's 1000: "
+         "the distance between cross sections 1 and 2 is too small\nat line number :      2",
          2, 2, 1000.0},
+        // Stations given elevation first: the station is the second item
+        // of its pair.
+        {"station below the one before", block_with("XSP", {"XSP  105.0 0.0 100.0 10.0 99.0 5.0",
+                                                            "XSP  98.0 20.0 104.0 40.0"}),
+         "  Error at record XSP at line:\nXSP  105.0 0.0 100.0 10.0 99.0 5.0\n- station (XSP item "
+         "6) = 5 must not be below the previous point's 10\nat line number :      3"},
+        {"section without width",
+         block_with("XSP", {"XSP  105.0 10.0 100.0 10.0", "XSP  104.0 10.0"}),
+         "  Error at record XSP at line:\nXSP  104.0 10.0\n- width of the section (last XSP "
+         "station minus the first) = 0 must be above 0\nat line number :      4"},
         {"odd point values", block_with("XSP", {"XSP  105.0 0.0 100.0"}),
          "  Error at record: \nXSP  105.0 0.0 100.0"},
         {"more points than maxpts", block_with("XSP", {kBlock[2], kBlock[3], "XSP  1 50 1 60 1 70 1 80"}),

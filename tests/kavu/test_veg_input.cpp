@@ -151,7 +151,7 @@ TEST_F(VegetationInput, BadInputIsRefused) {
     const std::string ram = "RAM 5 0.08\n";
     const std::vector<Refusal> cases = {
         {"density above 1.01", edit(V, "2.0 1.01", "2.0 1.011"), T, "read_vegData",
-         "ERROR at record VIV, density should be smaller than 1"},
+         "planting density (VIV item 5) = 1.011 must be 1.01 or less at line number :      7"},
         {"duplicate code", edit(V, "VIV Poplar", "VIV Willow"), T, "read_vegData",
          "ERROR at record VIV, duplicate vegetation code"},
         {"germination method", edit(V, "MMT 1", "MMT 3"), T, "read_vegData",

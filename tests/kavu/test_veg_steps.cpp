@@ -3,6 +3,7 @@
 // roughness and the areas of the result files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,54 @@ TEST(VegSetUp, StartingSizesSumTheMonthlyRatesOfTheWholeYears) {
         EXPECT_NEAR(p.plant_height, height, 1e-12) << age;
         EXPECT_NEAR(p.root_depth, root, 1e-12) << age;
         EXPECT_NEAR(p.canopy_radius, canopy, 1e-12) << age;
+    }
+}
+
+// The starting sizes of old plants: every whole year below the age at the
+// tables' rates of its start, rates interpolated between rows and held
+// before the first and beyond the last, as a year-by-year sum gives them,
+// up to an age of 5000 years.
+TEST(VegSetUp, StartingSizesOfOldPlantsSumTheYearsBetweenAndBeyondTheRows) {
+    veg_kind_type k;
+    k.growth_method = 1;
+    // Height: five rows at whole and fractional ages, two of the same age,
+    // rates that rise, fall and vary by month; root: rows starting at a
+    // fractional age; canopy: one row.
+    const double height_rows[][3] = {{1.5, 0.02, 0.01},     {4.0, 0.05, 0.0},
+                                     {4.0, 0.01, 0.03},     {12.6, 0.004, 0.008},
+                                     {30.25, 0.002, 0.004}};
+    k.gst_table.rows = 5;
+    for (int r = 1; r <= 5; ++r) {
+        k.gst_table(r, 1) = height_rows[r - 1][0];
+        for (int c = 2; c <= 13; ++c)
+            k.gst_table(r, c) = c % 2 == 0 ? height_rows[r - 1][1] : height_rows[r - 1][2];
+    }
+    k.grt_table.rows = 2;
+    for (int c = 1; c <= 13; ++c) {
+        k.grt_table(1, c) = c == 1 ? 0.4 : 0.001 * c;
+        k.grt_table(2, c) = c == 1 ? 2600.7 : 0.0005 * c;
+    }
+    constant_rate(k.gcp_table, 0.0, 0.003);
+    k.gsm_r1 = k.grs_r2 = k.gcm_r1 = 1e15;
+    const std::vector<veg_kind_type> kinds{k};
+
+    auto year_by_year = [](const auto& t, double age) {
+        double sum = 0.0;
+        for (int y = 0; y < static_cast<int>(age); ++y)
+            for (int c = 1; c <= 12; ++c) sum += 30.4375 * kavu::table_at(t, c + 1, y);
+        return sum;
+    };
+    for (double age : {0.0, 0.9, 1.0, 2.0, 3.7, 4.0, 5.5, 12.0, 13.0, 14.0, 30.0, 31.0, 100.2,
+                        2600.0, 2601.0, 5000.0}) {
+        SCOPED_TRACE(age);
+        plant_type p = living(age);
+        kavu::init_veg_points(kinds, &p);
+        const double height = year_by_year(k.gst_table, age);
+        const double root = year_by_year(k.grt_table, age);
+        const double canopy = year_by_year(k.gcp_table, age);
+        EXPECT_NEAR(p.plant_height, height, 1e-12 * std::max(1.0, height));
+        EXPECT_NEAR(p.root_depth, root, 1e-12 * std::max(1.0, root));
+        EXPECT_NEAR(p.canopy_radius, canopy, 1e-12 * std::max(1.0, canopy));
     }
 }
 

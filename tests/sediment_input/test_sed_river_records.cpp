@@ -99,8 +99,8 @@ TEST_F(SedCase, AdaptationReposeAndDiffusion) {
     const sed_parm_record& p2 = s.sed_parm(slot(1, 2));
     const sed_parm_record& p5 = s.sed_parm(slot(1, 5));
     EXPECT_DOUBLE_EQ(p1.repose_dry, 30.0 * kPi / 180.0);
-    EXPECT_DOUBLE_EQ(p2.repose_wet, 53.75 * kPi / 180.0);
-    // 89.9 given stays 89.9; 95 becomes the single-precision 89.9.
+    EXPECT_DOUBLE_EQ(p2.repose_wet, 52.4875 * kPi / 180.0);
+    // 89.9 given stays 89.9; 89.95 becomes the single-precision 89.9.
     EXPECT_EQ(p5.repose_dry, 1.5690509975429023);
     EXPECT_EQ(p5.repose_wet, 89.9000015258789 * kPi / 180.0);
     EXPECT_DOUBLE_EQ(p1.ALPHAD, 0.25);
@@ -326,7 +326,7 @@ TEST_P(RiverRecordRefusals, EndTheRunWithTheirReport) {
 
 const std::string kFiw5 = "FIW 0 28 2 26 95 110 2.0 0.5";
 const std::string kDst = "DST 210 100.5 14 10 2 0 5 10";
-const std::string kSat2 = "SAT 89.9 95 0.5 2.0 5 8 0 0.5";
+const std::string kSat2 = "SAT 89.9 89.95 0.5 2.0 5 8 0 0.5";
 
 std::string times(int n) {
     std::string t;
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "- found:   4 data items in line and expecting    3", false},
         // Section 4 of river 1 is the first over the limit; its row is
         // interpolated from lines 177 and 178, and 178 is at fault.
-        Refusal{"AlphasHuge", {{kSat2, "SAT 89.9 95 0.5 2e10 5 8 0 0.5"}},
+        Refusal{"AlphasHuge", {{kSat2, "SAT 89.9 89.95 0.5 2e10 5 8 0 0.5"}},
                 "improper value for ALPHAS, at record: SAT, line: ", false, "178.000"},
         Refusal{"AlphadHuge", {{"SAT 30 40 0 0 0 7 0.1 0", "SAT 30 40 2e10 0 0 7 0.1 0"}},
                 "improper value for ALPHAD, at record: SAT, line: ", false, "177.000"},
@@ -375,8 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "Bed rock scour fractions do not add up to 100 or 1, record: RPL, line: ", false,
                 "191.000"},
         // Cohesive records (river 1 of the cohesive variant).
-        Refusal{"ErosionLimitAboveOne", {{"CSD 0.1 0.3 1.0 1.0", "CSD 0.1 0.3 1.0 1.5"}},
-                "ER_LIM should be less than 1, record: CSD, line: ", true, "181.000"},
+        // Refused at its own record, not at the group's last line.
+        Refusal{"ErosionLimitAboveOne", {{"CSD 0.1 0.2 1.0 0.5", "CSD 0.1 0.2 1.0 1.5"}},
+                "cohesive fraction of the bed (CSD item 4) = 1.5 must be 0 to 1", true,
+                "at line number :    180"},
         Refusal{"ErosionSixValues",
                 {{"CER 1 2 3 4 5 6 7 8", "CER 1 2 3 4 5 6"},
                  {"CER 1 2 3 4 5 6 7 8", "CER 1 2 3 4 5 6"}},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model_state.hpp"
@@ -41,7 +42,15 @@ TEST_F(UpstreamTypes, RatingInBothUnitSystems) {
         SCOPED_TRACE(si ? "SI" : "English");
         TearDown();
         SetUp();
-        if (!si) replace(kSiSwitches, kEnglishSwitches);
+        if (!si) {
+            replace(kSiSwitches, kEnglishSwitches);
+            // 2000 N/m3 in lb/ft3 would be heavier than the grains, and
+            // water at 18 to 22 degrees F ice.
+            replace("YSG 0.125 0.25 2000", "YSG 0.125 0.25 12.7");
+            for (const auto& [c, f] : {std::pair{"TMP 0 20", "TMP 0 68"},
+                                       {"TMP 2 22", "TMP 2 72"}, {"TMP 0 18", "TMP 0 64"}})
+                replace(c, f);
+        }
         upstream("USB 2\nUS2 1 1.5", true);
         read_case();
         const ModelState& s = state();

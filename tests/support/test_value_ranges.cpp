@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,21 @@ struct Row {
     const char* bad;     // the refused value, written at `item`
     const char* edge;    // a value at the edge of the range, which passes
     std::string report;
+    // What the bounds take from beyond the record.
+    bool steady = false;
+    double grain_weight = std::numeric_limits<double>::quiet_NaN();
+    double grain_density = std::numeric_limits<double>::quiet_NaN();
+    double lowest = std::numeric_limits<double>::quiet_NaN();
+
+    RangeContext context() const {
+        RangeContext c;
+        c.si_units = si;
+        c.steady = steady;
+        c.grain_unit_weight = grain_weight;
+        c.grain_density = grain_density;
+        c.lowest_point = lowest;
+        return c;
+    }
 };
 
 std::vector<double> values_of(const Row& r, const char* at_item) {
@@ -45,6 +61,11 @@ constexpr InputFile T = InputFile::temperature;
 // file's values.
 #define BIG "1e+15"
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The unit weight and the density of grains of specific gravity 2.65.
+constexpr double kGrainWeight = 2.65 * 9810.0;
+constexpr double kGrainDensity = 2650.0;
+
 const Row kRows[] = {
     // Run control.
     {M, true, "YSL", 2, "2 0 0.0001 0.6 1 1 1 1", 1, "4", "3",
@@ -55,6 +76,10 @@ const Row kRows[] = {
      "implicit weight theta (YSL item 4) = 1.0000001 must be 0 to 1"},
     {M, true, "YSL", 5, "2 0 0.0001 0.6 1 1 1 1", 1, "-1", "1e-9",
      "location factor (YSL item 5) = -1 must be above 0"},
+    {M, true, "YTM", 1, "24 0 0 10 1 2026 5 1 0", 1, "9.5", "10",
+     "end time of the run (YTM item 1) = 9.5 must not be below YTM item 4 (10)"},
+    {M, true, "YTM", 8, "24 0 0 0 1 2023 2 1 0", 1, "29", "28",
+     "day of the start date (YTM item 8) = 29 must be at most 28, the days of month 2 of 2023"},
     {M, true, "YTM", 3, "24 0 0 0 1 2026 5 1 0", 1, "-0.1", "0",
      "smallest discharge of a steady run (YTM item 3) = -0.1 must be 0 or more"},
     {M, true, "YTM", 7, "24 0 0 0 1 2026 5 1 0", 1, "13", "12",
@@ -68,6 +93,11 @@ const Row kRows[] = {
     {M, true, "YDT", 4, "0 1 6 6 1 4", 1, "-6", "0",
      "output interval of the monitor plots (YDT item 4) = -6 must be 0 or more"},
     // River ends.
+    {M, true, "U02", 2, "0 50", 1, "-50", "0",
+     "discharge of a steady run (U02 item 2) = -50 must be 0 or more", true},
+    {M, true, "D04", 1, "100 1.7 20", 1, "99.5", "100",
+     "crest elevation (D04 item 1) = 99.5 lies below the lowest point 100 of its cross section",
+     false, kNaN, kNaN, 100.0},
     {M, true, "D04", 2, "100 1.7 20", 1, "-1.7", "0",
      "discharge coefficient (D04 item 2) = -1.7 must be 0 or more"},
     {M, true, "D04", 3, "100 1.7 20", 1, "-20", "0",
@@ -93,6 +123,9 @@ const Row kRows[] = {
     {M, true, "DLB", 3, "105 300 0", 1, "-1", "0",
      "discharge of the ungated outlets (DLB item 3) = -1 must be 0 or more"},
     // Structures.
+    {M, true, "I04", 1, "102 1.7 10 0", 1, "99.9", "100.2",
+     "weir crest (I04 item 1) = 99.9 lies below the lowest point 100.2 of its cross section",
+     false, kNaN, kNaN, 100.2},
     {M, true, "I04", 2, "102 1.7 10 0", 1, "-1.7", "0",
      "weir coefficient (I04 item 2) = -1.7 must be 0 or more"},
     {M, true, "I04", 3, "102 1.7 10 0", 1, "-10", "0",
@@ -109,6 +142,8 @@ const Row kRows[] = {
      "gate discharge coefficient (I08 item 1) = 0 must be above 0"},
     {M, true, "I08", 2, "0.7 8 3 100 0 1 0.5 1.7 0 1", 1, "0", "1e-9",
      "gate width (I08 item 2) = 0 must be above 0"},
+    {M, true, "I08", 3, "0.7 8 3 100 0.16 0.72 0.62 1.7 0 0", 1, "0", "1e-9",
+     "trunnion height of the radial formula (I08 item 3) = 0 must be above 0"},
     {M, true, "I08", 8, "0.7 8 3 100 0 1 0.5 1.7 0 1", 1, "-1.7", "0",
      "weir coefficient of the flow over the sill (I08 item 8) = -1.7 must be 0 or more"},
     {M, true, "I8B", 1, "103 101 0.1 0.1 5 0 1", 1, "100", "101",
@@ -124,6 +159,10 @@ const Row kRows[] = {
      "opening at the start (I8B item 7) = -1 must be 0 or more"},
     {M, true, "I13", 1, "10 106 111 1 1 1 3 0.5 0 1", 1, "-10", "0",
      "final bottom width of the breach (I13 item 1) = -10 must be 0 or more"},
+    {M, true, "I13", 2, "10 106 111 1 1 1 3 0.5 0 1", 1, "99", "100",
+     "final bottom elevation of the breach (I13 item 2) = 99 lies below the lowest point 100 of "
+     "its cross section",
+     false, kNaN, kNaN, 100.0},
     {M, true, "I13", 3, "10 106 111 1 1 1 3 0.5 0 1", 1, "105", "106",
      "bottom elevation at which the breach starts (I13 item 3) = 105 must not be below I13 "
      "item 2 (106)"},
@@ -192,13 +231,19 @@ const Row kRows[] = {
     {M, true, "YSP", 4, "0.004 0.0625 2 0.15 2.65", 1, "1.5", "1",
      "largest volumetric concentration (YSP item 4) = 1.5 must be 0 to 1"},
     {M, true, "YSP", 5, "0.004 0.0625 2 0.15 2.65", 1, "0.9", "1.0001",
-     "specific gravity of the sediment (YSP item 5) = 0.9 must be above 1"},
+     "specific gravity of the sediment (YSP item 5) = 0.9 must be above 1, at most 25"},
+    {M, true, "YSP", 5, "0.004 0.0625 2 0.15 2.65", 1, "2650", "25",
+     "specific gravity of the sediment (YSP item 5) = 2650 must be above 1, at most 25"},
     {M, true, "YSG", 1, "0.125 0.25 0", 1, "-0.125", "1e-9",
      "class diameter (YSG item 1) = -0.125 must be above 0"},
     {M, true, "YSG", 2, "0.125 0.25 0", 1, "0.1", "0.125",
      "upper diameter of the class (YSG item 2) = 0.1 must not be below YSG item 1 (0.125)"},
     {M, true, "YSG", 3, "0.125 0.25 0", 1, "-1", "0",
      "unit weight of the deposit (YSG item 3) = -1 must be 0 or more"},
+    {M, true, "YSG", 3, "0.125 0.25 0", 1, "30000", "25996.5",
+     "unit weight of the deposit (YSG item 3) = 30000 must be at most 25996.5, the unit weight of "
+     "its grains (YSP item 5 times the water's); it gives a porosity of -0.154",
+     false, kGrainWeight},
     {M, true, "US1", 1, "1", 1, "-1", "0",
      "multiplier of the capacity (US1 item 1) = -1 must be 0 or more"},
     {M, true, "US2", 1, "10 1.5", 1, "-10", "0",
@@ -219,17 +264,21 @@ const Row kRows[] = {
     {M, true, "BTT", 2, "0.5 1", 1, "-1", "0", "layer thickness (BTT item 2) = -1 must be 0 or more"},
     {M, true, "BPL", 3, "0 50 50", 1, "-50", "0",
      "mass fraction of a class (BPL item 3) = -50 must be 0 or more"},
-    {M, true, "TMP", 2, "0 20", 1, "-10.5", "-10",
-     "water temperature in degrees C (TMP item 2) = -10.5 must be -10 to 100"},
+    {M, true, "TMP", 2, "0 20", 1, "-0.5", "0",
+     "water temperature in degrees C (TMP item 2) = -0.5 must be 0 to 100"},
     {M, false, "TMP", 2, "0 68", 1, "212.5", "212",
-     "water temperature in degrees F (TMP item 2) = 212.5 must be 14 to 212"},
+     "water temperature in degrees F (TMP item 2) = 212.5 must be 32 to 212"},
+    {M, false, "TMP", 2, "0 68", 1, "31.9", "32",
+     "water temperature in degrees F (TMP item 2) = 31.9 must be 32 to 212"},
     {M, true, "DST", 4, "210 100.5 14 10 2 0 5", 1, "-10", "0",
      "bottom width of the cut (DST item 4) = -10 must be 0 or more"},
     {M, true, "DST", 5, "210 100.5 14 10 2 0 5", 1, "-2", "0",
      "side slope of the cut (DST item 5) = -2 must be 0 or more"},
     {M, true, "SB1", 1, "2", 1, "0", "1e-9", "active-layer coefficient (SB1 item 1) = 0 must be above 0"},
+    {M, true, "SAT", 1, "30 40 0.25 1 1 0 0 0", 1, "90", "89.999",
+     "angle of repose in degrees (SAT item 1) = 90 must be 0 or more, below 90"},
     {M, true, "SAT", 2, "30 40 0.25 1 1 0 0 0", 1, "-40", "0",
-     "angle of repose in degrees (SAT item 2) = -40 must be 0 or more"},
+     "angle of repose in degrees (SAT item 2) = -40 must be 0 or more, below 90"},
     {M, true, "SAT", 4, "30 40 0.25 1 1 0 0 0", 1, "-1", "0",
      "adaptation coefficient (SAT item 4) = -1 must be 0 or more"},
     {M, true, "SAT", 5, "30 40 0.25 1 1 0 0 0", 1, "-1", "0",
@@ -241,7 +290,9 @@ const Row kRows[] = {
     {M, true, "CSD", 3, "0.05 0.1 1 1", 1, "-1", "0",
      "concentration where partial deposition stops (CSD item 3) = -1 must be 0 or more"},
     {M, true, "CSD", 4, "0.05 0.1 1 1", 1, "-0.5", "0",
-     "cohesive fraction of the bed (CSD item 4) = -0.5 must be 0 or more"},
+     "cohesive fraction of the bed (CSD item 4) = -0.5 must be 0 to 1"},
+    {M, true, "CSD", 4, "0.05 0.1 1 1", 1, "5", "1",
+     "cohesive fraction of the bed (CSD item 4) = 5 must be 0 to 1"},
     {M, true, "CER", 1, "50 0.1 100 0.5", 1, "-50", "0",
      "critical shear stress of surface erosion (CER item 1) = -50 must be 0 or more"},
     {M, true, "CER", 2, "50 0.1 100 0.5", 1, "-0.1", "0",
@@ -257,8 +308,16 @@ const Row kRows[] = {
     {M, true, "CF1", 6, "0.2 0.012 6 0.15 20 0.15 100 0.012", 1, "-0.15", "0",
      "settling table value (CF1 item 6) = -0.15 must be 0 or more"},
     {M, true, "CSC", 3, "500 1200 800 24", 1, "0", "1e-9", "dry density (CSC item 3) = 0 must be above 0"},
+    {M, true, "CSC", 2, "500 1200 800 24", 1, "1200000", "2650",
+     "dry density (CSC item 2) = 1200000 must be at most 2650, the density of its grains (YSP item "
+     "5 times the water's); it gives a porosity of -452",
+     false, kNaN, kGrainDensity},
     {M, true, "CDI", 1, "600 600 600", 1, "-600", "1e-9",
      "initial dry density of a layer (CDI item 1) = -600 must be above 0"},
+    {M, true, "CDI", 3, "600 600 600", 1, "600000", "2650",
+     "initial dry density of a layer (CDI item 3) = 600000 must be at most 2650, the density of "
+     "its grains (YSP item 5 times the water's); it gives a porosity of -225",
+     false, kNaN, kGrainDensity},
     {M, true, "RSH", 5, "1 2 3 4 5", 1, "-5", "0",
      "bedrock scour parameter (RSH item 5) = -5 must be 0 or more"},
     {M, true, "RPL", 2, "30 30 40", 1, "-30", "0", "fraction of a class (RPL item 2) = -30 must be 0 or more"},
@@ -275,8 +334,10 @@ const Row kRows[] = {
     // vegetation.txt (the VIV code, item 1, is a text).
     {V, true, "VPM", 2, "1 10", 1, "2e15", BIG, "interval in days (VPM item 2) = 2e+15 must be 0 to 1e+15"},
     {V, true, "LEV", 1, "1", 1, "-1", "0", "kind planted on the levees (LEV item 1) = -1 must be 0 or more"},
-    {V, true, "VIV", 4, "3 0.5 5 1", 2, "1000.5", "1000",
-     "initial age in years (VIV item 4) = 1000.5 must be 0 to 1000"},
+    {V, true, "VIV", 4, "3 0.5 5 1", 2, "5000.5", "5000",
+     "initial age in years (VIV item 4) = 5000.5 must be 0 to 5000"},
+    {V, true, "VIV", 3, "3 0.5 5 1", 2, "1.011", "1.01",
+     "planting density (VIV item 3) = 1.011 must be 1.01 or less"},
     {V, true, "VIV", 5, "3 0.5 5 1", 2, "0", "1e-9",
      "planting density of a planted kind (VIV item 5) = 0 must be above 0"},
     {V, true, "MDY", 3, "135 175 200 220", 1, "367", "366",
@@ -355,6 +416,8 @@ struct OrderRow {
 };
 
 const OrderRow kOrderRows[] = {
+    {M, "D03", 2, "stage (D03 item 2) = 5 must not be below the previous row's 10"},
+    {M, "XSP", 1, "station (XSP item 1) = 5 must not be below the previous point's 10"},
     {M, "YDT", 1, "time from which the row holds (YDT item 1) = 5 must not be below the previous row's 10"},
     {M, "I01", 1, "time (I01 item 1) = 5 must not be below the previous row's 10"},
     {M, "I02", 1, "time (I02 item 1) = 5 must not be below the previous row's 10"},
@@ -384,9 +447,9 @@ TEST(ValueRanges, EveryRefusedItemIsReportedAndItsEdgePasses) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(std::string(r.key) + " item " + std::to_string(r.item));
         const std::vector<double> good = values_of(r, r.edge);
-        EXPECT_EQ(range_problem(r.file, r.key, good, r.si, r.first), "");
+        EXPECT_EQ(range_problem(r.file, r.key, good, r.context(), r.first), "");
         const std::vector<double> bad = values_of(r, r.bad);
-        EXPECT_EQ(range_problem(r.file, r.key, bad, r.si, r.first), r.report);
+        EXPECT_EQ(range_problem(r.file, r.key, bad, r.context(), r.first), r.report);
     }
 }
 
@@ -405,12 +468,56 @@ TEST(ValueRanges, TableColumnsMustNotFall) {
     EXPECT_EQ(order_problem(InputFile::vegetation, "GST", 2, 10.0, 5.0), "");
 }
 
+// A column that keeps one direction: rows after the first two continue it,
+// rising or falling; one that turns back names the first two rows.
+struct DirectionRow {
+    InputFile file;
+    const char* key;
+    int item;
+};
+
+const DirectionRow kDirectionRows[] = {{M, "XST", 1}};
+
+TEST(ValueRanges, ColumnsKeepTheirDirection) {
+    EXPECT_EQ(direction_problem(M, "XST", 1, 4000, 3900, 3900, 3950),
+              "location along the river (XST item 1) = 3950 turns back: the sections run from "
+              "4000 to 3900, so it must lie below the previous section's 3900");
+    EXPECT_EQ(direction_problem(M, "XST", 1, 0, 200, 400, 300),
+              "location along the river (XST item 1) = 300 turns back: the sections run from 0 "
+              "to 200, so it must lie above the previous section's 400");
+    EXPECT_EQ(direction_problem(M, "XST", 1, 4000, 3900, 3900, 3700), "");
+    EXPECT_EQ(direction_problem(M, "XST", 1, 0, 200, 400, 600), "");
+    // Other columns have no direction.
+    EXPECT_EQ(direction_problem(M, "XST", 2, 4000, 3900, 3900, 3950), "");
+    EXPECT_EQ(direction_problem(M, "YDT", 1, 4000, 3900, 3900, 3950), "");
+}
+
+// The days of February follow the calendar of the start date: Gregorian
+// from 1583, Julian before (1 BC a leap year).
+TEST(ValueRanges, TheStartDayLiesInItsMonth) {
+    auto day_problem = [](double year, double month, double day) {
+        const double ytm[] = {24, 0, 0, 0, 1, year, month, day, 0};
+        return range_problem(InputFile::main, "YTM", ytm, true);
+    };
+    for (auto [year, month, last] : {std::tuple{2024.0, 2.0, 29.0}, {2023.0, 2.0, 28.0},
+                                     {1900.0, 2.0, 28.0}, {2000.0, 2.0, 29.0},
+                                     {1500.0, 2.0, 29.0}, {-1.0, 2.0, 29.0}, {-2.0, 2.0, 28.0},
+                                     {2023.0, 4.0, 30.0}, {2023.0, 12.0, 31.0}}) {
+        SCOPED_TRACE(std::to_string(year) + "-" + std::to_string(month));
+        EXPECT_EQ(day_problem(year, month, last), "");
+        EXPECT_NE(day_problem(year, month, last + 1), "");
+    }
+}
+
 // Every entry of the table is met by a row above: a bound changed in the
 // table fails its row, and a new entry needs one.
 TEST(ValueRanges, EveryEntryHasItsRow) {
     for (const ValueRange& e : value_ranges()) {
         bool met = false;
-        if (e.rising) {
+        if (e.one_way) {
+            for (const DirectionRow& r : kDirectionRows)
+                met |= r.file == e.file && r.key == e.key && r.item == e.item;
+        } else if (e.rising) {
             for (const OrderRow& r : kOrderRows)
                 met |= r.file == e.file && r.key == e.key && r.item == e.item;
         } else {
@@ -441,6 +548,22 @@ TEST(ValueRanges, DefaultsAndFreeItemsPass) {
     EXPECT_EQ(range_problem(InputFile::vegetation, "VIV", viv, true, 2), "");
     const double i06[] = {0.8, 0, -30, -10, -1, -30, -10};
     EXPECT_EQ(range_problem(InputFile::main, "I06", i06, true), "");
+    // Unsteady runs take a negative upstream discharge (a tide reverses the
+    // flow).
+    const double u02[] = {0, -50};
+    EXPECT_EQ(range_problem(InputFile::main, "U02", u02, true), "");
+    // A trunnion height is free where the formula does not take it: the
+    // discharge proportional to the opening, or an exponent of 0.
+    const double vertical_gate[] = {0.7, 8, 0, 100, 0.16, 0.72, 0.62, 1.7, 0, 1};
+    EXPECT_EQ(range_problem(InputFile::main, "I08", vertical_gate, true), "");
+    const double no_exponent[] = {0.7, 8, -3, 100, 0, 0.72, 0.62, 1.7, 0, 0};
+    EXPECT_EQ(range_problem(InputFile::main, "I08", no_exponent, true), "");
+    // Bounds whose value is not known (no specific gravity, no section) are
+    // not applied.
+    const double ysg_heavy[] = {0.125, 0.25, 30000};
+    EXPECT_EQ(range_problem(InputFile::main, "YSG", ysg_heavy, true), "");
+    const double d04_low[] = {-500, 1.7, 20};
+    EXPECT_EQ(range_problem(InputFile::main, "D04", d04_low, true), "");
     // NaN is in no range.
     const double nan[] = {0, std::numeric_limits<double>::quiet_NaN()};
     EXPECT_NE(range_problem(InputFile::main, "BTT", nan, true), "");
