@@ -99,6 +99,7 @@ struct UnsteadyStep {
     double dts;  // step, seconds
     double th1;  // 1 - theta
     double depth_limit;  // deeper than any river: 1000 m in the run's unit
+    double speed_limit;  // faster than any river: 140 m/s in the run's unit
     int& status;
 
     int first_of(int r) const { return locriv(r); }
@@ -453,7 +454,10 @@ void UnsteadyStep::finish() const {
 
     // A solution that blew up (as a rule, a time step far too long for the
     // reach) is not carried on into the results: neither one that is no
-    // longer finite nor one that stands deeper than any river can be.
+    // longer finite nor one that stands deeper or flows faster than any
+    // river can.  The water that passes a section (what enters at one face
+    // and leaves at the other in the same direction) must find a flow area
+    // there; water that only enters, at a wetting front, need not.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
@@ -467,6 +471,16 @@ void UnsteadyStep::finish() const {
                 err_sub(kTag,
                         "the solution diverged (a water surface more than 1000 m above its "
                         "section's bed); a shorter time step may help, tt, xc =",
+                        -1, 2, tt, i);
+            const double q_in = Q(i), q_out = Q(i + 1);
+            const double passing =
+                (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0)
+                    ? std::min(std::abs(q_in), std::abs(q_out))
+                    : 0.0;
+            if (passing > kTiny && passing > speed_limit * p.area)
+                err_sub(kTag,
+                        "the solution diverged (water passing a cross section faster than "
+                        "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
                         -1, 2, tt, i);
         }
     }
@@ -624,6 +638,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .dts = dts,
                             .th1 = th1,
                             .depth_limit = l_si_units ? 1000.0 : 1000.0 / 0.3048,
+                            .speed_limit = l_si_units ? 140.0 : 140.0 / 0.3048,
                             .status = status};
     step.clear_system();
     const double tol = step.present_properties();

@@ -67,6 +67,84 @@ TEST_F(UnsteadyFlow, AStateDeeperThanAnyRiverEndsTheRun) {
     }
 }
 
+// Water passing a section faster than 140 m/s (459 ft/s), or passing one
+// that holds none, has blown up: it ends the run.  A river of two sections
+// whose three rows all give the discharge (upstream, at a structure
+// between the sections, downstream) keeps each section's area through the
+// step, so the water passes at the given discharge over that area: just
+// below and just above the bound in either unit system and direction.
+// Water that enters a dry section and does not leave it at the other side
+// (a wetting front, a tide turning in from below) does not pass it: with
+// steps of 0.18 s it fills the section at more than 140 m/s and goes on.
+TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
+    struct Case {
+        const char* what;
+        bool si;
+        double speed;  // of the water passing section 1, in the run's unit
+        bool dry2;     // section 2 starts dry; then 1 enters it from above
+        double below;  // the downstream row's discharge, times the one above
+        double dt;     // h
+        bool ends;
+    };
+    const double limit_si = 140.0, limit_en = 140.0 / 0.3048;
+    const Case cases[] = {
+        {"just below the bound", true, 0.999 * limit_si, false, 1.0, 0.01, false},
+        {"just above the bound", true, 1.001 * limit_si, false, 1.0, 0.01, true},
+        {"just above, flowing upstream", true, -1.001 * limit_si, false, 1.0, 0.01, true},
+        {"just below, English units", false, 0.999 * limit_en, false, 1.0, 0.01, false},
+        {"just above, English units", false, 1.001 * limit_en, false, 1.0, 0.01, true},
+        {"through a dry section", true, 0.0, true, 1.0, 0.01, true},
+        {"into a dry section from above", true, 0.0, true, 0.0, 0.00005, false},
+        {"into a dry section from both sides", true, 0.0, true, -1.0, 0.00005, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string section =
+            "XST {X} 0.0 0.0 0.0 0 0 0.0\n"
+            "XSP 0 110 1 100 11 100 12 110\nXRH 0 0.03\nXOX 0 12\nXFL 0.1 0.3\n"
+            "XSL 0 {X} 12 {X}\n";
+        auto at = [&](std::string text, const std::string& x) {
+            for (std::size_t k; (k = text.find("{X}")) != std::string::npos;) text.replace(k, 3, x);
+            return text;
+        };
+        load_text(std::string("YTT passing water\nYSL 2 0 0.001 0.6 1.0 ") + (c.si ? "1" : "0") +
+                  " 1 1\nYTM 1.0 0 0.0 0.0 1 2026 1 1 0.0\nYDT 0.0 0.01 1.0 1.0\n"
+                  "UFB 2\nU02 0.0 0.0\nDFB 2\nD02 0.0 0.0\nINF 1\nIFB 50.0 2\nI02 0.0 0.0\n"
+                  "LNF 0\nXIN A 101.0 0.0\n" +
+                  at(section, "100.0") + "XIN B 101.0 0.0\n" + at(section, "0.0"));
+        ModelState& s = state();
+        dt = c.dt;
+        const double area = prop(1)(4).area;
+        const double qq = c.speed != 0.0 ? c.speed * area : 1.0;
+        s.us_bc(1).ytab(1) = qq;
+        s.in_bc(1).ytab(1) = qq;
+        s.ds_bc(1).ytab(1) = c.below * qq;
+        // The state the first step starts from (its XIN values).
+        for (int i = 1; i <= 2; ++i) {
+            s.xc(i).z_init = i == 2 && c.dry2 ? 99.0 : 101.0;
+            s.xc(i).q_init = qq;
+            set_section(i, s.xc(i).z_init, qq);
+        }
+        if (!c.ends) {
+            ASSERT_EQ(step(), 0);
+            EXPECT_NEAR(prop(1)(4).area, area, 1e-9 * area);
+            EXPECT_DOUBLE_EQ(q(2), qq);
+            EXPECT_DOUBLE_EQ(q(3), c.below * qq);
+            if (c.dry2) EXPECT_GT(q(2) / prop(2)(4).area, limit_si);
+        } else {
+            const std::string screen = zephra_test::expect_stop([&] { step(); });
+            EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing a "
+                                  "cross section faster than 140 m/s, or with no flow area); a "
+                                  "shorter time step may help, tt, xc ="),
+                      std::string::npos)
+                << screen;
+            EXPECT_NE(errors().find("....TERMINATING PROGRAM...."), std::string::npos);
+        }
+    }
+}
+
 // Uniform flow is a steady state of the scheme: with the normal-depth
 // stage, rating or power law downstream and the same discharge upstream,
 // every method keeps the profile and the discharge.
