@@ -263,3 +263,130 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Withdrawal {
+    double x1, x2, q;  // reach and discharge (negative: taken out)
+};
+
+// The report of a lateral whose withdrawal the river could not meet.
+std::string withdrawal_report(int k, int r) {
+    return "ERROR in: lateralf: the withdrawal of lateral inflow " + std::to_string(k) +
+           " of river " + std::to_string(r) +
+           " could not be met in full (the river held less water than it takes); first time (h) "
+           "and volume not taken (m3) =";
+}
+
+}  // namespace
+
+// A withdrawal takes no more water than the river brings to it: a section
+// keeps at least 1e-10 m3/s, the first section of a river and those below
+// a junction included (a withdrawal there was taken from the discharge
+// without the junction's share: none of it was taken, and at the first
+// section the discharge turned negative).  What could not be taken is
+// reported once per lateral at the end of the run, with the time it first
+// fell short and the volume, shared in proportion among the laterals that
+// withdraw at the section.  The reference case's river carries 40, 80,
+// 120 and 60 m3/s over 6 h each in 1 h steps (what 100 m3/s taken out
+// leaves short: 60, 20, 0 and 40 m3/s, 2,592,000 m3 in all); the Y
+// junction's main stem carries 50 m3/s over 24 h.
+TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
+    struct Case {
+        const char* name;
+        bool junction;  // the Y junction's main stem, else the reference case
+        std::vector<Withdrawal> laterals;
+        double at;                    // location of the section that takes the water
+        std::vector<double> volumes;  // not taken, per lateral (0: met)
+    };
+    const Case cases[] = {
+        {"less than the river", false, {{1200.0, 800.0, -30.0}}, 1000.0, {0.0}},
+        {"all of the river at its least", false, {{1200.0, 800.0, -40.0}}, 1000.0, {0.0}},
+        {"more than the river", false, {{1200.0, 800.0, -100.0}}, 1000.0, {2592000.0}},
+        {"more than the river at its first section", false, {{1500.0, 1300.0, -100.0}}, 1500.0,
+         {2592000.0}},
+        {"two at one section, with an inflow", false,
+         {{1200.0, 800.0, -60.0}, {1100.0, 900.0, -60.0}, {1150.0, 850.0, 20.0}}, 1000.0,
+         {1296000.0, 1296000.0, 0.0}},
+        {"less than the river below a junction", true, {{550.0, 450.0, -20.0}}, 500.0, {0.0}},
+        {"more than the river below a junction", true, {{550.0, 450.0, -80.0}}, 500.0,
+         {30.0 * 24.0 * 3600.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int river = c.junction ? 3 : 1;
+        const std::vector<std::string> base =
+            c.junction ? read_lines(case_file("steady_flow_y_junction")) : reference_case();
+        ASSERT_GT(base.size(), 30u);
+        const auto dir = scratch_dir("withdrawal");
+        {
+            std::ofstream out(dir / "case.dat");
+            int lnf = 0;
+            for (const std::string& line : base) {
+                if (line.rfind("YDT ", 0) == 0 && !c.junction) {
+                    out << "YDT 0.0 1.0 1.0 1.0 1 4\n";
+                    continue;
+                }
+                if (line.rfind("LNF ", 0) != 0 || ++lnf != river) {
+                    out << line << "\n";
+                    continue;
+                }
+                out << "LNF " << c.laterals.size() << "\n";
+                for (const Withdrawal& w : c.laterals)
+                    out << "LFL " << w.x1 << " " << w.x2 << "\nLFD 0.0 " << w.q << "\n";
+            }
+        }
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+
+        // The section that takes the water keeps what is left, at least
+        // 1e-10, and passes it on; the block at t shows the step from t - 1.
+        double taken = 0.0;
+        for (const Withdrawal& w : c.laterals) taken -= w.q;
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        int checked = 0;
+        for (const double t : times_of(rows)) {
+            if (t == 0.0) continue;  // the start, with the least discharge raised
+            const double brought = c.junction ? 50.0
+                                   : t <= 6.0 ? 40.0
+                                   : t <= 12.0 ? 80.0
+                                   : t <= 18.0 ? 120.0
+                                               : 60.0;
+            for (const Row& row : block_at(rows, t)) {
+                if (val(row, 1) != river) continue;
+                const double q = val(row, kXt) > c.at ? brought : std::max(brought - taken, 1e-10);
+                EXPECT_NEAR(val(row, kQ), q, 1e-7 * brought) << "t " << t << " xt " << val(row, kXt);
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 4 * 23);
+
+        // One report per lateral that fell short, from the start.
+        std::vector<std::string> expected = {"Error file", "=========="};
+        for (std::size_t k = 0; k < c.volumes.size(); ++k)
+            if (c.volumes[k] > 0.0) expected.push_back(withdrawal_report(int(k) + 1, river));
+        const auto errors = read_lines(dir / "case_ERR.DAT");
+        std::vector<std::string> reports;
+        std::vector<double> firsts, volumes;
+        for (std::size_t j = 0; j < errors.size(); ++j) {
+            if (j >= 2 && (j % 2) == 1) {
+                double first = -1.0, volume = -1.0;
+                ASSERT_EQ(std::sscanf(errors[j].c_str(), " %lf , %lf", &first, &volume), 2)
+                    << errors[j];
+                firsts.push_back(first);
+                volumes.push_back(volume);
+            } else {
+                reports.push_back(errors[j]);
+            }
+        }
+        EXPECT_EQ(reports, expected);
+        std::size_t n = 0;
+        for (const double v : c.volumes) {
+            if (v <= 0.0) continue;
+            ASSERT_LT(n, volumes.size());
+            EXPECT_EQ(firsts[n], 0.0);
+            EXPECT_NEAR(volumes[n], v, 1e-5 * v);
+            ++n;
+        }
+    }
+}
