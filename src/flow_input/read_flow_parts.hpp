@@ -28,6 +28,10 @@ struct FlowInput {
         int lineno = 0;
     };
     std::map<int, RecordLine> weir_records;
+    // The I06 line number of each bridge, by internal boundary number: its
+    // roads are checked against its section once the river's sections are
+    // read.
+    std::map<int, int> bridge_lines;
     bool l_station_first = false;
     // Per river, the line of the record that gives its upstream and its
     // downstream condition (U00 and D00 at a junction, else UFB and DFB).
@@ -57,6 +61,11 @@ void attach_internal_bcs(FlowInput& fi, int r, int first_of_river);
 // Refuses a weir among those conditions whose crest lies below the lowest
 // point of the section it is attached to, at its I04 record.
 void check_weir_crests(const RecordReader& rd, const FlowInput& fi, int r, int first_of_river);
+// Warns of a bridge among those conditions whose road crest (I06 item 2 or
+// 5) of 0 or less, which means no road, comes with a crest length above 0
+// over a section whose lowest point lies below 0: a road meant below sea
+// level, which the run leaves out.
+void check_bridge_roads(const FlowInput& fi, int r, int first_of_river);
 
 // Structure records of internal boundary number i (called from the IFB
 // dispatch): weir, bridge, radial gate and dam breach.
