@@ -424,6 +424,7 @@ void read_flow(int unit_in, int unit_echo, int& lineno, const std::string& versi
         for (int j = 1; j <= s.nsta(r); ++j) read_section(rd, fi, r, j, s.locriv(r) + j - 1);
         attach_internal_bcs(fi, r, first_ibc);
         check_structure_elevations(rd, fi, r, first_ibc);
+        check_bridge_roads(fi, r, first_ibc);
     }
     check_junctions(fi.up_line, fi.down_line);
 

@@ -13,6 +13,7 @@
 #include "flow_input/read_flow_rows.hpp"
 #include "flow_input/value_check.hpp"
 #include "model/err_sub.hpp"
+#include "model/bridge_slots.hpp"
 #include "model/model_state.hpp"
 #include "model/weir_slots.hpp"
 #include "support/value_ranges.hpp"
@@ -79,7 +80,10 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
                 read_weir(rd, i);
                 fi.structure_records[i] = {rd.line(), rd.lineno()};
                 break;
-            case bc_code::bridge: read_bridge(rd, i); break;
+            case bc_code::bridge:
+                read_bridge(rd, i);
+                fi.bridge_lines[i] = rd.lineno();
+                break;
             case bc_code::radial_gate: read_radial_gate(rd, i); break;
             case bc_code::dam_breach: read_dam_breach(rd, i, fi.structure_records[i]); break;
             default:
@@ -179,6 +183,39 @@ void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int
     }
     if (s.ds_bc(r).bc_type == bc_code::weir && fi.outlet_record.lineno > 0)
         check_against_section(rd, "D04", slots(s.ds_bc(r), 3), fi.outlet_record, r, last);
+}
+
+void check_bridge_roads(const FlowInput& fi, int r, int first_of_river) {
+    const ModelState& s = state();
+    const int first = s.locriv(r);
+    const int last = first + s.nsta(r) - 1;
+    for (int i = first; i <= last; ++i) {
+        const int j = s.xc_id(i);
+        if (j < first_of_river || j > fi.ninf || s.in_bc(j).bc_type != bc_code::bridge) continue;
+        const auto line = fi.bridge_lines.find(j);
+        if (line == fi.bridge_lines.end()) continue;
+        const double thalweg = lowest_point(i);
+        if (!(thalweg < 0.0)) continue;
+        std::string id = s.xc(i).xcid;
+        id.erase(id.find_last_not_of(' ') + 1);
+        for (int road = 0; road < bridge_slot::overflow_sections; ++road) {
+            const double crest = s.in_bc(j).coef(bridge_slot::overflow_crest(road));
+            const double length = s.in_bc(j).coef(bridge_slot::overflow_length(road));
+            if (crest > 0.0 || !(length > 0.0)) continue;
+            const int item = bridge_slot::overflow_crest(road);
+            err_sub("read_flow",
+                    "warning: bridge road crest (I06 item " + std::to_string(item) +
+                        ") = " + value_text(crest) + " at line " + std::to_string(line->second) +
+                        " is 0 or less and means no road, though its crest length (item " +
+                        std::to_string(item + 1) + ") is " + value_text(length) +
+                        " and its cross section, section " + std::to_string(i - first + 1) +
+                        " (" + id + ") of river " + std::to_string(r) + ", reaches down to " +
+                        value_text(thalweg) +
+                        ", below 0; a river below sea level needs a datum offset on every "
+                        "elevation (see the input reference)",
+                    0);
+        }
+    }
 }
 
 }  // namespace zephra

@@ -31,6 +31,10 @@ struct FlowInput {
     };
     std::map<int, RecordLine> structure_records;
     RecordLine outlet_record;
+    // The I06 line number of each bridge, by internal boundary number: its
+    // roads are checked against its section once the river's sections are
+    // read.
+    std::map<int, int> bridge_lines;
     bool l_station_first = false;
     // Per river, the line of the record that gives its upstream and its
     // downstream condition (U00 and D00 at a junction, else UFB and DFB).
@@ -63,6 +67,11 @@ void attach_internal_bcs(FlowInput& fi, int r, int first_of_river);
 // the river's last section.
 void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int r,
                                 int first_of_river);
+// Warns of a bridge among those conditions whose road crest (I06 item 2 or
+// 5) of 0 or less, which means no road, comes with a crest length above 0
+// over a section whose lowest point lies below 0: a road meant below sea
+// level, which the run leaves out.
+void check_bridge_roads(const FlowInput& fi, int r, int first_of_river);
 
 // Structure records of internal boundary number i (called from the IFB
 // dispatch): weir, bridge, radial gate and dam breach.

@@ -35,6 +35,136 @@ struct LateralWarnings {
     }
 };
 
+// Withdrawals that the rivers could not meet: per (lateral, river) the
+// discharge not taken in the latest flow solution, the volume not taken in
+// the run and the time it first fell short.  The tables grow to the
+// largest lateral tables seen and never shrink, so the solvers' calls
+// allocate nothing once the model's are sized.  The latest call of
+// lateralf is kept so that a shortfall at a slot can be shared among the
+// laterals that withdraw there.
+struct WithdrawalAccount {
+    std::vector<double> short_q, volume, first;
+    int laterals = 0;
+    int rivers = 0;
+
+    struct LastCall {
+        double tt = 0.0;
+        int mode = 1;
+        int nriv = 0;
+        int maxnts = 0;
+        const FArray<double, 3>* st3 = nullptr;
+        const FArray<double, 3>* t3 = nullptr;
+        const FArray<std::int32_t, 2>* nqf = nullptr;
+        const FArray<std::int32_t, 1>* nkqf = nullptr;
+        const FArray<double, 2>* x1qf = nullptr;
+        const FArray<double, 2>* x2qf = nullptr;
+        const FArray<std::int32_t, 1>* locriv = nullptr;
+        const FArray<std::int32_t, 1>* nsta = nullptr;
+        std::span<const double> xloc;
+    } last;
+
+    std::size_t at(int k, int r) const {
+        return static_cast<std::size_t>(k - 1) +
+               static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(laterals);
+    }
+
+    void size(int nibc_total, int nriv) {
+        if (nibc_total <= laterals && nriv <= rivers) return;
+        const int nl = std::max(nibc_total, laterals), nr = std::max(nriv, rivers);
+        std::vector<double> v(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), 0.0);
+        std::vector<double> f(v.size(), -1.0);
+        std::vector<double> q(v.size(), 0.0);
+        for (int r = 1; r <= rivers; ++r)
+            for (int k = 1; k <= laterals; ++k) {
+                const std::size_t to = static_cast<std::size_t>(k - 1) +
+                                       static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nl);
+                v[to] = volume[at(k, r)];
+                f[to] = first[at(k, r)];
+            }
+        volume.swap(v);
+        first.swap(f);
+        short_q.swap(q);
+        laterals = nl;
+        rivers = nr;
+    }
+};
+
+// The half-reach rule: the extent [xdn, xup] of one lateral shared among
+// the sections first..last of its river; add(slot, length) receives each
+// section's length of the extent, locate_failed(which) the reaches where
+// the extent could not be placed (locations that are not numbers).
+template <class Loc, class Add, class Fail>
+void share_extent(double xup, double xdn, int first, int last, Loc loc, Add add,
+                  Fail locate_failed) {
+    // The rule is stated for locations that fall downstream (xa, the upper
+    // section's, the larger); a river whose locations rise downstream gets
+    // the same split with the two sections taken in the order of their
+    // locations.
+    for (int i = first; i <= last - 1; ++i) {
+        const bool falling = loc(i) >= loc(i + 1);
+        const int ia = falling ? i : i + 1;  // section at the larger location
+        const int ib = falling ? i + 1 : i;
+        const double xa = loc(ia);
+        const double xb = loc(ib);
+        const double xm = (xa + xb) * 0.5;
+        if (xm < xup && xup <= xa) {
+            // Upper end in the upper half of the reach.
+            if (xm < xdn && xdn <= xa) {
+                add(ia, std::abs(xup - xdn));
+            } else if (xb < xdn && xdn <= xm) {
+                add(ia, std::abs(xup - xm));
+                add(ib, std::abs(xm - xdn));
+            } else if (xdn <= xb) {
+                add(ia, std::abs(xup - xm));
+                add(ib, std::abs(xm - xb));
+            } else {
+                locate_failed("could not locate lateral inflow, x1");
+            }
+        } else if (xb < xup && xup <= xm) {
+            // Upper end in the lower half.
+            if (xb < xdn && xdn <= xm) {
+                add(ib, std::abs(xup - xdn));
+            } else if (xdn <= xb) {
+                add(ib, std::abs(xup - xb));
+            } else {
+                locate_failed("could not locate lateral inflow, x2");
+            }
+        } else if (xup >= xa && xdn <= xa) {
+            // The extent covers the upper section.
+            if (xm < xdn && xdn <= xa) {
+                add(ia, std::abs(xa - xdn));
+            } else if (xb < xdn && xdn <= xm) {
+                add(ia, std::abs(xa - xm));
+                add(ib, std::abs(xm - xdn));
+            } else if (xdn <= xb) {
+                add(ia, std::abs(xa - xm));
+                add(ib, std::abs(xm - xb));
+            } else {
+                locate_failed("could not locate lateral inflow, x3");
+            }
+        }
+    }
+}
+
+constexpr double kMinExtent = 0.1f;
+
+// The discharge of lateral k of river r at the time, and its extent.
+struct LateralAt {
+    double q, xup, xdn;
+};
+LateralAt lateral_at(int k, int r, double tt, int mode, const FArray<double, 3>& st3,
+                     const FArray<double, 3>& t3, const FArray<std::int32_t, 2>& nqf,
+                     const FArray<double, 2>& x1qf, const FArray<double, 2>& x2qf, int maxnts) {
+    const std::size_t rows = static_cast<std::size_t>(std::max(maxnts, 0));
+    const std::span<const double> times(&t3(1, k, r), rows);
+    const std::span<const double> flows(&st3(1, k, r), rows);
+    const double q = time_interp(flows, times, tt, nqf(k, r), mode);
+    double xup = std::max(x1qf(k, r), x2qf(k, r));
+    const double xdn = std::min(x1qf(k, r), x2qf(k, r));
+    if (xup - xdn < kMinExtent) xup = xdn + kMinExtent;
+    return {q, xup, xdn};
+}
+
 }  // namespace
 
 void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
@@ -43,36 +173,35 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               const FArray<double, 2>& x1qf, const FArray<double, 2>& x2qf,
               std::span<double> qlat, const FArray<std::int32_t, 1>& locriv,
               const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode) {
-    constexpr double kMinExtent = 0.1f;
     if (idebug > 0) units().write_list(2, "entry LATERALF");
     LateralWarnings& warnings = run_scratch().area<LateralWarnings>();
     warnings.size(nibc_total, nriv);
 
+    // A new flow solution: nothing of its withdrawals is short yet.
+    WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    account.size(nibc_total, nriv);
+    std::fill(account.short_q.begin(), account.short_q.end(), 0.0);
+    account.last = {tt, mode, nriv, maxnts, &st3, &t3, &nqf, &nkqf, &x1qf, &x2qf, &locriv, &nsta,
+                    xloc};
+
     auto loc = [&](int i) { return xloc[static_cast<std::size_t>(i - 1)]; };
-    auto add = [&](int i, double v) { qlat[static_cast<std::size_t>(i - 1)] += v; };
+    auto warn = [](const char* text) { err_sub("lateralf", text, 0); };
 
     for (int i = 1; i <= nxc; ++i) qlat[static_cast<std::size_t>(i - 1)] = 0.0;
 
-    const std::size_t rows = static_cast<std::size_t>(std::max(maxnts, 0));
     for (int r = 1; r <= nriv; ++r) {
         const int first = locriv(r);
         const int last = first + nsta(r) - 1;
         for (int k = 1; k <= nkqf(r); ++k) {
-            const std::span<const double> times(&t3(1, k, r), rows);
-            const std::span<const double> flows(&st3(1, k, r), rows);
-            const double q = time_interp(flows, times, tt, nqf(k, r), mode);
-
-            double xup = std::max(x1qf(k, r), x2qf(k, r));
-            const double xdn = std::min(x1qf(k, r), x2qf(k, r));
-            if (xup - xdn < kMinExtent) xup = xdn + kMinExtent;
-            const double qpl = q / (xup - xdn);
+            const LateralAt lat = lateral_at(k, r, tt, mode, st3, t3, nqf, x1qf, x2qf, maxnts);
+            const double qpl = lat.q / (lat.xup - lat.xdn);
 
             // The share beyond the first or last section is lost: say so
             // once for this lateral.
             if (warnings.warned(k, r) == 0) {
                 const bool outside = nsta(r) < 2 ||
-                                     xup > std::max(loc(first), loc(last)) ||
-                                     xdn < std::min(loc(first), loc(last));
+                                     lat.xup > std::max(loc(first), loc(last)) ||
+                                     lat.xdn < std::min(loc(first), loc(last));
                 if (outside) {
                     warnings.warned(k, r) = 1;
                     err_sub("lateralf",
@@ -84,58 +213,73 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
                 }
             }
 
-            // Half-reach rule over every reach i, i + 1 of the river.  The
-            // rule is stated for locations that fall downstream (xa, the
-            // upper section's, the larger); a river whose locations rise
-            // downstream gets the same split with the two sections taken
-            // in the order of their locations.
-            for (int i = first; i <= last - 1; ++i) {
-                const bool falling = loc(i) >= loc(i + 1);
-                const int ia = falling ? i : i + 1;  // section at the larger location
-                const int ib = falling ? i + 1 : i;
-                const double xa = loc(ia);
-                const double xb = loc(ib);
-                const double xm = (xa + xb) * 0.5;
-                if (xm < xup && xup <= xa) {
-                    // Upper end in the upper half of the reach.
-                    if (xm < xdn && xdn <= xa) {
-                        add(ia, qpl * std::abs(xup - xdn));
-                    } else if (xb < xdn && xdn <= xm) {
-                        add(ia, qpl * std::abs(xup - xm));
-                        add(ib, qpl * std::abs(xm - xdn));
-                    } else if (xdn <= xb) {
-                        add(ia, qpl * std::abs(xup - xm));
-                        add(ib, qpl * std::abs(xm - xb));
-                    } else {
-                        err_sub("lateralf", "could not locate lateral inflow, x1", 0);
-                    }
-                } else if (xb < xup && xup <= xm) {
-                    // Upper end in the lower half.
-                    if (xb < xdn && xdn <= xm) {
-                        add(ib, qpl * std::abs(xup - xdn));
-                    } else if (xdn <= xb) {
-                        add(ib, qpl * std::abs(xup - xb));
-                    } else {
-                        err_sub("lateralf", "could not locate lateral inflow, x2", 0);
-                    }
-                } else if (xup >= xa && xdn <= xa) {
-                    // The extent covers the upper section.
-                    if (xm < xdn && xdn <= xa) {
-                        add(ia, qpl * std::abs(xa - xdn));
-                    } else if (xb < xdn && xdn <= xm) {
-                        add(ia, qpl * std::abs(xa - xm));
-                        add(ib, qpl * std::abs(xm - xdn));
-                    } else if (xdn <= xb) {
-                        add(ia, qpl * std::abs(xa - xm));
-                        add(ib, qpl * std::abs(xm - xb));
-                    } else {
-                        err_sub("lateralf", "could not locate lateral inflow, x3", 0);
-                    }
-                }
-            }
+            share_extent(
+                lat.xup, lat.xdn, first, last, loc,
+                [&](int i, double length) { qlat[static_cast<std::size_t>(i - 1)] += qpl * length; },
+                warn);
         }
     }
     if (idebug > 0) units().write_list(2, "exit  LATERALF");
+}
+
+void withdrawal_not_met(int slot, double q_short) {
+    WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    const WithdrawalAccount::LastCall& c = account.last;
+    if (!(q_short > 0.0) || c.locriv == nullptr) return;
+    auto loc = [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; };
+    auto no_warning = [](const char*) {};
+    for (int r = 1; r <= c.nriv; ++r) {
+        const int first = (*c.locriv)(r);
+        const int last = first + (*c.nsta)(r) - 1;
+        if (slot < first || slot > last) continue;
+        // Each lateral's withdrawal at the slot, and all of them together.
+        auto withdrawal = [&](int k) {
+            const LateralAt lat =
+                lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+            if (!(lat.q < 0.0)) return 0.0;
+            double length = 0.0;
+            share_extent(
+                lat.xup, lat.xdn, first, last, loc,
+                [&](int i, double l) {
+                    if (i == slot) length += l;
+                },
+                no_warning);
+            return -lat.q / (lat.xup - lat.xdn) * length;
+        };
+        const int n = std::min((*c.nkqf)(r), account.laterals);
+        double total = 0.0;
+        for (int k = 1; k <= n; ++k) total += withdrawal(k);
+        if (!(total > 0.0)) return;
+        const double not_taken = std::min(q_short, total);
+        for (int k = 1; k <= n; ++k)
+            account.short_q[account.at(k, r)] += not_taken * withdrawal(k) / total;
+        return;
+    }
+}
+
+void take_withdrawals_not_met(double tt, double dt) {
+    WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    for (std::size_t j = 0; j < account.short_q.size(); ++j) {
+        if (!(account.short_q[j] > 0.0)) continue;
+        account.volume[j] += 3600.0 * dt * account.short_q[j];
+        if (account.first[j] < 0.0) account.first[j] = tt;
+    }
+}
+
+void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units) {
+    WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    for (int r = 1; r <= std::min(nriv, account.rivers); ++r)
+        for (int k = 1; k <= std::min(nkqf(r), account.laterals); ++k) {
+            const std::size_t j = account.at(k, r);
+            if (!(account.volume[j] > 0.0)) continue;
+            err_sub("lateralf",
+                    "the withdrawal of lateral inflow " + std::to_string(k) + " of river " +
+                        std::to_string(r) +
+                        " could not be met in full (the river held less water than it takes); "
+                        "first time (h) and volume not taken (" +
+                        (l_si_units ? "m3" : "ft3") + ") =",
+                    0, 2, account.first[j], account.volume[j]);
+        }
 }
 
 }  // namespace zephra

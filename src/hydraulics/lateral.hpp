@@ -9,7 +9,9 @@
 // lower section.  What lies outside the river's first and last sections is
 // lost; the first time a lateral is found reaching out there, a warning
 // naming the river and the lateral goes to the error file (once per lateral
-// for the run).
+// for the run).  A withdrawal takes no more water than the river has: the
+// flow solvers report what they could not take, and the end of the run
+// reports each lateral that fell short.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +38,23 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               const FArray<double, 2>& x1qf, const FArray<double, 2>& x2qf,
               std::span<double> qlat, const FArray<std::int32_t, 1>& locriv,
               const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode);
+
+// Withdrawals that a river cannot meet.  A flow solver that finds the
+// lateral discharge of a slot (negative: withdrawn) larger than the water
+// the river has there reports the discharge it could not take, q_short;
+// it is shared among the laterals of the latest lateralf call that
+// withdraw at the slot, in proportion to their withdrawal there, and never
+// exceeds their withdrawal.  Every lateralf call starts a new solution with
+// nothing short.  Allocates nothing.
+void withdrawal_not_met(int slot, double q_short);
+
+// After the flow solution of a step of dt hours starting at tt: adds what
+// each lateral could not take over the step to its volume for the run.
+void take_withdrawals_not_met(double tt, double dt);
+
+// At the end of the run: one warning per lateral inflow whose withdrawal
+// could not be met, with the time it first fell short and the volume not
+// taken (m3 or ft3).
+void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units);
 
 }  // namespace zephra

@@ -219,16 +219,14 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
             }
             xc_prop(f)(4).q = qus;
         }
-        xc_prop(f)(4).q += xc_prop(f)(4).qlatf;
-        for (int k = f + 1; k <= l; ++k)
-            xc_prop(k)(4).q = std::max(xc_prop(k - 1)(4).q + xc_prop(k)(4).qlatf, 1e-10);
 
+        // The share of a junction's inflow: equal on the initial call and
+        // after a step without inflow, the previous split otherwise.  The
+        // previous share is the first section's discharge without its own
+        // lateral inflow, which is added anew below (counting it in the
+        // share would add it once more at every step).
+        double share = 0.0;
         if (us.bc_type == bc_code::junction) {
-            // Share of the junction's inflow: equal on the initial call and
-            // after a step without inflow, the previous split otherwise.  The
-            // previous share is the first section's discharge without its own
-            // lateral inflow, which is added anew above (counting it in the
-            // share would add it once more at every step).
             double q_in = 0.0, q_in_prev = 0.0;
             int m = 1;
             for (const int e : junction_list(us)) {
@@ -240,11 +238,34 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                     ++m;
                 }
             }
-            const double share = (istep == 0 || std::abs(q_in_prev) <= 1e-10)
-                                     ? q_in / m
-                                     : q_in * (ds.q_prev(f) - ds.qlat_prev(f)) / q_in_prev;
-            for (int k = f; k <= l; ++k) xc_prop(k)(4).q += share;
+            share = (istep == 0 || std::abs(q_in_prev) <= 1e-10)
+                        ? q_in / m
+                        : q_in * (ds.q_prev(f) - ds.qlat_prev(f)) / q_in_prev;
         }
+
+        // Each section passes on what reaches it plus its lateral inflow,
+        // kept here without the junction's share, which every section gets
+        // after; from the second section on the discharge falls no lower
+        // than 1e-10.  A withdrawal takes no more than the river brings,
+        // the share included: where it would take more, the section keeps
+        // 1e-10 and the rest is reported as not taken.
+        for (int k = f; k <= l; ++k) {
+            const double ql = xc_prop(k)(4).qlatf;
+            const double u = (k == f ? xc_prop(f)(4).q : xc_prop(k - 1)(4).q) + ql;
+            double qk = u;
+            if (u + share < 0.0 && ql < 0.0) {
+                const double short_q = std::min(-ql, -(u + share));
+                if (short_q > 1e-10) withdrawal_not_met(k, short_q);
+                qk = 1e-10 - share;
+            } else if (k > f) {
+                // Below a junction a withdrawal may draw on the share.
+                qk = std::max(u, u < 0.0 && share > 0.0 ? 1e-10 - share : 1e-10);
+            }
+            xc_prop(k)(4).q = qk;
+        }
+        if (us.bc_type == bc_code::junction)
+            for (int k = f; k <= l; ++k) xc_prop(k)(4).q += share;
+
         if (istep == 0)
             for (int k = f; k <= l; ++k) xc_prop(k)(4).q = std::max(xc_prop(k)(4).q, q_floor);
     }

@@ -99,6 +99,9 @@ struct UnsteadyStep {
     double dts;  // step, seconds
     double th1;  // 1 - theta
     double depth_limit;  // deeper than any river: 1000 m in the run's unit
+    double speed_limit;  // faster than any river: 140 m/s in the run's unit
+    const FArray<std::int32_t, 1>& nkqf;
+    bool l_si_units;
     int& status;
 
     int first_of(int r) const { return locriv(r); }
@@ -408,6 +411,13 @@ void UnsteadyStep::update(double tol) const {
             const double wet_area = p(4).area + p(4).area_dead;
             double target = wet_area + dA;
             if (target < kEmpty) {
+                // Continuity asks for less than no water.  A withdrawal at
+                // the section takes no more than the section holds: what
+                // it could not take (up to all of it) is reported.
+                if (target < 0.0 && w.qlat(i) < 0.0) {
+                    const double length = w.a(i) > 0.0 ? theta * dts / w.a(i) : x.cvlen_ch;
+                    withdrawal_not_met(i, std::min(-w.qlat(i), -target * length / dts));
+                }
                 target = 0.0;
                 dA = -wet_area;
             }
@@ -453,21 +463,38 @@ void UnsteadyStep::finish() const {
 
     // A solution that blew up (as a rule, a time step far too long for the
     // reach) is not carried on into the results: neither one that is no
-    // longer finite nor one that stands deeper than any river can be.
+    // longer finite nor one that stands deeper or flows faster than any
+    // river can.  The water that passes a section (what enters at one face
+    // and leaves at the other in the same direction) must find a flow area
+    // there; water that only enters, at a wetting front, need not.
+    // A withdrawal that the river could not meet, often what drained it,
+    // is reported before the run ends.
+    auto diverged = [&](const char* text, int i) {
+        take_withdrawals_not_met(tt, dts / 3600.0);
+        report_withdrawals_not_met(nkqf, nriv, l_si_units);
+        err_sub(kTag, text, -1, 2, tt, i);
+    };
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
             const hyd_prop& p = whole(xc_prop, i);
             if (!std::isfinite(Q(i)) || !std::isfinite(p.z))
-                err_sub(kTag,
-                        "the solution diverged (discharge or water surface not finite); a "
-                        "shorter time step may help, tt, xc =",
-                        -1, 2, tt, i);
+                diverged("the solution diverged (discharge or water surface not finite); a "
+                         "shorter time step may help, tt, xc =",
+                         i);
             if (p.z - p.zb > depth_limit)
-                err_sub(kTag,
-                        "the solution diverged (a water surface more than 1000 m above its "
-                        "section's bed); a shorter time step may help, tt, xc =",
-                        -1, 2, tt, i);
+                diverged("the solution diverged (a water surface more than 1000 m above its "
+                         "section's bed); a shorter time step may help, tt, xc =",
+                         i);
+            const double q_in = Q(i), q_out = Q(i + 1);
+            const double passing =
+                (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0)
+                    ? std::min(std::abs(q_in), std::abs(q_out))
+                    : 0.0;
+            if (passing > kTiny && passing > speed_limit * p.area)
+                diverged("the solution diverged (water passing a cross section faster than "
+                         "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
+                         i);
         }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
@@ -624,6 +651,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .dts = dts,
                             .th1 = th1,
                             .depth_limit = l_si_units ? 1000.0 : 1000.0 / 0.3048,
+                            .speed_limit = l_si_units ? 140.0 : 140.0 / 0.3048,
+                            .nkqf = nkqf,
+                            .l_si_units = l_si_units,
                             .status = status};
     step.clear_system();
     const double tol = step.present_properties();

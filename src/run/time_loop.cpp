@@ -253,6 +253,7 @@ bool TimeLoop::step() {
 
     // Water volume through each section.
     for (int i = 1; i <= s.nxc; ++i) s.vol_water(i) += 3600.0 * dt * a.xc_prop(i)(4).q;
+    take_withdrawals_not_met(tt, dt);
 
     if (flow_status == 1) {
         err_sub("time_loop", "nonfatal fluid failure-- sediment transport skipped at time:tt = ", 0,
@@ -335,6 +336,7 @@ void TimeLoop::finish(int& status) {
     }
     screen_write(meter_.finish());
     screen_line("");
+    report_withdrawals_not_met(s.nkqf, s.nriv, s.l_si_units);
 }
 
 const FArray<hyd_prop4, 1>& TimeLoop::xc_prop() const { return a_->xc_prop; }

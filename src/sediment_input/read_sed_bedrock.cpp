@@ -1,5 +1,6 @@
 // Bedrock of one river: RST records naming the sections with bedrock, each
-// followed by RSP rows of its surface points; when any point was given,
+// followed by RSP rows of its surface points (a section named without
+// points has no bedrock); when any point was given,
 // the scour parameters (RSH group) and the gradation of the scoured
 // material (RPL group).
 #include <string>
@@ -51,7 +52,7 @@ bool read_rock_points(RecordReader& rd, SedInput& si, int m) {
         count += n;
     }
     rd.step_back();
-    b.nrock = count;
+    if (any) b.nrock = count;
     return any;
 }
 
@@ -70,8 +71,12 @@ void read_bedrock(RecordReader& rd, SedInput& si) {
         if (m == 0)
             fatal(message("ERROR at RST: no matching cross section for bed rock location"),
                   rd.lineno());
-        s.bed_rock(m).l_rock = true;
-        if (read_rock_points(rd, si, m)) any_points = true;
+        // Only points make bedrock: an RST record without RSP rows declares
+        // none (and leaves what an earlier RST gave the section).
+        if (read_rock_points(rd, si, m)) {
+            s.bed_rock(m).l_rock = true;
+            any_points = true;
+        }
     }
     if (!any_points) return;
 

@@ -374,3 +374,56 @@ TEST(BedProcesses, DmaxLayersLoseWhatTheSectionGaveUpClassByClass) {
     EXPECT_GT(-val(material[0], 5), top_sand * inlet_area);
     fs::remove_all(run.dir);
 }
+
+namespace {
+
+// The bedrock case with every elevation moved by dz (the sections through
+// the elevation shift of XST item 4, which moves their XIN water surfaces
+// too; the outlet stage, the bedrock points and the limits of erosion and
+// deposition by hand), and optionally a bare RST record naming the middle
+// section first.
+fs::path staged_bedrock_case(const std::string& scratch, double dz, bool bare_rst) {
+    const auto dir = scratch_dir("bed_" + scratch);
+    std::ofstream out(dir / "case.dat");
+    for (const std::string& line : read_lines(case_file("bedrock_scour"))) {
+        Row f = fields(line);
+        auto moved = [&](std::size_t k) { f[k] = std::to_string(val(f, k) + dz); };
+        if (!f.empty() && f[0] == "XST") f[4] = std::to_string(dz);
+        if (!f.empty() && f[0] == "D01") moved(2);
+        if (!f.empty() && f[0] == "RSP")
+            for (std::size_t k = 2; k < f.size(); k += 2) moved(k);
+        if (!f.empty() && f[0] == "FIM") moved(5), moved(6);
+        if (bare_rst && line == "RST 1000.0") out << "RST 500.0\n";
+        std::string joined;
+        for (const std::string& w : f) joined += (joined.empty() ? "" : " ") + w;
+        out << (f.empty() || f[0][0] == '*' ? line : joined) << "\n";
+    }
+    return dir;
+}
+
+}  // namespace
+
+// An RST record without RSP rows declares no bedrock.  It used to put a
+// rock surface at elevation 0 under its section: harmless above sea level,
+// but a river 200 m below it had its section stand on that rock, and the
+// section's sand could not scour.  The bedrock case, at its own level and
+// 200 m below sea level, gives the same results with a bare RST naming its
+// middle section as without it, and that section's bed scours.
+TEST(BedProcesses, AnRstRecordWithoutPointsDeclaresNoBedrock) {
+    for (const double dz : {0.0, -200.0}) {
+        SCOPED_TRACE(dz);
+        const auto plain = staged_bedrock_case("rst_plain", dz, false);
+        const auto bare = staged_bedrock_case("rst_bare", dz, true);
+        for (const auto& dir : {plain, bare}) {
+            const auto r = run_zephra(dir, "-e case.dat");
+            zephra_test::expect_clean_end(dir, r);
+        }
+        const auto rows = data_rows(plain / "case_OUT_Profile.DAT");
+        EXPECT_EQ(data_rows(bare / "case_OUT_Profile.DAT"), rows);
+        EXPECT_EQ(read_lines(bare / "case_OUT_XC.DAT"), read_lines(plain / "case_OUT_XC.DAT"));
+        const auto last = block_at(rows, 4.0);
+        ASSERT_EQ(last.size(), 5u);
+        EXPECT_EQ(val(last[2], kXt), 500.0);
+        EXPECT_LT(val(last[2], kVolDep), -10.0);
+    }
+}

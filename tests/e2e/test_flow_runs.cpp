@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Profile columns.
-constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8;
+constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8, kVel = 13;
 
 // Critical depth of a trapezoid with 1:1 sides and bottom width b carrying
 // q (SI): Q²B = gA³.
@@ -176,37 +177,216 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
 
 namespace {
 
-// Steps far too long for the reach (6 h, longer than the flood takes to
-// cross the whole network) under the upwind-weighted method: the solution
-// blows up without ever ceasing to be finite (a water surface of 505 km and
-// 2.3e9 ft3/s by hour 48 under NORMAL TERMINATION before).  A water surface
-// deeper than any river ends the run with the advice of a shorter step,
-// and the results written before stay readable.
-TEST(UnsteadyRun, ASolutionDeeperThanAnyRiverEndsTheRun) {
-    const auto dir = scratch_dir("long_steps");
-    {
-        std::ofstream out(dir / "case.dat");
-        const fs::path example = fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "unsteady" / "case.dat";
-        for (std::string line : read_lines(example)) {
-            if (line.rfind("YSL ", 0) == 0) line = "YSL 4 0 0.01 0.6 1.0 0 1 0";
-            if (line.rfind("YDT ", 0) == 0) line = "YDT 0.0 6.0 6.0 6.0";
-            out << line << "\n";
+// The lines of the input reference's one-river case (section 13).
+std::vector<std::string> reference_case() {
+    std::vector<std::string> lines;
+    int fences = -1;  // -1: before the section
+    for (const std::string& line :
+         read_lines(fs::path(ZEPHRA_SOURCE_DIR) / "docs" / "input.md")) {
+        if (fences < 0) {
+            if (line.rfind("## 13.", 0) == 0) fences = 0;
+            continue;
+        }
+        if (line.rfind("```", 0) == 0) {
+            if (++fences == 2) break;
+            continue;
+        }
+        if (fences == 1) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs that blow up without ever ceasing to be finite end as diverged, at
+// the step that made the state no river can have, with the advice of a
+// shorter step; the result blocks written before stay whole.
+// - The unsteady example with steps far too long for the reach (6 h,
+//   longer than the flood takes to cross the whole network) under the
+//   upwind-weighted method: a water surface of 505 km and 2.3e9 ft3/s by
+//   hour 48 under NORMAL TERMINATION before; now it ends in the step from
+//   30 h, where 2.6e6 ft3/s pass a section faster than 140 m/s.
+// - The reference's one-river case run unsteady with its 1 h steps: its
+//   outlet ran dry at 16 h passing 84 m3/s at 3.8e5 m/s (2.5e11 m/s and a
+//   friction slope of 1.4e34 by 18 h), under NORMAL TERMINATION before.
+TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> input;
+        std::map<std::string, std::string> replace;  // by key
+        std::size_t sections;
+        double last_block, tt, xc;
+        double metre;  // in the run's unit
+    };
+    std::vector<std::string> example =
+        read_lines(fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "unsteady" / "case.dat");
+    const Case cases[] = {
+        {"long_steps", example,
+         {{"YSL", "YSL 4 0 0.01 0.6 1.0 0 1 0"}, {"YDT", "YDT 0.0 6.0 6.0 6.0"}}, 27, 30.0,
+         30.0, 6.0, 1.0 / 0.3048},
+        {"reference_unsteady", reference_case(), {{"YSL", "YSL 2 0 0.001 0.6 1.0 1 1 1"}}, 4,
+         12.0, 15.0, 4.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.input.size(), 30u);
+        const auto dir = scratch_dir(c.name);
+        {
+            std::ofstream out(dir / "case.dat");
+            for (std::string line : c.input) {
+                const auto it = c.replace.find(line.substr(0, 3));
+                out << (it == c.replace.end() ? line : it->second) << "\n";
+            }
+        }
+        const auto r = run_zephra(dir, "-e case.dat");
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
+        const auto errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(errors.size(), 5u) << r.screen;
+        EXPECT_EQ(errors[2],
+                  "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
+                  "faster than 140 m/s, or with no flow area); a shorter time step may help, "
+                  "tt, xc =");
+        double tt = 0.0, xc = 0.0;
+        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[3];
+        EXPECT_EQ(tt, c.tt);
+        EXPECT_EQ(xc, c.xc);
+        EXPECT_EQ(errors[4], " ....TERMINATING PROGRAM....");
+        // The blocks written before are whole, every one within the bounds.
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.size() % c.sections, 0u);
+        EXPECT_EQ(times_of(rows).back(), c.last_block);
+        for (const Row& row : rows) {
+            EXPECT_LT(val(row, kZ) - val(row, kZb), 1000.0 * c.metre);
+            EXPECT_LT(std::abs(val(row, kVel)), 140.0 * c.metre);
         }
     }
-    const auto r = run_zephra(dir, "-e case.dat");
-    EXPECT_NE(r.exit_status, 0);
-    const auto errors = read_lines(dir / "case_ERR.DAT");
-    ASSERT_GE(errors.size(), 3u) << r.screen;
-    EXPECT_EQ(errors[2],
-              "ERROR in: unsteady_flow: the solution diverged (a water surface more than 1000 m "
-              "above its section's bed); a shorter time step may help, tt, xc =");
-    EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
-    // The blocks written before the step that blew up are whole: 27
-    // sections each, every water surface within 1000 m of its bed.
-    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.size() % 27u, 0u);
-    for (const Row& row : rows) EXPECT_LT(val(row, kZ) - val(row, kZb), 1000.0 / 0.3048);
 }
 
 }  // namespace
+
+namespace {
+
+struct Withdrawal {
+    double x1, x2, q;  // reach and discharge (negative: taken out)
+};
+
+// The report of a lateral whose withdrawal the river could not meet.
+std::string withdrawal_report(int k, int r) {
+    return "ERROR in: lateralf: the withdrawal of lateral inflow " + std::to_string(k) +
+           " of river " + std::to_string(r) +
+           " could not be met in full (the river held less water than it takes); first time (h) "
+           "and volume not taken (m3) =";
+}
+
+}  // namespace
+
+// A withdrawal takes no more water than the river brings to it: a section
+// keeps at least 1e-10 m3/s, the first section of a river and those below
+// a junction included (a withdrawal there was taken from the discharge
+// without the junction's share: none of it was taken, and at the first
+// section the discharge turned negative).  What could not be taken is
+// reported once per lateral at the end of the run, with the time it first
+// fell short and the volume, shared in proportion among the laterals that
+// withdraw at the section.  The reference case's river carries 40, 80,
+// 120 and 60 m3/s over 6 h each in 1 h steps (what 100 m3/s taken out
+// leaves short: 60, 20, 0 and 40 m3/s, 2,592,000 m3 in all); the Y
+// junction's main stem carries 50 m3/s over 24 h.
+TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
+    struct Case {
+        const char* name;
+        bool junction;  // the Y junction's main stem, else the reference case
+        std::vector<Withdrawal> laterals;
+        double at;                    // location of the section that takes the water
+        std::vector<double> volumes;  // not taken, per lateral (0: met)
+    };
+    const Case cases[] = {
+        {"less than the river", false, {{1200.0, 800.0, -30.0}}, 1000.0, {0.0}},
+        {"all of the river at its least", false, {{1200.0, 800.0, -40.0}}, 1000.0, {0.0}},
+        {"more than the river", false, {{1200.0, 800.0, -100.0}}, 1000.0, {2592000.0}},
+        {"more than the river at its first section", false, {{1500.0, 1300.0, -100.0}}, 1500.0,
+         {2592000.0}},
+        {"two at one section, with an inflow", false,
+         {{1200.0, 800.0, -60.0}, {1100.0, 900.0, -60.0}, {1150.0, 850.0, 20.0}}, 1000.0,
+         {1296000.0, 1296000.0, 0.0}},
+        {"less than the river below a junction", true, {{550.0, 450.0, -20.0}}, 500.0, {0.0}},
+        {"more than the river below a junction", true, {{550.0, 450.0, -80.0}}, 500.0,
+         {30.0 * 24.0 * 3600.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int river = c.junction ? 3 : 1;
+        const std::vector<std::string> base =
+            c.junction ? read_lines(case_file("steady_flow_y_junction")) : reference_case();
+        ASSERT_GT(base.size(), 30u);
+        const auto dir = scratch_dir("withdrawal");
+        {
+            std::ofstream out(dir / "case.dat");
+            int lnf = 0;
+            for (const std::string& line : base) {
+                if (line.rfind("YDT ", 0) == 0 && !c.junction) {
+                    out << "YDT 0.0 1.0 1.0 1.0 1 4\n";
+                    continue;
+                }
+                if (line.rfind("LNF ", 0) != 0 || ++lnf != river) {
+                    out << line << "\n";
+                    continue;
+                }
+                out << "LNF " << c.laterals.size() << "\n";
+                for (const Withdrawal& w : c.laterals)
+                    out << "LFL " << w.x1 << " " << w.x2 << "\nLFD 0.0 " << w.q << "\n";
+            }
+        }
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+
+        // The section that takes the water keeps what is left, at least
+        // 1e-10, and passes it on; the block at t shows the step from t - 1.
+        double taken = 0.0;
+        for (const Withdrawal& w : c.laterals) taken -= w.q;
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        int checked = 0;
+        for (const double t : times_of(rows)) {
+            if (t == 0.0) continue;  // the start, with the least discharge raised
+            const double brought = c.junction ? 50.0
+                                   : t <= 6.0 ? 40.0
+                                   : t <= 12.0 ? 80.0
+                                   : t <= 18.0 ? 120.0
+                                               : 60.0;
+            for (const Row& row : block_at(rows, t)) {
+                if (val(row, 1) != river) continue;
+                const double q = val(row, kXt) > c.at ? brought : std::max(brought - taken, 1e-10);
+                EXPECT_NEAR(val(row, kQ), q, 1e-7 * brought) << "t " << t << " xt " << val(row, kXt);
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 4 * 23);
+
+        // One report per lateral that fell short, from the start.
+        std::vector<std::string> expected = {"Error file", "=========="};
+        for (std::size_t k = 0; k < c.volumes.size(); ++k)
+            if (c.volumes[k] > 0.0) expected.push_back(withdrawal_report(int(k) + 1, river));
+        const auto errors = read_lines(dir / "case_ERR.DAT");
+        std::vector<std::string> reports;
+        std::vector<double> firsts, volumes;
+        for (std::size_t j = 0; j < errors.size(); ++j) {
+            if (j >= 2 && (j % 2) == 1) {
+                double first = -1.0, volume = -1.0;
+                ASSERT_EQ(std::sscanf(errors[j].c_str(), " %lf , %lf", &first, &volume), 2)
+                    << errors[j];
+                firsts.push_back(first);
+                volumes.push_back(volume);
+            } else {
+                reports.push_back(errors[j]);
+            }
+        }
+        EXPECT_EQ(reports, expected);
+        std::size_t n = 0;
+        for (const double v : c.volumes) {
+            if (v <= 0.0) continue;
+            ASSERT_LT(n, volumes.size());
+            EXPECT_EQ(firsts[n], 0.0);
+            EXPECT_NEAR(volumes[n], v, 1e-5 * v);
+            ++n;
+        }
+    }
+}

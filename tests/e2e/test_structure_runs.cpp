@@ -392,4 +392,70 @@ TEST(StructureRuns, GateWithoutInflowStartsFromItsSill) {
     }
 }
 
+
+// The bridge case with every elevation moved by dz (the sections through
+// XST item 4, the outlet stage and the opening table by hand) and its I06
+// record given as i06 (its crests already moved).
+std::filesystem::path staged_bridge_case(double dz, const std::string& i06) {
+    const auto dir = scratch_dir("bridge_roads");
+    std::ofstream out(dir / "case.dat");
+    for (const std::string& line : read_lines(case_file("steady_flow_bridge"))) {
+        Row f = fields(line);
+        const std::string key = f.empty() ? "" : f[0];
+        if (key == "XST") f[4] = std::to_string(dz);
+        if (key == "D01") f[2] = std::to_string(val(f, 2) + dz);
+        if (key == "I6A") f[1] = std::to_string(val(f, 1) + dz);
+        std::string joined;
+        for (const std::string& w : f) joined += (joined.empty() ? "" : " ") + w;
+        out << (key == "I06" ? i06 : key == "XST" || key == "D01" || key == "I6A" ? joined : line)
+            << "\n";
+    }
+    return dir;
+}
+
 }  // namespace
+
+// A bridge road's crest of 0 or less (I06 items 2 and 5) means no road,
+// which stored files rely on.  Moved 200 m below sea level, the bridge
+// loses its road that way; where a crest of 0 or less comes with a crest
+// length above 0 over a section that reaches below 0, the error file warns
+// (and the run goes on without the road).  The bridge's section has its
+// lowest point at 100.2 m, or -99.8 m when moved.
+TEST(StructureRuns, ARoadCrestOfZeroOrLessBelowSeaLevelIsWarnedOf) {
+    struct Case {
+        const char* what;
+        double dz;
+        const char* i06;
+        std::vector<std::string> warnings;
+    };
+    const std::string second_road =
+        "ERROR in: read_flow: warning: bridge road crest (I06 item 5) = -95 at line 23 is 0 or "
+        "less and means no road, though its crest length (item 6) is 20 and its cross section, "
+        "section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below sea level "
+        "needs a datum offset on every elevation (see the input reference)";
+    const Case cases[] = {
+        {"the case as it is", 0.0, "I06 0.8 108.15 30.0 10.0 0 0 0", {}},
+        {"a crest of 0 with a length above sea level", 0.0, "I06 0.8 0 30.0 10.0 0 0 0", {}},
+        {"moved below sea level", -200.0, "I06 0.8 -91.85 30.0 10.0 0 0 0",
+         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = -91.85 at line 23 is "
+          "0 or less and means no road, though its crest length (item 3) is 30 and its cross "
+          "section, section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below "
+          "sea level needs a datum offset on every elevation (see the input reference)"}},
+        {"moved, without a length", -200.0, "I06 0.8 -91.85 0 10.0 0 0 0", {}},
+        {"moved, a crest of 0 with a length", -200.0, "I06 0.8 0 30.0 10.0 0 0 0",
+         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = 0 at line 23 is 0 or "
+          "less and means no road, though its crest length (item 3) is 30 and its cross "
+          "section, section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below "
+          "sea level needs a datum offset on every elevation (see the input reference)"}},
+        {"moved, the second road", -200.0, "I06 0.8 0 0 0 -95 20 5", {second_road}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto dir = staged_bridge_case(c.dz, c.i06);
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        std::vector<std::string> expected = {"Error file", "=========="};
+        expected.insert(expected.end(), c.warnings.begin(), c.warnings.end());
+        EXPECT_EQ(read_lines(dir / "case_ERR.DAT"), expected);
+    }
+}

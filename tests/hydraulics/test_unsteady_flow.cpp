@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "model/run_scratch.hpp"
 #include "alloc_counter.hpp"
 #include "model/bc_codes.hpp"
 #include "hydraulics/conditions.hpp"
+#include "hydraulics/lateral.hpp"
 #include "hydraulics/steady_flow.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "hydraulics/weir.hpp"
@@ -65,6 +67,168 @@ TEST_F(UnsteadyFlow, AStateDeeperThanAnyRiverEndsTheRun) {
                                   "its section's bed); a shorter time step may help"),
                       std::string::npos)
                 << screen;
+        }
+    }
+}
+
+// A river of two trapezoidal sections 100 m apart (beds at 100 m, 10 m wide
+// at the bed and 12 m at 110 m), water at 101 m and no flow; its three rows
+// all give the discharge (the upstream series, a discharge structure
+// between the sections, the downstream series), each a single row of 0.
+std::string two_sections(bool si, const std::string& laterals) {
+    const std::string section =
+        "XST {X} 0.0 0.0 0.0 0 0 0.0\n"
+        "XSP 0 110 1 100 11 100 12 110\nXRH 0 0.03\nXOX 0 12\nXFL 0.1 0.3\n"
+        "XSL 0 {X} 12 {X}\n";
+    auto at = [&](std::string text, const std::string& x) {
+        for (std::size_t k; (k = text.find("{X}")) != std::string::npos;) text.replace(k, 3, x);
+        return text;
+    };
+    return std::string("YTT two sections\nYSL 2 0 0.001 0.6 1.0 ") + (si ? "1" : "0") +
+           " 1 1\nYTM 1.0 0 0.0 0.0 1 2026 1 1 0.0\nYDT 0.0 0.01 1.0 1.0\n"
+           "UFB 2\nU02 0.0 0.0\nDFB 2\nD02 0.0 0.0\nINF 1\nIFB 50.0 2\nI02 0.0 0.0\n" +
+           laterals + "XIN A 101.0 0.0\n" + at(section, "100.0") + "XIN B 101.0 0.0\n" +
+           at(section, "0.0");
+}
+
+// Water passing a section faster than 140 m/s (459 ft/s), or passing one
+// that holds none, has blown up: it ends the run.  A river of two sections
+// whose three rows all give the discharge (upstream, at a structure
+// between the sections, downstream) keeps each section's area through the
+// step, so the water passes at the given discharge over that area: just
+// below and just above the bound in either unit system and direction.
+// Water that enters a dry section and does not leave it at the other side
+// (a wetting front, a tide turning in from below) does not pass it: with
+// steps of 0.18 s it fills the section at more than 140 m/s and goes on.
+TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
+    struct Case {
+        const char* what;
+        bool si;
+        double speed;  // of the water passing section 1, in the run's unit
+        bool dry2;     // section 2 starts dry; then 1 enters it from above
+        double below;  // the downstream row's discharge, times the one above
+        double dt;     // h
+        bool ends;
+    };
+    const double limit_si = 140.0, limit_en = 140.0 / 0.3048;
+    const Case cases[] = {
+        {"just below the bound", true, 0.999 * limit_si, false, 1.0, 0.01, false},
+        {"just above the bound", true, 1.001 * limit_si, false, 1.0, 0.01, true},
+        {"just above, flowing upstream", true, -1.001 * limit_si, false, 1.0, 0.01, true},
+        {"just below, English units", false, 0.999 * limit_en, false, 1.0, 0.01, false},
+        {"just above, English units", false, 1.001 * limit_en, false, 1.0, 0.01, true},
+        {"through a dry section", true, 0.0, true, 1.0, 0.01, true},
+        {"into a dry section from above", true, 0.0, true, 0.0, 0.00005, false},
+        {"into a dry section from both sides", true, 0.0, true, -1.0, 0.00005, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        load_text(two_sections(c.si, "LNF 0\n"));
+        ModelState& s = state();
+        dt = c.dt;
+        const double area = prop(1)(4).area;
+        const double qq = c.speed != 0.0 ? c.speed * area : 1.0;
+        s.us_bc(1).ytab(1) = qq;
+        s.in_bc(1).ytab(1) = qq;
+        s.ds_bc(1).ytab(1) = c.below * qq;
+        // The state the first step starts from (its XIN values).
+        for (int i = 1; i <= 2; ++i) {
+            s.xc(i).z_init = i == 2 && c.dry2 ? 99.0 : 101.0;
+            s.xc(i).q_init = qq;
+            set_section(i, s.xc(i).z_init, qq);
+        }
+        if (!c.ends) {
+            ASSERT_EQ(step(), 0);
+            EXPECT_NEAR(prop(1)(4).area, area, 1e-9 * area);
+            EXPECT_DOUBLE_EQ(q(2), qq);
+            EXPECT_DOUBLE_EQ(q(3), c.below * qq);
+            if (c.dry2) {
+                EXPECT_GT(q(2) / prop(2)(4).area, limit_si);
+            }
+        } else {
+            const std::string screen = zephra_test::expect_stop([&] { step(); });
+            EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing a "
+                                  "cross section faster than 140 m/s, or with no flow area); a "
+                                  "shorter time step may help, tt, xc ="),
+                      std::string::npos)
+                << screen;
+            EXPECT_NE(errors().find("....TERMINATING PROGRAM...."), std::string::npos);
+        }
+    }
+}
+
+// A withdrawal takes no more water than its section holds: what it could
+// not take over a step is its volume less the water the section held, and
+// the end of the run reports it with the time it first fell short.  When
+// water also passes the drained section, the run ends as diverged, and the
+// withdrawal is reported before.  Section 2 of the still river holds
+// 10.1 m2 over its control length of 50 m (505 m3); the lateral takes out
+// 10 or 20 m3/s there
+// over one step of 36 s.
+TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
+    struct Case {
+        const char* what;
+        double withdrawal;  // m3/s
+        double passing;     // m3/s through both sections
+        bool short_of_water, ends;
+    };
+    const Case cases[] = {
+        {"less than the section holds", 10.0, 0.0, false, false},
+        {"more than the section holds", 20.0, 0.0, true, false},
+        {"more, with water passing the section", 20.0, 1.0, true, true},
+    };
+    const std::string report =
+        "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
+        "full (the river held less water than it takes); first time (h) and volume not taken "
+        "(m3) =";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        load_text(two_sections(true, "LNF 1\nLFL 40.0 10.0\nLFD 0.0 " +
+                                         std::to_string(-c.withdrawal) + "\n"));
+        ModelState& s = state();
+        s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = s.ds_bc(1).ytab(1) = c.passing;
+        for (int i = 1; i <= 2; ++i) {
+            s.xc(i).q_init = c.passing;
+            set_section(i, 101.0, c.passing);
+        }
+        const double held = (prop(2)(4).area + prop(2)(4).area_dead) * control_length(2);
+        ASSERT_NEAR(held, 10.1 * 50.0, 1e-9);
+        const double dts = 3600.0 * dt;
+        const double t0 = tt;
+        if (c.ends) {
+            const std::string screen = zephra_test::expect_stop([&] { step(); });
+            EXPECT_NE(screen.find("the solution diverged (water passing a cross section faster "
+                                  "than 140 m/s, or with no flow area)"),
+                      std::string::npos)
+                << screen;
+        } else {
+            ASSERT_EQ(step(), 0);
+            if (c.short_of_water) {
+                // Emptied, to the tolerance of the water-surface search.
+                EXPECT_LT(prop(2)(4).area, 10.2 * s.conv_tol);
+            }
+            take_withdrawals_not_met(t0, dt);
+            report_withdrawals_not_met(s.nkqf, s.nriv, true);
+        }
+        const std::vector<std::string> lines = zephra_test::split_lines(errors());
+        if (!c.short_of_water) {
+            EXPECT_EQ(lines.size(), 2u) << errors();
+            EXPECT_NEAR(prop(2)(4).area * control_length(2), held - c.withdrawal * dts, 1e-3);
+            continue;
+        }
+        ASSERT_GE(lines.size(), 4u) << errors();
+        EXPECT_EQ(lines[2], report);
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
+        EXPECT_EQ(first, t0);
+        EXPECT_NEAR(volume, c.withdrawal * dts - held, 1e-5 * volume);
+        if (c.ends) {
+            ASSERT_GE(lines.size(), 5u);
+            EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: the solution diverged", 0), 0u);
         }
     }
 }

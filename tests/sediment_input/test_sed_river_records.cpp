@@ -133,8 +133,9 @@ TEST_F(SedCase, BedrockProfileAndScourFractions) {
     EXPECT_DOUBLE_EQ(b.rock_sta(2), 28.0);
     EXPECT_DOUBLE_EQ(b.rock_sta(3), 14.0);
     EXPECT_DOUBLE_EQ(b.rock_z(3), 100.5);
-    // RST 395 without points: the first section.
-    EXPECT_TRUE(s.bed_rock(slot(1, 1)).l_rock);
+    // RST 395 without points: the first section, which has no bedrock
+    // then (not a rock surface at elevation 0).
+    EXPECT_FALSE(s.bed_rock(slot(1, 1)).l_rock);
     EXPECT_EQ(s.bed_rock(slot(1, 1)).nrock, 0);
     EXPECT_FALSE(s.bed_rock(slot(1, 2)).l_rock);
     EXPECT_FALSE(s.bed_rock(slot(2, 4)).l_rock);
@@ -144,6 +145,38 @@ TEST_F(SedCase, BedrockProfileAndScourFractions) {
     EXPECT_NEAR(s.bed_rock(slot(1, 1)).rock_frac(3), 0.4, 1e-15);
     EXPECT_NEAR(s.bed_rock(slot(1, 3)).rock_frac(1), 0.25, 1e-15);
     EXPECT_NEAR(s.bed_rock(slot(1, 5)).rock_frac(3), 0.5, 1e-15);
+}
+
+// Only RSP points make bedrock.  River 1's fourth section (RST 100) with
+// its points, then named again: with points of its own the second record's
+// replace the first's; without, it leaves them (and a section named only
+// without points, RST 395, the first, has none).
+TEST_F(SedCase, OnlyPointsMakeBedrock) {
+    struct Case {
+        const char* what;
+        const char* again;  // records after the section's points
+        int nrock;
+        double first_station;
+    };
+    const Case cases[] = {
+        {"named once", "", 3, 0.0},
+        {"named again without points", "RST 100\n", 3, 0.0},
+        {"named again with points", "RST 100\nRSP 5 99.5\n", 1, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        replace("RST 395", std::string(c.again) + "RST 395");
+        read_case();
+        const ModelState& s = state();
+        const bed_rock_record& b = s.bed_rock(slot(1, 4));
+        EXPECT_TRUE(b.l_rock);
+        EXPECT_EQ(b.nrock, c.nrock);
+        EXPECT_DOUBLE_EQ(b.rock_sta(1), c.first_station);
+        EXPECT_FALSE(s.bed_rock(slot(1, 1)).l_rock);
+        EXPECT_EQ(s.bed_rock(slot(1, 1)).nrock, 0);
+    }
 }
 
 TEST_F(SedCase, EchoOfTheRiverRecords) {
