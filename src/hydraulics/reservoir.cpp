@@ -129,8 +129,11 @@ void reservoir_rules(int doy, bool hold, double qin, double dts, const series_ty
     qn = std::max(0.0, qn);
 
     // The outlets pass at least R2 and at most R1 + R2; between the two the
-    // release is set by the gates and does not follow the stage.
-    if (qn > rc + ru)
+    // release is set by the gates and does not follow the stage.  Without
+    // an outlet rating the rules alone set the release.
+    if (dsbc2.npts < 1)
+        dq_dAu = 0.0;
+    else if (qn > rc + ru)
         qn = rc + ru;
     else if (qn < ru)
         qn = ru;

@@ -8,6 +8,7 @@
 
 #include "model/model_state.hpp"
 #include "model/run_scratch.hpp"
+#include "output/result_files.hpp"
 #include "support/fortran_format.hpp"
 #include "support/units.hpp"
 
@@ -77,7 +78,7 @@ void output_xc_veg(std::int32_t /*istep0*/, std::int32_t istep, double tt, doubl
     std::vector<FItem> items{FItem(tt)};
     for (const std::int32_t i : chosen) {
         const hyd_prop& whole = xc_prop(i)(4);
-        items.emplace_back(whole.q);
+        items.emplace_back(xc_prop(reported_slot(i))(4).q);
         items.emplace_back(whole.z);
         items.emplace_back(s.zba(i));
         const std::size_t total_at = items.size();

@@ -101,6 +101,14 @@ double main_channel_bed(int i, double thalweg) {
     return sum_wz / sum_w;
 }
 
+int reported_slot(int i) {
+    const ModelState& s = state();
+    if (s.isolve < 2 || s.isolve > 4) return i;
+    for (int r = 1; r <= s.nriv; ++r)
+        if (i == end_xc(s, r) - 1) return i + 1;
+    return i;
+}
+
 void update_zba(const FArray<hyd_prop4, 1>& xc_prop) {
     ModelState& s = state();
     for (int r = 1; r <= s.nriv; ++r)
@@ -155,6 +163,7 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
         const int tube = (s.nstube(r) + 1) / 2;
         for (int i = first_xc(s, r); i < end_xc(s, r); ++i) {
             const hyd_prop& p = xc_prop(i)(4);
+            const int out = reported_slot(i);
             double d[4];
             for (int k = 0; k < 4; ++k)
                 d[k] = graded ? diam(s.nf, &s.pn_tube(i, tube, 1), class_stride, percent[k],
@@ -170,9 +179,11 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
             items.emplace_back(std::string_view(s.xc(i).xcid));
             items.emplace_back(i - s.locriv(r) + 1);
             for (const double v :
-                 {s.xc(i).xt, p.q, p.qlatf, p.zb, p.z, s.zba(i), p.fslope, p.topw, p.hydrad, p.vel,
-                  d[0], d[1], d[2], d[3], negated(tube_sum(s.cum_ssum, i, s.maxtube)), sed_load,
-                  tube_sum(s.cum_bank_eros, i, s.maxtube), s.bed_rock(i).rock_eros, s.vol_water(i)})
+                 {s.xc(i).xt, xc_prop(out)(4).q, p.qlatf, p.zb, p.z, s.zba(i), p.fslope, p.topw,
+                  p.hydrad, p.vel, d[0], d[1], d[2], d[3],
+                  negated(tube_sum(s.cum_ssum, i, s.maxtube)), sed_load,
+                  tube_sum(s.cum_bank_eros, i, s.maxtube), s.bed_rock(i).rock_eros,
+                  s.vol_water(out)})
                 items.emplace_back(v);
             units().write(unit, "(1X,G16.9,1X,I3,1X,A10,1X,I5,100(1X,G16.9))", items);
         }

@@ -24,6 +24,13 @@ void record_initial_geometry(const FArray<hyd_prop4, 1>& xc_prop);
 // returned instead.
 double main_channel_bed(int i, double thalweg);
 
+// The slot whose discharge and water volume section i reports: its own,
+// but for the last section of a river in an unsteady run (methods 2 to 4)
+// the river's outlet slot.  There a section's discharge is the flow that
+// enters its control volume from upstream; the outlet slot's is the flow
+// that leaves the river.
+int reported_slot(int i);
+
 // zba(i) := main_channel_bed(i, ...) for every section of every river.
 void update_zba(const FArray<hyd_prop4, 1>& xc_prop);
 

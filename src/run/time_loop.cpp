@@ -197,6 +197,14 @@ bool TimeLoop::step() {
     if (!first_done_) {
         steady_flow_of_state(a.xc_prop, 0, tt, flow_status, idebug, kMaxIterations);
         check_state_finite(a.xc_prop, "initial flow", 0, tt);
+        // An unsteady run's outlet slots carry their rivers' outflow, and
+        // the result files report it from the start: the steady profile's
+        // is its last section's discharge.
+        if (s.isolve >= 2 && s.isolve <= 4)
+            for (int r = 1; r <= s.nriv; ++r) {
+                const int l = s.locriv(r) + s.nsta(r) - 1;
+                a.xc_prop(l + 1)(4).q = a.xc_prop(l)(4).q;
+            }
         first_done_ = true;
     }
 

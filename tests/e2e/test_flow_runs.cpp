@@ -4,6 +4,7 @@
 // boundary series and the state from which it starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Profile columns.
-constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8, kVel = 13;
+constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8, kVel = 13, kVol = 22;
 
 // Critical depth of a trapezoid with 1:1 sides and bottom width b carrying
 // q (SI): Q²B = gA³.
@@ -122,10 +123,9 @@ TEST(UnsteadyRun, BoundarySeriesAreReadHalfAStepBeforeTheStepStart) {
 // bed no section takes its XIN values, and the water passed at the last
 // section equals the inflow.  With every XIN water surface 0.5 m above the
 // steady profile (discharge 50 m3/s) the start-time block is the same, but
-// the extra water drains out during the run: what leaves beyond what enters
-// is the volume of the raised surface over the control volumes upstream of
-// the last section (whose own control volume lies beyond the discharge
-// that the last section reports), worked out here from the trapezoids.
+// the extra water drains out during the run: what leaves the river beyond
+// what enters is the volume of the raised surface over the control volumes
+// of all five sections, worked out here from the trapezoids.
 TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
     const std::map<std::string, std::string> constant{
         {"U02 12.0 150.0", "U02 12.0 50.0"}, {"U02 100.0 150.0", "U02 100.0 50.0"},
@@ -133,7 +133,7 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
     constexpr double kEnd = 16.0, kRaise = 0.5;
     const std::vector<double> control{250.0, 500.0, 500.0, 500.0, 250.0};
     auto passed = [](const std::vector<Row>& end) {  // out - in
-        return val(end.back(), 22) - val(end.front(), 22);
+        return val(end.back(), kVol) - val(end.front(), kVol);
     };
 
     const auto dir = stage_case("unsteady_inflow_ramp", "xin_steady", constant);
@@ -143,8 +143,8 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
     ASSERT_EQ(start.size(), 5u);
     const auto end = block_at(rows, kEnd);
     ASSERT_EQ(end.size(), 5u);
-    EXPECT_NEAR(val(end.front(), 22), 50.0 * 3600.0 * kEnd, 1e-3);
-    EXPECT_LT(std::abs(passed(end)), 1e-4 * val(end.front(), 22));
+    EXPECT_NEAR(val(end.front(), kVol), 50.0 * 3600.0 * kEnd, 1e-3);
+    EXPECT_LT(std::abs(passed(end)), 1e-4 * val(end.front(), kVol));
 
     // The surveyed sections S1 to S3 are every other row of the block.
     auto raised = constant;
@@ -162,7 +162,7 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
     // Interpolated sections take the XIN surfaces interpolated between
     // their neighbours.
     double volume = 0.0;
-    for (std::size_t i = 0; i + 1 < start.size(); ++i) {
+    for (std::size_t i = 0; i < start.size(); ++i) {
         const std::size_t a = i - i % 2, b = std::min<std::size_t>(a + 2, 4);
         const double w = i % 2 == 0 ? 0.0 : 0.5;
         const double z_xin = (1.0 - w) * val(start[a], kZ) + w * val(start[b], kZ) + kRaise;
@@ -170,9 +170,135 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
         auto area = [&](double z) { return (20.0 + (z - zb)) * (z - zb); };
         volume += (area(z_xin) - area(val(start[i], kZ))) * control[i];
     }
-    EXPECT_NEAR(passed(block_at(rows2, kEnd)), volume, 0.01 * volume);
+    EXPECT_NEAR(passed(block_at(rows2, kEnd)), volume, 1e-3 * volume);
     fs::remove_all(dir);
     fs::remove_all(dir2);
+}
+
+// In an unsteady run a section's discharge is the flow that enters its
+// control volume from upstream; the last section of a river reports the
+// river's outflow instead, in the profile and in the time series, and
+// counts it in its passed volume.  A pool drained by a prescribed 40 m3/s
+// with 5 m3/s flowing in: its outlet used to show 22.5 m3/s, the flow
+// between its two sections, every hour.  The first step takes the D02 row
+// of -0.025 h, so 40 m3/s leave from the start.
+TEST(UnsteadyRun, TheLastSectionReportsTheRiversOutflow) {
+    const auto dir = stage_case("unsteady_pool_outflow", "pool_outflow");
+    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    const auto times = times_of(rows);
+    ASSERT_EQ(times.size(), 7u);
+    for (const double t : times) {
+        SCOPED_TRACE("t " + std::to_string(t));
+        const auto block = block_at(rows, t);
+        ASSERT_EQ(block.size(), 2u);
+        EXPECT_NEAR(val(block[0], kQ), 5.0, 1e-7);
+        EXPECT_NEAR(val(block[1], kQ), t == 0.0 ? 5.0 : 40.0, 1e-7);
+        EXPECT_NEAR(val(block[0], kVol), 5.0 * 3600.0 * t, 1e-4);
+        EXPECT_NEAR(val(block[1], kVol), 40.0 * 3600.0 * t, 1e-3);
+    }
+
+    // Time series: t, then q, z, zba, conc of slots 1 and 2.
+    const auto series = data_rows(dir / "case_OUT_TimeSeries.DAT");
+    ASSERT_GE(series.size(), 6u);
+    for (const Row& row : series) {
+        SCOPED_TRACE("t " + row[0]);
+        ASSERT_EQ(row.size(), 9u);
+        EXPECT_NEAR(val(row, 1), 5.0, 1e-5);
+        EXPECT_NEAR(val(row, 5), val(row, 0) == 0.0 ? 5.0 : 40.0, 1e-5);
+    }
+    fs::remove_all(dir);
+}
+
+// A reservoir's release (type 12) is the outflow its last section reports.
+// The pool (108 m) stands above the rule's highest stage (107 m) for the
+// first 3 hours: the release ramps from 50 m3/s by 2.5 m3/s a 0.05 h step
+// up to the largest release, 200 m3/s at 3 h, and the passed volume is the
+// sum of the step releases.
+TEST(UnsteadyRun, AReservoirReportsItsRelease) {
+    const auto dir = stage_case("unsteady_reservoir", "reservoir_release");
+    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    double passed = 0.0;
+    for (int step = 1; step <= 60; ++step) {
+        passed += 180.0 * std::min(50.0 + 2.5 * step, 200.0);
+        if (step % 20 != 0) continue;
+        const double t = step / 20;
+        SCOPED_TRACE("t " + std::to_string(t));
+        const Row outlet = block_at(rows, t).back();
+        ASSERT_EQ(outlet[2], "R3");
+        EXPECT_NEAR(val(outlet, kQ), 50.0 + 50.0 * t, 1e-6);
+        EXPECT_NEAR(val(outlet, kVol), passed, 1e-2);
+    }
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// Volume of water between two blocks of a river's sections: each section's
+// flow area (a trapezoid of bed width `bed` and 1:1 sides) times its control
+// length.
+double storage(const std::vector<Row>& block, double bed, const std::vector<double>& control) {
+    double v = 0.0;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const double d = val(block[i], kZ) - val(block[i], kZb);
+        v += (bed + d) * d * control[i];
+    }
+    return v;
+}
+
+}  // namespace
+
+// The water balance of an unsteady run from its results: what passed the
+// first section less what passed the last one is the storage gained, but
+// for the time weighting of the scheme, (1 - theta) dt times the change of
+// inflow less the change of outflow since the start (0 once the flows are
+// back where they started).  A pool drained at its outlet (its stage falls
+// 6.6 m) and a reach through which a flood rises from 50 to 150 m3/s over a
+// rating outlet: it closes within 1.2 m3 at every block, measured (the
+// storage changes by up to 753,000 and 77,500 m3).  Before the last section
+// reported the outflow the pool's balance was 60,000 m3 off an hour.
+TEST(UnsteadyRun, TheWaterBalanceOfTheResultsCloses) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> lines;
+        double bed, dt;
+        std::vector<double> control;
+    } cases[] = {
+        {"unsteady_pool_outflow", {}, 100.0, 0.05, {500.0, 500.0}},
+        {"unsteady_inflow_ramp",
+         {{"LFD 8.0 20.0", "LFD 8.0 0.0"}, {"LFD 100.0 20.0", "LFD 100.0 0.0"}},
+         20.0,
+         1.0,
+         {250.0, 500.0, 500.0, 500.0, 250.0}},
+    };
+    constexpr double kTheta = 0.6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = stage_case(c.name, "balance", c.lines);
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto start = block_at(rows, 0.0);
+        const auto times = times_of(rows);
+        ASSERT_GE(times.size(), 7u);
+        double largest = 0.0;
+        for (const double t : times) {
+            SCOPED_TRACE("t " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), c.control.size());
+            const double passed = val(block.front(), kVol) - val(block.back(), kVol);
+            const double gained =
+                storage(block, c.bed, c.control) - storage(start, c.bed, c.control);
+            const double weighting =
+                (1.0 - kTheta) * 3600.0 * c.dt *
+                ((val(block.front(), kQ) - val(start.front(), kQ)) -
+                 (val(block.back(), kQ) - val(start.back(), kQ)));
+            EXPECT_NEAR(passed - gained, weighting, 3.0);
+            largest = std::max(largest, std::abs(gained));
+        }
+        EXPECT_GT(largest, 7.0e4);
+        fs::remove_all(dir);
+    }
 }
 
 namespace {

@@ -89,6 +89,29 @@ TEST(StructureRuns, DownstreamWeirKeepsTheSteadyPool) {
     }
 }
 
+// A reservoir (type 12) without an outlet rating (no DLB rows, which may be
+// left out) releases what its rules say: the same as with a rating that
+// never binds.  It used to release nothing for the whole run, without a
+// word, the missing rating reading as outlets of no capacity.
+TEST(StructureRuns, AReservoirWithoutOutletRatingReleasesByItsRules) {
+    const auto rated = stage_case("unsteady_reservoir", "reservoir_rated");
+    expect_clean_end(rated, run_zephra(rated, "-e case.dat"));
+    const auto unrated = stage_case("unsteady_reservoir", "reservoir_unrated",
+                                    {{"DLB 100.0 0.0 0.0", "* no outlet rating"},
+                                     {"DLB 105.0 300.0 0.0", "*"},
+                                     {"DLB 110.0 400.0 50.0", "*"}});
+    expect_clean_end(unrated, run_zephra(unrated, "-e case.dat"));
+    for (const char* file : {"case_OUT_Profile.DAT", "case_OUT_TimeSeries.DAT"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(read_lines(unrated / file), read_lines(rated / file));
+    }
+    // The release ramps up from 50 m3/s: 100 m3/s at 1 h.
+    const auto outlet = block_at(data_rows(unrated / "case_OUT_Profile.DAT"), 1.0).back();
+    EXPECT_NEAR(val(outlet, 5), 100.0, 1e-6);
+    std::filesystem::remove_all(rated);
+    std::filesystem::remove_all(unrated);
+}
+
 }  // namespace
 
 namespace {

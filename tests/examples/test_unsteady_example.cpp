@@ -82,7 +82,7 @@ TEST_F(UnsteadyExample, TimeSeriesAtEveryStepButTheResultSteps) {
 
 // The inflows (U02 rows of both forks, linear between them) peak together
 // at 12,512 cfs at hour 18; the peak reaches the weir, the junction and the
-// outlet in turn, 11 % lower and 4.5 hours later at the outlet.
+// outlet in turn, 11 % lower and 4.75 hours later at the outlet.
 TEST_F(UnsteadyExample, ThePeakPassesTheWeirTheJunctionAndTheOutlet) {
     std::map<int, std::vector<std::pair<double, double>>> rows;  // river: (t, q)
     int river = 0;
@@ -111,8 +111,8 @@ TEST_F(UnsteadyExample, ThePeakPassesTheWeirTheJunctionAndTheOutlet) {
     const struct {
         Plotted p;
         double q, t;
-    } peaks[] = {{above, 8722, 18.75}, {below, 8583, 19.0},     {west_end, 8092, 19.5},
-                 {east_end, 3813, 22.25}, {main_first, 11530, 21.0}, {outlet, 11178, 22.5}};
+    } peaks[] = {{above, 8722, 18.75}, {below, 8583, 19.0},     {west_end, 8007, 19.75},
+                 {east_end, 3854, 22.5}, {main_first, 11530, 21.0}, {outlet, 11177, 22.75}};
     for (const auto& e : peaks) {
         SCOPED_TRACE(e.p);
         const auto [q, t] = peak(e.p);
@@ -121,30 +121,23 @@ TEST_F(UnsteadyExample, ThePeakPassesTheWeirTheJunctionAndTheOutlet) {
     }
     const auto [q_out, t_out] = peak(outlet);
     EXPECT_NEAR(100.0 * (1.0 - q_out / inflow.first), 11.0, 0.5);
-    EXPECT_EQ(t_out - inflow.second, 4.5);
+    EXPECT_EQ(t_out - inflow.second, 4.75);
 }
 
 // One water surface at the junction, and the Main Stem's first section
-// carrying the forks' last sections within 370 cfs: less while the forks'
-// last reaches fill (to hour 21.25), more while they drain.
+// carrying the forks' outflows (their last sections' discharges) at every
+// step, to the time series' last digit (0.01 cfs in three values of five
+// digits before the point): the junction passes its water on.
 TEST_F(UnsteadyExample, TheJunctionSharesOneWaterSurfaceAndBalances) {
     double spread = 0.0, imbalance = 0.0;
     for (const auto& r : *series_) {
-        const double t = num(r[0]);
         const double zs[] = {z_of(r, west_end), z_of(r, east_end), z_of(r, main_first)};
         spread = std::max(spread, *std::max_element(zs, zs + 3) - *std::min_element(zs, zs + 3));
         const double d = q_of(r, main_first) - q_of(r, west_end) - q_of(r, east_end);
         imbalance = std::max(imbalance, std::abs(d));
-        if (t >= 6.5 && t <= 21.25) {
-            EXPECT_LT(d, 0.0) << "hour " << t;
-        }
-        if (t >= 21.5 && t <= 40.5) {
-            EXPECT_GT(d, 0.0) << "hour " << t;
-        }
     }
     EXPECT_LT(spread, 0.01);
-    EXPECT_LT(imbalance, 370.0);
-    EXPECT_GT(imbalance, 300.0);
+    EXPECT_LE(imbalance, 0.015);
     EXPECT_NEAR(z_of(at(21.0), main_first), 120.48, 0.005);
 }
 

@@ -184,6 +184,32 @@ TEST(ReservoirRelease, OutletRatingLimits) {
     EXPECT_NEAR(r.dq_dAu, 30.0 / 30.0, 1e-9);
 }
 
+// Without outlet ratings (no DLB rows) the rules alone set the release:
+// no floor at R2, no cap at R1 + R2, and the release does not follow the
+// stage.  The ratings that would bind ([600, 900] at 105, [840, 1260] at
+// 111 with slopes 20 and 40) are left out.
+TEST(ReservoirRelease, WithoutOutletRatingsTheRulesAlone) {
+    struct Case {
+        const char* what;
+        int month, day;
+        double zu, rate, q0, q;
+    } cases[] = {
+        {"Qmin (day 15), not raised to R2", 1, 15, 105.0, 1e6, 700.0, 214.0},
+        {"Qmax above the pool, not capped", 1, 15, 111.0, 1e6, 700.0, 1000.0},
+        {"the inflow in August", 8, 10, 105.0, 1e6, 300.0, 700.0},
+        {"ramped towards Qmax", 1, 15, 111.0, 50.0, 700.0, 750.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reservoir res(c.rate, 20.0, 40.0);
+        res.ds2.npts = 0;
+        const auto r = res.run(at(c.month, c.day), c.zu, c.q0);
+        EXPECT_NEAR(r.q, c.q, 1e-9);
+        EXPECT_EQ(r.dq_dAu, 0.0);
+        EXPECT_EQ(r.dq_dAd, 0.0);
+    }
+}
+
 // The reach is not drawn below a flow area of 10 in one step, and the
 // release never turns negative.
 TEST(ReservoirRelease, DrawdownLimit) {
