@@ -35,6 +35,14 @@ UnsteadyWork& work() { return run_scratch().area<UnsteadyWork>(); }
 
 inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
 
+// The control length with which continuity divides a section's inflow: the
+// control lengths of its parts weighted by their conveyances, the channel's
+// when the section is dry.
+double control_length(const xc_type& x, const hyd_prop4& p) {
+    if (p(4).istat == -1 || p(4).conv <= kTiny) return x.cvlen_ch;
+    return (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) / p(4).conv;
+}
+
 // Sizes the solver storage for nxc slots; a failure ends the run.
 void size_storage(int nxc) {
     auto& [qmat, qrhs, qsol] = unsteady_flow_mod::storage();
@@ -169,10 +177,7 @@ void UnsteadyStep::continuity() const {
             const hyd_prop4& p = xc_prop(i);
             const hyd_prop4& pp = pxc_prop(i);
             const xc_type& x = xc(i);
-            double L = x.cvlen_ch;
-            if (p(4).istat != -1 && p(4).conv > kTiny)
-                L = (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) /
-                    p(4).conv;
+            const double L = control_length(x, p);
             w.a(i) = theta * dts / L;
             w.b(i) = -theta * dts / L;
             const double ls[3] = {x.cvlen_l, x.cvlen_r, x.cvlen_ch};
@@ -407,8 +412,36 @@ void UnsteadyStep::update(double tol) const {
         for (int i = f; i <= l; ++i) {
             hyd_prop4 p = xc_prop(i);
             const xc_type& x = xc(i);
+            // The water a section holds, per unit of its control length: each
+            // part's area (flowing and ineffective) times the part's own
+            // control length, so that a bank longer than the channel stores
+            // what its length holds; the whole area when the lengths agree
+            // (to the rounding of lengths summed from different distances).
+            const auto same = [&](double len) {
+                return std::abs(len - x.cvlen_ch) <= 1e-9 * std::abs(x.cvlen_ch);
+            };
+            const bool one_length = same(x.cvlen_l) && same(x.cvlen_r);
+            double weight[3] = {1.0, 1.0, 1.0};
+            if (!one_length) {
+                const double L = control_length(x, pxc_prop(i));
+                weight[0] = x.cvlen_l / L;
+                weight[1] = x.cvlen_r / L;
+                weight[2] = x.cvlen_ch / L;
+            }
+            const auto held = [&](const hyd_prop4& h) {
+                if (one_length) return h(4).area + h(4).area_dead;
+                double v = 0.0;
+                for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).area + h(s).area_dead);
+                return v;
+            };
+            const auto held_width = [&](const hyd_prop4& h) {
+                if (one_length) return h(4).topw + h(4).topw_dead;
+                double v = 0.0;
+                for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).topw + h(s).topw_dead);
+                return v;
+            };
             double dA = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
-            const double wet_area = p(4).area + p(4).area_dead;
+            const double wet_area = held(p);
             double target = wet_area + dA;
             if (target < kEmpty) {
                 // Continuity asks for less than no water.  A withdrawal at
@@ -427,10 +460,10 @@ void UnsteadyStep::update(double tol) const {
             double width = 0.0;
             bool converged = false;
             for (int it = 1; it <= maxit; ++it) {
-                double wc = p(4).topw + p(4).topw_dead;
+                double wc = held_width(p);
                 if (wc < kTiny) wc = bank_width > kTiny ? bank_width : 1.0;
                 width = it == 1 ? wc : (wc + width) / 2.0;
-                const double rem = it == 1 ? dA : target - (p(4).area + p(4).area_dead);
+                const double rem = it == 1 ? dA : target - held(p);
                 p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
                 geo.evaluate(i, p);
                 if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;

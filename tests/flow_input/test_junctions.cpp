@@ -148,6 +148,13 @@ TEST_F(Junctions, DisagreeingListsAreRefusedNamingRiversAndLines) {
          "at the junction where river 2 ends and river 1 starts: river 2 (D00, line 8) flows in, "
          "river 1 (U00, line 2) flows out: every river flowing into a junction needs a smaller "
          "number than the rivers flowing out of it"},
+        // Of two rivers flowing in, the larger-numbered one breaks the rule
+        // (the smaller one alone would pass it).
+        {"a second tributary numbered above the river below",
+         {{kInflow, "DFB 0\nD00 3 -2"}, {"UFB 0\nU00 1 3", kOutlet}, {kInflow, "DFB 0\nD00 1 -2"}},
+         "at the junction where rivers 1, 3 end and river 2 starts: river 3 (D00, line 12) flows "
+         "in, river 2 (U00, line 6) flows out: every river flowing into a junction needs a "
+         "smaller number than the rivers flowing out of it"},
     };
     for (const Network& n : refused) {
         SCOPED_TRACE(n.name);

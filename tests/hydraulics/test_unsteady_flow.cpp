@@ -195,7 +195,7 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
             s.xc(i).q_init = c.passing;
             set_section(i, 101.0, c.passing);
         }
-        const double held = (prop(2)(4).area + prop(2)(4).area_dead) * control_length(2);
+        const double held = section_volume(2);
         ASSERT_NEAR(held, 10.1 * 50.0, 1e-9);
         const double dts = 3600.0 * dt;
         const double t0 = tt;
@@ -217,7 +217,7 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
         const std::vector<std::string> lines = zephra_test::split_lines(errors());
         if (!c.short_of_water) {
             EXPECT_EQ(lines.size(), 2u) << errors();
-            EXPECT_NEAR(prop(2)(4).area * control_length(2), held - c.withdrawal * dts, 1e-3);
+            EXPECT_NEAR(section_volume(2), held - c.withdrawal * dts, 1e-3);
             continue;
         }
         ASSERT_GE(lines.size(), 4u) << errors();
@@ -384,6 +384,73 @@ TEST_F(UnsteadyFlow, ClosedLakeStoresTheLateralInflowVolume) {
         EXPECT_NEAR(stored / inflow, 1.0, 5e-9) << stored << " " << inflow;
         EXPECT_GT(z(last(1)), 10.5);  // the lake has risen at its closed end
     }
+}
+
+// A closed bend filled from upstream until the flood spills onto both
+// overbanks: the left (outer) bank runs 200 m from section to section, the
+// right (inner) one 50 m, the channel 100 m (control lengths 100, 25 and
+// 50 m at the end sections).  The water the reach holds is what the
+// geometry gives: each part's area times its own control length.  At every
+// step it grows by the inflow of the step (time-weighted), to the
+// water-surface search's tolerance.  (Repaired: the search took the whole
+// area times the conveyance-weighted control length, about 128 m here with
+// the banks flooded; the reach gained 30 % more water than flowed in, and the
+// flood stood 0.66 m too high after 5 hours.)
+//
+// By hand, with the four sections alike: above 3.8 m the left bank holds
+// (z-3)^2 + 50 (z-2.75) m2, the channel 20 z - 6, the right bank
+// 15 (z-3.65) + (5/8.4) (z-3.8)^2; the reach 600, 300 and 150 m times
+// these.  It starts with 34.742857 m2 in the channel at 2.0 m (10422.857
+// m3) and takes 5 m3/s for 5 hours (90000 m3): the level at which the
+// geometry holds 100422.857 m3 is 4.979358 m, where the left bank holds
+// 69231.46 m3, the right bank 3115.24 m3 and the channel 28076.15 m3.
+TEST_F(UnsteadyFlow, FloodedOverbanksStoreWaterOverTheirOwnLengths) {
+    // A tight tolerance of the water-surface search (YSL item 3) for a
+    // tight balance.
+    std::string text =
+        "YTT Closed bend with overbanks of unequal length\n"
+        "YSL 2 0 1e-7 0.6 1.0 1 1 1\n"
+        "YTM 10.0 0 0.0 0.0 1 2026 1 1 0.0\n"
+        "YDT 0.0 0.05 1.0 1.0\n"
+        "UFB 2\nU02 0.0 5.0\nU02 100.0 5.0\n"
+        "DFB 2\nD02 0.0 0.0\nD02 100.0 0.0\n"
+        "INF 0\nLNF 0\n";
+    for (int k = 0; k < 4; ++k) {
+        const std::string x = std::to_string(300 - 100 * k);
+        // Left bank from 3.0 down to 2.5 m, right bank 3.5 to 3.8 m, a
+        // channel 16 m wide at its bottom, 0 m.
+        text += "XIN B" + std::to_string(k + 1) + " 2.0 0.0\n" +
+                "XST " + x + " 200.0 50.0 0.0 0 0 0.0\n" +
+                "XSP 0 8 10 3 60 2.5 62 0 78 0 80 3.5 95 3.8 100 8\n" +
+                "XRH 0 0.06 60 0.03 80 0.08\nXOX 60 80\nXFL 0.1 0.3\n" +
+                "XSL 0 " + x + " 100 " + x + "\n";
+    }
+    load_text(text + "END\n");
+    ASSERT_EQ(last(1) - first(1), 3);
+    const ModelState& s = state();
+    ASSERT_EQ(s.xc(first(1)).cvlen_l, 100.0);
+    ASSERT_EQ(s.xc(first(1) + 1).cvlen_r, 50.0);
+    ASSERT_EQ(volume(1, 1) + volume(1, 2), 0.0);  // in the channel at the start
+    EXPECT_NEAR(volume(1), 10422.857, 1e-3);
+    const double theta = s.theta;
+    q(first(1)) = 5.0;  // the inflow runs from the start
+
+    double v = volume(1), exchange = q(first(1)) - q(last(1) + 1), off = 0.0;
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        const double now = q(first(1)) - q(last(1) + 1);
+        const double inflow = 3600.0 * dt * (theta * now + (1.0 - theta) * exchange);
+        const double v_new = volume(1);
+        off = std::max(off, std::abs(v_new - v - inflow) / inflow);
+        v = v_new;
+        exchange = now;
+    }
+    EXPECT_LT(off, 5e-8);  // 1.3e-8 at most, measured, as the banks start to flood
+    for (int i = first(1); i <= last(1); ++i) EXPECT_NEAR(z(i), 4.979358, 2e-5) << i;
+    // Left bank, right bank and channel at that level.
+    EXPECT_NEAR(volume(1, 1), 69231.46, 1.0);
+    EXPECT_NEAR(volume(1, 2), 3115.24, 0.1);
+    EXPECT_NEAR(volume(1, 3), 28076.15, 0.5);
 }
 
 // The junction of the tributaries 1 and 2 with the main stem 3: what the

@@ -92,20 +92,22 @@ protected:
     double& z(int i) { return xc_prop(i)(4).z; }
     zephra::hyd_prop4& prop(int i) { return xc_prop(i); }
 
-    // Control length of section i as continuity weighs it: the sub-section
-    // control lengths by conveyance (the main channel's when dry).
-    double control_length(int i) {
+    // Water held in section i: each part's area (flowing and ineffective)
+    // times the part's own control length; part 1, 2 or 3 alone (left
+    // overbank, right overbank, channel), or 0 for the whole section.
+    double section_volume(int i, int part = 0) {
         const zephra::xc_type& x = zephra::state().xc(i);
-        const zephra::hyd_prop4& p = xc_prop(i);
-        if (p(4).istat == -1 || p(4).conv <= 1e-10) return x.cvlen_ch;
-        return (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) / p(4).conv;
-    }
-    // Water stored in river r (flowing and ineffective area times control
-    // length).
-    double volume(int r) {
+        const double len[3] = {x.cvlen_l, x.cvlen_r, x.cvlen_ch};
         double v = 0.0;
-        for (int i = first(r); i <= last(r); ++i)
-            v += (xc_prop(i)(4).area + xc_prop(i)(4).area_dead) * control_length(i);
+        for (int s = 1; s <= 3; ++s)
+            if (part == 0 || part == s)
+                v += len[s - 1] * (xc_prop(i)(s).area + xc_prop(i)(s).area_dead);
+        return v;
+    }
+    // The same summed over the sections of river r.
+    double volume(int r, int part = 0) {
+        double v = 0.0;
+        for (int i = first(r); i <= last(r); ++i) v += section_volume(i, part);
         return v;
     }
 

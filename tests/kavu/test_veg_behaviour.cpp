@@ -46,12 +46,13 @@ struct Kind {
 
 class VegBehaviour : public kavu_test::KavuFiles {
 protected:
-    // vegetation.txt with daily updates and daily writes, the one kind and
-    // one groundwater zone, the initial-vegetation rows viv (code, age,
-    // density).
-    void write_vegetation(const std::string& viv, const Kind& kind) {
+    // vegetation.txt with daily updates and daily writes (or the update
+    // and write intervals vpm), the one kind and one groundwater zone, the
+    // initial-vegetation rows viv (code, age, density).
+    void write_vegetation(const std::string& viv, const Kind& kind,
+                          const std::string& vpm = "1.0 1.0") {
         kavu_test::write_text(dir_ / "vegetation.txt",
-                              "VPM 1.0 1.0\nVNM 1 1\nVIN polyz.shp\nVIT vegcode\n" + viv +
+                              "VPM " + vpm + "\nVNM 1 1\nVIN polyz.shp\nVIT vegcode\n" + viv +
                                   kind.text() + "END\n");
     }
     // The entry's call at the end of model day `day` (day 0: the set-up).
@@ -138,6 +139,40 @@ TEST_F(VegBehaviour, SeedlingsEstablishOnBothEndDaysOfAReleaseWindow) {
     ASSERT_EQ(f.points(1, 1), static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k)
         EXPECT_EQ(f.at(1, 1, k).dth_id, points[k - 1].state) << points[k - 1].what;
+}
+
+// Seed released by degree days with an update every 5 days (VPM) and the
+// program's calls every 2 days: the updates come at the calls of days 6,
+// 12, 18, ... and each covers the 6 days since the one before.  At a
+// constant 15 degrees over the base of 5 an update adds 10 x 6 = 60 degree
+// days: 60 after day 6, 120 after day 12, past the threshold of 110, so the
+// window opens at the update of day 12 (13 June 2000 from a start on 1
+// June: day 165 of the year) and stays open 20 days, to day 185 of the year
+// (model day 32).  Points 2 and 3 stand dry until the water table rises
+// under them at the updates of day 24 (day 177 of the year, in the window)
+// and day 36 (189, after it).
+TEST_F(VegBehaviour, DegreeDaysCountTheDaysOfEachUpdate) {
+    write_vegetation("", Kind{.germ = "MMT 1\nMDD 110 5 20\nMPR 1 100 0.5 0.25\nMEL 0\n"},
+                     "5.0 1.0");
+    kavu_test::write_text(dir_ / "temperature.txt", "TMP 0 15\nEND\n");
+    Reach m(1, {0.0, 10.0, 20.0}, 2.0);
+    m.julday = 2451545 + 152;  // 1 June 2000
+    m.at(m.bottom, 1, 1) = 2.25;  // wet: within 0.5 above the table
+    m.at(m.bottom, 2, 1) = m.at(m.bottom, 3, 1) = 3.0;
+    step(m, 0);
+    for (int day = 2; day <= 36; day += 2) {
+        if (day == 24) m.at(m.z_gw, 2, 1) = 2.75;
+        if (day == 36) m.at(m.z_gw, 3, 1) = 2.75;
+        step(m, day);
+        const PlantFile f = plants();
+        if (day == 10) {
+            EXPECT_EQ(states(f, 1, 3), std::vector<int>(3, kNone)) << "before the window";
+        } else if (day == 12) {
+            EXPECT_EQ(states(f, 1, 3), (std::vector<int>{kLive, kNone, kNone}));
+            EXPECT_EQ(f.at(1, 1, 1).tt, 24.0 * 12);
+        }
+    }
+    EXPECT_EQ(states(plants(), 1, 3), (std::vector<int>{kLive, kLive, kNone}));
 }
 
 // The areas of the result files give each point half the distance to its

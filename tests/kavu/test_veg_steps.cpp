@@ -368,6 +368,40 @@ TEST_F(VegResults, AreasHeadersZonesAndEveryKind) {
     EXPECT_EQ(ele.size(), 14u + 8u);
 }
 
+// veg_age_out.dat sums the areas of the living plants by age class: a
+// plant aged 9.5 counts in a5to10 alone, beside one aged exactly 5 (the
+// class's lower end); one aged exactly 10 counts in a10to20, and the classes
+// add up to the vegetated area.  Points at stations 0, 2, 6, 14, 30, 62 of
+// a channel 10 long have the widths 1, 3, 6, 12, 24, 16 and the areas 10,
+// 30, 60, 120, 240, 160.
+TEST_F(VegResults, EachPlantCountsOnceInTheAgeClassOfItsYears) {
+    Sections s(1, 6, {0.0, 2.0, 6.0, 14.0, 30.0, 62.0});
+    s.xc[0].lob_point = 1;
+    s.xc[0].rob_point = 6;
+    s.xc[0].cvlen_ch = 10.0;
+    kavu::VegLibrary& L = library({veg_kind_type{}}, 6, 1);
+    const double ages[] = {0.5, 4.99, 9.5, 10.0, 5.0, 31.0};
+    for (int k = 1; k <= 6; ++k) *kavu::plants_at(L, k, 1) = living(ages[k - 1]);
+    open_outputs();
+    kavu::output_veg(L, s.model(0.0));
+    L.units.close_all();
+
+    const auto age = zephra_test::read_lines(dir_ / "veg_age_out.dat");
+    ASSERT_EQ(age.size(), 13u + 1u + 1u);
+    EXPECT_EQ(age[13],
+              "        time,m_veg, i_xc,       a0to1,       a1to2,       a2to3,       a3to4,"
+              "       a4to5,      a5to10,     a10to20,     a20to30,         a30,         aAll");
+    // time, kind, section, then a0to1 .. a30 and aAll
+    const std::vector<double> want{0.0,  1.0,   1.0, 10.0, 0.0,   0.0,
+                                   0.0,  30.0,  300.0, 120.0, 0.0, 160.0, 620.0};
+    double classes = 0.0;
+    for (int n = 0; n < 13; ++n) {
+        EXPECT_EQ(item(age[14], n), want[static_cast<std::size_t>(n)]) << "item " << n;
+        if (n >= 3 && n <= 11) classes += item(age[14], n);
+    }
+    EXPECT_EQ(classes, item(age[14], 12));
+}
+
 TEST_F(VegResults, AFailedWriteIsReported) {
     Sections s(1, 2, {0.0, 1.0});
     kavu::VegLibrary& L = library({veg_kind_type{}}, 2, 1);

@@ -578,3 +578,138 @@ TEST_F(Capacity, HyperconcentratedCapacityIsLimitedByThePacking) {
 }
 
 }  // namespace
+
+namespace {
+
+// Yang's unit stream power equations give the concentration Ct in parts per
+// million by weight; the capacity is the volume concentration
+// Ct / (10^6 s).  A sand grain of 0.3 mm (fall velocity 0.04 m/s) and a
+// gravel grain of 4 mm (0.3 m/s) under R 2 m, V 1.2 m/s, S 0.0004
+// (u* = 0.088589 m/s) by hand from the published forms
+//   log Ct = a0 - a1 log(w d / nu) - a2 log(u* / w)
+//            + (b0 - b1 log(w d / nu) - b2 log(u* / w)) log(V S / w - Vcr S / w)
+// with Yang's 1973 sand set (5.435, 0.286, 0.457, 1.799, 0.409, 0.314),
+// his 1979 sand set without the critical term (5.165, 0.153, 0.297, 1.780,
+// 0.360, 0.480) and his gravel set (6.681, 0.633, 4.816, 2.784, 0.305,
+// 0.282); Vcr / w = 2.5 / (log(u* d / nu) - 0.06) + 0.66 = 2.49217 for the
+// sand (u* d / nu = 26.58), 2.05 for the gravel (354.4).
+TEST_F(Capacity, YangConcentrationByWeightBecomesAVolumeConcentration) {
+    Tube t = bed({0.3, 4.0}, {0.3, 4.0}, {0.5, 0.5});
+    t.R = 2.0, t.V = 1.2, t.S = 0.0004;
+    t.w = {0.04, 0.3};
+    struct Row {
+        const char* kw;
+        double ppm[2];  // Ct of the sand and of the gravel grain
+    };
+    const Row rows[] = {{"YANG73", {332.6868, 12.16788}}, {"YANG79", {349.0586, 12.16788}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kw);
+        const std::vector<double> c = cap(row.kw, t);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double want = row.ppm[k] / (1e6 * 2.65);
+            // The coefficients are single-precision values and the hand
+            // values have seven digits: agreement to 2.2e-6.
+            EXPECT_NEAR(c[k], want, 5e-6 * want) << "class " << k + 1;
+        }
+    }
+}
+
+// Laursen: the grain shear is the smaller of rho V^2 / 58 (D50 / R)^(1/3)
+// and the total shear gamma R S.  On the sand bed (D50 = 0.25 2^0.4 mm,
+// log-linear in the middle class) under V 1.2 m/s and R 2 m the grain-shear
+// expression is 1.3616 Pa: below the total shear at S = 0.0004 (7.848 Pa),
+// above it at S = 0.00002 (0.3924 Pa).  Each class against the published
+// form  C = 0.01 (d/R)^(7/6) (tau' / tau_c - 1) F(u*/w) / s  (percent by
+// weight to a volume concentration), tau_c = 0.039 (s-1) gamma d (the
+// grain is above a tenth of the viscous sublayer), with the given fall
+// velocities.
+TEST_F(Capacity, LaursenGrainShearIsTheSmallerOfItsExpressionAndTheTotalShear) {
+    const auto& s = state();
+    Tube t = sand_bed();
+    t.w = {0.02, 0.05, 0.09};
+    t.coef[0] = 0.039, t.coef[1] = 0.0;
+    const double D50 = 0.25 * std::pow(2.0, 0.4) * 0.001;
+    const double grain = s.rho_water * t.V * t.V / 58.0 * std::cbrt(D50 / t.R);
+    ASSERT_NEAR(grain, 1.36158, 1e-5);
+    struct Row {
+        double S;
+        double tau_grain;  // the stress the equation must take
+    };
+    const Row rows[] = {{0.0004, grain}, {0.00002, 9810.0 * 2.0 * 0.00002}};
+    for (const Row& row : rows) {
+        t.S = row.S;
+        const double ustar = std::sqrt(9.81 * t.R * t.S);
+        for (const char* kw : {"LAURSEN", "LAURSENM"}) {
+            SCOPED_TRACE(::testing::Message() << kw << ", S " << row.S);
+            const bool m = std::string(kw) == "LAURSENM";
+            const double a = m ? 8.0 : 6.9, b = m ? 0.15 : 0.085, kk = m ? 0.6 : 0.37,
+                         e = m ? 3.1 : 3.8;
+            const std::vector<double> c = cap(kw, t);
+            int moving = 0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double d = t.d[k], X = ustar / t.w[k], x = std::log(X);
+                const double F = std::exp(0.25 * x + 2.25 + a * (1.0 - std::exp(-b * X)) -
+                                          kk * std::exp(-(x - e) * (x - e)));
+                ASSERT_GT(d * ustar / (11.6 * t.nu), 0.1);
+                const double tau_c = 0.039 * 1.65 * 9810.0 * d;
+                const double want = 0.01 * std::pow(d / t.R, 7.0 / 6.0) *
+                                    std::max(row.tau_grain / tau_c - 1.0, 0.0) * F / 2.65;
+                // The exponent 7/6 is held as 1.166667 in single precision
+                // (3.2e-7 above it): 3e-6 here.
+                EXPECT_NEAR(c[k], want, 1e-5 * want) << "class " << k + 1;
+                moving += want > 0.0;
+            }
+            EXPECT_GE(moving, 2);
+        }
+    }
+}
+
+// Wu, Wang and Jia's hiding and exposure: among the classes j the share of
+// class k hidden behind coarser grains is ph = sum p_j d_j / (d_k + d_j),
+// the share exposed pe = sum p_j d_k / (d_k + d_j); the critical stress is
+// multiplied by (pe / ph)^(-m).  Worked by hand: 0.5 mm and 8 mm grains,
+// 60 % and 40 %: pe / ph = 2.75 / 5.75 = 11/23 for the fine grain and
+// 6.5 / 2 = 13/4 for the coarse; 1, 2 and 4 mm in quarters, a half and a
+// quarter: 41/79, 1 and 79/41.
+TEST_F(Capacity, WuHidesFineGrainsAndExposesCoarseOnes) {
+    struct Mix {
+        std::vector<double> d, p, ratio;
+    };
+    const Mix mixes[] = {
+        {{0.0005, 0.008}, {0.6, 0.4}, {11.0 / 23.0, 13.0 / 4.0}},
+        {{0.001, 0.002, 0.004}, {0.25, 0.5, 0.25}, {41.0 / 79.0, 1.0, 79.0 / 41.0}}};
+    for (const Mix& mix : mixes) {
+        std::vector<double> ratio(mix.d.size(), -1.0);
+        hiding_exposure_wu(static_cast<int>(mix.d.size()), mix.d, mix.p, ratio);
+        for (std::size_t k = 0; k < ratio.size(); ++k)
+            EXPECT_NEAR(ratio[k], mix.ratio[k], 1e-14) << mix.d.size() << " classes, " << k + 1;
+    }
+
+    // The capacities of the two-class bed against the published form, with
+    // the total shear gamma R S = 9.81 Pa, theta_c 0.03, m 0.6: the fine
+    // grain's critical stress raised by (11/23)^-0.6 = 1.557, the coarse
+    // grain's lowered by (13/4)^-0.6 = 0.493.
+    Tube t = bed({0.25, 4.0}, {1.0, 16.0}, {0.6, 0.4});  // 0.5 and 8 mm
+    const double h[2] = {std::pow(11.0 / 23.0, -0.6), std::pow(13.0 / 4.0, -0.6)};
+    ASSERT_GT(h[0], 1.55);
+    ASSERT_LT(h[1], 0.5);
+    const double tau = 9810.0 * t.R * t.S;
+    // Bed-load factor (n' / n)^1.5, n' = 0.05 D50^(1/6) with D50 = 0.25
+    // 4^(0.5/0.6) mm, n = R^(2/3) S^(1/2) / V.
+    const double n_grain = 0.05 * std::pow(0.25 * std::pow(4.0, 0.5 / 0.6) * 0.001, 1.0 / 6.0);
+    const double f = std::pow(n_grain / (std::pow(t.R, 2.0 / 3.0) * std::sqrt(t.S) / t.V), 1.5);
+    ASSERT_LT(f, 1.0);
+    std::vector<double> c(2);
+    wu_mixture(2, t.dru, t.drl, t.frac, t.w, t.d, t.V, t.S, t.R, t.A, t.B, tau, 0.03, 0.6, c);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double d = t.d[k];
+        const double r = tau / (0.03 * 9810.0 * 1.65 * d * h[k]);
+        ASSERT_GT(f * r, 1.0);  // bed load and suspended load both
+        const double rate = 0.0053 * std::pow(f * r - 1.0, 2.2) +
+                            2.62e-5 * std::pow((r - 1.0) * t.V / t.w[k], 1.74);
+        const double want = rate * std::sqrt(1.65 * 9.81 * d * d * d) * t.B / (t.V * t.A);
+        EXPECT_NEAR(c[k], want, 1e-6 * want) << "class " << k + 1;
+    }
+}
+
+}  // namespace
