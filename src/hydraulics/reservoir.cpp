@@ -80,6 +80,12 @@ void controlled_outlet(double t, const series_type& dsbc, const series_type& dsb
     // The maximum rating holds discharges against stages: read backwards.
     auto qmax = [&](double z) { return lookup(dsbc2.xtab, dsbc2.ytab, z, dsbc2.npts); };
     const double scheduled = lookup(dsbc.ytab, dsbc.xtab, t, dsbc.npts);
+    // Without a maximum rating nothing caps the schedule.
+    if (dsbc2.npts < 1) {
+        qb = scheduled;
+        d1 = 0.0;
+        return;
+    }
     const double cap = qmax(z_ref);
     if (scheduled > cap) {
         qb = cap;

@@ -100,6 +100,15 @@ TEST(ControlledOutlet, ScheduleLimitedByMaximumRatingReadBackwards) {
         EXPECT_NEAR(qb, c.qb, 1e-9);
         EXPECT_NEAR(d1, c.d1, 1e-9);
     }
+    // Without a maximum rating (D03 rows left out) the schedule passes
+    // whatever the stage: it used to release nothing.
+    ds2.npts = 0;
+    for (const double z : {85.0, 101.0, 130.0}) {
+        double qb = -1.0, d1 = -1.0;
+        zephra::controlled_outlet(5.0, ds, ds2, z, 20.0, qb, d1);
+        EXPECT_NEAR(qb, 550.0, 1e-9) << "stage " << z;
+        EXPECT_EQ(d1, 0.0);
+    }
 }
 
 // ---------------------------------------------------------------------------
