@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,86 +115,60 @@ TEST(StructureRuns, AReservoirWithoutOutletRatingReleasesByItsRules) {
 
 namespace {
 
-constexpr double kFoot = 0.3048;  // metres per foot
+// Runs the input case c of the plain channel in a scratch folder, which it
+// returns; the run ends cleanly.
+std::filesystem::path run_channel(const std::string& scratch, const ChannelCase& c) {
+    const auto dir = scratch_dir(scratch);
+    std::ofstream(dir / "case.dat") << channel_case_text(c);
+    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+    return dir;
+}
 
-// A straight channel of 12 sections, 20 m wide between walls 10 m high,
-// n 0.03, bed slope 0.001 falling to 100 m at the last section, and a
-// bridge between sections 6 and 7.  Sections 1 to 7 stand 100 m apart,
-// sections 7 to 12 `below` apart.  The inflow is q, or rises linearly from
-// q to q_to over the first `ramp` hours; the outlet stage is fixed.
-// Elevations of the bridge (opening rows, road crest) are heights above
-// the bed at the bridge.  The time series holds sections 6, 7 and 8.
-struct BridgeChannel {
-    bool english = false;
-    int method = 1;  // YSL item 1
-    double q = 5.0, q_to = -1.0, ramp = 0.0;
-    double stage = 101.0;
-    double t_end = 1.0, dt = 1.0;
-    double below = 100.0;
-    std::array<double, 7> i06{0.8, 3.45, 20.0, 8.0, 0.0, 0.0, 0.0};  // crests as heights
+// A bridge between sections 6 and 7 of the channel: its I06 items, the
+// road crests (items 2 and 5) given as heights above the bed at the bridge
+// (0 for no road), and its opening rows (I6A: elevation as a height above
+// the bed at the bridge, width).
+struct Bridge {
+    std::array<double, 7> i06{0.8, 3.45, 20.0, 8.0, 0.0, 0.0, 0.0};
     std::vector<std::array<double, 2>> opening{{0.0, 4.0}, {2.0, 4.0}};
 };
 
-std::string number(double v) {
-    std::ostringstream o;
-    o.precision(10);
-    o << v;
-    return o.str();
-}
+// A bridge much wider than the channel: an opening 26 to 30 m wide, no road.
+const Bridge kWideBridge{{0.8, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {{0.0, 26.0}, {4.0, 30.0}}};
 
-// Location (m) of section k, 1 to 12.
-double location(const BridgeChannel& c, int k) {
-    return k >= 7 ? (12 - k) * c.below : 5.0 * c.below + (7 - k) * 100.0;
-}
-
-std::string bridge_channel_input(const BridgeChannel& c) {
-    const double len = c.english ? 1.0 / kFoot : 1.0;
-    const double flow = len * len * len;
-    auto L = [&](double v) { return number(v * len); };
-    const double x_bridge = (location(c, 6) + location(c, 7)) / 2.0;
-    const double bed_bridge = 100.0 + 0.001 * x_bridge;
-    const double t_last = std::max(c.t_end, c.ramp + 1.0);
-    std::ostringstream f;
-    f << "YTT Bridge channel\n";
-    f << "YSL " << c.method << " 0 0.0001 0.6 1.0 " << (c.english ? 0 : 1) << " 1 1\n";
-    f << "YTM " << number(c.t_end) << " 0 0.0 0.0 1 2026 1 1 0.0\n";
-    f << "YDT 0.0 " << number(c.dt) << " 1.0 " << number(c.dt) << " 6 7 8\n";
-    f << "UFB 2\nU02 0.0 " << number(c.q * flow) << "\n";
-    if (c.q_to >= 0.0) f << "U02 " << number(c.ramp) << " " << number(c.q_to * flow) << "\n";
-    f << "U02 " << number(t_last) << " " << number((c.q_to >= 0.0 ? c.q_to : c.q) * flow)
-      << "\n";
-    f << "DFB 1\nD01 0.0 " << L(c.stage) << "\nD01 " << number(t_last) << " " << L(c.stage)
-      << "\n";
-    f << "INF 1\nIFB " << L(x_bridge) << " 6\nI06 " << number(c.i06[0]);
+// The bridge's records in the case c.
+std::string bridge_records(const ChannelCase& c, const Bridge& b) {
+    const double x = c.structure_location();
+    const double bed = ChannelCase::bed(x);
+    std::string t = "IFB " + c.length(x) + " 6\nI06 " + input_number(b.i06[0]);
     for (int k = 1; k < 7; ++k) {
         const bool crest = k == 1 || k == 4;
-        const double v = crest && c.i06[k] > 0.0 ? bed_bridge + c.i06[k] : c.i06[k];
-        f << " " << L(v);
+        t += " " + c.length(crest && b.i06[k] > 0.0 ? bed + b.i06[k] : b.i06[k]);
     }
-    f << "\n";
-    for (const auto& row : c.opening) f << "I6A " << L(bed_bridge + row[0]) << " " << L(row[1]) << "\n";
-    f << "LNF 0\n";
-    for (int k = 1; k <= 12; ++k) {
-        const double xt = location(c, k);
-        const double zb = 100.0 + 0.001 * xt;
-        f << "XIN S" << k << " " << L(zb) << " 0.0\n";
-        f << "XST " << L(xt) << " 0.0 0.0 0.0 0 0 0.0\n";
-        f << "XSP " << L(0.0) << " " << L(zb + 10.0) << " " << L(0.01) << " " << L(zb) << " "
-          << L(20.01) << " " << L(zb) << " " << L(20.02) << " " << L(zb + 10.0) << "\n";
-        f << "XRH 0 0.03\nXOX 0 " << L(20.02) << "\nXFL 0.1 0.3\n";
-        f << "XSL 0.0 " << L(xt) << " " << L(20.02) << " " << L(xt) << "\n";
-    }
-    f << "END\n";
-    return f.str();
+    for (const auto& row : b.opening)
+        t += "\nI6A " + c.length(bed + row[0]) + " " + c.length(row[1]);
+    return t;
 }
 
-// Runs the channel in a scratch folder and returns the folder.
-std::filesystem::path run_bridge_channel(const BridgeChannel& c, const std::string& name) {
-    const auto dir = scratch_dir(name);
-    std::ofstream(dir / "case.dat") << bridge_channel_input(c);
-    const auto r = run_zephra(dir, "-e case.dat");
-    expect_clean_end(dir, r);
-    return dir;
+// The channel of the bridge runs: walls 10 m high, loss coefficients 0.1
+// (expansion) and 0.3 (contraction), the time series at sections 6, 7 and
+// 8; 5 m3/s against an outlet stage of 101 m, one steady step of 1 h.
+ChannelCase bridge_channel() {
+    return {.inflow = 5.0,
+            .stage = 101.0,
+            .t_end = 1.0,
+            .series = {6, 7, 8},
+            .walls = 10.0,
+            .expansion = 0.1,
+            .contraction = 0.3};
+}
+
+// Runs the channel c through the bridge b, the time series written at
+// every step, as run_channel does.
+std::filesystem::path run_bridge_channel(ChannelCase c, const Bridge& b, const std::string& name) {
+    c.structure = bridge_records(c, b);
+    c.series_out = c.dt;
+    return run_channel(name, c);
 }
 
 // Water surface (z) and depth (z - zb) of sections 1 to 12 at time t of the
@@ -238,14 +211,14 @@ TEST(StructureRuns, BridgeHeadwaterIsTheSameSteadyAndUnsteady) {
     for (const Case& c : cases) {
         for (int method : {2, 3, 4}) {
             SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(method));
-            BridgeChannel ch;
-            ch.method = method;
-            ch.q = c.q;
+            ChannelCase ch = bridge_channel();
+            ch.isolve = method;
+            ch.inflow = c.q;
             ch.stage = c.stage;
             ch.below = c.below;
             ch.t_end = 3.0;
             ch.dt = 0.05;
-            const auto dir = run_bridge_channel(ch, "bridge_agree");
+            const auto dir = run_bridge_channel(ch, Bridge{}, "bridge_agree");
             const Profile steady = profile_at(dir, 0.0);
             const Profile unsteady = profile_at(dir, 3.0);
             ASSERT_EQ(steady.z.size(), 12u);
@@ -273,17 +246,15 @@ TEST(StructureRuns, BridgeHeadwaterIsTheSameSteadyAndUnsteady) {
 TEST(StructureRuns, WideLowHeadBridgePassesTheFlowAroundIt) {
     for (int method : {2, 3, 4}) {
         SCOPED_TRACE("method " + std::to_string(method));
-        BridgeChannel ch;
-        ch.method = method;
-        ch.q = 2.0;
-        ch.q_to = 20.0;
+        ChannelCase ch = bridge_channel();
+        ch.isolve = method;
+        ch.inflow = 2.0;
+        ch.inflow_to = 20.0;
         ch.ramp = 6.0;
         ch.stage = 100.5;
         ch.t_end = 6.0;
         ch.dt = 0.02;
-        ch.i06 = {0.8, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        ch.opening = {{0.0, 26.0}, {4.0, 30.0}};
-        const auto dir = run_bridge_channel(ch, "wide_bridge");
+        const auto dir = run_bridge_channel(ch, kWideBridge, "wide_bridge");
         // t, then q, z, zba, conc of sections 6, 7 and 8.
         const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
         ASSERT_GT(rows.size(), 250u);
@@ -313,15 +284,14 @@ TEST(StructureRuns, WideLowHeadBridgePassesTheFlowAroundIt) {
 // differed by 9e-3 of itself.
 TEST(StructureRuns, BridgeGivesTheSameDepthsInSiAndEnglishUnits) {
     for (double q : {1.0, 2.0}) {
-        SCOPED_TRACE("q = " + number(q));
-        BridgeChannel ch;
-        ch.q = q;
+        SCOPED_TRACE("q = " + input_number(q));
+        ChannelCase ch = bridge_channel();
+        ch.inflow = q;
         ch.stage = 100.25;
-        ch.i06 = {0.8, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-        ch.opening = {{0.0, 26.0}, {4.0, 30.0}};
-        const Profile si = profile_at(run_bridge_channel(ch, "bridge_si"), 0.0);
+        const Profile si = profile_at(run_bridge_channel(ch, kWideBridge, "bridge_si"), 0.0);
         ch.english = true;
-        const Profile en = profile_at(run_bridge_channel(ch, "bridge_english"), 0.0);
+        const Profile en =
+            profile_at(run_bridge_channel(ch, kWideBridge, "bridge_english"), 0.0);
         ASSERT_EQ(si.depth.size(), 12u);
         ASSERT_EQ(en.depth.size(), 12u);
         for (std::size_t k = 0; k < 12; ++k)
@@ -329,25 +299,18 @@ TEST(StructureRuns, BridgeGivesTheSameDepthsInSiAndEnglishUnits) {
     }
 }
 
-// The input case c of the plain channel, in a scratch folder.
-std::filesystem::path stage_channel(const std::string& scratch, const ChannelCase& c) {
-    const auto dir = scratch_dir(scratch);
-    std::ofstream(dir / "case.dat") << channel_case_text(c);
-    return dir;
-}
-
 // A steady run through a gate at a constant inflow writes the same profile
 // at every output time.  The gate's steady search took the approach
 // velocity of the section's previous solution, none at the first: the
 // initial profile stood 3 cm above the later ones.
 TEST(StructureRuns, SteadyGateRunKeepsOneProfile) {
-    const auto dir = stage_channel(
-        "steady_gate",
-        {.structure = "IFB 550.0 8\nI08 0.7 5.0 3.0 100.55 0.16 0.72 0.62 1.7 0 0\n"
-                      "I8A 0.0 1.0\nI8A 1000.0 1.0",
-         .inflow = 25.0, .stage = 101.5, .isolve = 1, .dt = 1.0, .t_end = 4.0, .out = 1.0});
-    const auto r = run_zephra(dir, "-e case.dat");
-    expect_clean_end(dir, r);
+    const auto dir = run_channel("steady_gate", {.structure = kChannelGate,
+                                                 .inflow = 25.0,
+                                                 .stage = 101.5,
+                                                 .isolve = 1,
+                                                 .dt = 1.0,
+                                                 .t_end = 4.0,
+                                                 .out = 1.0});
     // The water surfaces of the twelve sections, as printed, block by block.
     const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
     ASSERT_GE(rows.size(), 36u);
@@ -373,15 +336,13 @@ TEST(StructureRuns, SteadyGateRunKeepsOneProfile) {
 TEST(StructureRuns, UnsteadyRunKeepsTheSteadyPoolOverADam) {
     for (const int isolve : {2, 3, 4}) {
         SCOPED_TRACE(isolve);
-        const auto dir = stage_channel(
-            "steady_dam",
-            {.structure = "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\n"
-                          "IBG 100.6 0.0 0.0\nIBG 103.0 10.0 0.0\nIBG 103.01 10.05 20.0\n"
-                          "IBG 106.0 25.0 20.0",
-             .inflow = 20.0, .stage = 101.5, .isolve = isolve, .dt = 0.05, .t_end = 24.0,
-             .out = 0.5});
-        const auto r = run_zephra(dir, "-e case.dat");
-        expect_clean_end(dir, r);
+        const auto dir = run_channel("steady_dam", {.structure = kChannelDam,
+                                                    .inflow = 20.0,
+                                                    .stage = 101.5,
+                                                    .isolve = isolve,
+                                                    .dt = 0.05,
+                                                    .t_end = 24.0,
+                                                    .out = 0.5});
         // t, then q, z, zba, conc of section 6 (above the dam) and of 7.
         const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
         ASSERT_GT(rows.size(), 40u);

@@ -34,6 +34,15 @@ protected:
         s.start_julday = julday(1, 1, 2021);
         allocate_arrays();
     }
+    // Starts afresh: a new model (setup) solved by method isolve, reading
+    // the text.
+    void start(const std::string& text, int isolve = 0, int nriv = 3, int maxnts = 3) {
+        TearDown();
+        SetUp();
+        setup(nriv, maxnts);
+        state().isolve = isolve;
+        input(text);
+    }
     void up(int r = 1) {
         auto rd = reader();
         read_upstream_bc(rd, r);
@@ -84,10 +93,7 @@ TEST_F(RiverEnds, UpstreamTypesStoreTheirRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TearDown();
-        SetUp();
-        setup();
-        input(c.text);
+        start(c.text);
         up();
         const series_type& bc = state().us_bc(1);
         EXPECT_EQ(bc.bc_type, c.type);
@@ -123,10 +129,7 @@ TEST_F(RiverEnds, DownstreamTypesStoreTheirRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TearDown();
-        SetUp();
-        setup();
-        input(c.text);
+        start(c.text);
         down();
         const ModelState& s = state();
         const series_type& bc = s.ds_bc(1);
@@ -275,19 +278,13 @@ TEST_F(RiverEnds, EchoLinesOfOneRiver) {
 TEST_F(RiverEnds, RefusedTypeCodesStopTheRun) {
     for (int t : {3, 4, 9, 13, -1}) {
         SCOPED_TRACE(t);
-        TearDown();
-        SetUp();
-        setup();
-        input("UFB " + std::to_string(t) + "\nU01 0 1\n");
+        start("UFB " + std::to_string(t) + "\nU01 0 1\n");
         const std::string screen = expect_stop([&] { up(); });
         EXPECT_EQ(screen, " u/s b.c. not available. exiting...\n");
     }
     for (int t : {5, 6, 7, 8, 10, 13, 14, -1}) {
         SCOPED_TRACE(t);
-        TearDown();
-        SetUp();
-        setup();
-        input("DFB " + std::to_string(t) + "\nD01 0 1\n");
+        start("DFB " + std::to_string(t) + "\nD01 0 1\n");
         const std::string screen = expect_stop([&] { down(); });
         EXPECT_EQ(screen, " d/s b.c. not available. exiting...\n");
     }
@@ -387,11 +384,7 @@ TEST_F(RiverEnds, RefusedInputStopsTheRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.text);
-        TearDown();
-        SetUp();
-        setup(c.nriv, c.maxnts);
-        state().isolve = c.isolve;
-        input(c.text);
+        start(c.text, c.isolve, c.nriv, c.maxnts);
         const std::function<void()> read[] = {[&] { up(); }, [&] { down(); },
                                               [&] { laterals(); }, [&] { name(); }};
         const std::string screen = expect_stop(read[c.group]);
@@ -420,11 +413,7 @@ TEST_F(RiverEnds, ValuesNextToTheRefusedAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TearDown();
-        SetUp();
-        setup();
-        state().isolve = c.isolve;
-        input(std::string(c.text) + "INF 0\n");
+        start(std::string(c.text) + "INF 0\n", c.isolve);
         down();
         EXPECT_EQ(next_key(), "INF");
     }
@@ -448,11 +437,7 @@ TEST_F(RiverEnds, InflowsBelowZeroAndLevelRatingsAreRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TearDown();
-        SetUp();
-        setup();
-        state().isolve = c.isolve;
-        input(std::string(c.text) + "INF 0\n");
+        start(std::string(c.text) + "INF 0\n", c.isolve);
         if (c.upstream)
             up();
         else

@@ -234,11 +234,6 @@ TEST_F(SteadyCase, InternalFlowSeriesIsPassedOverOnTheInitialSolution) {
     EXPECT_LT(at(first(1) + 1).z, 102.15);
 }
 
-// The plain channel's gate: 5 m wide on a sill at 100.55 m, radial formula,
-// opened by 1 m.
-const char* const kChannelGate =
-    "IFB 550.0 8\nI08 0.7 5.0 3.0 100.55 0.16 0.72 0.62 1.7 0 0\nI8A 0.0 1.0\nI8A 1000.0 1.0";
-
 // Fresh property records: the state of a run's first steady solution.
 void clear(zephra::FArray<zephra::hyd_prop4, 1>& prop) {
     for (int i = 1; i <= prop.extent(1); ++i) prop(i) = zephra::hyd_prop4{};
@@ -254,7 +249,7 @@ TEST_F(SteadyCase, GateHeadwaterRisesWithTheTailwater) {
         SCOPED_TRACE(q);
         TearDown();
         SetUp();
-        read(zephra_test::channel_case_text({kChannelGate, q, 100.9}));
+        read(zephra_test::channel_case_text({zephra_test::kChannelGate, q, 100.9}));
         ASSERT_GT(state().xc_id(6), 0);
         zephra::series_type& outlet = state().ds_bc(1);
         double prev = 0.0, largest_fall = 0.0, at_stage = 0.0;
@@ -284,7 +279,7 @@ TEST_F(SteadyCase, GateHeadwaterRisesWithTheTailwater) {
 // one does.  The first profile used to stand 3 cm above the next, and the
 // headwater lagged one step after a rise.
 TEST_F(SteadyCase, GateSolutionDoesNotDependOnTheStepBefore) {
-    read(zephra_test::channel_case_text({kChannelGate, 25.0, 101.5}));
+    read(zephra_test::channel_case_text({zephra_test::kChannelGate, 25.0, 101.5}));
     const int n = last(1);
     const auto profile = [&] {
         std::vector<double> z;
@@ -317,13 +312,6 @@ TEST_F(SteadyCase, GateSolutionDoesNotDependOnTheStepBefore) {
     EXPECT_EQ(at(6).z, z60);
 }
 
-// The plain channel's dam: crest at 103 m, 20 m of flow width over it from
-// 103.01 m; its outlets pass 10 m3/s at the crest and 25 m3/s at 106 m;
-// never breaches.
-const char* const kChannelDam =
-    "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\nIBG 100.6 0.0 0.0\n"
-    "IBG 103.0 10.0 0.0\nIBG 103.01 10.05 20.0\nIBG 106.0 25.0 20.0";
-
 // The dam's outflow at the water surfaces of sections 6 and 7, by the law
 // of the unsteady solution.
 double dam_outflow(const zephra::hyd_prop& u, const zephra::hyd_prop& d) {
@@ -353,7 +341,7 @@ TEST_F(SteadyCase, DamHeadwaterPassesTheDischargeOverTheCrest) {
         SCOPED_TRACE(::testing::Message() << c.q << " m3/s, outlet at " << c.stage << " m");
         TearDown();
         SetUp();
-        read(zephra_test::channel_case_text({kChannelDam, c.q, c.stage}));
+        read(zephra_test::channel_case_text({zephra_test::kChannelDam, c.q, c.stage}));
         ASSERT_GT(state().xc_id(6), 0);
         ASSERT_EQ(solve(0, 0.0), 0);
         const double z = at(6).z;
