@@ -76,16 +76,10 @@ void read_internal_bcs(RecordReader& rd, FlowInput& fi, int r) {
             case bc_code::flow:
             case bc_code::rating_table:
             case bc_code::normal_depth: read_series(rd, i, bc.bc_type); break;
-            case bc_code::weir:
-                read_weir(rd, i);
-                fi.structure_records[i] = {rd.line(), rd.lineno()};
-                break;
-            case bc_code::bridge:
-                read_bridge(rd, i);
-                fi.bridge_lines[i] = rd.lineno();
-                break;
+            case bc_code::weir: fi.structure_records[i] = read_weir(rd, i); break;
+            case bc_code::bridge: fi.structure_records[i] = read_bridge(rd, i); break;
             case bc_code::radial_gate: read_radial_gate(rd, i); break;
-            case bc_code::dam_breach: read_dam_breach(rd, i, fi.structure_records[i]); break;
+            case bc_code::dam_breach: fi.structure_records[i] = read_dam_breach(rd, i); break;
             default:
                 // The expected key is still IFB here, so the text names it.
                 err_sub("read_flow", "internal b.c. type " + rd.key() + " not available, line: ",
@@ -140,23 +134,44 @@ double lowest_point(int i) {
     return z;
 }
 
+// Section slot i of river r as the reports name it: "section 2 (W002) of
+// river 1".
+std::string section_name(int r, int i) {
+    const ModelState& s = state();
+    std::string id = s.xc(i).xcid;
+    id.erase(id.find_last_not_of(' ') + 1);
+    return "section " + std::to_string(i - s.locriv(r) + 1) + " (" + id + ") of river " +
+           std::to_string(r);
+}
+
+// Calls f(i, bc, record) for every section slot i of river r to which one
+// of the conditions first_of_river .. fi.ninf with a kept first record is
+// attached.
+template <class F>
+void for_each_structure(const FlowInput& fi, int r, int first_of_river, F f) {
+    const ModelState& s = state();
+    const int first = s.locriv(r);
+    const int last = first + s.nsta(r) - 1;
+    for (int i = first; i <= last; ++i) {
+        const int j = s.xc_id(i);
+        if (j < first_of_river || j > fi.ninf) continue;
+        const auto record = fi.structure_records.find(j);
+        if (record != fi.structure_records.end()) f(i, s.in_bc(j), record->second);
+    }
+}
+
 // Refuses the record of key (values: its items from 1 on) when the table
-// bounds one of its items by the lowest point of section slot i, section
-// i - first + 1 of river r, and the item lies below it.
+// bounds one of its items by the lowest point of section slot i of river r,
+// and the item lies below it.
 void check_against_section(const RecordReader& rd, std::string_view key,
                            std::span<const double> values, const FlowInput::RecordLine& record,
                            int r, int i) {
-    const ModelState& s = state();
     RangeContext context = range_context();
     context.lowest_point = lowest_point(i);
     const std::string problem = range_problem(InputFile::main, key, values, context);
     if (problem.empty()) return;
-    std::string id = s.xc(i).xcid;
-    id.erase(id.find_last_not_of(' ') + 1);
-    data_err_value(key,
-                   problem + ", section " + std::to_string(i - s.locriv(r) + 1) + " (" + id +
-                       ") of river " + std::to_string(r),
-                   record.text, record.lineno, rd.unit_echo());
+    data_err_value(key, problem + ", " + section_name(r, i), record.text, record.lineno,
+                   rd.unit_echo());
 }
 
 std::span<const double> slots(const series_type& bc, int n) {
@@ -168,54 +183,41 @@ std::span<const double> slots(const series_type& bc, int n) {
 void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int r,
                                 int first_of_river) {
     const ModelState& s = state();
-    const int first = s.locriv(r);
-    const int last = first + s.nsta(r) - 1;
-    for (int i = first; i <= last; ++i) {
-        const int j = s.xc_id(i);
-        if (j < first_of_river || j > fi.ninf) continue;
-        const auto record = fi.structure_records.find(j);
-        if (record == fi.structure_records.end()) continue;
-        const series_type& bc = s.in_bc(j);
-        if (bc.bc_type == bc_code::weir)
-            check_against_section(rd, "I04", slots(bc, 4), record->second, r, i);
-        else if (bc.bc_type == bc_code::dam_breach)
-            check_against_section(rd, "I13", slots(bc, 10), record->second, r, i);
-    }
+    for_each_structure(fi, r, first_of_river,
+                       [&](int i, const series_type& bc, const FlowInput::RecordLine& record) {
+                           if (bc.bc_type == bc_code::weir)
+                               check_against_section(rd, "I04", slots(bc, 4), record, r, i);
+                           else if (bc.bc_type == bc_code::dam_breach)
+                               check_against_section(rd, "I13", slots(bc, 10), record, r, i);
+                       });
     if (s.ds_bc(r).bc_type == bc_code::weir && fi.outlet_record.lineno > 0)
-        check_against_section(rd, "D04", slots(s.ds_bc(r), 3), fi.outlet_record, r, last);
+        check_against_section(rd, "D04", slots(s.ds_bc(r), 3), fi.outlet_record, r,
+                              s.locriv(r) + s.nsta(r) - 1);
 }
 
 void check_bridge_roads(const FlowInput& fi, int r, int first_of_river) {
-    const ModelState& s = state();
-    const int first = s.locriv(r);
-    const int last = first + s.nsta(r) - 1;
-    for (int i = first; i <= last; ++i) {
-        const int j = s.xc_id(i);
-        if (j < first_of_river || j > fi.ninf || s.in_bc(j).bc_type != bc_code::bridge) continue;
-        const auto line = fi.bridge_lines.find(j);
-        if (line == fi.bridge_lines.end()) continue;
+    for_each_structure(fi, r, first_of_river, [&](int i, const series_type& bc,
+                                                  const FlowInput::RecordLine& record) {
+        if (bc.bc_type != bc_code::bridge) return;
         const double thalweg = lowest_point(i);
-        if (!(thalweg < 0.0)) continue;
-        std::string id = s.xc(i).xcid;
-        id.erase(id.find_last_not_of(' ') + 1);
+        if (!(thalweg < 0.0)) return;
         for (int road = 0; road < bridge_slot::overflow_sections; ++road) {
-            const double crest = s.in_bc(j).coef(bridge_slot::overflow_crest(road));
-            const double length = s.in_bc(j).coef(bridge_slot::overflow_length(road));
+            const double crest = bc.coef(bridge_slot::overflow_crest(road));
+            const double length = bc.coef(bridge_slot::overflow_length(road));
             if (crest > 0.0 || !(length > 0.0)) continue;
             const int item = bridge_slot::overflow_crest(road);
             err_sub("read_flow",
-                    "warning: bridge road crest (I06 item " + std::to_string(item) +
-                        ") = " + value_text(crest) + " at line " + std::to_string(line->second) +
+                    "warning: bridge road crest (I06 item " + std::to_string(item) + ") = " +
+                        value_text(crest) + " at line " + std::to_string(record.lineno) +
                         " is 0 or less and means no road, though its crest length (item " +
                         std::to_string(item + 1) + ") is " + value_text(length) +
-                        " and its cross section, section " + std::to_string(i - first + 1) +
-                        " (" + id + ") of river " + std::to_string(r) + ", reaches down to " +
+                        " and its cross section, " + section_name(r, i) + ", reaches down to " +
                         value_text(thalweg) +
                         ", below 0; a river below sea level needs a datum offset on every "
                         "elevation (see the input reference)",
                     0);
         }
-    }
+    });
 }
 
 }  // namespace zephra

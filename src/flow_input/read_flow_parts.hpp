@@ -21,20 +21,16 @@ struct FlowInput {
     // Internal boundary conditions read so far, and the location of each.
     int ninf = 0;
     FArray<double, 1> ibc_loc;  // nibc_total entries
-    // The records whose elevations are checked against a section once the
-    // river's sections are read: the I04 of each weir and the I13 of each
-    // dam, by internal boundary number, and the D04 of the river's outlet
-    // weir (line number 0: none).
+    // The first record of each weir (I04), bridge (I06) and dam (I13), by
+    // internal boundary number, and the D04 of the river's outlet weir (line
+    // number 0: none): their elevations are checked against their section
+    // once the river's sections are read.
     struct RecordLine {
         std::string text;
         int lineno = 0;
     };
     std::map<int, RecordLine> structure_records;
     RecordLine outlet_record;
-    // The I06 line number of each bridge, by internal boundary number: its
-    // roads are checked against its section once the river's sections are
-    // read.
-    std::map<int, int> bridge_lines;
     bool l_station_first = false;
     // Per river, the line of the record that gives its upstream and its
     // downstream condition (U00 and D00 at a junction, else UFB and DFB).
@@ -74,13 +70,12 @@ void check_structure_elevations(const RecordReader& rd, const FlowInput& fi, int
 void check_bridge_roads(const FlowInput& fi, int r, int first_of_river);
 
 // Structure records of internal boundary number i (called from the IFB
-// dispatch): weir, bridge, radial gate and dam breach.
-void read_weir(RecordReader& rd, int i);         // I04
-void read_bridge(RecordReader& rd, int i);       // I06, I6A rows
-void read_radial_gate(RecordReader& rd, int i);  // I08, I8A rows or I8B
-void read_dam_breach(RecordReader& rd, int i);   // I13, IBG rows, IBT or IBS, IBZ
-// The same, keeping the I13 record for the check of its breach bottom.
-void read_dam_breach(RecordReader& rd, int i, FlowInput::RecordLine& i13);
+// dispatch): weir, bridge, radial gate and dam breach.  Each returns its
+// first record (I04, I06, I13) for the checks against its section.
+FlowInput::RecordLine read_weir(RecordReader& rd, int i);        // I04
+FlowInput::RecordLine read_bridge(RecordReader& rd, int i);      // I06, I6A rows
+void read_radial_gate(RecordReader& rd, int i);                  // I08, I8A rows or I8B
+FlowInput::RecordLine read_dam_breach(RecordReader& rd, int i);  // I13, IBG rows, IBT or IBS, IBZ
 
 // The section block of section j of river r in slot `slot`: XIN to XSL.
 void read_section(RecordReader& rd, FlowInput& fi, int r, int j, int slot);

@@ -58,10 +58,11 @@ void check_headcut_slopes(const RecordReader& rd, const series_type& bc) {
 
 // Weir: slots 1 crest elevation, 2 weir coefficient, 3 crest length,
 // 4 weir kind (0 inline, 1 lateral).  No table.
-void read_weir(RecordReader& rd, int i) {
+FlowInput::RecordLine read_weir(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: weir");
     read_slot_record(rd, bc, "I04", weir_slot::crest, 4);
+    const FlowInput::RecordLine i04{rd.line(), rd.lineno()};
     // Kind 0 or 1, a fraction truncated: other kinds had free flow right up
     // to a level tailwater and none beyond it.
     if (!code_within(bc.coef(weir_slot::kind), 0, 1))
@@ -75,15 +76,17 @@ void read_weir(RecordReader& rd, int i) {
                "error in read_flow: weir coefficient times crest length (I04 items 2 and 3) "
                "must be positive for an inline weir, line:");
     check_slots(rd, "I04", bc, weir_slot::crest, 4);
+    return i04;
 }
 
 // Bridge: slots 1 pressure-flow discharge coefficient, 2-4 crest elevation,
 // length and breadth of the first overflow section, 5-7 those of the
 // second; I6A rows hold elevation and opening width.
-void read_bridge(RecordReader& rd, int i) {
+FlowInput::RecordLine read_bridge(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: bridge");
     read_slot_record(rd, bc, "I06", bridge_slot::pressure_coef, 7);
+    const FlowInput::RecordLine i06{rd.line(), rd.lineno()};
     // An overflow section with its crest above 0 divides its head by its
     // breadth; a crest of 0 or less leaves the section out.
     if (bc.coef(bridge_slot::overflow_crest(0)) > 0.0 &&
@@ -98,6 +101,7 @@ void read_bridge(RecordReader& rd, int i) {
                "its crest (item 5) is above 0, line:");
     check_slots(rd, "I06", bc, bridge_slot::pressure_coef, 7);
     bc.npts = read_rows(rd, bc, "I6A", 2);
+    return i06;
 }
 
 // Radial gate: slots 1-10 from I08 (GCoef, Wd, H, Inv, Exp_T, Exp_O, Exp_H,
@@ -177,17 +181,12 @@ void read_radial_gate(RecordReader& rd, int i) {
 // duration, rate type); IBG rows of elevation, discharge and flow width;
 // slot 11 from IBT (rate types 1, 2) or slots 12-22 from IBS (rate type 3);
 // slots 23-33 from the optional IBZ core; slots 41-45 the breach state.
-void read_dam_breach(RecordReader& rd, int i) {
-    FlowInput::RecordLine i13;
-    read_dam_breach(rd, i, i13);
-}
-
-void read_dam_breach(RecordReader& rd, int i, FlowInput::RecordLine& i13) {
+FlowInput::RecordLine read_dam_breach(RecordReader& rd, int i) {
     series_type& bc = state().in_bc(i);
     rd.describe("Internal boundary: Dam breaching");
     rd.describe("Internal boundary: dam breaching");
     read_slot_record(rd, bc, "I13", breach_slot::final_width, 10);
-    i13 = {rd.line(), rd.lineno()};
+    const FlowInput::RecordLine i13{rd.line(), rd.lineno()};
 
     if (!code_within(bc.coef(breach_slot::mechanism), 0, 3))
         refuse(rd,
@@ -296,6 +295,7 @@ void read_dam_breach(RecordReader& rd, int i, FlowInput::RecordLine& i13) {
     bc.coef(breach_slot::start_time) = 0.0;
     bc.coef(breach_slot::width) = 0.0;
     bc.coef(breach_slot::bottom) = bc.coef(breach_slot::start_bottom);
+    return i13;
 }
 
 }  // namespace zephra

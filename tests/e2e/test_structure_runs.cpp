@@ -413,7 +413,7 @@ TEST(StructureRuns, ARoadCrestOfZeroOrLessBelowSeaLevelIsWarnedOf) {
         std::vector<std::string> warnings;
     };
     const std::string second_road =
-        "ERROR in: read_flow: warning: bridge road crest (I06 item 5) = -95 at line 23 is 0 or "
+        "ERROR in: read_flow: warning: bridge road crest (I06 item 5) = -95 at line 21 is 0 or "
         "less and means no road, though its crest length (item 6) is 20 and its cross section, "
         "section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below sea level "
         "needs a datum offset on every elevation (see the input reference)";
@@ -421,13 +421,13 @@ TEST(StructureRuns, ARoadCrestOfZeroOrLessBelowSeaLevelIsWarnedOf) {
         {"the case as it is", 0.0, "I06 0.8 108.15 30.0 10.0 0 0 0", {}},
         {"a crest of 0 with a length above sea level", 0.0, "I06 0.8 0 30.0 10.0 0 0 0", {}},
         {"moved below sea level", -200.0, "I06 0.8 -91.85 30.0 10.0 0 0 0",
-         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = -91.85 at line 23 is "
+         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = -91.85 at line 21 is "
           "0 or less and means no road, though its crest length (item 3) is 30 and its cross "
           "section, section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below "
           "sea level needs a datum offset on every elevation (see the input reference)"}},
         {"moved, without a length", -200.0, "I06 0.8 -91.85 0 10.0 0 0 0", {}},
         {"moved, a crest of 0 with a length", -200.0, "I06 0.8 0 30.0 10.0 0 0 0",
-         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = 0 at line 23 is 0 or "
+         {"ERROR in: read_flow: warning: bridge road crest (I06 item 2) = 0 at line 21 is 0 or "
           "less and means no road, though its crest length (item 3) is 30 and its cross "
           "section, section 2 (W002) of river 1, reaches down to -99.8, below 0; a river below "
           "sea level needs a datum offset on every elevation (see the input reference)"}},

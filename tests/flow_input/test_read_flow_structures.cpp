@@ -32,8 +32,9 @@ protected:
         s.nxc = 4;
         allocate_arrays();
     }
-    using Reader = void (*)(RecordReader&, int);
-    void run(Reader f, int i = 1) {
+    // A structure reader; what it returns is not looked at here.
+    using Reader = std::function<void(RecordReader&, int)>;
+    void run(const Reader& f, int i = 1) {
         auto rd = reader();
         f(rd, i);
     }
