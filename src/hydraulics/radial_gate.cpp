@@ -153,9 +153,6 @@ double gate_opening(const FFixed<double, 180>& coef, const FArray<double, 1>& xt
     return bounded(b);
 }
 
-// One metre in the run's length unit.
-double metre_in_run_units() { return state().l_si_units ? 1.0 : 1.0 / 0.3048; }
-
 void store_state(FFixed<double, 180>& coef, double b, double zu, double t) {
     coef(gate_slot::last_opening) = b;
     coef(gate_slot::last_zu) = zu;
@@ -273,10 +270,10 @@ void gateRadial(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     // halve the bracket round the root.  The water surface returned is the
     // last one tried, with its flow and derivatives: the lowest water
     // surface when it passes the discharge already.
-    const double metre = metre_in_run_units();
-    const double z_tol = kSearchTolMetres * metre;
+    const bool si = state().l_si_units;
+    const double z_tol = run_length(kSearchTolMetres, si);
     const double q_tol = std::max(kSearchRelTol * q_target, kNoFlowQ);
-    const double step = (coef(gate_slot::trunnion_height) + kSearchReachMetres * metre) / 4.0;
+    const double step = (coef(gate_slot::trunnion_height) + run_length(kSearchReachMetres, si)) / 4.0;
     double lower = zu;
     double upper = zu;
     bool bracketed = false;
@@ -322,7 +319,7 @@ Relation gate_step(const StepStageCall& c) {
     if (const auto other = not_inline_relation(flag, c.isolve)) return *other;
     hyd_prop& U = c.u(4);
     const hyd_prop& D = c.d(4);
-    const double z_tol = kSearchTolMetres * metre_in_run_units();
+    const double z_tol = run_length(kSearchTolMetres, state().l_si_units);
     double vu = 0.0;
     for (int pass = 1; pass <= kVelocityPasses; ++pass) {
         const double z_before = U.z;

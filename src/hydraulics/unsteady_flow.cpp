@@ -683,8 +683,8 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .manning_k = manning_k,
                             .dts = dts,
                             .th1 = th1,
-                            .depth_limit = l_si_units ? 1000.0 : 1000.0 / 0.3048,
-                            .speed_limit = l_si_units ? 140.0 : 140.0 / 0.3048,
+                            .depth_limit = run_length(1000.0, l_si_units),
+                            .speed_limit = run_length(140.0, l_si_units),
                             .nkqf = nkqf,
                             .l_si_units = l_si_units,
                             .status = status};

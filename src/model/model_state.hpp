@@ -401,6 +401,11 @@ struct ModelState {
 // The one model state of the run.
 ModelState& state();
 
+// A length given in metres, in the run's length unit (feet in English runs).
+inline double run_length(double metres, bool si_units) {
+    return si_units ? metres : metres / 0.3048;
+}
+
 // Back to the start: every scalar zero, every array unallocated, and the
 // scratch of routines called outside a run forgotten (for tests).
 void reset_state();
