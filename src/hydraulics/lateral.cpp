@@ -266,6 +266,26 @@ void take_withdrawals_not_met(double tt, double dt) {
     }
 }
 
+bool withdrawal_fell_short(int river, int& k, int& r, double& first) {
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    bool found = false;
+    for (int rr = 1; rr <= account.rivers; ++rr)
+        for (int kk = 1; kk <= account.laterals; ++kk) {
+            const std::size_t j = account.at(kk, rr);
+            if (!(account.volume[j] > 0.0)) continue;
+            // Of the river asked for before any other, then the earliest.
+            const bool better = !found || (rr == river && r != river) ||
+                                ((rr == river) == (r == river) && account.first[j] < first);
+            if (better) {
+                found = true;
+                k = kk;
+                r = rr;
+                first = account.first[j];
+            }
+        }
+    return found;
+}
+
 void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units) {
     WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     for (int r = 1; r <= std::min(nriv, account.rivers); ++r)

@@ -52,6 +52,11 @@ void withdrawal_not_met(int slot, double q_short);
 // each lateral could not take over the step to its volume for the run.
 void take_withdrawals_not_met(double tt, double dt);
 
+// The lateral inflow whose withdrawal fell short first in the run, of
+// river `river` where one of its laterals fell short, else of any river:
+// false when every withdrawal was met.
+bool withdrawal_fell_short(int river, int& k, int& r, double& first);
+
 // At the end of the run: one warning per lateral inflow whose withdrawal
 // could not be met, with the time it first fell short and the volume not
 // taken (m3 or ft3).

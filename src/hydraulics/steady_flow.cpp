@@ -248,7 +248,9 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         // after; from the second section on the discharge falls no lower
         // than 1e-10.  A withdrawal takes no more than the river brings,
         // the share included: where it would take more, the section keeps
-        // 1e-10 and the rest is reported as not taken.
+        // 1e-10, the rest is reported as not taken, and the section's
+        // lateral inflow is what was taken (so that the results balance
+        // and the junction's next share is what it passed).
         for (int k = f; k <= l; ++k) {
             const double ql = xc_prop(k)(4).qlatf;
             const double u = (k == f ? xc_prop(f)(4).q : xc_prop(k - 1)(4).q) + ql;
@@ -257,6 +259,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                 const double short_q = std::min(-ql, -(u + share));
                 if (short_q > 1e-10) withdrawal_not_met(k, short_q);
                 qk = 1e-10 - share;
+                xc_prop(k)(4).qlatf = ql + (qk - u);
             } else if (k > f) {
                 // Below a junction a withdrawal may draw on the share.
                 qk = std::max(u, u < 0.0 && share > 0.0 ? 1e-10 - share : 1e-10);

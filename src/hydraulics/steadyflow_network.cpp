@@ -265,10 +265,6 @@ void restart_profiles(const System& sys, std::span<const std::int32_t> rivers,
         }
         int st = 0;
         steadyflow_standardstep(1, f, l, xc_prop, tt, geo, xc_id, in_bc, 1, grav, conv_tol, st);
-        // The standard step leaves a section without flow at its thalweg
-        // with the properties it had.
-        for (int k = f; k <= l; ++k)
-            if (xc_prop(k)(4).istat == -1) geo.evaluate(k, xc_prop(k));
     }
 }
 

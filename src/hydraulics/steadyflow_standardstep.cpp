@@ -67,9 +67,11 @@ void steadyflow_standardstep(int istep, int first, int last, FArray<hyd_prop4, 1
         hyd_prop4 u = xc_prop(i);
         hyd_prop& U = u(4);
 
-        // A section without flow lies dry at its thalweg.
+        // A section without flow lies dry at its thalweg, and shows what
+        // it holds there.
         if (U.istat == -1) {
             U.z = U.zb;
+            geo.evaluate(i, u);
             xc_prop(i) = u;
             continue;
         }

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <cstdio>
 #include <span>
+#include <string>
 
 #include "hydraulics/band.hpp"
 #include "hydraulics/find_bottom.hpp"
@@ -108,6 +110,7 @@ struct UnsteadyStep {
     double th1;  // 1 - theta
     double depth_limit;  // deeper than any river: 1000 m in the run's unit
     double speed_limit;  // faster than any river: 140 m/s in the run's unit
+    double area_floor;   // the least area a speed is measured over: 0.01 m2
     const FArray<std::int32_t, 1>& nkqf;
     bool l_si_units;
     int& status;
@@ -447,9 +450,13 @@ void UnsteadyStep::update(double tol) const {
                 // Continuity asks for less than no water.  A withdrawal at
                 // the section takes no more than the section holds: what
                 // it could not take (up to all of it) is reported.
+                // The lateral flow shown is what was taken, so that the
+                // results balance.
                 if (target < 0.0 && w.qlat(i) < 0.0) {
                     const double length = w.a(i) > 0.0 ? theta * dts / w.a(i) : x.cvlen_ch;
-                    withdrawal_not_met(i, std::min(-w.qlat(i), -target * length / dts));
+                    const double not_taken = std::min(-w.qlat(i), -target * length / dts);
+                    withdrawal_not_met(i, not_taken);
+                    p(4).qlatf += not_taken;
                 }
                 target = 0.0;
                 dA = -wet_area;
@@ -499,12 +506,31 @@ void UnsteadyStep::finish() const {
     // longer finite nor one that stands deeper or flows faster than any
     // river can.  The water that passes a section (what enters at one face
     // and leaves at the other in the same direction) must find a flow area
-    // there; water that only enters, at a wetting front, need not.
+    // there; water that only enters, at a wetting front, need not.  Its
+    // speed is measured over at least 0.01 m2: a trickle through a section
+    // that has drained (up to 1.4 m3/s, as a rating's least row draws from
+    // a dry outlet) is what a dry reach does, not a broken solution.
     // A withdrawal that the river could not meet, often what drained it,
     // is reported before the run ends.
+    // Where a withdrawal fell short, the message names it as the cause.
     auto diverged = [&](const char* text, int i) {
         take_withdrawals_not_met(tt, dts / 3600.0);
         report_withdrawals_not_met(nkqf, nriv, l_si_units);
+        int k = 0, river = 0;
+        double first = 0.0;
+        int of = 1;
+        while (of < nriv && i > last_of(of)) ++of;
+        if (withdrawal_fell_short(of, k, river, first)) {
+            char when[32];
+            std::snprintf(when, sizeof when, "%g", first);
+            err_sub(kTag,
+                    "the solution diverged after the withdrawal of lateral inflow " +
+                        std::to_string(k) + " of river " + std::to_string(river) +
+                        " drained the river (it took more water than the river brings from " +
+                        when +
+                        " h on); a withdrawal no larger than the river brings is needed, tt, xc =",
+                    -1, 2, tt, i);
+        }
         err_sub(kTag, text, -1, 2, tt, i);
     };
     for (int r = 1; r <= nriv; ++r) {
@@ -524,7 +550,7 @@ void UnsteadyStep::finish() const {
                 (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0)
                     ? std::min(std::abs(q_in), std::abs(q_out))
                     : 0.0;
-            if (passing > kTiny && passing > speed_limit * p.area)
+            if (passing > kTiny && passing > speed_limit * std::max(p.area, area_floor))
                 diverged("the solution diverged (water passing a cross section faster than "
                          "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
                          i);
@@ -685,6 +711,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .th1 = th1,
                             .depth_limit = run_length(1000.0, l_si_units),
                             .speed_limit = run_length(140.0, l_si_units),
+                            .area_floor = run_length(0.1, l_si_units) * run_length(0.1, l_si_units),
                             .nkqf = nkqf,
                             .l_si_units = l_si_units,
                             .status = status};

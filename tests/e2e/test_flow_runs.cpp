@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/dry_channel_case.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
 
@@ -390,6 +391,89 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 
 }  // namespace
 
+// Floods onto dry ground run to their end.  Water trickling through a
+// section that has drained (the solver's discharge floor, or the least
+// row of a rating drawing on a dry outlet: up to 0.5 m3/s here through
+// areas of 1e-3 m2) is what a dry reach does, not a broken solution; each
+// of these runs stopped at its first steps as diverged.  A flood down a
+// dry channel (0 to 100 m3/s in 0.5 h) settles at the channel's normal
+// depth; a dam break onto a dry or 5 cm deep bed runs its 120 s, its
+// front entering dry sections faster than the bound without passing them
+// (a bound on the larger of a section's inflow and outflow stops the
+// English one).
+TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
+    struct Case {
+        const char* name;
+        zephra_test::DryChannel c;
+        bool normal;  // ends at the normal depth of the inflow
+    };
+    const auto flood = [](double slope, double theta, double dt, bool english) {
+        zephra_test::DryChannel c;
+        c.slope = slope;
+        c.theta = theta;
+        c.dt = dt;
+        c.english = english;
+        return c;
+    };
+    const auto dam = [](double wet, double slope, double dt, double deep, bool english) {
+        zephra_test::DryChannel c;
+        c.english = english;
+        c.sections = 201;
+        c.dx = 10.0;
+        c.side = 1.0;
+        c.height = 25.0;
+        c.n = 0.03;
+        c.slope = slope;
+        c.dt = dt;
+        c.t_end = 120.0 / 3600.0;
+        c.out = 30.0 / 3600.0;
+        c.series = 100;
+        c.inflow = 0.0;
+        c.least = 0.5;
+        c.wet = wet;
+        c.pool = c.bed(1) + deep;
+        c.pool_sections = 60;
+        return c;
+    };
+    const Case cases[] = {
+        {"flood, theta 0.6, 10 s", flood(0.002, 0.6, 10.0, false), true},
+        {"flood, theta 1.0, 30 s, English", flood(0.002, 1.0, 30.0, true), true},
+        {"flood, theta 0.6, 30 s", flood(0.002, 0.6, 30.0, false), true},
+        {"flood, steep, theta 0.6, 10 s, English", flood(0.02, 0.6, 10.0, true), true},
+        {"dam break onto a dry bed", dam(0.0, 0.005, 0.25, 10.0, false), false},
+        {"dam break 20 m deep onto a dry bed", dam(0.0, 0.002, 0.25, 20.0, false), false},
+        {"dam break onto 5 cm, English", dam(0.05, 0.005, 0.5, 10.0, true), false},
+        {"dam break onto 5 cm, 1 s steps, English", dam(0.05, 0.002, 1.0, 10.0, true), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = scratch_dir("dry_ground");
+        std::ofstream(dir / "case.dat") << zephra_test::dry_channel_text(c.c);
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_NEAR(times_of(rows).back(), c.c.t_end, 1e-6);
+        const double metre = c.c.english ? 1.0 / zephra_test::kFoot : 1.0;
+        for (const Row& row : rows) {
+            EXPECT_TRUE(std::isfinite(val(row, kZ)));
+            EXPECT_LT(val(row, kZ) - val(row, kZb), c.c.height * metre);
+        }
+        if (c.normal) {
+            // The middle section, 3 h on: 3.0163 m at the gentle slope.
+            const double yn = c.c.normal_depth(c.c.inflow, c.c.slope);
+            int seen = 0;
+            for (const Row& row : block_at(rows, c.c.t_end))
+                if (val(row, 3) == c.c.series) {
+                    EXPECT_NEAR((val(row, kZ) - val(row, kZb)) / metre, yn, 1e-4);
+                    ++seen;
+                }
+            EXPECT_GE(seen, 1);
+        }
+        fs::remove_all(dir);
+    }
+}
+
 namespace {
 
 struct Withdrawal {
@@ -416,7 +500,11 @@ std::string withdrawal_report(int k, int r) {
 // withdraw at the section.  The reference case's river carries 40, 80,
 // 120 and 60 m3/s over 6 h each in 1 h steps (what 100 m3/s taken out
 // leaves short: 60, 20, 0 and 40 m3/s, 2,592,000 m3 in all); the Y
-// junction's main stem carries 50 m3/s over 24 h.
+// junction's main stem carries 50 m3/s over 24 h.  The lateral flow of the
+// section that takes the water shows what it took, so that the junction's
+// share of the next step is what it passed (at the first section below a
+// junction it took the withdrawal in full from the second step on, and
+// reported nothing).
 TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
     struct Case {
         const char* name;
@@ -437,6 +525,8 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
         {"less than the river below a junction", true, {{550.0, 450.0, -20.0}}, 500.0, {0.0}},
         {"more than the river below a junction", true, {{550.0, 450.0, -80.0}}, 500.0,
          {30.0 * 24.0 * 3600.0}},
+        {"more than the river at the first section below a junction", true,
+         {{1000.0, 960.0, -80.0}}, 1000.0, {30.0 * 24.0 * 3600.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,6 +572,10 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
                 if (val(row, 1) != river) continue;
                 const double q = val(row, kXt) > c.at ? brought : std::max(brought - taken, 1e-10);
                 EXPECT_NEAR(val(row, kQ), q, 1e-7 * brought) << "t " << t << " xt " << val(row, kXt);
+                // The lateral flow shown is what was taken: the results balance.
+                if (val(row, kXt) == c.at)
+                    EXPECT_NEAR(val(row, kQlat), -std::min(taken, brought), 1e-7 * brought)
+                        << "t " << t;
                 ++checked;
             }
         }

@@ -91,8 +91,9 @@ std::string two_sections(bool si, const std::string& laterals) {
            at(section, "0.0");
 }
 
-// Water passing a section faster than 140 m/s (459 ft/s), or passing one
-// that holds none, has blown up: it ends the run.  A river of two sections
+// Water passing a section faster than 140 m/s (459 ft/s), measured over
+// at least 0.01 m2 (0.1076 ft2), has blown up: it ends the run; a trickle
+// of up to 1.4 m3/s through a section that has drained does not.  A river of two sections
 // whose three rows all give the discharge (upstream, at a structure
 // between the sections, downstream) keeps each section's area through the
 // step, so the water passes at the given discharge over that area: just
@@ -109,15 +110,22 @@ TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
         double below;  // the downstream row's discharge, times the one above
         double dt;     // h
         bool ends;
+        double trickle = 1.0;  // m3/s through a dry section
     };
     const double limit_si = 140.0, limit_en = 140.0 / 0.3048;
+    // A dry section's speed is measured over 0.01 m2: 1.4 m3/s may trickle
+    // through it.
     const Case cases[] = {
         {"just below the bound", true, 0.999 * limit_si, false, 1.0, 0.01, false},
         {"just above the bound", true, 1.001 * limit_si, false, 1.0, 0.01, true},
         {"just above, flowing upstream", true, -1.001 * limit_si, false, 1.0, 0.01, true},
         {"just below, English units", false, 0.999 * limit_en, false, 1.0, 0.01, false},
         {"just above, English units", false, 1.001 * limit_en, false, 1.0, 0.01, true},
-        {"through a dry section", true, 0.0, true, 1.0, 0.01, true},
+        {"through a dry section", true, 0.0, true, 1.0, 0.01, true, 10.0},
+        {"a trickle through a dry section", true, 0.0, true, 1.0, 0.01, false, 0.999 * 1.4},
+        {"just more than a trickle", true, 0.0, true, 1.0, 0.01, true, 1.001 * 1.4},
+        {"just more than a trickle, English units", false, 0.0, true, 1.0, 0.01, true,
+         1.001 * 1.4 / (0.3048 * 0.3048 * 0.3048)},
         {"into a dry section from above", true, 0.0, true, 0.0, 0.00005, false},
         {"into a dry section from both sides", true, 0.0, true, -1.0, 0.00005, false},
     };
@@ -129,7 +137,7 @@ TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
         ModelState& s = state();
         dt = c.dt;
         const double area = prop(1)(4).area;
-        const double qq = c.speed != 0.0 ? c.speed * area : 1.0;
+        const double qq = c.speed != 0.0 ? c.speed * area : c.trickle;
         s.us_bc(1).ytab(1) = qq;
         s.in_bc(1).ytab(1) = qq;
         s.ds_bc(1).ytab(1) = c.below * qq;
@@ -177,7 +185,7 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
     const Case cases[] = {
         {"less than the section holds", 10.0, 0.0, false, false},
         {"more than the section holds", 20.0, 0.0, true, false},
-        {"more, with water passing the section", 20.0, 1.0, true, true},
+        {"more, with water passing the section", 20.0, 10.0, true, true},
     };
     const std::string report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
@@ -200,16 +208,21 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
         const double dts = 3600.0 * dt;
         const double t0 = tt;
         if (c.ends) {
+            // The message names the withdrawal as the cause.
             const std::string screen = zephra_test::expect_stop([&] { step(); });
-            EXPECT_NE(screen.find("the solution diverged (water passing a cross section faster "
-                                  "than 140 m/s, or with no flow area)"),
+            EXPECT_NE(screen.find("the solution diverged after the withdrawal of lateral inflow 1 "
+                                  "of river 1 drained the river (it took more water than the "
+                                  "river brings from 0 h on); a withdrawal no larger than the "
+                                  "river brings is needed, tt, xc ="),
                       std::string::npos)
                 << screen;
         } else {
             ASSERT_EQ(step(), 0);
             if (c.short_of_water) {
-                // Emptied, to the tolerance of the water-surface search.
+                // Emptied, to the tolerance of the water-surface search; the
+                // lateral flow shown is what was taken.
                 EXPECT_LT(prop(2)(4).area, 10.2 * s.conv_tol);
+                EXPECT_NEAR(prop(2)(4).qlatf, -held / dts, 1e-6);
             }
             take_withdrawals_not_met(t0, dt);
             report_withdrawals_not_met(s.nkqf, s.nriv, true);
