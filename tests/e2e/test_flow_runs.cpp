@@ -179,36 +179,43 @@ TEST(UnsteadyRun, StartsFromTheXinStateWhichTheStartBlockDoesNotShow) {
 // In an unsteady run a section's discharge is the flow that enters its
 // control volume from upstream; the last section of a river reports the
 // river's outflow instead, in the profile and in the time series, and
-// counts it in its passed volume.  A pool drained by a prescribed 40 m3/s
-// with 5 m3/s flowing in: its outlet used to show 22.5 m3/s, the flow
-// between its two sections, every hour.  The first step takes the D02 row
-// of -0.025 h, so 40 m3/s leave from the start.
+// counts it in its passed volume, under each unsteady method.  A pool
+// drained by a prescribed 40 m3/s with 5 m3/s flowing in: its outlet used
+// to show 22.5 m3/s, the flow between its two sections, every hour.  The
+// first step takes the D02 row of -0.025 h, so 40 m3/s leave from the
+// start.
 TEST(UnsteadyRun, TheLastSectionReportsTheRiversOutflow) {
-    const auto dir = stage_case("unsteady_pool_outflow", "pool_outflow");
-    expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
-    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
-    const auto times = times_of(rows);
-    ASSERT_EQ(times.size(), 7u);
-    for (const double t : times) {
-        SCOPED_TRACE("t " + std::to_string(t));
-        const auto block = block_at(rows, t);
-        ASSERT_EQ(block.size(), 2u);
-        EXPECT_NEAR(val(block[0], kQ), 5.0, 1e-7);
-        EXPECT_NEAR(val(block[1], kQ), t == 0.0 ? 5.0 : 40.0, 1e-7);
-        EXPECT_NEAR(val(block[0], kVol), 5.0 * 3600.0 * t, 1e-4);
-        EXPECT_NEAR(val(block[1], kVol), 40.0 * 3600.0 * t, 1e-3);
-    }
+    for (const int method : {2, 3, 4}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        const auto dir =
+            stage_case("unsteady_pool_outflow", "pool_outflow",
+                       {{"YSL 2 0 0.0001 0.6 1.0 1 1 1",
+                         "YSL " + std::to_string(method) + " 0 0.0001 0.6 1.0 1 1 1"}});
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto times = times_of(rows);
+        ASSERT_EQ(times.size(), 7u);
+        for (const double t : times) {
+            SCOPED_TRACE("t " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), 2u);
+            EXPECT_NEAR(val(block[0], kQ), 5.0, 1e-7);
+            EXPECT_NEAR(val(block[1], kQ), t == 0.0 ? 5.0 : 40.0, 1e-7);
+            EXPECT_NEAR(val(block[0], kVol), 5.0 * 3600.0 * t, 1e-4);
+            EXPECT_NEAR(val(block[1], kVol), 40.0 * 3600.0 * t, 1e-3);
+        }
 
-    // Time series: t, then q, z, zba, conc of slots 1 and 2.
-    const auto series = data_rows(dir / "case_OUT_TimeSeries.DAT");
-    ASSERT_GE(series.size(), 6u);
-    for (const Row& row : series) {
-        SCOPED_TRACE("t " + row[0]);
-        ASSERT_EQ(row.size(), 9u);
-        EXPECT_NEAR(val(row, 1), 5.0, 1e-5);
-        EXPECT_NEAR(val(row, 5), val(row, 0) == 0.0 ? 5.0 : 40.0, 1e-5);
+        // Time series: t, then q, z, zba, conc of slots 1 and 2.
+        const auto series = data_rows(dir / "case_OUT_TimeSeries.DAT");
+        ASSERT_GE(series.size(), 6u);
+        for (const Row& row : series) {
+            SCOPED_TRACE("t " + row[0]);
+            ASSERT_EQ(row.size(), 9u);
+            EXPECT_NEAR(val(row, 1), 5.0, 1e-5);
+            EXPECT_NEAR(val(row, 5), val(row, 0) == 0.0 ? 5.0 : 40.0, 1e-5);
+        }
+        fs::remove_all(dir);
     }
-    fs::remove_all(dir);
 }
 
 // A reservoir's release (type 12) is the outflow its last section reports.
@@ -497,36 +504,49 @@ std::string withdrawal_report(int k, int r) {
 // section the discharge turned negative).  What could not be taken is
 // reported once per lateral at the end of the run, with the time it first
 // fell short and the volume, shared in proportion among the laterals that
-// withdraw at the section.  The reference case's river carries 40, 80,
-// 120 and 60 m3/s over 6 h each in 1 h steps (what 100 m3/s taken out
-// leaves short: 60, 20, 0 and 40 m3/s, 2,592,000 m3 in all); the Y
-// junction's main stem carries 50 m3/s over 24 h.  The lateral flow of the
-// section that takes the water shows what it took, so that the junction's
-// share of the next step is what it passed (at the first section below a
-// junction it took the withdrawal in full from the second step on, and
-// reported nothing).
+// withdraw at the section, summed over the sections a lateral spans.  The
+// reference case's river carries 40, 80, 120 and 60 m3/s over 6 h each in
+// 1 h steps (what 100 m3/s taken out leaves short: 60, 20, 0 and 40 m3/s,
+// 2,592,000 m3 in all); the Y junction's main stem carries 50 m3/s over
+// 24 h.  110 m3/s taken evenly from 1300 to 200 m fall on the control
+// lengths of all four sections (from 1500 m: 50, 500, 500 and 50 m of it),
+// 5, 50, 50 and 5 m3/s: short by 70, 30, 0 and 50 m3/s, 3,240,000 m3, of
+// which the last section's share is 5 m3/s (324,000 m3).  The lateral flow
+// of a section that takes water shows what it took, so that the results
+// balance and the junction's share of the next step is what it passed (at
+// the first section below a junction the withdrawal was taken in full from
+// the second step on, and nothing was reported).
 TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
     struct Case {
         const char* name;
         bool junction;  // the Y junction's main stem, else the reference case
         std::vector<Withdrawal> laterals;
-        double at;                    // location of the section that takes the water
+        // Location of each section that takes water and the part of all
+        // the laterals' withdrawal it takes.
+        std::vector<std::pair<double, double>> takes;
         std::vector<double> volumes;  // not taken, per lateral (0: met)
     };
     const Case cases[] = {
-        {"less than the river", false, {{1200.0, 800.0, -30.0}}, 1000.0, {0.0}},
-        {"all of the river at its least", false, {{1200.0, 800.0, -40.0}}, 1000.0, {0.0}},
-        {"more than the river", false, {{1200.0, 800.0, -100.0}}, 1000.0, {2592000.0}},
-        {"more than the river at its first section", false, {{1500.0, 1300.0, -100.0}}, 1500.0,
+        {"less than the river", false, {{1200.0, 800.0, -30.0}}, {{1000.0, 1.0}}, {0.0}},
+        {"all of the river at its least", false, {{1200.0, 800.0, -40.0}}, {{1000.0, 1.0}},
+         {0.0}},
+        {"more than the river", false, {{1200.0, 800.0, -100.0}}, {{1000.0, 1.0}},
          {2592000.0}},
+        {"more than the river at its first section", false, {{1500.0, 1300.0, -100.0}},
+         {{1500.0, 1.0}}, {2592000.0}},
         {"two at one section, with an inflow", false,
-         {{1200.0, 800.0, -60.0}, {1100.0, 900.0, -60.0}, {1150.0, 850.0, 20.0}}, 1000.0,
-         {1296000.0, 1296000.0, 0.0}},
-        {"less than the river below a junction", true, {{550.0, 450.0, -20.0}}, 500.0, {0.0}},
-        {"more than the river below a junction", true, {{550.0, 450.0, -80.0}}, 500.0,
+         {{1200.0, 800.0, -60.0}, {1100.0, 900.0, -60.0}, {1150.0, 850.0, 20.0}},
+         {{1000.0, 1.0}}, {1296000.0, 1296000.0, 0.0}},
+        {"less than the river below a junction", true, {{550.0, 450.0, -20.0}}, {{500.0, 1.0}},
+         {0.0}},
+        {"more than the river below a junction", true, {{550.0, 450.0, -80.0}}, {{500.0, 1.0}},
          {30.0 * 24.0 * 3600.0}},
         {"more than the river at the first section below a junction", true,
-         {{1000.0, 960.0, -80.0}}, 1000.0, {30.0 * 24.0 * 3600.0}},
+         {{1000.0, 960.0, -80.0}}, {{1000.0, 1.0}}, {30.0 * 24.0 * 3600.0}},
+        {"one across four sections", false, {{1300.0, 200.0, -110.0}},
+         {{1500.0, 5.0 / 110.0}, {1000.0, 50.0 / 110.0}, {500.0, 50.0 / 110.0},
+          {0.0, 5.0 / 110.0}},
+         {3240000.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,8 +575,8 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
         const auto r = run_zephra(dir, "-e case.dat");
         ASSERT_EQ(r.exit_status, 0) << r.screen;
 
-        // The section that takes the water keeps what is left, at least
-        // 1e-10, and passes it on; the block at t shows the step from t - 1.
+        // A section that takes water keeps what is left, at least 1e-10,
+        // and passes it on; the block at t shows the step from t - 1.
         double taken = 0.0;
         for (const Withdrawal& w : c.laterals) taken -= w.q;
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
@@ -568,14 +588,16 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
                                    : t <= 12.0 ? 80.0
                                    : t <= 18.0 ? 120.0
                                                : 60.0;
+            double q = brought;
             for (const Row& row : block_at(rows, t)) {
                 if (val(row, 1) != river) continue;
-                const double q = val(row, kXt) > c.at ? brought : std::max(brought - taken, 1e-10);
+                const double before = q;
+                for (const auto& [at, part] : c.takes)
+                    if (val(row, kXt) == at) q = std::max(q - part * taken, 1e-10);
                 EXPECT_NEAR(val(row, kQ), q, 1e-7 * brought) << "t " << t << " xt " << val(row, kXt);
                 // The lateral flow shown is what was taken: the results balance.
-                if (val(row, kXt) == c.at)
-                    EXPECT_NEAR(val(row, kQlat), -std::min(taken, brought), 1e-7 * brought)
-                        << "t " << t;
+                EXPECT_NEAR(val(row, kQlat), q - before, 1e-7 * brought)
+                    << "t " << t << " xt " << val(row, kXt);
                 ++checked;
             }
         }

@@ -191,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         RangeRow{"RatingStageFalls", "D03", 2, "101.9", RATING_OUTLET,
                  {{"case.dat", "D03 66.45 102.00", "D03 66.45 101.4"}},
                  "stage (D03 item 2) = 101.4 must not be below the previous row's 101.5"},
+        RangeRow{"RatingSecondStageFalls", "D03", 2, "100.2", RATING_OUTLET,
+                 {{"case.dat", "D03 6.61 100.50", "D03 6.61 100.2"}},
+                 "stage (D03 item 2) = 100.2 must not be below the previous row's 100.25"},
         RangeRow{"OutletCrestBelowTheBed", "D04", 1, "50", OUTLET_WEIR,
                  {{"case.dat", "D04 101.0 1.7 20.0", "D04 50 1.7 20.0"}},
                  "crest elevation (D04 item 1) = 50 lies below the lowest point 100 of its cross "

@@ -109,6 +109,15 @@ TEST(ControlledOutlet, ScheduleLimitedByMaximumRatingReadBackwards) {
         EXPECT_NEAR(qb, 550.0, 1e-9) << "stage " << z;
         EXPECT_EQ(d1, 0.0);
     }
+    // A maximum rating of one row caps the release at its discharge,
+    // whatever the stage.
+    set_rows(ds2, {{300.0, 100.0}});
+    for (const double z : {85.0, 101.0, 130.0}) {
+        double qb = -1.0, d1 = -1.0;
+        zephra::controlled_outlet(5.0, ds, ds2, z, 20.0, qb, d1);
+        EXPECT_NEAR(qb, 300.0, 1e-9) << "stage " << z;
+        EXPECT_EQ(d1, 0.0);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -408,62 +408,79 @@ TEST_F(UnsteadyFlow, ClosedLakeStoresTheLateralInflowVolume) {
 // water-surface search's tolerance.  (Repaired: the search took the whole
 // area times the conveyance-weighted control length, about 128 m here with
 // the banks flooded; the reach gained 30 % more water than flowed in, and the
-// flood stood 0.66 m too high after 5 hours.)
+// flood stood 0.66 m too high after 5 hours.)  The same with the left bank
+// as long as the channel: a section of which one bank alone differs holds
+// each part over its own length too.
 //
 // By hand, with the four sections alike: above 3.8 m the left bank holds
 // (z-3)^2 + 50 (z-2.75) m2, the channel 20 z - 6, the right bank
-// 15 (z-3.65) + (5/8.4) (z-3.8)^2; the reach 600, 300 and 150 m times
-// these.  It starts with 34.742857 m2 in the channel at 2.0 m (10422.857
-// m3) and takes 5 m3/s for 5 hours (90000 m3): the level at which the
-// geometry holds 100422.857 m3 is 4.979358 m, where the left bank holds
-// 69231.46 m3, the right bank 3115.24 m3 and the channel 28076.15 m3.
+// 15 (z-3.65) + (5/8.4) (z-3.8)^2; the reach 600 (or 300), 300 and 150 m
+// times these.  It starts with 34.742857 m2 in the channel at 2.0 m
+// (10422.857 m3) and takes 5 m3/s for 5 hours (90000 m3): the level at
+// which the geometry holds 100422.857 m3 is 4.979358 m (6.353909 m), where
+// the left bank holds 69231.46 m3 (57433.25), the right bank 3115.24 m3
+// (6666.16) and the channel 28076.15 m3 (36323.45).
 TEST_F(UnsteadyFlow, FloodedOverbanksStoreWaterOverTheirOwnLengths) {
-    // A tight tolerance of the water-surface search (YSL item 3) for a
-    // tight balance.
-    std::string text =
-        "YTT Closed bend with overbanks of unequal length\n"
-        "YSL 2 0 1e-7 0.6 1.0 1 1 1\n"
-        "YTM 10.0 0 0.0 0.0 1 2026 1 1 0.0\n"
-        "YDT 0.0 0.05 1.0 1.0\n"
-        "UFB 2\nU02 0.0 5.0\nU02 100.0 5.0\n"
-        "DFB 2\nD02 0.0 0.0\nD02 100.0 0.0\n"
-        "INF 0\nLNF 0\n";
-    for (int k = 0; k < 4; ++k) {
-        const std::string x = std::to_string(300 - 100 * k);
-        // Left bank from 3.0 down to 2.5 m, right bank 3.5 to 3.8 m, a
-        // channel 16 m wide at its bottom, 0 m.
-        text += "XIN B" + std::to_string(k + 1) + " 2.0 0.0\n" +
-                "XST " + x + " 200.0 50.0 0.0 0 0 0.0\n" +
-                "XSP 0 8 10 3 60 2.5 62 0 78 0 80 3.5 95 3.8 100 8\n" +
-                "XRH 0 0.06 60 0.03 80 0.08\nXOX 60 80\nXFL 0.1 0.3\n" +
-                "XSL 0 " + x + " 100 " + x + "\n";
-    }
-    load_text(text + "END\n");
-    ASSERT_EQ(last(1) - first(1), 3);
-    const ModelState& s = state();
-    ASSERT_EQ(s.xc(first(1)).cvlen_l, 100.0);
-    ASSERT_EQ(s.xc(first(1) + 1).cvlen_r, 50.0);
-    ASSERT_EQ(volume(1, 1) + volume(1, 2), 0.0);  // in the channel at the start
-    EXPECT_NEAR(volume(1), 10422.857, 1e-3);
-    const double theta = s.theta;
-    q(first(1)) = 5.0;  // the inflow runs from the start
+    struct Case {
+        const char* what;
+        double left;                        // XST item 2, m
+        double z, left_v, right_v, chan_v;  // by hand after 5 hours
+    } cases[] = {
+        {"both banks differ", 200.0, 4.979358, 69231.46, 3115.24, 28076.15},
+        {"the right bank alone differs", 100.0, 6.353909, 57433.25, 6666.16, 36323.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // A tight tolerance of the water-surface search (YSL item 3) for a
+        // tight balance.
+        std::string text =
+            "YTT Closed bend with overbanks of unequal length\n"
+            "YSL 2 0 1e-7 0.6 1.0 1 1 1\n"
+            "YTM 10.0 0 0.0 0.0 1 2026 1 1 0.0\n"
+            "YDT 0.0 0.05 1.0 1.0\n"
+            "UFB 2\nU02 0.0 5.0\nU02 100.0 5.0\n"
+            "DFB 2\nD02 0.0 0.0\nD02 100.0 0.0\n"
+            "INF 0\nLNF 0\n";
+        for (int k = 0; k < 4; ++k) {
+            const std::string x = std::to_string(300 - 100 * k);
+            // Left bank from 3.0 down to 2.5 m, right bank 3.5 to 3.8 m, a
+            // channel 16 m wide at its bottom, 0 m.
+            text += "XIN B" + std::to_string(k + 1) + " 2.0 0.0\n" + "XST " + x + " " +
+                    std::to_string(c.left) + " 50.0 0.0 0 0 0.0\n" +
+                    "XSP 0 8 10 3 60 2.5 62 0 78 0 80 3.5 95 3.8 100 8\n" +
+                    "XRH 0 0.06 60 0.03 80 0.08\nXOX 60 80\nXFL 0.1 0.3\n" + "XSL 0 " + x +
+                    " 100 " + x + "\n";
+        }
+        load_text(text + "END\n");
+        ASSERT_EQ(last(1) - first(1), 3);
+        const ModelState& s = state();
+        ASSERT_EQ(s.xc(first(1)).cvlen_l, c.left / 2.0);
+        ASSERT_EQ(s.xc(first(1) + 1).cvlen_r, 50.0);
+        ASSERT_EQ(volume(1, 1) + volume(1, 2), 0.0);  // in the channel at the start
+        EXPECT_NEAR(volume(1), 10422.857, 1e-3);
+        const double theta = s.theta;
+        q(first(1)) = 5.0;  // the inflow runs from the start
 
-    double v = volume(1), exchange = q(first(1)) - q(last(1) + 1), off = 0.0;
-    for (int n = 0; n < 100; ++n) {
-        ASSERT_EQ(step(), 0) << "step " << n;
-        const double now = q(first(1)) - q(last(1) + 1);
-        const double inflow = 3600.0 * dt * (theta * now + (1.0 - theta) * exchange);
-        const double v_new = volume(1);
-        off = std::max(off, std::abs(v_new - v - inflow) / inflow);
-        v = v_new;
-        exchange = now;
+        double v = volume(1), exchange = q(first(1)) - q(last(1) + 1), off = 0.0;
+        for (int n = 0; n < 100; ++n) {
+            ASSERT_EQ(step(), 0) << "step " << n;
+            const double now = q(first(1)) - q(last(1) + 1);
+            const double inflow = 3600.0 * dt * (theta * now + (1.0 - theta) * exchange);
+            const double v_new = volume(1);
+            off = std::max(off, std::abs(v_new - v - inflow) / inflow);
+            v = v_new;
+            exchange = now;
+        }
+        // 1.3e-8 (5.7e-9) at most, measured, as the banks start to flood.
+        EXPECT_LT(off, 5e-8);
+        for (int i = first(1); i <= last(1); ++i) EXPECT_NEAR(z(i), c.z, 2e-5) << i;
+        // Left bank, right bank and channel at that level.
+        EXPECT_NEAR(volume(1, 1), c.left_v, 1.0);
+        EXPECT_NEAR(volume(1, 2), c.right_v, 0.1);
+        EXPECT_NEAR(volume(1, 3), c.chan_v, 0.5);
     }
-    EXPECT_LT(off, 5e-8);  // 1.3e-8 at most, measured, as the banks start to flood
-    for (int i = first(1); i <= last(1); ++i) EXPECT_NEAR(z(i), 4.979358, 2e-5) << i;
-    // Left bank, right bank and channel at that level.
-    EXPECT_NEAR(volume(1, 1), 69231.46, 1.0);
-    EXPECT_NEAR(volume(1, 2), 3115.24, 0.1);
-    EXPECT_NEAR(volume(1, 3), 28076.15, 0.5);
 }
 
 // The junction of the tributaries 1 and 2 with the main stem 3: what the
