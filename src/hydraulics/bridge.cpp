@@ -32,24 +32,6 @@ double inv(double x) { return x > tiny ? 1.0 / x : 0.0; }
 constexpr double foot = 0.3048;
 const double si_weir_factor = std::sqrt(foot);
 
-// Wetted area of the opening below the level zr: trapezoids of the table's
-// rows, partly filled up to zr; above the top row the full opening.  Only
-// rows 1..npts are read.  width (out) is the opening's width at zr, the
-// area's slope (0 below the lowest row and above the top).
-double opening_area(const FArray<double, 1>& xtab, const FArray<double, 1>& ytab, int npts,
-                    double zr, double& width) {
-    double area = 0.0;
-    width = 0.0;
-    for (int k = 1; k <= npts - 1; ++k) {
-        if (xtab(k) > zr) break;
-        const double dz = std::max(0.0, std::min(xtab(k + 1) - xtab(k), zr - xtab(k)));
-        area += 0.5 * (ytab(k) + ytab(k + 1)) * dz;
-        if (zr < xtab(k + 1) && xtab(k + 1) > xtab(k))
-            width = ytab(k) + (ytab(k + 1) - ytab(k)) * (zr - xtab(k)) / (xtab(k + 1) - xtab(k));
-    }
-    return area;
-}
-
 // Level to which the opening fills.  With the tailwater at or below the
 // opening's bottom z1 it is the upstream water surface.  Once the tailwater
 // rises into the opening the level falls from there by half the
@@ -97,6 +79,27 @@ double submergence_factor(double r, double& dS_dr) {
 }
 
 }  // namespace
+
+double opening_area(const FArray<double, 1>& xtab, const FArray<double, 1>& ytab, int npts,
+                    double zr, double& width) {
+    double area = 0.0;
+    width = 0.0;
+    for (int k = 1; k <= npts - 1; ++k) {
+        if (xtab(k) > zr) break;
+        const double rise = xtab(k + 1) - xtab(k);
+        const double wet = zr - xtab(k);
+        if (zr < xtab(k + 1) && rise > 0.0)
+            width = ytab(k) + (ytab(k + 1) - ytab(k)) * wet / rise;
+        if (wet < rise) {
+            // Partly filled (so zr < xtab(k + 1), and width is that at zr):
+            // the trapezoid up to zr.
+            area += 0.5 * (ytab(k) + width) * wet;
+        } else {
+            area += 0.5 * (ytab(k) + ytab(k + 1)) * std::max(0.0, rise);
+        }
+    }
+    return area;
+}
 
 void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             const FArray<double, 1>& ytab, int npts, double zu, double Au, double Ru, double Tu,

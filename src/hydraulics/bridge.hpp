@@ -44,6 +44,15 @@ void bridge(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
             double f, double& q, double& dq_dAu, double& dq_dAd, int idebug,
             double* dq_dH = nullptr);
 
+// Wetted area of the opening below the level zr: the width of the table's
+// rows 1..npts interpolated linearly in elevation between rows and
+// integrated up to zr (each segment a trapezoid, the one holding zr filled
+// up to it); above the top row the full opening, below the lowest none.
+// width (out) is the opening's width at zr, the area's slope (0 below the
+// lowest row and above the top).
+double opening_area(const FArray<double, 1>& xtab, const FArray<double, 1>& ytab, int npts,
+                    double zr, double& width);
+
 // Upper end of the bracket of the upstream water-surface search at a bridge:
 // 40 above the highest of the section's npt points (bottom holds at least
 // npt values, element k - 1 for point k).  Slots beyond npt are not read.

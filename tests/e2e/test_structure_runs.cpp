@@ -299,6 +299,57 @@ TEST(StructureRuns, BridgeGivesTheSameDepthsInSiAndEnglishUnits) {
     }
 }
 
+// The steady headwater of a bridge whose opening's width varies between
+// its rows stands where the bridge's law, with the opening's area taken
+// from the width interpolated linearly between the rows, passes the
+// inflow: the law evaluated here from the profile's water surfaces,
+// friction slopes and approach velocity (reach 100 m, coefficient 0.8, no
+// road).  The partly filled segment used to count as the mean of its two
+// widths times the wetted height: the headwater stood 89 mm low in the
+// widening opening (the law passing 25 % less than the inflow) and 41 mm
+// high in the arch-like one (17 % more).
+TEST(StructureRuns, BridgeHeadwaterFollowsTheOpeningsTrueArea) {
+    struct Case {
+        const char* what;
+        double q;
+        std::vector<std::array<double, 2>> opening;  // heights above the bed, widths
+    };
+    const Case cases[] = {
+        {"widening from 4 to 8 m", 5.0, {{0.0, 4.0}, {2.0, 8.0}}},
+        {"arch-like, narrowing from 8 to 2 m", 5.0, {{0.0, 8.0}, {0.3, 8.0}, {2.3, 2.0}}},
+        {"arch-like, higher in it", 10.0, {{0.0, 8.0}, {0.3, 8.0}, {2.3, 2.0}}},
+    };
+    const double g = 9.81, cp = 0.8, reach = 100.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChannelCase ch = bridge_channel();
+        ch.inflow = c.q;
+        const Bridge bridge{{cp, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, c.opening};
+        const auto dir = run_bridge_channel(ch, bridge, "bridge_true_area");
+        const std::vector<Row> rows = block_at(data_rows(dir / "case_OUT_Profile.DAT"), 0.0);
+        ASSERT_EQ(rows.size(), 12u);
+        const Row& up = rows[5];
+        const Row& down = rows[6];
+        const double bed = ChannelCase::bed(ch.structure_location());
+        const double zu = val(up, 8) - bed, zd = val(down, 8) - bed;  // above the opening's floor
+        ASSERT_GT(zd, 0.0);
+        // The level the opening fills to, between the head- and the tailwater.
+        const double zr = std::max(zd, zu - 0.5 * zd);
+        ASSERT_LT(zr, c.opening.back()[0]);
+        double area = 0.0;
+        for (std::size_t k = 0; k + 1 < c.opening.size(); ++k) {
+            const auto [z0, w0] = c.opening[k];
+            const auto [z1, w1] = c.opening[k + 1];
+            if (zr <= z0) break;
+            const double h = std::min(zr, z1) - z0;
+            area += (w0 + 0.5 * (w1 - w0) / (z1 - z0) * h) * h;
+        }
+        const double vu = val(up, 13);
+        const double dH = zu - zd - 0.5 * (val(up, 10) + val(down, 10)) * reach + vu * vu / (2 * g);
+        EXPECT_NEAR(std::sqrt(2 * g) * cp * area * std::sqrt(dH), c.q, 1e-3 * c.q);
+    }
+}
+
 // A steady run through a gate at a constant inflow writes the same profile
 // at every output time.  The gate's steady search took the approach
 // velocity of the section's previous solution, none at the first: the

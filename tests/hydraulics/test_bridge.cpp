@@ -131,6 +131,64 @@ TEST_F(BridgeTest, RegimesMatchTheDischargeLaws) {
     }
 }
 
+// The opening's area below a level integrates the width interpolated
+// linearly between the rows: the segment holding the level is the
+// trapezoid up to it.  It used to take the mean of the segment's two widths
+// times the wetted height: 22 instead of 20.5 below 102 in the opening
+// widening from 20 at 101 to 24 at 105, and too little (up to half of the
+// segment's share) where the opening narrows upwards: 29 instead of 29.9
+// below 103.8 in the arch-like opening closing at 104.  A rectangular
+// opening and every full segment keep their areas bit for bit, and the
+// width returned is the area's slope.
+TEST_F(BridgeTest, OpeningAreaIntegratesTheWidthBetweenRows) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 2>> rows;
+        double zr, area, width;
+    };
+    const Case cases[] = {
+        {"widening, 1 m up", {{101.0, 20.0}, {105.0, 24.0}}, 102.0, 20.5, 21.0},
+        {"widening, 3 m up", {{101.0, 20.0}, {105.0, 24.0}}, 104.0, 64.5, 23.0},
+        // 2 x 10 full below 102, then 10 narrowing to 0 at 104.
+        {"arch, near the crown", {{100.0, 10.0}, {102.0, 10.0}, {104.0, 0.0}}, 103.8, 29.9, 1.0},
+        {"arch, below the springing", {{100.0, 10.0}, {102.0, 10.0}, {104.0, 0.0}}, 101.5, 15.0,
+         10.0},
+        {"arch, full", {{100.0, 10.0}, {102.0, 10.0}, {104.0, 0.0}}, 104.0, 30.0, 0.0},
+        {"above the top", {{101.0, 20.0}, {105.0, 24.0}}, 107.0, 88.0, 0.0},
+        {"below the floor", {{101.0, 20.0}, {105.0, 24.0}}, 100.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_opening(c.rows);
+        double width = -1.0;
+        EXPECT_NEAR(zephra::opening_area(xtab, ytab, npts, c.zr, width), c.area, 1e-12 * c.area);
+        EXPECT_NEAR(width, c.width, 1e-12 * c.width);
+        // The width is the slope of the area (inside the opening).
+        if (c.width > 0.0) {
+            const double h = 1e-4;
+            double w = 0.0;
+            const double slope = (zephra::opening_area(xtab, ytab, npts, c.zr + h, w) -
+                                  zephra::opening_area(xtab, ytab, npts, c.zr - h, w)) /
+                                 (2.0 * h);
+            EXPECT_NEAR(slope, c.width, 1e-6 * c.width);
+        }
+    }
+
+    // Bit for bit as before: a rectangular opening filled part way, and the
+    // full segments below the one holding the level.
+    double width = 0.0;
+    set_opening({{100.15, 2.0}, {108.15, 2.0}});
+    for (const double zr : {100.15, 100.7, 103.123456789, 108.1499}) {
+        EXPECT_EQ(zephra::opening_area(xtab, ytab, npts, zr, width),
+                  0.5 * (2.0 + 2.0) * (zr - 100.15));
+    }
+    set_opening({{100.1, 3.3}, {100.7, 4.1}, {101.3, 5.7}, {102.9, 5.7}});
+    const double full = 0.5 * (3.3 + 4.1) * (100.7 - 100.1) + 0.5 * (4.1 + 5.7) * (101.3 - 100.7);
+    EXPECT_EQ(zephra::opening_area(xtab, ytab, npts, 101.3, width), full);
+    EXPECT_EQ(zephra::opening_area(xtab, ytab, npts, 102.2, width),
+              full + 0.5 * (5.7 + 5.7) * (102.2 - 101.3));
+}
+
 // On rectangular approach channels (friction slope from Manning at a fixed
 // discharge) the derivatives are those of the discharge with the opening
 // area and the coefficient fixed: checked against central differences.
