@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Profile columns.
-constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8, kVel = 13, kVol = 22;
+constexpr std::size_t kXt = 4, kQ = 5, kQlat = 6, kZb = 7, kZ = 8, kTopw = 11, kHydrad = 12,
+                      kVel = 13, kVol = 22;
 
 // Critical depth of a trapezoid with 1:1 sides and bottom width b carrying
 // q (SI): Q²B = gA³.
@@ -515,7 +516,10 @@ std::string withdrawal_report(int k, int r) {
 // of a section that takes water shows what it took, so that the results
 // balance and the junction's share of the next step is what it passed (at
 // the first section below a junction the withdrawal was taken in full from
-// the second step on, and nothing was reported).
+// the second step on, and nothing was reported).  A section drained to
+// 1e-10 m3/s at its bed shows its bed's width and no hydraulic radius or
+// velocity (it showed those of the last wet profile); below the junction
+// the drained main stem stands in its outlet's pool.
 TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
     struct Case {
         const char* name;
@@ -580,7 +584,7 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
         double taken = 0.0;
         for (const Withdrawal& w : c.laterals) taken -= w.q;
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
-        int checked = 0;
+        int checked = 0, drained = 0;
         for (const double t : times_of(rows)) {
             if (t == 0.0) continue;  // the start, with the least discharge raised
             const double brought = c.junction ? 50.0
@@ -598,10 +602,19 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
                 // The lateral flow shown is what was taken: the results balance.
                 EXPECT_NEAR(val(row, kQlat), q - before, 1e-7 * brought)
                     << "t " << t << " xt " << val(row, kXt);
+                // A drained section shown at its bed (not in an outlet's
+                // pool) shows what it holds there (20 m wide).
+                if (q == 1e-10 && val(row, kZ) == val(row, kZb)) {
+                    ++drained;
+                    EXPECT_EQ(val(row, kTopw), 20.0);
+                    EXPECT_EQ(val(row, kHydrad), 0.0);
+                    EXPECT_EQ(val(row, kVel), 0.0);
+                }
                 ++checked;
             }
         }
         EXPECT_GE(checked, 4 * 23);
+        if (!c.junction && c.volumes.front() > 0.0) EXPECT_GT(drained, 0);
 
         // One report per lateral that fell short, from the start.
         std::vector<std::string> expected = {"Error file", "=========="};
