@@ -124,6 +124,8 @@ struct UnsteadyStep {
     // Evaluates every section at its present state, copies the state into
     // pxc_prop and returns the tolerance of the summed corrections.
     double present_properties() const;
+    // Holds each withdrawal to what its section can give over the step.
+    void limit_withdrawals() const;
     // Continuity: dA_i = R_i + a_i dQ_i + b_i dQ_(i+1) of every section.
     void continuity() const;
     // Splits each section's discharge among its sub-sections by conveyance.
@@ -170,6 +172,34 @@ double UnsteadyStep::present_properties() const {
     }
     for (int i = 1; i <= nxc; ++i) pxc_prop(i) = xc_prop(i);
     return tol;
+}
+
+void UnsteadyStep::limit_withdrawals() const {
+    // A withdrawal takes no more than the water reaching its section over
+    // the step and what the section holds above the area at which the
+    // water arriving passes it at critical flow, (Q^2 B / g)^(1/3): a
+    // river drawn down further cannot carry its inflow into the section
+    // (the friction of the drained section chokes it) and breaks down.
+    // What it cannot take is reported, and the lateral flow shown is what
+    // it took.  Withdrawals that the river meets are left as they are.
+    for (int r = 1; r <= nriv; ++r) {
+        const int f = first_of(r), l = last_of(r);
+        for (int i = f; i <= l; ++i) {
+            if (!(w.qlat(i) < 0.0)) continue;
+            hyd_prop& p = whole(xc_prop, i);
+            const double q_in = std::max(Q(i), 0.0) + std::max(-Q(i + 1), 0.0);
+            const double held = p.area + p.area_dead;
+            const double kept =
+                std::min(held, std::cbrt(q_in * q_in * std::max(p.topw, kTiny) / grav));
+            const double can_take = std::max(
+                0.0, (held - kept) * control_length(xc(i), xc_prop(i)) / dts + Q(i) - Q(i + 1));
+            if (-w.qlat(i) > can_take) {
+                withdrawal_not_met(i, -w.qlat(i) - can_take);
+                w.qlat(i) = -can_take;
+                p.qlatf = -can_take;
+            }
+        }
+    }
 }
 
 void UnsteadyStep::continuity() const {
@@ -717,6 +747,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .status = status};
     step.clear_system();
     const double tol = step.present_properties();
+    step.limit_withdrawals();
     step.continuity();
     step.split_discharge();
     step.momentum_flux();

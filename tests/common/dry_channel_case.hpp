@@ -40,6 +40,7 @@ struct DryChannel {
     double wet = 0.0;            // m of water on the bed at the start
     std::optional<double> pool{};  // m, the reservoir's level
     int pool_sections = 0;
+    std::string laterals = "LNF 0";  // the lateral inflow records, in the run's units
 
     // Manning's discharge (m3/s) at depth y (m) over a bed slope s.
     double manning(double y, double s) const {
@@ -75,8 +76,8 @@ inline std::string dry_channel_text(const DryChannel& c) {
     add("YDT 0.0 " + input_number(c.dt / 3600.0) + " " + input_number(c.out) + " " +
         input_number(c.out) + " " + std::to_string(c.series));
     add("UFB 2");
-    add("U02 0.0 0.0");
-    if (c.inflow > 0.0) add("U02 " + input_number(c.ramp) + " " + c.discharge(c.inflow));
+    add("U02 0.0 " + c.discharge(c.ramp > 0.0 ? 0.0 : c.inflow));
+    if (c.ramp > 0.0) add("U02 " + input_number(c.ramp) + " " + c.discharge(c.inflow));
     add("U02 1000.0 " + c.discharge(c.inflow));
     add("DFB 3");
     const double s = c.slope > 0.0 ? c.slope : 0.002;
@@ -87,7 +88,7 @@ inline std::string dry_channel_text(const DryChannel& c) {
         if (y > y0 && y <= c.height)
             add("D03 " + c.discharge(c.manning(y, s)) + " " + c.length(100.0 + y));
     add("INF 0");
-    add("LNF 0");
+    add(c.laterals);
     const double w = c.side * c.height, top = 2.0 * w + c.bed_width;
     for (int k = 1; k <= c.sections; ++k) {
         const double x = (c.sections - k) * c.dx, zb = c.bed(k);
