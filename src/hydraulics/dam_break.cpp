@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "hydraulics/conditions.hpp"
 #include "model/bc_interp.hpp"
 #include "model/breach_slots.hpp"
 #include "model/err_sub.hpp"
 #include "model/model_state.hpp"
+#include "model/run_scratch.hpp"
 #include "support/units.hpp"
 #include "transport/meyer.hpp"
 
@@ -149,7 +152,9 @@ DamFlow dam_flow(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         f.dq_dAu = 1.0;
     }
 
-    // Overflow section of the crest profile up to zu.
+    // Overflow section of the crest profile up to zu.  Above the table's
+    // top row it keeps the top row's width, as the outlets keep its
+    // discharge: the flow over the crest goes on growing with the water.
     double Aw = 0.0;
     double Tw = 0.0;
     for (int k = 1; k <= npts - 1 && zu > xtab(k); ++k) {
@@ -157,6 +162,10 @@ DamFlow dam_flow(const FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
         const double w = ytab2(k) + (ytab2(k + 1) - ytab2(k)) * dz / (xtab(k + 1) - xtab(k));
         Aw += 0.5 * (w + ytab2(k)) * dz;
         Tw = w;
+    }
+    if (npts >= 1 && zu > xtab(npts)) {
+        Aw += ytab2(npts) * (zu - xtab(npts));
+        Tw = ytab2(npts);
     }
 
     // Trapezoidal breach, once breaching.  Its flow area is the notch cut
@@ -332,6 +341,27 @@ namespace zephra {
 
 namespace {
 
+// Sections above a dam whose water has stood above the top row of its
+// table in this run, each reported once.
+struct AboveTableWarnings {
+    std::vector<unsigned char> warned;  // by the section above the dam
+};
+
+// The table's rows should reach above the highest water: says so once per
+// dam, named by the section above it, when the water stands above them.
+void warn_above_table(const char* tag, int section) {
+    std::vector<unsigned char>& warned = run_scratch().area<AboveTableWarnings>().warned;
+    const auto at = static_cast<std::size_t>(section);
+    if (warned.size() <= at)
+        warned.resize(std::max(at, static_cast<std::size_t>(std::max(state().nxc, 0))) + 1, 0);
+    if (warned[at] != 0) return;
+    warned[at] = 1;
+    err_sub(tag,
+            "water above the top row of the dam's IBG table (give rows above the highest "
+            "water): xc =",
+            0, 1, static_cast<double>(section));
+}
+
 // Steady flow: the upstream water surface at which the dam's outflow, the
 // law of the unsteady solution with the breach as it stands, passes the
 // reach's discharge.  Where nothing flows over the crest the outflow is
@@ -339,6 +369,9 @@ namespace {
 // water there stands over the crest, the water surface is found by
 // bisection between that level and the higher of the tailwater and the
 // table's first elevation, with the section evaluated at every trial.
+// Where the dam passes less than the discharge at its table's top row, the
+// water stands above it: the bracket is found above the top row, the
+// height over it doubling from 1 m up to 1000 m (deeper than any river).
 Relation breach_step(const StepStageCall& c) {
     const series_type& bc = c.bc;
     hyd_prop4& u = c.u;
@@ -353,9 +386,37 @@ Relation breach_step(const StepStageCall& c) {
         crest_flow = f.Qb;
         return f.q + f.Qb;
     };
+    const auto bisect = [&](double lo, double hi) {
+        double flow_over = 0.0;
+        for (int it = 1; it <= c.geo.maxit && hi - lo >= c.conv_tol; ++it) {
+            const double z = 0.5 * (lo + hi);
+            (outflow(z, flow_over) > q_target ? hi : lo) = z;
+        }
+        return 0.5 * (lo + hi);
+    };
     const double z_table = bc_interp(bc.xtab.data(), bc.ytab.data(), q_target, bc.npts, 2);
     double crest_flow = 0.0;
-    if (!(outflow(z_table, crest_flow) > q_target) || !(crest_flow > 0.0)) {
+    const double q_table = outflow(z_table, crest_flow);
+    if (!(q_table > q_target) || !(crest_flow > 0.0)) {
+        const double z_top = bc.xtab(bc.npts);
+        if (q_table < q_target && !(z_table < z_top)) {
+            warn_above_table(c.tag, c.i);
+            const bool si = state().l_si_units;
+            const double h_max = run_length(1000.0, si);
+            double lo = z_top;
+            double h = run_length(1.0, si);
+            while (!(outflow(z_top + h, crest_flow) >= q_target)) {
+                if (!(h < h_max)) {
+                    // The dam passes less at any height: the top row stands.
+                    U.z = z_table;
+                    return Relation::applied;
+                }
+                lo = z_top + h;
+                h *= 2.0;
+            }
+            U.z = bisect(lo, z_top + h);
+            return Relation::applied;
+        }
         U.z = z_table;
         return Relation::applied;
     }
@@ -365,11 +426,7 @@ Relation breach_step(const StepStageCall& c) {
         U.z = std::min(lo, hi);
         return Relation::applied;
     }
-    for (int it = 1; it <= c.geo.maxit && hi - lo >= c.conv_tol; ++it) {
-        const double z = 0.5 * (lo + hi);
-        (outflow(z, crest_flow) > q_target ? hi : lo) = z;
-    }
-    U.z = 0.5 * (lo + hi);
+    U.z = bisect(lo, hi);
     return Relation::applied;
 }
 
@@ -379,6 +436,7 @@ void breach_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const series_type& rec = c.rec;
     const hyd_prop& pu = c.g.xc_prop(c.i - 1)(4);
     const hyd_prop& pd = c.g.xc_prop(c.i)(4);
+    if (rec.npts >= 1 && pu.z > rec.xtab(rec.npts)) warn_above_table("unsteady_flow", c.i - 1);
     on_slot_copy(c, [&](FFixed<double, 180>& coef) {
         dam_break(coef, rec.xtab, rec.ytab, rec.ytab2, rec.npts, pu.z, pu.area, pu.topw, pd.z,
                   pd.area, pd.topw, row.qb, row.d1, row.d2, c.g.dt, c.g.tt, c.g.geo.idebug,

@@ -383,28 +383,111 @@ TEST(StructureRuns, SteadyGateRunKeepsOneProfile) {
 // its flow over the crest stays there: the steady headwater is where the
 // dam's own law (outlets plus the flow over the crest) passes the inflow.
 // The steady solution took the outlets' table alone, 1.6 m too high, and
-// the unsteady run from it diverged at 0.05 h steps.
+// the unsteady run from it diverged at 0.05 h steps.  At 400 m3/s the
+// water stands above the table's top row (106 m), where the top row's
+// outlets and crest width hold: the steady solution stopped at that row
+// (passing 25 m3/s under its tailwater), and the unsteady run from it
+// diverged at once; the run now says once that the rows end below the
+// water.
 TEST(StructureRuns, UnsteadyRunKeepsTheSteadyPoolOverADam) {
+    const struct {
+        double inflow, stage, walls;
+        double z_lo, z_hi;  // the steady headwater
+        double dq;  // bound on the flow below the dam's departure from the inflow
+                    // (measured: 5e-5, 2.1e-3 and 1e-3 m3/s)
+        bool above_table;
+    } cases[] = {{20.0, 101.5, 6.0, 103.2, 103.6, 1e-3, false},
+                 {150.0, 103.5, 6.0, 105.3, 105.7, 3e-3, false},
+                 {400.0, 105.0, 10.0, 107.9, 108.3, 2e-3, true}};
+    for (const auto& c : cases) {
+        // The error file: its header, and the one warning when the water
+        // stands above the table's top row.
+        std::vector<std::string> err{"Error file", "=========="};
+        if (c.above_table) {
+            err.push_back(
+                "ERROR in: steadyflow_standardstep: water above the top row of the dam's IBG "
+                "table (give rows above the highest water): xc =");
+            err.push_back("             6.00000    ");
+        }
+        for (const int isolve : {2, 3, 4}) {
+            SCOPED_TRACE(::testing::Message() << c.inflow << " m3/s, method " << isolve);
+            const auto dir = scratch_dir("steady_dam");
+            std::ofstream(dir / "case.dat") << channel_case_text({.structure = kChannelDam,
+                                                                  .inflow = c.inflow,
+                                                                  .stage = c.stage,
+                                                                  .isolve = isolve,
+                                                                  .dt = 0.05,
+                                                                  .t_end = 24.0,
+                                                                  .out = 0.5,
+                                                                  .walls = c.walls});
+            const RunResult r = run_zephra(dir, "-e case.dat");
+            ASSERT_EQ(r.exit_status, 0) << r.screen;
+            EXPECT_NE(r.screen.find("NORMAL TERMINATION"), std::string::npos) << r.screen;
+            EXPECT_EQ(read_lines(dir / "case_ERR.DAT"), err);
+            // t, then q, z, zba, conc of section 6 (above the dam) and of 7.
+            const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
+            ASSERT_GT(rows.size(), 40u);
+            const double z0 = val(rows.front(), 2);
+            EXPECT_GT(z0, c.z_lo);
+            EXPECT_LT(z0, c.z_hi);
+            // Within the printed digits (1e-4 m): unchanged.
+            for (const Row& row : rows) {
+                EXPECT_NEAR(val(row, 2), z0, 2e-4) << "t = " << row[0];
+                EXPECT_NEAR(val(row, 5), c.inflow, c.dq) << "t = " << row[0];
+            }
+        }
+    }
+}
+
+// A flood that rises above the top row of a dam's table (106 m): 20 rising
+// to 250 m3/s over 2 h in a channel with walls 10 m high.  Above the top
+// row the crest's overflow section keeps the top row's width, so the pool
+// settles where the steady solution puts 250 m3/s; the crest's flow used to
+// stop growing at that row, and the pool rose by 1 m an hour to 278 m
+// without a word.  The run says once, when the water first stands above
+// the top row, that the rows end below it.
+TEST(StructureRuns, FloodAboveADamsTableSettlesAtTheSteadyPool) {
+    ChannelCase c{.structure = kChannelDam,
+                  .inflow = 250.0,
+                  .stage = 103.5,
+                  .isolve = 1,
+                  .dt = 1.0,
+                  .t_end = 1.0,
+                  .walls = 10.0};
+    const auto steady = scratch_dir("dam_flood_steady");
+    std::ofstream(steady / "case.dat") << channel_case_text(c);
+    ASSERT_EQ(run_zephra(steady, "-e case.dat").exit_status, 0);
+    const double z_steady = val(data_rows(steady / "case_OUT_TimeSeries.DAT").front(), 2);
+    ASSERT_GT(z_steady, 106.0);
+
+    c.inflow = 20.0;
+    c.inflow_to = 250.0;
+    c.ramp = 2.0;
+    c.dt = 0.05;
+    c.t_end = 24.0;
+    c.out = 0.5;
     for (const int isolve : {2, 3, 4}) {
-        SCOPED_TRACE(isolve);
-        const auto dir = run_channel("steady_dam", {.structure = kChannelDam,
-                                                    .inflow = 20.0,
-                                                    .stage = 101.5,
-                                                    .isolve = isolve,
-                                                    .dt = 0.05,
-                                                    .t_end = 24.0,
-                                                    .out = 0.5});
+        SCOPED_TRACE(::testing::Message() << "method " << isolve);
+        c.isolve = isolve;
+        const auto dir = scratch_dir("dam_flood");
+        std::ofstream(dir / "case.dat") << channel_case_text(c);
+        const RunResult r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        EXPECT_EQ(read_lines(dir / "case_ERR.DAT"),
+                  (std::vector<std::string>{
+                      "Error file", "==========",
+                      "ERROR in: unsteady_flow: water above the top row of the dam's IBG table "
+                      "(give rows above the highest water): xc =",
+                      "             6.00000    "}));
         // t, then q, z, zba, conc of section 6 (above the dam) and of 7.
         const auto rows = data_rows(dir / "case_OUT_TimeSeries.DAT");
         ASSERT_GT(rows.size(), 40u);
-        const double z0 = val(rows.front(), 2);
-        EXPECT_GT(z0, 103.2);
-        EXPECT_LT(z0, 103.6);
-        // Within the printed digits (1e-4 m, 1e-5 m3/s): unchanged, and
-        // 6e-5 m3/s at most below the dam, measured.
+        EXPECT_LT(val(rows.front(), 2), 106.0);
         for (const Row& row : rows) {
-            EXPECT_NEAR(val(row, 2), z0, 2e-4) << "t = " << row[0];
-            EXPECT_NEAR(val(row, 5), 20.0, 1e-3) << "t = " << row[0];
+            if (val(row, 0) < 6.0) continue;
+            // Within the printed digits (1e-4 m, 1e-4 m3/s), measured.
+            EXPECT_NEAR(val(row, 2), z_steady, 2e-4) << "t = " << row[0];
+            EXPECT_NEAR(val(row, 5), 250.0, 2e-4) << "t = " << row[0];
         }
     }
 }

@@ -126,6 +126,11 @@ TEST_F(DamBreakTest, OutflowMatchesWeirAndSubmergedForms) {
         // Not breached: outlet 170 plus the crest section alone (A 40).
         {"crest only", false, 102.0, 1e5, 60.0, 90.0, 1e4, 50.0,
          {276.9994807879407, 2.841653686365269, 0.0}},
+        // 2 above the top row (110): outlet 250 held, and the crest section
+        // keeps the top row's width, A = 1000 + 200 x 2, T 200 (it stopped
+        // at A 1000, passing 6231.5 at any height).
+        {"crest above the table's top row", false, 112.0, 1e5, 60.0, 90.0, 1e4, 50.0,
+         {10158.29058022736, 35.38675207224057, 0.0}},
         // Below the crest: outlet 125; a narrow upstream section takes 1.0
         // as the outlet's derivative.
         {"outlet only, narrow upstream", false, 95.0, 1e5, 0.0005, 90.0, 1e4, 50.0,

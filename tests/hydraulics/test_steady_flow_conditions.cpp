@@ -359,3 +359,61 @@ TEST_F(SteadyCase, DamHeadwaterPassesTheDischargeOverTheCrest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Water above the top row of a dam's table, in a channel with walls 10 m
+// high: above its top row the table keeps the top row's outlet discharge
+// and crest width, and the steady headwater is where the dam passes the
+// discharge there, as the unsteady run needs to hold its pool.  The
+// steady solution stopped at the top row (106 m for the channel's dam,
+// where it passes 193.4 m3/s, or only its outlets' 25 m3/s under a
+// tailwater above that row), and the unsteady run from it diverged.  A dam
+// that passes no more at any height keeps the top row.  The water above
+// the top row is reported once, naming the section above the dam.
+TEST_F(SteadyCase, DamHeadwaterAboveTheTopRowOfItsTable) {
+    const char* const one_row =
+        "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\nIBG 103.0 10.0 20.0";
+    const char* const no_crest =
+        "IFB 550.0 13\nI13 10.0 100.6 103.0 1.0 1.0 0.55 0 0.0 0.0 0\nIBG 100.6 0.0 0.0\n"
+        "IBG 106.0 25.0 0.0";
+    const struct {
+        const char* name;
+        const char* dam;
+        double q, top;
+        bool passes;  // the dam passes q somewhere above its top row
+    } cases[] = {{"tailwater below the top row", zephra_test::kChannelDam, 250.0, 106.0, true},
+                 {"tailwater above the top row", zephra_test::kChannelDam, 400.0, 106.0, true},
+                 {"a table of one row", one_row, 150.0, 103.0, true},
+                 {"no crest at the top row", no_crest, 100.0, 106.0, false}};
+    const std::string warning =
+        "ERROR in: steadyflow_standardstep: water above the top row of the dam's IBG table "
+        "(give rows above the highest water): xc =\n             6.00000";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        read(zephra_test::channel_case_text(
+            {.structure = c.dam, .inflow = c.q, .stage = 101.5, .walls = 10.0}));
+        ASSERT_GT(state().xc_id(6), 0);
+        ASSERT_EQ(solve(0, 0.0), 0);
+        const double z = at(6).z;
+        if (c.passes) {
+            EXPECT_GT(z, c.top + 0.5);
+            // Within the steady tolerance of 1e-4 m of the root: the
+            // outflow's slope there is below 120 m2/s.
+            EXPECT_NEAR(dam_outflow(at(6), at(7)), c.q, 1.2e-2);
+        } else {
+            EXPECT_EQ(z, c.top);
+        }
+        // A second solution finds the same and says nothing more.
+        ASSERT_EQ(solve(1, 1.0), 0);
+        EXPECT_EQ(at(6).z, z);
+        const std::string err = errors();
+        const auto first = err.find(warning);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find("ERROR in", err.find("ERROR in") + 1), std::string::npos) << err;
+    }
+}
+
+}  // namespace
