@@ -645,3 +645,91 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
         }
     }
 }
+
+// A withdrawal larger than the river takes no more than keeps its section
+// wet: the water reaching the section and what it holds above the area at
+// which that water passes it at critical flow.  Five sections 500 m apart
+// carry 10 m3/s; from 2 h to 4 h a pump at the middle section asks for
+// 10.5 to 15 m3/s.  Each run ended as diverged one step after it fell
+// short; now each runs its 6 h, reports the volume not taken, keeps the
+// section wet, and its results balance: what entered less what left and
+// what was taken (asked less not taken) is what the river stores more.
+TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
+    struct Case {
+        const char* name;
+        double take;  // m3/s
+        int isolve;
+        double dt;  // h
+        bool english;
+    };
+    const Case cases[] = {
+        {"15 m3/s, centred, 0.02 h", 15.0, 2, 0.02, false},
+        {"15 m3/s, upwind-weighted, 0.005 h", 15.0, 4, 0.005, false},
+        {"12 m3/s, centred, 0.05 h", 12.0, 2, 0.05, false},
+        {"10.5 m3/s, upwind-weighted, 0.02 h", 10.5, 4, 0.02, false},
+        {"15 m3/s, centred, 0.02 h, English", 15.0, 2, 0.02, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zephra_test::DryChannel river;
+        river.english = c.english;
+        river.sections = 5;
+        river.dx = 500.0;
+        river.bed_width = 20.0;
+        river.height = 5.0;
+        river.slope = 0.001;
+        river.isolve = c.isolve;
+        river.dt = 3600.0 * c.dt;
+        river.t_end = 6.0;
+        river.out = 0.5;
+        river.series = 3;
+        river.inflow = 10.0;
+        river.ramp = 0.0;
+        river.laterals = "LNF 1\nLFL " + river.length(1100.0) + " " + river.length(900.0) + "\n";
+        for (const auto& [t, q] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {2.1, -c.take},
+                                   {3.9, -c.take}, {4.0, 0.0}, {1000.0, 0.0}})
+            river.laterals += "LFD " + zephra_test::input_number(t) + " " + river.discharge(q) + "\n";
+        river.laterals.pop_back();
+        const auto dir = scratch_dir("pump");
+        std::ofstream(dir / "case.dat") << zephra_test::dry_channel_text(river);
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+
+        const auto errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(errors.size(), 4u) << r.screen;
+        std::string report = withdrawal_report(1, 1);
+        if (c.english) report.replace(report.rfind("(m3)"), 4, "(ft3)");
+        EXPECT_EQ(errors[2], report);
+        double first = -1.0, not_taken = -1.0;
+        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &first, &not_taken), 2);
+        EXPECT_GE(first, 2.0);
+        EXPECT_LE(first, 2.3);
+
+        // In metres: the state of every section at 0 and 6 h (the last
+        // block once), and the water that passed the first and the last.
+        const double foot = c.english ? zephra_test::kFoot : 1.0;
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        std::map<std::pair<double, int>, Row> at;
+        for (const Row& row : rows) at.emplace(std::pair{val(row, 0), int(val(row, 3))}, row);
+        const auto stored = [&](double t) {
+            double v = 0.0;
+            for (int k = 1; k <= 5; ++k) {
+                const Row& row = at.at({t, k});
+                const double y = (val(row, kZ) - val(row, kZb)) * foot;
+                v += (20.0 + 2.0 * y) * y * (k == 1 || k == 5 ? 250.0 : 500.0);
+            }
+            return v;
+        };
+        const double cube = foot * foot * foot;
+        const auto passed = [&](int k) {
+            return (val(at.at({6.0, k}), kVol) - val(at.at({0.0, k}), kVol)) * cube;
+        };
+        const double asked = c.take * 1.9 * 3600.0;
+        const double taken = asked - not_taken * cube;
+        EXPECT_GT(taken, 0.5 * 10.0 * 1.9 * 3600.0);
+        EXPECT_NEAR(passed(1) - passed(5) - taken, stored(6.0) - stored(0.0), 2e-6 * asked);
+        for (const auto& [key, row] : at)
+            if (key.second == 3) EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << key.first;
+        fs::remove_all(dir);
+    }
+}

@@ -167,25 +167,29 @@ TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
     }
 }
 
-// A withdrawal takes no more water than its section holds: what it could
-// not take over a step is its volume less the water the section held, and
-// the end of the run reports it with the time it first fell short.  When
-// water also passes the drained section, the run ends as diverged, and the
-// withdrawal is reported before.  Section 2 of the still river holds
-// 10.1 m2 over its control length of 50 m (505 m3); the lateral takes out
-// 10 or 20 m3/s there
-// over one step of 36 s.
-TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
+// A withdrawal takes no more water than its section can give over a step:
+// what reaches it and what it holds above the area at which the water
+// arriving passes it at critical flow, (Q^2 B / g)^(1/3); what it could not
+// take is reported at the end of the run with the time it first fell
+// short, and the lateral flow shown is what it took.  Where water still
+// passes the section once it has drained (here: rows that draw 15 m3/s out
+// while 5 come in, from rest), the run ends as diverged with a message
+// that names the withdrawal, which is reported before.  Section 2 of the
+// river holds 10.1 m2 over its control length of 50 m (505 m3); the
+// lateral takes out 10 or 20 m3/s there over one step of 36 s.
+TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
     struct Case {
         const char* what;
         double withdrawal;  // m3/s
-        double passing;     // m3/s through both sections
+        double in, out;     // m3/s: the rows above and below section 2
+        bool at_rest;       // the river starts without flow, else with `in`
         bool short_of_water, ends;
     };
     const Case cases[] = {
-        {"less than the section holds", 10.0, 0.0, false, false},
-        {"more than the section holds", 20.0, 0.0, true, false},
-        {"more, with water passing the section", 20.0, 10.0, true, true},
+        {"less than the section holds", 10.0, 0.0, 0.0, true, false, false},
+        {"more than the section holds", 20.0, 0.0, 0.0, true, true, false},
+        {"more, with water passing the section", 20.0, 10.0, 10.0, false, true, false},
+        {"more, while more leaves than enters", 20.0, 5.0, 15.0, true, true, true},
     };
     const std::string report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
@@ -198,31 +202,34 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
         load_text(two_sections(true, "LNF 1\nLFL 40.0 10.0\nLFD 0.0 " +
                                          std::to_string(-c.withdrawal) + "\n"));
         ModelState& s = state();
-        s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = s.ds_bc(1).ytab(1) = c.passing;
+        s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = c.in;
+        s.ds_bc(1).ytab(1) = c.out;
+        const double q0 = c.at_rest ? 0.0 : c.in;
         for (int i = 1; i <= 2; ++i) {
-            s.xc(i).q_init = c.passing;
-            set_section(i, 101.0, c.passing);
+            s.xc(i).q_init = q0;
+            set_section(i, 101.0, q0);
         }
         const double held = section_volume(2);
         ASSERT_NEAR(held, 10.1 * 50.0, 1e-9);
+        const double kept = std::cbrt(q0 * q0 * prop(2)(4).topw / s.grav) * 50.0;
         const double dts = 3600.0 * dt;
         const double t0 = tt;
         if (c.ends) {
-            // The message names the withdrawal as the cause.
             const std::string screen = zephra_test::expect_stop([&] { step(); });
-            EXPECT_NE(screen.find("the solution diverged after the withdrawal of lateral inflow 1 "
-                                  "of river 1 drained the river (it took more water than the "
-                                  "river brings from 0 h on); a withdrawal no larger than the "
-                                  "river brings is needed, tt, xc ="),
+            EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged after the "
+                                  "withdrawal of lateral inflow 1 of river 1 drained the river "
+                                  "(it took more water than the river brings from 0 h on); a "
+                                  "withdrawal no larger than the river brings is needed, tt, xc ="),
                       std::string::npos)
                 << screen;
         } else {
             ASSERT_EQ(step(), 0);
             if (c.short_of_water) {
-                // Emptied, to the tolerance of the water-surface search; the
-                // lateral flow shown is what was taken.
-                EXPECT_LT(prop(2)(4).area, 10.2 * s.conv_tol);
-                EXPECT_NEAR(prop(2)(4).qlatf, -held / dts, 1e-6);
+                // Drawn down to what it keeps, to the tolerance of the
+                // water-surface search; the lateral flow shown is what was
+                // taken.
+                EXPECT_NEAR(section_volume(2), kept, 10.2 * s.conv_tol * 50.0);
+                EXPECT_NEAR(prop(2)(4).qlatf, -(held - kept) / dts, 1e-9);
             }
             take_withdrawals_not_met(t0, dt);
             report_withdrawals_not_met(s.nkqf, s.nriv, true);
@@ -238,7 +245,11 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionHolds) {
         double first = -1.0, volume = -1.0;
         ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
         EXPECT_EQ(first, t0);
-        EXPECT_NEAR(volume, c.withdrawal * dts - held, 1e-5 * volume);
+        // Drained, the section could not give what left it either (the
+        // step weights the new discharges by theta).
+        const double expected =
+            c.withdrawal * dts - (held - kept) + (c.ends ? s.theta * (c.out - c.in) * dts : 0.0);
+        EXPECT_NEAR(volume, expected, 1e-5 * volume);
         if (c.ends) {
             ASSERT_GE(lines.size(), 5u);
             EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: the solution diverged", 0), 0u);
