@@ -285,7 +285,8 @@ void reservoir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     const UnsteadyRowArgs& g = c.g;
     const int l = c.l;
     const hyd_prop& pl = g.xc_prop(l)(4);
-    row.qb = g.xc_prop(l + 1)(4).q;
+    const double q0 = g.xc_prop(l + 1)(4).q;
+    row.qb = q0;
     double du = 0.0, dd = 0.0;
     // The control length of the last section: the outlet slot shares it as
     // read, but the section interpolation leaves a moved outlet slot without
@@ -293,6 +294,39 @@ void reservoir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     reservoircalculation(g.start_julday, g.tt, c.dts, g.us_bc(c.r), g.ds_bc(c.r), g.ds_bc2(c.r),
                          g.ds_bc3(c.r), g.geo.xc(l).cvlen_ch, pl.z, pl.area, pl.topw, pl.q, row.qb,
                          du, dd, g.geo.idebug);
+
+    // An outlet cannot release water that is not there.  The last section
+    // keeps at least a flow area of kMinArea, and at least the area at
+    // which the water arriving passes it at critical depth: drawn lower,
+    // it could not pass even its inflow, and the solution breaks down.
+    // Continuity of the section, dA = R + a dQ_l + b (q - q0), with the
+    // inflow of the start of the step (dQ_l = 0) gives the most the release
+    // can be while the section keeps that area (its water counted as its
+    // flowing and ineffective area, as continuity counts it while the banks
+    // are dry or as long as the channel).  When the rules ask for more, the
+    // row holds the section at that area instead, whatever flows in within
+    // the step: the release takes what arrives and what the section holds
+    // above the floor.  When even no release leaves less, nothing is
+    // released.  (With theta 0 the release does not act within the step.)
+    const double b = c.w.b(l);
+    if (b < 0.0) {
+        const double arriving = std::max(0.0, pl.q);
+        const double floor_area =
+            std::max(kMinArea, std::cbrt(arriving * arriving * pl.topw / g.grav));
+        const double held = pl.area + pl.area_dead;
+        const double most = q0 + (held + c.w.R(l) - floor_area) / -b;
+        if (row.qb >= most) {
+            if (most <= 0.0) {
+                row.qb = 0.0;
+            } else {
+                // The row, Q + dQ = qb + d1 dA + dq dQ, then reads
+                // held + dA = floor_area.
+                row.qb = q0 + (held - floor_area) / -b;
+                row.d1 = -1.0 / b;
+                row.dq = 1.0;
+            }
+        }
+    }
 }
 
 }  // namespace

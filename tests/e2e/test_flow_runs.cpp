@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -245,13 +246,14 @@ TEST(UnsteadyRun, AReservoirReportsItsRelease) {
 namespace {
 
 // Volume of water between two blocks of a river's sections: each section's
-// flow area (a trapezoid of bed width `bed` and 1:1 sides) times its control
-// length.
-double storage(const std::vector<Row>& block, double bed, const std::vector<double>& control) {
+// flow area (a trapezoid of bed width `bed` and sides running `side` across
+// per unit of rise, 1:1 by default) times its control length.
+double storage(const std::vector<Row>& block, double bed, const std::vector<double>& control,
+               double side = 1.0) {
     double v = 0.0;
     for (std::size_t i = 0; i < block.size(); ++i) {
         const double d = val(block[i], kZ) - val(block[i], kZb);
-        v += (bed + d) * d * control[i];
+        v += (bed + side * d) * d * control[i];
     }
     return v;
 }
@@ -307,6 +309,140 @@ TEST(UnsteadyRun, TheWaterBalanceOfTheResultsCloses) {
         }
         EXPECT_GT(largest, 7.0e4);
         fs::remove_all(dir);
+    }
+}
+
+namespace {
+
+// The pool of a reservoir drained at its outlet: five sections 500 m apart,
+// 200 m wide at the bed, sides rising 15 m over 10 m, n 0.03, bed slope
+// 0.0002 down to 100 m at the outlet, the pool at 103 m with 50 m3/s
+// passing (the case tests/cases/unsteady_reservoir_drain).  The inflow
+// rises to 150 m3/s at 1.5 h and falls to 10 m3/s from 6 h to 6.5 h; the
+// rules (August: the inflow inside the band 102.5 to 103.3 m, the largest
+// release of 200 m3/s above it, 20 m3/s per hour) raise the release to
+// 189 m3/s and keep it above 150 m3/s while the pool runs out.  Values in
+// SI units, written in feet when the case is English.
+struct DrainingPool {
+    bool english = false;
+    int method = 2;
+    double theta = 0.6;
+    double dt = 0.025;  // h
+
+    double length(double v) const { return english ? v / 0.3048 : v; }
+    double discharge(double q) const { return english ? q / (0.3048 * 0.3048 * 0.3048) : q; }
+    std::string text() const {
+        char line[160];
+        std::string t;
+        auto add = [&](const char* fmt, auto... v) {
+            std::snprintf(line, sizeof line, fmt, v...);
+            t += line;
+            t += "\n";
+        };
+        add("YTT Reservoir outlet draining its pool");
+        add("YSL %d 0 %.10g %.10g 1.0 %d 1 1", method, length(0.0001), theta, english ? 0 : 1);
+        add("YTM 12.0 0 0.0 0.0 1 2026 8 1 0.0");
+        add("YDT 0.0 %.10g 0.125 %.10g 5", dt, dt);
+        add("UFB 2");
+        for (const auto& [h, q] : {std::pair{0.0, 50.0}, {1.5, 150.0}, {6.0, 150.0}, {6.5, 10.0},
+                                  {100.0, 10.0}})
+            add("U02 %.10g %.10g", h, discharge(q));
+        add("DFB 12");
+        add("D12 %.10g 0.0 0.0", discharge(20.0));
+        add("DLA 1 %.10g %.10g %.10g %.10g", length(102.5), length(103.3), discharge(20.0),
+            discharge(200.0));
+        add("INF 0");
+        add("LNF 0");
+        for (int k = 1; k <= 5; ++k) {
+            const double x = (5 - k) * 500.0, zb = 100.0 + 0.0002 * x;
+            add("XIN R%d %.10g 0.0", k, length(103.0));
+            add("XST %.10g 0.0 0.0 0.0 0 0 0.0", length(x));
+            add("XSP 0.0 %.10g %.10g %.10g %.10g %.10g %.10g %.10g", length(zb + 15.0),
+                length(10.0), length(zb), length(210.0), length(zb), length(220.0),
+                length(zb + 15.0));
+            add("XRH 0 0.03");
+            add("XOX 0.0 %.10g", length(220.0));
+            add("XFL 0.1 0.3");
+            add("XSL 0.0 %.10g %.10g %.10g", length(x), length(220.0), length(x));
+        }
+        add("END");
+        return t;
+    }
+};
+
+}  // namespace
+
+// An outlet releases no more water than its pool holds.  The rules would
+// keep the release above 150 m3/s while the pool runs out at the outlet;
+// the release used to be limited only by what the last section held above a flow area
+// of 10 at the start of the step, which the time weighting of the scheme
+// and the inflow falling within the step outran: the last section ran dry
+// and the run ended as diverged at 8.725 h, the release still 155 m3/s.
+// Now the last section keeps water (at least 10 m2 and, as the pool
+// empties, the area at which its inflow passes it at critical depth), the
+// release falls to what arrives, and the run goes on to 12 h, its water
+// balance closed: in SI and English units, with longer steps, fully
+// implicit and with the upwind-weighted method.
+TEST(UnsteadyRun, AReservoirReleasesNoMoreThanItsPoolHolds) {
+    struct Case {
+        const char* what;
+        DrainingPool pool;
+    } cases[] = {
+        {"the case", {}},
+        {"English units", {.english = true}},
+        {"steps of 0.05 h", {.dt = 0.05}},
+        {"steps of 0.2 h", {.dt = 0.2}},
+        {"fully implicit", {.theta = 1.0}},
+        {"upwind-weighted", {.method = 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DrainingPool& p = c.pool;
+        const auto dir = scratch_dir("reservoir_drain");
+        std::ofstream(dir / "case.dat") << p.text();
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto times = times_of(rows);
+        ASSERT_NEAR(times.back(), 12.0, 1e-9);
+        const auto start = block_at(rows, 0.0);
+        const double bed = p.length(200.0), side = 10.0 / 15.0;
+        const std::vector<double> control = {p.length(250.0), p.length(500.0), p.length(500.0),
+                                             p.length(500.0), p.length(250.0)};
+        double largest = 0.0, off_balance = 0.0, least_area = 1e30;
+        for (const double t : times) {
+            SCOPED_TRACE("t " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), 5u);
+            const Row& outlet = block.back();
+            const double release = val(outlet, kQ);
+            largest = std::max(largest, release);
+            EXPECT_GE(release, 0.0);
+            EXPECT_LE(release, p.discharge(200.0) * (1.0 + 1e-9));
+            const double d = val(outlet, kZ) - val(outlet, kZb);
+            least_area = std::min(least_area, (bed + side * d) * d);
+            // What passed the first section less what passed the last one
+            // is the storage gained, but for the time weighting.
+            const double passed = val(block.front(), kVol) - val(outlet, kVol);
+            const double gained =
+                storage(block, bed, control, side) - storage(start, bed, control, side);
+            const double weighting = (1.0 - p.theta) * 3600.0 * p.dt *
+                                     ((val(block.front(), kQ) - val(start.front(), kQ)) -
+                                      (release - val(start.back(), kQ)));
+            off_balance = std::max(off_balance, std::abs(passed - gained - weighting));
+        }
+        // The rules' release climbed to 189 m3/s (190 with steps of 0.2 h),
+        // and the pool ran out: at the end the release is what arrives
+        // (10 m3/s), below the 20 m3/s the rules ask for.
+        EXPECT_GT(largest, p.discharge(185.0));
+        EXPECT_LT(val(block_at(rows, 12.0).back(), kQ), p.discharge(20.0));
+        // The last section kept water: at least 10 m2 (107.6 ft2) of flow
+        // area; it was drawn down to 12.6 to 14.9 m2, measured.
+        EXPECT_GE(least_area, p.length(p.length(10.0)));
+        EXPECT_LT(least_area, p.length(p.length(20.0)));
+        // The balance closes within 0.24 m3 at every block, measured; the
+        // pool held 1,130,000 m3 at the start.
+        EXPECT_LT(off_balance, p.length(p.length(p.length(1.0))));
+        std::filesystem::remove_all(dir);
     }
 }
 

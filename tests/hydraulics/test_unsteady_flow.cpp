@@ -654,6 +654,56 @@ TEST_F(UnsteadyFlow, ReservoirReleaseRampsAndDrawsThePoolDown) {
     EXPECT_LT(off_balance, 1e-6);
 }
 
+// An outlet releases no more water than its pool holds (the case
+// tests/cases/unsteady_reservoir_drain: the rules keep the release above
+// 150 m3/s while the pool runs out at the outlet).  In every step the
+// release is what the last section received plus what it held above a
+// flow area of 10 m2 at most, never negative, and the river's volume
+// changes by what came in less what was released.  The release used to be
+// limited by the last section's water at the start of the step alone: the
+// section ran dry and the run ended as diverged at 8.725 h.  Once the pool
+// has run out the release falls to what arrives, and the run goes on.
+TEST_F(UnsteadyFlow, AReservoirReleasesNoMoreThanItsPoolHolds) {
+    load("unsteady_reservoir_drain");
+    const double theta = state().theta, dts = 3600.0 * dt;
+    const int l = last(1), out = l + 1;
+    // The run starts from the steady solution: 50 m3/s, 103 m at the outlet.
+    int status = 0;
+    steady_flow_of_state(xc_prop, 0, tt, status, 0, 60);
+    ASSERT_EQ(status, 0);
+    q(out) = q(l);
+    const double floor_volume = 10.0 * state().xc(l).cvlen_ch;
+    double off_balance = 0.0, cut = 0.0, released = 0.0, arrived = 0.0;
+    while (tt < 12.0 - 1e-9) {
+        const double v = volume(1), held = section_volume(l);
+        const double in0 = q(first(1)), q_l0 = q(l), q_out0 = q(out);
+        ASSERT_EQ(step(), 0) << "t = " << tt;
+        // What the last section received and released over the step.
+        const double received = dts * (theta * q(l) + (1.0 - theta) * q_l0);
+        const double release = dts * (theta * q(out) + (1.0 - theta) * q_out0);
+        ASSERT_LE(release, received + held - floor_volume + 1e-6 * held) << "t = " << tt;
+        ASSERT_GE(q(out), 0.0) << "t = " << tt;
+        const double expected =
+            dts * (theta * (q(first(1)) - q(out)) + (1.0 - theta) * (in0 - q_out0));
+        off_balance = std::max(off_balance, std::abs(volume(1) - v - expected));
+        cut = std::max(cut, q_out0 - q(out));
+        if (tt > 10.0 + 1e-9) {
+            released += release;
+            arrived += received;
+        }
+    }
+    // Cut in a step by 41 m3/s, measured, where the rules change it by
+    // 0.5 m3/s a step.
+    EXPECT_GT(cut, 30.0);
+    // Over the last two hours the pool, at its floor, released what arrived
+    // (13 m3/s, the reach above still draining), not the 20 m3/s the rules
+    // ask for.
+    EXPECT_NEAR(released / arrived, 1.0, 0.02);
+    EXPECT_LT(released / (2.0 * 3600.0), 15.0);
+    // Within 5e-4 m3 a step, measured.
+    EXPECT_LT(off_balance, 5e-3);
+}
+
 // A weir at the river's end passes the free overfall
 // q = (2/3) sqrt(2g) C L h^1.5 of the water over its crest at the last
 // section, the law of the steady solution (its unsteady row used to take
