@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hydraulics/conditions.hpp"
+#include "hydraulics/section_geometry.hpp"
 #include "model/bc_interp.hpp"
 #include "model/cal_functions.hpp"
 #include "model/err_sub.hpp"
@@ -312,7 +313,7 @@ void reservoir_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
     if (b < 0.0) {
         const double arriving = std::max(0.0, pl.q);
         const double floor_area =
-            std::max(kMinArea, std::cbrt(arriving * arriving * pl.topw / g.grav));
+            std::max(kMinArea, critical_flow_area(arriving, pl.topw, g.grav));
         const double held = pl.area + pl.area_dead;
         const double most = q0 + (held + c.w.R(l) - floor_area) / -b;
         if (row.qb >= most) {

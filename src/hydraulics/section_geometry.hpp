@@ -2,6 +2,7 @@
 // section, at trial water surfaces.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "hydraulics/section_properties.hpp"
@@ -48,5 +49,13 @@ struct SectionGeometry {
     // locate(), then the four records of p at p(4).z and p(4).q.
     void evaluate(int i, hyd_prop4& p) const;
 };
+
+// The flow area at which a discharge q passes a section of top width b at
+// critical flow, (q^2 b / g)^(1/3).  A section an outflow or a withdrawal
+// draws below it cannot pass the water arriving (the friction of the
+// drained section chokes it), and the unsteady solution breaks down.
+inline double critical_flow_area(double q, double top_width, double grav) {
+    return std::cbrt(q * q * top_width / grav);
+}
 
 }  // namespace zephra

@@ -177,11 +177,9 @@ double UnsteadyStep::present_properties() const {
 void UnsteadyStep::limit_withdrawals() const {
     // A withdrawal takes no more than the water reaching its section over
     // the step and what the section holds above the area at which the
-    // water arriving passes it at critical flow, (Q^2 B / g)^(1/3): a
-    // river drawn down further cannot carry its inflow into the section
-    // (the friction of the drained section chokes it) and breaks down.
-    // What it cannot take is reported, and the lateral flow shown is what
-    // it took.  Withdrawals that the river meets are left as they are.
+    // water arriving passes it at critical flow.  What it cannot take is
+    // reported, and the lateral flow shown is what it took.  Withdrawals
+    // that the river meets are left as they are.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
@@ -190,7 +188,7 @@ void UnsteadyStep::limit_withdrawals() const {
             const double q_in = std::max(Q(i), 0.0) + std::max(-Q(i + 1), 0.0);
             const double held = p.area + p.area_dead;
             const double kept =
-                std::min(held, std::cbrt(q_in * q_in * std::max(p.topw, kTiny) / grav));
+                std::min(held, critical_flow_area(q_in, std::max(p.topw, kTiny), grav));
             const double can_take = std::max(
                 0.0, (held - kept) * control_length(xc(i), xc_prop(i)) / dts + Q(i) - Q(i + 1));
             if (-w.qlat(i) > can_take) {

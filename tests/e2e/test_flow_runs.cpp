@@ -750,7 +750,9 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
             }
         }
         EXPECT_GE(checked, 4 * 23);
-        if (!c.junction && c.volumes.front() > 0.0) EXPECT_GT(drained, 0);
+        if (!c.junction && c.volumes.front() > 0.0) {
+            EXPECT_GT(drained, 0);
+        }
 
         // One report per lateral that fell short, from the start.
         std::vector<std::string> expected = {"Error file", "=========="};
@@ -864,8 +866,11 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
         const double taken = asked - not_taken * cube;
         EXPECT_GT(taken, 0.5 * 10.0 * 1.9 * 3600.0);
         EXPECT_NEAR(passed(1) - passed(5) - taken, stored(6.0) - stored(0.0), 2e-6 * asked);
-        for (const auto& [key, row] : at)
-            if (key.second == 3) EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << key.first;
+        for (const auto& [key, row] : at) {
+            if (key.second == 3) {
+                EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << key.first;
+            }
+        }
         fs::remove_all(dir);
     }
 }
