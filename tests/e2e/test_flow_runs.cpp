@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/dry_channel_case.hpp"
+#include "common/prismatic_channel.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
 
@@ -332,41 +332,30 @@ struct DrainingPool {
     double length(double v) const { return english ? v / 0.3048 : v; }
     double discharge(double q) const { return english ? q / (0.3048 * 0.3048 * 0.3048) : q; }
     std::string text() const {
-        char line[160];
-        std::string t;
-        auto add = [&](const char* fmt, auto... v) {
-            std::snprintf(line, sizeof line, fmt, v...);
-            t += line;
-            t += "\n";
-        };
-        add("YTT Reservoir outlet draining its pool");
-        add("YSL %d 0 %.10g %.10g 1.0 %d 1 1", method, length(0.0001), theta, english ? 0 : 1);
-        add("YTM 12.0 0 0.0 0.0 1 2026 8 1 0.0");
-        add("YDT 0.0 %.10g 0.125 %.10g 5", dt, dt);
-        add("UFB 2");
-        for (const auto& [h, q] : {std::pair{0.0, 50.0}, {1.5, 150.0}, {6.0, 150.0}, {6.5, 10.0},
-                                  {100.0, 10.0}})
-            add("U02 %.10g %.10g", h, discharge(q));
-        add("DFB 12");
-        add("D12 %.10g 0.0 0.0", discharge(20.0));
-        add("DLA 1 %.10g %.10g %.10g %.10g", length(102.5), length(103.3), discharge(20.0),
-            discharge(200.0));
-        add("INF 0");
-        add("LNF 0");
-        for (int k = 1; k <= 5; ++k) {
-            const double x = (5 - k) * 500.0, zb = 100.0 + 0.0002 * x;
-            add("XIN R%d %.10g 0.0", k, length(103.0));
-            add("XST %.10g 0.0 0.0 0.0 0 0 0.0", length(x));
-            add("XSP 0.0 %.10g %.10g %.10g %.10g %.10g %.10g %.10g", length(zb + 15.0),
-                length(10.0), length(zb), length(210.0), length(zb), length(220.0),
-                length(zb + 15.0));
-            add("XRH 0 0.03");
-            add("XOX 0.0 %.10g", length(220.0));
-            add("XFL 0.1 0.3");
-            add("XSL 0.0 %.10g %.10g %.10g", length(x), length(220.0), length(x));
-        }
-        add("END");
-        return t;
+        zephra_test::PrismaticChannel c;
+        c.english = english;
+        c.sections = 5;
+        c.dx = 500.0;
+        c.bed_width = 200.0;
+        c.side = 10.0 / 15.0;
+        c.height = 15.0;
+        c.n = 0.03;
+        c.slope = 0.0002;
+        c.isolve = method;
+        c.theta = theta;
+        c.tolerance = length(0.0001);
+        c.dt = 3600.0 * dt;
+        c.month = 8;
+        c.t_end = 12.0;
+        c.out = 0.125;
+        c.series_out = dt;
+        c.series = 5;
+        c.inflow_rows = {{0.0, 50.0}, {1.5, 150.0}, {6.0, 150.0}, {6.5, 10.0}, {100.0, 10.0}};
+        c.outlet = "DFB 12\nD12 " + c.discharge(20.0) + " 0.0 0.0\nDLA 1 " + c.length(102.5) +
+                   " " + c.length(103.3) + " " + c.discharge(20.0) + " " + c.discharge(200.0);
+        c.pool = 103.0;
+        c.pool_sections = 5;
+        return zephra_test::prismatic_channel_text(c);
     }
 };
 
@@ -548,11 +537,11 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     struct Case {
         const char* name;
-        zephra_test::DryChannel c;
+        zephra_test::PrismaticChannel c;
         bool normal;  // ends at the normal depth of the inflow
     };
     const auto flood = [](double slope, double theta, double dt, bool english) {
-        zephra_test::DryChannel c;
+        zephra_test::PrismaticChannel c;
         c.slope = slope;
         c.theta = theta;
         c.dt = dt;
@@ -560,7 +549,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
         return c;
     };
     const auto dam = [](double wet, double slope, double dt, double deep, bool english) {
-        zephra_test::DryChannel c;
+        zephra_test::PrismaticChannel c;
         c.english = english;
         c.sections = 201;
         c.dx = 10.0;
@@ -592,7 +581,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = scratch_dir("dry_ground");
-        std::ofstream(dir / "case.dat") << zephra_test::dry_channel_text(c.c);
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c.c);
         const auto r = run_zephra(dir, "-e case.dat");
         expect_clean_end(dir, r);
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
@@ -809,7 +798,7 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zephra_test::DryChannel river;
+        zephra_test::PrismaticChannel river;
         river.english = c.english;
         river.sections = 5;
         river.dx = 500.0;
@@ -829,7 +818,7 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
             river.laterals += "LFD " + zephra_test::input_number(t) + " " + river.discharge(q) + "\n";
         river.laterals.pop_back();
         const auto dir = scratch_dir("pump");
-        std::ofstream(dir / "case.dat") << zephra_test::dry_channel_text(river);
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(river);
         const auto r = run_zephra(dir, "-e case.dat");
         ASSERT_EQ(r.exit_status, 0) << r.screen;
 
@@ -843,29 +832,28 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
         EXPECT_GE(first, 2.0);
         EXPECT_LE(first, 2.3);
 
-        // In metres: the state of every section at 0 and 6 h (the last
-        // block once), and the water that passed the first and the last.
-        const double foot = c.english ? zephra_test::kFoot : 1.0;
+        // The state of every section at 0 and 6 h (the last block once),
+        // in the run's units.
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto start = block_at(rows, 0.0);
+        auto end = block_at(rows, 6.0);
+        end.resize(5);
+        ASSERT_EQ(start.size(), 5u);
+        const double foot = c.english ? zephra_test::kFoot : 1.0;
+        const std::vector<double> control = {250.0 / foot, 500.0 / foot, 500.0 / foot,
+                                             500.0 / foot, 250.0 / foot};
+        const auto stored = [&](const std::vector<Row>& block) {
+            return storage(block, 20.0 / foot, control, 2.0);
+        };
+        const double passed = (val(end.front(), kVol) - val(start.front(), kVol)) -
+                              (val(end.back(), kVol) - val(start.back(), kVol));
+        const double cube = foot * foot * foot;
+        const double asked = c.take * 1.9 * 3600.0 / cube;
+        const double taken = asked - not_taken;
+        EXPECT_GT(taken, 0.5 * 10.0 * 1.9 * 3600.0 / cube);
+        EXPECT_NEAR(passed - taken, stored(end) - stored(start), 2e-6 * asked);
         std::map<std::pair<double, int>, Row> at;
         for (const Row& row : rows) at.emplace(std::pair{val(row, 0), int(val(row, 3))}, row);
-        const auto stored = [&](double t) {
-            double v = 0.0;
-            for (int k = 1; k <= 5; ++k) {
-                const Row& row = at.at({t, k});
-                const double y = (val(row, kZ) - val(row, kZb)) * foot;
-                v += (20.0 + 2.0 * y) * y * (k == 1 || k == 5 ? 250.0 : 500.0);
-            }
-            return v;
-        };
-        const double cube = foot * foot * foot;
-        const auto passed = [&](int k) {
-            return (val(at.at({6.0, k}), kVol) - val(at.at({0.0, k}), kVol)) * cube;
-        };
-        const double asked = c.take * 1.9 * 3600.0;
-        const double taken = asked - not_taken * cube;
-        EXPECT_GT(taken, 0.5 * 10.0 * 1.9 * 3600.0);
-        EXPECT_NEAR(passed(1) - passed(5) - taken, stored(6.0) - stored(0.0), 2e-6 * asked);
         for (const auto& [key, row] : at) {
             if (key.second == 3) {
                 EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << key.first;

@@ -1,25 +1,28 @@
-// A straight prismatic channel written as an unsteady input file, started
-// dry: a trapezoid (bed width, side slope horizontal per vertical, height),
+// A straight prismatic channel written as an unsteady input file: a
+// trapezoid (bed width, side slope horizontal per vertical, height),
 // Manning n, a bed slope falling to 100.0 m at the last section, sections
 // `dx` apart.  Every section starts with its water surface `wet` above its
 // bed and no flow; the first `pool_sections` stand at `pool` instead (a
-// dam break's reservoir) when a pool is given.  The inflow rises linearly
-// from 0 to `inflow` over `ramp` hours and holds; the outlet is a rating
-// at the normal depth of the channel whose first row passes `least` (no
-// row at 0, as a user writes one from a normal-depth computation).
-// Values are given in SI units and written in feet when the case is
-// English.
+// dam break's reservoir, a pool at an outlet) when a pool is given.  The
+// inflow rises linearly from 0 to `inflow` over `ramp` hours and holds
+// (without a ramp it holds from the start), or follows `inflow_rows`; the
+// outlet is a rating at the normal depth of the channel whose first row
+// passes `least` (no row at 0, as a user writes one from a normal-depth
+// computation), or the records `outlet`.  Values are given in SI units
+// and written in feet when the case is English.
 #pragma once
 
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/channel_case.hpp"  // input_number, kFoot
 
 namespace zephra_test {
 
-struct DryChannel {
+struct PrismaticChannel {
     bool english = false;
     int sections = 51;
     double dx = 100.0;           // m between sections
@@ -30,13 +33,18 @@ struct DryChannel {
     double slope = 0.002;        // of the bed; the rating takes 0.002 where it is 0
     int isolve = 4;
     double theta = 0.6;
+    double tolerance = 0.0001;   // YSL item 3, in the run's unit
     double dt = 10.0;            // s
+    int month = 1;               // of the start, 1 January 2026 by default
     double t_end = 3.0;          // h
     double out = 0.75;           // h between result blocks
+    std::optional<double> series_out{};  // h between time-series rows (`out` when not given)
     int series = 26;             // the section the time series follows
     double inflow = 100.0;       // m3/s
     double ramp = 0.5;           // h
+    std::vector<std::pair<double, double>> inflow_rows{};  // h, m3/s
     double least = 0.1;          // m3/s, the rating's first row
+    std::string outlet{};        // the outlet's records, in the run's units
     double wet = 0.0;            // m of water on the bed at the start
     std::optional<double> pool{};  // m, the reservoir's level
     int pool_sections = 0;
@@ -66,27 +74,37 @@ struct DryChannel {
     }
 };
 
-inline std::string dry_channel_text(const DryChannel& c) {
+inline std::string prismatic_channel_text(const PrismaticChannel& c) {
     std::string t;
     const auto add = [&t](const std::string& line) { t += line + "\n"; };
-    add("YTT Dry channel");
-    add("YSL " + std::to_string(c.isolve) + " 0 0.0001 " + input_number(c.theta) + " 1.0 " +
-        (c.english ? "0" : "1") + " 1 1");
-    add("YTM " + input_number(c.t_end) + " 0 0.0 0.0 1 2026 1 1 0.0");
+    add("YTT Prismatic channel");
+    add("YSL " + std::to_string(c.isolve) + " 0 " + input_number(c.tolerance) + " " +
+        input_number(c.theta) + " 1.0 " + (c.english ? "0" : "1") + " 1 1");
+    add("YTM " + input_number(c.t_end) + " 0 0.0 0.0 1 2026 " + std::to_string(c.month) +
+        " 1 0.0");
     add("YDT 0.0 " + input_number(c.dt / 3600.0) + " " + input_number(c.out) + " " +
-        input_number(c.out) + " " + std::to_string(c.series));
+        input_number(c.series_out.value_or(c.out)) + " " + std::to_string(c.series));
     add("UFB 2");
-    add("U02 0.0 " + c.discharge(c.ramp > 0.0 ? 0.0 : c.inflow));
-    if (c.ramp > 0.0) add("U02 " + input_number(c.ramp) + " " + c.discharge(c.inflow));
-    add("U02 1000.0 " + c.discharge(c.inflow));
-    add("DFB 3");
-    const double s = c.slope > 0.0 ? c.slope : 0.002;
-    const double y0 = c.normal_depth(c.least, s);
-    add("D03 " + c.discharge(c.least) + " " + c.length(100.0 + y0));
-    for (const double y : {0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 10.0,
-                           15.0, 20.0, 25.0})
-        if (y > y0 && y <= c.height)
-            add("D03 " + c.discharge(c.manning(y, s)) + " " + c.length(100.0 + y));
+    if (!c.inflow_rows.empty()) {
+        for (const auto& [h, q] : c.inflow_rows)
+            add("U02 " + input_number(h) + " " + c.discharge(q));
+    } else {
+        add("U02 0.0 " + c.discharge(c.ramp > 0.0 ? 0.0 : c.inflow));
+        if (c.ramp > 0.0) add("U02 " + input_number(c.ramp) + " " + c.discharge(c.inflow));
+        add("U02 1000.0 " + c.discharge(c.inflow));
+    }
+    if (!c.outlet.empty()) {
+        add(c.outlet);
+    } else {
+        add("DFB 3");
+        const double s = c.slope > 0.0 ? c.slope : 0.002;
+        const double y0 = c.normal_depth(c.least, s);
+        add("D03 " + c.discharge(c.least) + " " + c.length(100.0 + y0));
+        for (const double y : {0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0,
+                               10.0, 15.0, 20.0, 25.0})
+            if (y > y0 && y <= c.height)
+                add("D03 " + c.discharge(c.manning(y, s)) + " " + c.length(100.0 + y));
+    }
     add("INF 0");
     add(c.laterals);
     const double w = c.side * c.height, top = 2.0 * w + c.bed_width;
