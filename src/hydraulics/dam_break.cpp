@@ -123,7 +123,7 @@ void erode_breach(FFixed<double, 180>& coef, double Qb, double T, double hb, dou
 // The outflow of the dam at the water surfaces zu and zd with the breach
 // as it stands, without its trigger and growth.
 struct DamFlow {
-    double q = 0.0, dq_dAu = 0.0, dq_dAd = 0.0;     // the other outlets
+    double q = 0.0, dq_dAu = 0.0;                   // the other outlets
     double Qb = 0.0, dQb_dAu = 0.0, dQb_dAd = 0.0;  // over the crest and through the breach
     double T = 0.0;   // top width of the whole overflow section
     double hb = 0.0;  // head on the breach bottom
@@ -252,7 +252,7 @@ void dam_break(FFixed<double, 180>& coef, const FArray<double, 1>& xtab,
     const DamFlow f = dam_flow(coef, xtab, ytab, ytab2, npts, zu, Au, Tu, zd, Ad, Td);
     q = f.q;
     dq_dAu = f.dq_dAu;
-    dq_dAd = f.dq_dAd;
+    dq_dAd = 0.0;
     const double Qb = f.Qb;
     const double T = f.T;
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <cstdio>
+#include <new>
 #include <span>
 #include <string>
 
@@ -541,14 +541,12 @@ void UnsteadyStep::finish() const {
     // A withdrawal that the river could not meet, often what drained it,
     // is reported before the run ends.
     // Where a withdrawal fell short, the message names it as the cause.
-    auto diverged = [&](const char* text, int i) {
+    auto diverged = [&](const char* text, int r, int i) {
         take_withdrawals_not_met(tt, dts / 3600.0);
         report_withdrawals_not_met(nkqf, nriv, l_si_units);
         int k = 0, river = 0;
         double first = 0.0;
-        int of = 1;
-        while (of < nriv && i > last_of(of)) ++of;
-        if (withdrawal_fell_short(of, k, river, first)) {
+        if (withdrawal_fell_short(r, k, river, first)) {
             char when[32];
             std::snprintf(when, sizeof when, "%g", first);
             err_sub(kTag,
@@ -568,11 +566,11 @@ void UnsteadyStep::finish() const {
             if (!std::isfinite(Q(i)) || !std::isfinite(p.z))
                 diverged("the solution diverged (discharge or water surface not finite); a "
                          "shorter time step may help, tt, xc =",
-                         i);
+                         r, i);
             if (p.z - p.zb > depth_limit)
                 diverged("the solution diverged (a water surface more than 1000 m above its "
                          "section's bed); a shorter time step may help, tt, xc =",
-                         i);
+                         r, i);
             const double q_in = Q(i), q_out = Q(i + 1);
             const double passing =
                 (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0)
@@ -581,7 +579,7 @@ void UnsteadyStep::finish() const {
             if (passing > kTiny && passing > speed_limit * std::max(p.area, area_floor))
                 diverged("the solution diverged (water passing a cross section faster than "
                          "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
-                         i);
+                         r, i);
         }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
