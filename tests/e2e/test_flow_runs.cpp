@@ -850,7 +850,13 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
         const double cube = foot * foot * foot;
         const double asked = c.take * 1.9 * 3600.0 / cube;
         const double taken = asked - not_taken;
-        EXPECT_GT(taken, 0.5 * 10.0 * 1.9 * 3600.0 / cube);
+        // It takes most of what the river brings while it asks for more:
+        // 81 to 84 % measured (a limit that counted the water leaving the
+        // section as reaching it took 67 %); never more than the river
+        // brought and held.
+        const double brought = 10.0 * 1.9 * 3600.0 / cube;
+        EXPECT_GT(taken, 0.78 * brought);
+        EXPECT_LT(taken, brought + stored(start));
         EXPECT_NEAR(passed - taken, stored(end) - stored(start), 2e-6 * asked);
         std::map<std::pair<double, int>, Row> at;
         for (const Row& row : rows) at.emplace(std::pair{val(row, 0), int(val(row, 3))}, row);
