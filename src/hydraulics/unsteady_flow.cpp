@@ -175,20 +175,27 @@ double UnsteadyStep::present_properties() const {
 }
 
 void UnsteadyStep::limit_withdrawals() const {
-    // A withdrawal takes no more than the water reaching its section over
-    // the step and what the section holds above the area at which the
-    // water arriving passes it at critical flow.  What it cannot take is
-    // reported, and the lateral flow shown is what it took.  Withdrawals
-    // that the river meets are left as they are.
+    // A withdrawal no larger than the water reaching its section (from
+    // either side) is taken in full.  One that asks for more takes no more
+    // than what reaches the section over the step and what the section
+    // holds above the area it keeps to stay wet: the water arriving needs
+    // the area at which it passes at critical flow at the section's
+    // upstream face, the downstream face only what the withdrawal leaves
+    // (nothing), so the section keeps half that area over its control
+    // length.  Drawn lower, the reach above could no longer carry the
+    // water into the section and the solution breaks down.  What the
+    // withdrawal cannot take is reported, and the lateral flow shown is
+    // what it took.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
             if (!(w.qlat(i) < 0.0)) continue;
-            hyd_prop& p = whole(xc_prop, i);
             const double q_in = std::max(Q(i), 0.0) + std::max(-Q(i + 1), 0.0);
+            if (-w.qlat(i) <= q_in) continue;
+            hyd_prop& p = whole(xc_prop, i);
             const double held = p.area + p.area_dead;
-            const double kept =
-                std::min(held, critical_flow_area(q_in, std::max(p.topw, kTiny), grav));
+            const double kept = std::min(
+                held, 0.5 * critical_flow_area(q_in, std::max(p.topw, kTiny), grav));
             const double can_take = std::max(
                 0.0, (held - kept) * control_length(xc(i), xc_prop(i)) / dts + Q(i) - Q(i + 1));
             if (-w.qlat(i) > can_take) {

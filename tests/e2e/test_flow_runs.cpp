@@ -773,14 +773,181 @@ TEST(SteadyRun, AWithdrawalTakesNoMoreThanTheRiverBrings) {
     }
 }
 
+namespace {
+
+// A pump on a prismatic channel: a trapezoid 20 m wide at the bed with 2:1
+// sides and 5 m deep, n 0.035, `sections` sections `dx` apart carrying
+// `inflow` m3/s from the steady profile, each lateral a reach and its
+// discharge series (h, m3/s; negative: taken out), the locations in m from
+// the last section.  Values in SI units, written in feet when the case is
+// English.
+struct PumpRun {
+    std::vector<Row> rows;                 // the profile file
+    std::vector<std::string> errors;       // the error file
+    std::vector<std::pair<double, double>> reports;  // per report: first time, volume
+    double foot = 1.0;                     // metres per unit of length
+};
+
+struct PumpLateral {
+    double x1, x2;
+    std::vector<std::pair<double, double>> rows;
+};
+
+// The series of a pump asking q from t0 to t1, with 0.1 h ramps.
+std::vector<std::pair<double, double>> pump_rows(double q, double t0, double t1) {
+    return {{0.0, 0.0}, {t0 - 0.1, 0.0}, {t0, -q}, {t1, -q}, {t1 + 0.1, 0.0}, {1000.0, 0.0}};
+}
+
+PumpRun run_pump(zephra_test::PrismaticChannel river, const std::vector<PumpLateral>& laterals) {
+    river.laterals = "LNF " + std::to_string(laterals.size()) + "\n";
+    for (const PumpLateral& lat : laterals) {
+        river.laterals += "LFL " + river.length(lat.x1) + " " + river.length(lat.x2) + "\n";
+        for (const auto& [t, q] : lat.rows)
+            river.laterals += "LFD " + zephra_test::input_number(t) + " " + river.discharge(q) + "\n";
+    }
+    river.laterals.pop_back();
+    const auto dir = scratch_dir("pump");
+    std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(river);
+    const auto r = run_zephra(dir, "-e case.dat");
+    PumpRun run;
+    EXPECT_EQ(r.exit_status, 0) << r.screen;
+    run.rows = data_rows(dir / "case_OUT_Profile.DAT");
+    run.errors = read_lines(dir / "case_ERR.DAT");
+    for (std::size_t j = 3; j < run.errors.size(); j += 2) {
+        double first = -1.0, volume = -1.0;
+        EXPECT_EQ(std::sscanf(run.errors[j].c_str(), " %lf , %lf", &first, &volume), 2)
+            << run.errors[j];
+        run.reports.emplace_back(first, volume);
+    }
+    run.foot = river.english ? zephra_test::kFoot : 1.0;
+    fs::remove_all(dir);
+    return run;
+}
+
+// The prismatic channel of the pump runs.
+zephra_test::PrismaticChannel pump_channel(double slope, int isolve, double dt_s, bool english) {
+    zephra_test::PrismaticChannel river;
+    river.english = english;
+    river.sections = 5;
+    river.dx = 500.0;
+    river.bed_width = 20.0;
+    river.height = 5.0;
+    river.slope = slope;
+    river.isolve = isolve;
+    river.dt = dt_s;
+    river.t_end = 6.0;
+    river.out = 0.25;
+    river.series = 3;
+    river.inflow = 10.0;
+    river.ramp = 0.0;
+    return river;
+}
+
+// What passed the first section less what passed the last one and what was
+// taken, against what the river stores more, between the start and the
+// block at t (m3 in the run's unit): 0 for a balanced run once the flows are
+// back where they started.
+double pump_imbalance(const PumpRun& run, const std::vector<double>& control_m, double t,
+                      double taken, double bed_m = 20.0) {
+    const auto start = block_at(run.rows, 0.0);
+    auto end = block_at(run.rows, t);
+    end.resize(start.size());
+    std::vector<double> control;
+    for (const double c : control_m) control.push_back(c / run.foot);
+    const auto stored = [&](const std::vector<Row>& block) {
+        return storage(block, bed_m / run.foot, control, 2.0);
+    };
+    const double passed = (val(end.front(), kVol) - val(start.front(), kVol)) -
+                          (val(end.back(), kVol) - val(start.back(), kVol));
+    return passed - taken - (stored(end) - stored(start));
+}
+
+}  // namespace
+
+// A withdrawal no larger than the water reaching its section is taken in
+// full, however the river flows: a pump of 2 to 9 m3/s on a river of 10
+// from 2.1 h to 3.9 h, on bed slopes from 0.001 (Froude number 0.27) to
+// 0.02 (1.07, supercritical), under each unsteady method, in SI and English
+// units, with 72 s and 10 s steps, and several pumps at one section or
+// along the reach.  A limit that counted as arriving only the net inflow of
+// the section's control volume at the step's start took nothing from the
+// supercritical river and held the others' pumps back by up to 47 %,
+// reporting water the river brought as not taken.  Every block shows each
+// section taking what its pumps ask (the lateral flow at the step's start),
+// the error file stays empty, and the results balance.
+TEST(UnsteadyRun, AWithdrawalTheRiverCanSupplyIsTakenInFull) {
+    struct Case {
+        const char* name;
+        double slope;
+        int isolve;
+        double dt;  // s
+        bool english;
+        std::vector<PumpLateral> pumps;
+    };
+    const auto pump = [](double x1, double x2, double q) {
+        return PumpLateral{x1, x2, pump_rows(q, 2.1, 3.9)};
+    };
+    const Case cases[] = {
+        {"9 of 10, slope 0.02, centred", 0.02, 2, 72.0, false, {pump(1100.0, 900.0, 9.0)}},
+        {"2 of 10, slope 0.02, upwind-diffused, English, 10 s", 0.02, 3, 10.0, true,
+         {pump(1100.0, 900.0, 2.0)}},
+        {"5 of 10, slope 0.02, upwind-weighted, 10 s", 0.02, 4, 10.0, false,
+         {pump(1100.0, 900.0, 5.0)}},
+        {"5 of 10, slope 0.01, centred", 0.01, 2, 72.0, false, {pump(1100.0, 900.0, 5.0)}},
+        {"5 of 10, slope 0.005, upwind-weighted, English", 0.005, 4, 72.0, true,
+         {pump(1100.0, 900.0, 5.0)}},
+        {"9 of 10, slope 0.001, centred", 0.001, 2, 72.0, false, {pump(1100.0, 900.0, 9.0)}},
+        {"9 of 10, slope 0.001, upwind-diffused, 10 s", 0.001, 3, 10.0, false,
+         {pump(1100.0, 900.0, 9.0)}},
+        {"4 and 5 at one section, slope 0.001", 0.001, 2, 72.0, false,
+         {pump(1100.0, 900.0, 4.0), pump(1050.0, 950.0, 5.0)}},
+        {"3, 4 and 2 along the reach, slope 0.02, English, 10 s", 0.02, 4, 10.0, true,
+         {pump(1600.0, 1400.0, 3.0), pump(1100.0, 900.0, 4.0), pump(600.0, 400.0, 2.0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PumpRun run = run_pump(pump_channel(c.slope, c.isolve, c.dt, c.english), c.pumps);
+        EXPECT_EQ(run.errors.size(), 2u);
+        const double cube = run.foot * run.foot * run.foot;
+        const double dt_h = c.dt / 3600.0;
+        // What each section asks at the step's start, by location (m).
+        const auto asked = [&](double t, double xt) {
+            double q = 0.0;
+            for (const PumpLateral& p : c.pumps)
+                if (std::min(p.x1, p.x2) < xt && xt < std::max(p.x1, p.x2))
+                    q += series_at(p.rows, t);
+            return q / cube;
+        };
+        int taking = 0;
+        for (const double t : times_of(run.rows)) {
+            if (t == 0.0) continue;
+            for (const Row& row : block_at(run.rows, t)) {
+                const double want = asked(t - dt_h, val(row, kXt) * run.foot);
+                EXPECT_NEAR(val(row, kQlat), want, 1e-6 * 10.0 / cube)
+                    << "t " << t << " xt " << val(row, kXt);
+                if (want < 0.0) ++taking;
+            }
+        }
+        EXPECT_GE(taking, 7);
+        double taken = 0.0;
+        for (const PumpLateral& p : c.pumps) taken -= p.rows[2].second * (1.8 + 0.1) * 3600.0;
+        EXPECT_NEAR(pump_imbalance(run, {250.0, 500.0, 500.0, 500.0, 250.0}, 6.0, taken / cube),
+                    0.0, 2e-6 * taken / cube);
+    }
+}
+
 // A withdrawal larger than the river takes no more than keeps its section
-// wet: the water reaching the section and what it holds above the area at
-// which that water passes it at critical flow.  Five sections 500 m apart
-// carry 10 m3/s; from 2 h to 4 h a pump at the middle section asks for
-// 10.5 to 15 m3/s.  Each run ended as diverged one step after it fell
-// short; now each runs its 6 h, reports the volume not taken, keeps the
-// section wet, and its results balance: what entered less what left and
-// what was taken (asked less not taken) is what the river stores more.
+// wet: what reaches the section and what it holds above half the area at
+// which that water passes it at critical flow (the water arriving needs
+// that area at the section's upstream face, the face below only what the
+// withdrawal leaves).  Five sections 500 m apart carry 10 m3/s; from 2 h
+// to 4 h a pump at the middle section asks for 10.5 to 15 m3/s.  Each run
+// ended as diverged one step after it fell short; now each runs its 6 h,
+// reports the volume not taken, keeps the section wet, and its results
+// balance: what entered less what left and what was taken (asked less not
+// taken) is what the river stores more.  While the water reaching the
+// section (more than the river's 10 m3/s at first, as the pump draws down
+// the reach) is more than it asks, it takes what it asks.
 TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
     struct Case {
         const char* name;
@@ -788,83 +955,118 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
         int isolve;
         double dt;  // h
         bool english;
+        double slope = 0.001;
+        double least = 0.95;  // of what the river brings, taken at least
     };
+    // Measured: 96 to 101 % (it draws on the reach's storage too) where a
+    // limit that kept the whole critical area took 81 to 84 %; 70 % of the
+    // supercritical river (slope 0.02), which passes more on over the
+    // water the section keeps, where that limit took nothing at all.
     const Case cases[] = {
         {"15 m3/s, centred, 0.02 h", 15.0, 2, 0.02, false},
         {"15 m3/s, upwind-weighted, 0.005 h", 15.0, 4, 0.005, false},
         {"12 m3/s, centred, 0.05 h", 12.0, 2, 0.05, false},
         {"10.5 m3/s, upwind-weighted, 0.02 h", 10.5, 4, 0.02, false},
         {"15 m3/s, centred, 0.02 h, English", 15.0, 2, 0.02, true},
+        {"15 m3/s, centred, 0.02 h, slope 0.02", 15.0, 2, 0.02, false, 0.02, 0.65},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zephra_test::PrismaticChannel river;
-        river.english = c.english;
-        river.sections = 5;
-        river.dx = 500.0;
-        river.bed_width = 20.0;
-        river.height = 5.0;
-        river.slope = 0.001;
-        river.isolve = c.isolve;
-        river.dt = 3600.0 * c.dt;
-        river.t_end = 6.0;
-        river.out = 0.5;
-        river.series = 3;
-        river.inflow = 10.0;
-        river.ramp = 0.0;
-        river.laterals = "LNF 1\nLFL " + river.length(1100.0) + " " + river.length(900.0) + "\n";
-        for (const auto& [t, q] : {std::pair{0.0, 0.0}, {2.0, 0.0}, {2.1, -c.take},
-                                   {3.9, -c.take}, {4.0, 0.0}, {1000.0, 0.0}})
-            river.laterals += "LFD " + zephra_test::input_number(t) + " " + river.discharge(q) + "\n";
-        river.laterals.pop_back();
-        const auto dir = scratch_dir("pump");
-        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(river);
-        const auto r = run_zephra(dir, "-e case.dat");
-        ASSERT_EQ(r.exit_status, 0) << r.screen;
-
-        const auto errors = read_lines(dir / "case_ERR.DAT");
-        ASSERT_EQ(errors.size(), 4u) << r.screen;
+        PumpRun run = run_pump(
+            pump_channel(c.slope, c.isolve, 3600.0 * c.dt, c.english),
+            {{1100.0, 900.0,
+              {{0.0, 0.0}, {2.0, 0.0}, {2.1, -c.take}, {3.9, -c.take}, {4.0, 0.0}, {1000.0, 0.0}}}});
+        ASSERT_EQ(run.errors.size(), 4u);
         std::string report = withdrawal_report(1, 1);
         if (c.english) report.replace(report.rfind("(m3)"), 4, "(ft3)");
-        EXPECT_EQ(errors[2], report);
-        double first = -1.0, not_taken = -1.0;
-        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &first, &not_taken), 2);
+        EXPECT_EQ(run.errors[2], report);
+        ASSERT_EQ(run.reports.size(), 1u);
+        const auto [first, not_taken] = run.reports.front();
         EXPECT_GE(first, 2.0);
-        EXPECT_LE(first, 2.3);
+        EXPECT_LE(first, 3.0);
 
-        // The state of every section at 0 and 6 h (the last block once),
-        // in the run's units.
-        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
-        const auto start = block_at(rows, 0.0);
-        auto end = block_at(rows, 6.0);
-        end.resize(5);
-        ASSERT_EQ(start.size(), 5u);
-        const double foot = c.english ? zephra_test::kFoot : 1.0;
-        const std::vector<double> control = {250.0 / foot, 500.0 / foot, 500.0 / foot,
-                                             500.0 / foot, 250.0 / foot};
-        const auto stored = [&](const std::vector<Row>& block) {
-            return storage(block, 20.0 / foot, control, 2.0);
-        };
-        const double passed = (val(end.front(), kVol) - val(start.front(), kVol)) -
-                              (val(end.back(), kVol) - val(start.back(), kVol));
-        const double cube = foot * foot * foot;
+        const double cube = run.foot * run.foot * run.foot;
         const double asked = c.take * 1.9 * 3600.0 / cube;
         const double taken = asked - not_taken;
-        // It takes most of what the river brings while it asks for more:
-        // 81 to 84 % measured (a limit that counted the water leaving the
-        // section as reaching it took 67 %); never more than the river
-        // brought and held.
+        // It takes most of what the river brings while it asks for more
+        // (a limit that counted the water leaving the section as reaching
+        // it took 67 %); never more than the river brought and held.
         const double brought = 10.0 * 1.9 * 3600.0 / cube;
-        EXPECT_GT(taken, 0.78 * brought);
-        EXPECT_LT(taken, brought + stored(start));
-        EXPECT_NEAR(passed - taken, stored(end) - stored(start), 2e-6 * asked);
-        std::map<std::pair<double, int>, Row> at;
-        for (const Row& row : rows) at.emplace(std::pair{val(row, 0), int(val(row, 3))}, row);
-        for (const auto& [key, row] : at) {
-            if (key.second == 3) {
-                EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << key.first;
+        const auto start = block_at(run.rows, 0.0);
+        double held = 0.0;
+        for (std::size_t k = 0; k < start.size(); ++k) {
+            const double d = val(start[k], kZ) - val(start[k], kZb);
+            held += (20.0 / run.foot + 2.0 * d) * d * (k == 0 || k == 4 ? 250.0 : 500.0) / run.foot;
+        }
+        EXPECT_GT(taken, c.least * brought);
+        EXPECT_LT(taken, brought + held);
+        EXPECT_NEAR(pump_imbalance(run, {250.0, 500.0, 500.0, 500.0, 250.0}, 6.0, taken), 0.0,
+                    2e-6 * asked);
+        for (const double t : times_of(run.rows)) {
+            const Row& row = block_at(run.rows, t)[2];
+            EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << t;
+            // More than it asks reaches the section: it takes what it asks.
+            if (t > 2.15 && t < 3.9 && val(row, kQ) > 1.01 * c.take / cube) {
+                EXPECT_NEAR(val(row, kQlat), -c.take / cube, 1e-6 * c.take / cube) << "t " << t;
             }
         }
-        fs::remove_all(dir);
     }
+}
+
+// A pump asking more than the river brings takes what arrives, less only
+// what keeps the river below it wet, and takes what it asks again as soon
+// as more arrives.  A drought: ten sections 1 km apart (a trapezoid 8 m
+// wide at the bed, 2:1 sides, slope 0.0008), 30 m3/s falling to 3 m3/s from
+// 12 h to 36 h, held to 60 h, back to 30 m3/s at 84 h; a pump asking 8 m3/s
+// at the fifth section throughout.  A pump taking all that reaches it would
+// miss 8 - Q wherever the inflow Q is below 8 (about 512,000 m3); the run
+// misses 5 % more (the water the section passes on to keep the river below
+// it wet, 6 % of the 3 m3/s of the drought); a limit that kept the whole
+// critical area of the water arriving missed 17 % more, took 80 % of it
+// and was reported short from 31.1 h while 9.9 m3/s reached the pump.
+TEST(UnsteadyRun, APumpLargerThanTheRiverTakesWhatReachesIt) {
+    zephra_test::PrismaticChannel river;
+    river.sections = 10;
+    river.dx = 1000.0;
+    river.bed_width = 8.0;
+    river.height = 4.0;
+    river.slope = 0.0008;
+    river.isolve = 2;
+    river.dt = 180.0;
+    river.t_end = 96.0;
+    river.out = 1.0;
+    river.series = 5;
+    river.inflow_rows = {{0.0, 30.0}, {12.0, 30.0}, {36.0, 3.0}, {60.0, 3.0}, {84.0, 30.0},
+                         {1000.0, 30.0}};
+    const double ask = 8.0;
+    const PumpRun run = run_pump(river, {{5100.0, 4900.0, {{0.0, -ask}, {1000.0, -ask}}}});
+    ASSERT_EQ(run.reports.size(), 1u);
+    const auto [first, not_taken] = run.reports.front();
+
+    // 8 - Q over the steps where the inflow (read half a step before the
+    // step's start) is below 8.
+    double missed = 0.0;
+    for (double t = 0.0; t < 96.0 - 1e-9; t += 0.05)
+        missed += std::max(0.0, ask - series_at(river.inflow_rows, t - 0.025)) * 180.0;
+    EXPECT_GT(not_taken, missed);
+    EXPECT_LT(not_taken, 1.07 * missed);
+    // It falls short once less than it asks reaches it (the inflow falls
+    // below 8 m3/s at 31.6 h).
+    EXPECT_GE(first, 31.5);
+    EXPECT_LE(first, 33.0);
+    for (const double t : times_of(run.rows)) {
+        const Row& row = block_at(run.rows, t)[4];
+        const double arriving = val(row, kQ), taken = -val(row, kQlat);
+        if (arriving > 1.01 * ask) {
+            EXPECT_NEAR(taken, ask, 1e-6 * ask) << "t " << t;
+        }
+        if (t >= 40.0 && t <= 60.0) {
+            EXPECT_GT(taken, 0.9 * arriving) << "t " << t;
+            EXPECT_LE(taken, arriving) << "t " << t;
+        }
+    }
+    std::vector<double> control(10, 1000.0);
+    control.front() = control.back() = 500.0;
+    EXPECT_NEAR(pump_imbalance(run, control, 96.0, ask * 96.0 * 3600.0 - not_taken, 8.0), 0.0,
+                1e-6 * not_taken);
 }

@@ -2,6 +2,7 @@
 // extent and shared among the sections by the half-reach rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -203,6 +204,54 @@ TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
     zephra::run_scratch().reset();  // a new run warns again
     m.run(6.0, 2);
     EXPECT_EQ(errors().size(), 4u);
+}
+
+// Where a run breaks down after withdrawals fell short, the one to name is
+// of the river of the broken-down section if any of its fell short, then
+// the earliest to fall short, with the time it first fell short.  A
+// shortfall at a section goes to the withdrawals that take there at the
+// time, not to one that has stopped.  River 1: a pump at its first section
+// stops at 1.5 h, one at its last section goes on; river 2 has one pump.
+TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
+    LateralModel m({{300, 200, 100}, {80, 40}});
+    m.add(1, {300, 260, {0.0, 1.5, 1.6}, {-10.0, -10.0, 0.0}});
+    m.add(1, {140, 100, {0.0}, {-10.0}});
+    m.add(2, steady(70, 45, -10.0));
+    const double dt = 0.5;
+    const auto short_at = [&](double t, int slot, double q) {
+        m.run(t, 2);
+        zephra::withdrawal_not_met(slot, q);
+        zephra::take_withdrawals_not_met(t, dt);
+    };
+    short_at(1.0, 1, 3.0);  // the first pump of river 1
+    short_at(2.0, 1, 2.0);  // it has stopped: nothing is its
+    short_at(2.0, 3, 2.0);  // the second pump of river 1
+    short_at(0.5, 5, 1.0);  // river 2's, the earliest of all
+    struct Case {
+        int river;  // of the broken-down section
+        int k, r;
+        double first;
+    };
+    for (const Case c : {Case{1, 1, 1, 1.0}, Case{2, 1, 2, 0.5}, Case{3, 1, 2, 0.5}}) {
+        int k = 0, r = 0;
+        double first = -1.0;
+        ASSERT_TRUE(zephra::withdrawal_fell_short(c.river, k, r, first)) << c.river;
+        EXPECT_EQ(k, c.k) << c.river;
+        EXPECT_EQ(r, c.r) << c.river;
+        EXPECT_EQ(first, c.first) << c.river;
+    }
+    // The volumes not taken: 3 m3/s over the first pump's half hour only.
+    zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
+    zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
+    const std::vector<std::string> e = errors();
+    ASSERT_EQ(e.size(), 6u);
+    double first = 0.0, volume = 0.0;
+    ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
+    EXPECT_EQ(first, 1.0);
+    EXPECT_NEAR(volume, 3.0 * 1800.0, 1e-9);
+    ASSERT_EQ(std::sscanf(e[3].c_str(), " %lf , %lf", &first, &volume), 2) << e[3];
+    EXPECT_EQ(first, 2.0);
+    EXPECT_NEAR(volume, 2.0 * 1800.0, 1e-9);
 }
 
 TEST_F(LateralInflow, DebugTraceAndSectionsAtOneLocation) {

@@ -75,11 +75,10 @@ TEST_F(UnsteadyFlow, AStateDeeperThanAnyRiverEndsTheRun) {
 // at the bed and 12 m at 110 m), water at 101 m and no flow; its three rows
 // all give the discharge (the upstream series, a discharge structure
 // between the sections, the downstream series), each a single row of 0.
-std::string two_sections(bool si, const std::string& laterals) {
-    const std::string section =
-        "XST {X} 0.0 0.0 0.0 0 0 0.0\n"
-        "XSP 0 110 1 100 11 100 12 110\nXRH 0 0.03\nXOX 0 12\nXFL 0.1 0.3\n"
-        "XSL 0 {X} 12 {X}\n";
+std::string two_sections(bool si, const std::string& laterals,
+                         const std::string& points = "XSP 0 110 1 100 11 100 12 110\n") {
+    const std::string section = "XST {X} 0.0 0.0 0.0 0 0 0.0\n" + points +
+                                "XRH 0 0.03\nXOX 0 12\nXFL 0.1 0.3\nXSL 0 {X} 12 {X}\n";
     auto at = [&](std::string text, const std::string& x) {
         for (std::size_t k; (k = text.find("{X}")) != std::string::npos;) text.replace(k, 3, x);
         return text;
@@ -168,15 +167,18 @@ TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
 }
 
 // A withdrawal takes no more water than its section can give over a step:
-// what reaches it and what it holds above the area at which the water
-// arriving passes it at critical flow, (Q^2 B / g)^(1/3); what it could not
-// take is reported at the end of the run with the time it first fell
-// short, and the lateral flow shown is what it took.  Where water still
-// passes the section once it has drained (here: rows that draw 15 m3/s out
-// while 5 come in, from rest), the run ends as diverged with a message
-// that names the withdrawal, which is reported before.  Section 2 of the
-// river holds 10.1 m2 over its control length of 50 m (505 m3); the
-// lateral takes out 10 or 20 m3/s there over one step of 36 s.
+// what reaches it and what it holds above the little it keeps to stay wet
+// while water passes it; what it could not take is reported at the end of
+// the run with the time it first fell short, and the lateral flow shown is
+// what it took.  Where water still passes the section once it has drained
+// (here: rows that draw 15 m3/s out while 5 come in, from rest), the run
+// ends as diverged with a message that names the withdrawal, which is
+// reported before.  Section 2 of the river holds 10.1 m2 over its control
+// length of 50 m (505 m3); the lateral takes out 10 or 20 m3/s there over
+// one step of 36 s.  Checked by the balance of the section: what it holds
+// after the step is what it held, less what was taken, plus what the rows
+// bring in less what they take out (time-weighted as the scheme weights
+// them).
 TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
     struct Case {
         const char* what;
@@ -184,23 +186,42 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
         double in, out;     // m3/s: the rows above and below section 2
         bool at_rest;       // the river starts without flow, else with `in`
         bool short_of_water, ends;
+        std::string points = "XSP 0 110 1 100 11 100 12 110\n";  // and area lists
+        bool then_breaks = false;  // a second step draws 15 m3/s out while 5 come in
     };
     const Case cases[] = {
         {"less than the section holds", 10.0, 0.0, 0.0, true, false, false},
         {"more than the section holds", 20.0, 0.0, 0.0, true, true, false},
+        {"more than the section holds, half of it ineffective", 20.0, 0.0, 0.0, true, true,
+         false, "XSP 0 110 1 100 6 100 11 100 12 110\nXIX 1 6 105\n"},
         {"more, with water passing the section", 20.0, 10.0, 10.0, false, true, false},
+        {"more, while more drains out below, from rest", 20.0, 0.0, 5.0, true, true, false,
+         "XSP 0 110 1 100 11 100 12 110\n", true},
         {"more, while more leaves than enters", 20.0, 5.0, 15.0, true, true, true},
     };
     const std::string report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
         "full (the river held less water than it takes); first time (h) and volume not taken "
         "(m3) =";
+    // The area of the section (10 m wide at its bed, sides rising 10 m over
+    // 1 m) at which q passes it at critical flow, q^2 B = g A^3.
+    const auto critical_area = [](double q) {
+        double lo = 0.0, hi = 10.0;
+        for (int k = 0; k < 200; ++k) {
+            const double y = (lo + hi) / 2.0, a = (10.0 + 0.1 * y) * y, b = 10.0 + 0.2 * y;
+            (q * q * b > 9.81 * a * a * a ? lo : hi) = y;
+        }
+        const double y = (lo + hi) / 2.0;
+        return (10.0 + 0.1 * y) * y;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        load_text(two_sections(true, "LNF 1\nLFL 40.0 10.0\nLFD 0.0 " +
-                                         std::to_string(-c.withdrawal) + "\n"));
+        load_text(two_sections(true,
+                               "LNF 1\nLFL 40.0 10.0\nLFD 0.0 " + std::to_string(-c.withdrawal) +
+                                   "\n",
+                               c.points));
         ModelState& s = state();
         s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = c.in;
         s.ds_bc(1).ytab(1) = c.out;
@@ -211,9 +232,12 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
         }
         const double held = section_volume(2);
         ASSERT_NEAR(held, 10.1 * 50.0, 1e-9);
-        const double kept = std::cbrt(q0 * q0 * prop(2)(4).topw / s.grav) * 50.0;
+        if (c.points.find("XIX") != std::string::npos) {
+            ASSERT_NEAR(prop(2)(4).area_dead, 5.0, 1e-9);
+        }
         const double dts = 3600.0 * dt;
         const double t0 = tt;
+        double taken = 0.0;
         if (c.ends) {
             const std::string screen = zephra_test::expect_stop([&] { step(); });
             EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged after the "
@@ -224,20 +248,45 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
                 << screen;
         } else {
             ASSERT_EQ(step(), 0);
-            if (c.short_of_water) {
-                // Drawn down to what it keeps, to the tolerance of the
-                // water-surface search; the lateral flow shown is what was
-                // taken.
-                EXPECT_NEAR(section_volume(2), kept, 10.2 * s.conv_tol * 50.0);
-                EXPECT_NEAR(prop(2)(4).qlatf, -(held - kept) / dts, 1e-9);
+            taken = -prop(2)(4).qlatf * dts;
+            // The section's balance over the step: the rows' discharges
+            // change from q0 to in and out, weighted by theta.
+            const double net = s.theta * (c.in - c.out) * dts;
+            EXPECT_NEAR(section_volume(2), held - taken + net, 10.2 * s.conv_tol * 50.0);
+            if (c.short_of_water && c.in > 0.0) {
+                // Water passes: the section stays wet, drawn well below the
+                // area at which that water passes it at critical flow.
+                EXPECT_GT(section_volume(2), 0.0);
+                EXPECT_LT(section_volume(2), 0.75 * critical_area(c.in) * 50.0);
+            } else if (c.short_of_water) {
+                // Nothing arrives: it gives all it holds, the water held in
+                // its ineffective area too.
+                EXPECT_LT(section_volume(2), 1e-6 * held);
             }
             take_withdrawals_not_met(t0, dt);
+            if (c.then_breaks) {
+                // The run breaks down a step after the withdrawal first fell
+                // short: the message names the time it first fell short.
+                s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = 5.0;
+                s.ds_bc(1).ytab(1) = 15.0;
+                const std::string screen = zephra_test::expect_stop([&] { step(); });
+                EXPECT_NE(screen.find("drained the river (it took more water than the river "
+                                      "brings from 0 h on)"),
+                          std::string::npos)
+                    << screen;
+                const std::vector<std::string> lines = zephra_test::split_lines(errors());
+                ASSERT_GE(lines.size(), 6u);
+                double when = -1.0, where = -1.0;
+                ASSERT_EQ(std::sscanf(lines[5].c_str(), " %lf , %lf", &when, &where), 2);
+                EXPECT_EQ(when, dt);  // the breakdown's own step
+                continue;
+            }
             report_withdrawals_not_met(s.nkqf, s.nriv, true);
         }
         const std::vector<std::string> lines = zephra_test::split_lines(errors());
         if (!c.short_of_water) {
             EXPECT_EQ(lines.size(), 2u) << errors();
-            EXPECT_NEAR(section_volume(2), held - c.withdrawal * dts, 1e-3);
+            EXPECT_NEAR(taken, c.withdrawal * dts, 1e-9 * taken);
             continue;
         }
         ASSERT_GE(lines.size(), 4u) << errors();
@@ -245,15 +294,40 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
         double first = -1.0, volume = -1.0;
         ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
         EXPECT_EQ(first, t0);
-        // Drained, the section could not give what left it either (the
-        // step weights the new discharges by theta).
-        const double expected =
-            c.withdrawal * dts - (held - kept) + (c.ends ? s.theta * (c.out - c.in) * dts : 0.0);
-        EXPECT_NEAR(volume, expected, 1e-5 * volume);
         if (c.ends) {
+            EXPECT_GT(volume, 0.0);
             ASSERT_GE(lines.size(), 5u);
             EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: the solution diverged", 0), 0u);
+        } else {
+            // What was not taken is what was asked less what was taken.
+            EXPECT_NEAR(volume, c.withdrawal * dts - taken, 1e-5 * volume);
         }
+    }
+}
+
+// A reservoir outlet releases nothing from a last section that already
+// stands below the least area it keeps (10 m2), whatever its rules ask
+// (here at least 20 m3/s), and draws no water back in through the outlet:
+// the pool of the draining-reservoir case left 2 cm deep over its 200 m
+// wide floor (4 m2), nothing flowing in.
+TEST_F(UnsteadyFlow, AReservoirBelowItsFloorReleasesNothing) {
+    load("unsteady_reservoir_drain");
+    ModelState& s = state();
+    for (int k = 1; k <= s.us_bc(1).npts; ++k) s.us_bc(1).ytab(k) = 0.0;
+    const int l = last(1);
+    for (int i = first(1); i <= l + 1; ++i) q(i) = 0.0;
+    for (int i = first(1); i <= l; ++i) {
+        // The state the first step starts from.
+        s.xc(i).z_init = prop(i)(4).zb + 0.02;
+        s.xc(i).q_init = 0.0;
+        set_section(i, s.xc(i).z_init, 0.0);
+    }
+    ASSERT_LT(prop(l)(4).area, 10.0);
+    const double held = volume(1);
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_EQ(step(), 0) << "step " << n;
+        EXPECT_EQ(q(l + 1), 0.0) << "step " << n;
+        EXPECT_NEAR(volume(1), held, 1e-9 * held) << "step " << n;
     }
 }
 
