@@ -30,12 +30,15 @@ inline constexpr double kBandTinyPivot = 1.0e-10;
 // beyond), al(k, j) the multiplier by which row k + j was reduced with pivot
 // row k, indx(k) the row exchanged with row k at step k (k when none), d the
 // sign of the row permutation.  status: 0, or 1 when some column had no
-// non-zero pivot candidate and its pivot was replaced by kBandTinyPivot.
+// non-zero pivot candidate and its pivot was replaced by kBandTinyPivot;
+// lost, when given, receives the first step k without a pivot candidate (the
+// unknown whose column lost its pivot), 0 when every step had one.
 // a is np x mm, al np x m1 (allocated, possibly with 0 columns), indx np;
 // extents that disagree stop the program (assertions "bandec:n",
 // "bandec:mm", "bandec:mdum").
 void bandec(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
-            FArray<std::int32_t, 1>& indx, double& d, int np, int n, int& status);
+            FArray<std::int32_t, 1>& indx, double& d, int np, int n, int& status,
+            int* lost = nullptr);
 
 // Solves with the output of bandec(); b (np) becomes the solution.  status
 // is always 0.  Assertions "banbks:n", "banbks:mm", "banbks:mdum".
@@ -46,11 +49,12 @@ void banbks(const FArray<double, 2>& a, int m1, int m2, const FArray<double, 2>&
 // bandec() then banbks() for the unsteady solver at time tt.  When the band
 // is singular (bandec status 1) the warning "bandec solver failed, tt,flag:"
 // with tt and the flag goes to the error file (tag "unsteady_flow"), status
-// is 1 (a non-fatal failure of the flow step) and b is left unsolved;
-// otherwise status is 0 and b holds the solution.
+// is 1, b is left unsolved and lost (when given) receives the first step
+// that had no pivot, as bandec() finds it; otherwise status is 0 and b holds
+// the solution.  The unsteady solver ends the run on a band left unsolved.
 void band_solve(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
                 FArray<std::int32_t, 1>& indx, FArray<double, 1>& b, int np, int n, double tt,
-                int& status);
+                int& status, int* lost = nullptr);
 
 // Array utilities.
 namespace nrutil {

@@ -73,7 +73,7 @@ void SparseLU::reserve(int n) {
 
 // Columns of rows and columns 1..n of a, exact zeros left out (they add
 // nothing to any sum of the factorisation), and the row scales.
-void SparseLU::load(const SparseMatrix& a, int n) {
+int SparseLU::load(const SparseMatrix& a, int n) {
     const FArray<double, 2>& band = a.band();
     constexpr int h = SparseMatrix::kHalf;
     auto each = [&](auto&& put) {
@@ -110,12 +110,13 @@ void SparseLU::load(const SparseMatrix& a, int n) {
     });
     for (int i = 0; i < n; ++i) {
         double& s = scale_[static_cast<std::size_t>(i)];
-        if (s == 0.0) err_sub("ludcmp", "row in matrix is zero, exiting...", -1);
+        if (s == 0.0) return i + 1;
         s = 1.0 / s;
     }
+    return 0;
 }
 
-void SparseLU::factorise(int n) {
+int SparseLU::factorise(int n) {
     for (int i = 0; i < n; ++i) {
         const auto u = static_cast<std::size_t>(i);
         pinv_[u] = -1;
@@ -199,7 +200,7 @@ void SparseLU::factorise(int n) {
         const double pivot = mark_[static_cast<std::size_t>(piv)] == stamp
                                  ? xa_[static_cast<std::size_t>(piv)] - sum_[static_cast<std::size_t>(piv)]
                                  : 0.0;
-        if (pivot == 0.0) err_sub("ludcmp", "matrix is singular, exiting...", -1);
+        if (pivot == 0.0) return j + 1;
         diag_[static_cast<std::size_t>(j)] = pivot;
 
         // Lower factor of the column: the other candidates over the pivot.
@@ -252,6 +253,7 @@ void SparseLU::factorise(int n) {
             Urj_[static_cast<std::size_t>(q)] = j;
             Urx_[static_cast<std::size_t>(q)] = Ux_[static_cast<std::size_t>(p)];
         }
+    return 0;
 }
 
 // Forward substitution with the row exchanges applied as they come (sums
@@ -285,7 +287,7 @@ void SparseLU::substitute(int n, FArray<double, 1>& b) {
 }
 
 void SparseLU::solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double, 1>& x, int n,
-                     int& status) {
+                     int& status, int* singular_at) {
     if (n < 1) err_sub("lusub", "improper array size", -1);
     if (n > a.order()) farray_bounds_fault(1, n, 1, a.order());
     if (n > b.extent(1)) farray_bounds_fault(1, n, 1, b.extent(1));
@@ -293,12 +295,22 @@ void SparseLU::solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double,
         status = 1;
         return;
     }
+    int zero_row = 0, no_pivot = 0;
     try {
         reserve(n);
-        load(a, n);
-        factorise(n);
+        zero_row = load(a, n);
+        if (zero_row == 0) no_pivot = factorise(n);
     } catch (const std::bad_alloc&) {
         status = 1;
+        return;
+    }
+    if (zero_row != 0 || no_pivot != 0) {
+        if (!singular_at) {
+            if (zero_row != 0) err_sub("ludcmp", "row in matrix is zero, exiting...", -1);
+            err_sub("ludcmp", "matrix is singular, exiting...", -1);
+        }
+        *singular_at = zero_row != 0 ? zero_row : no_pivot;
+        status = 2;
         return;
     }
     substitute(n, b);

@@ -85,11 +85,14 @@ public:
     // form: b becomes the solution and x(i) = b(i) for i = 1 to the extent
     // of x.  a is not changed.  status: 0 after a solve; 1 when the work
     // storage could not be had, or would have to grow beyond the order
-    // limit of sparse() (sparse_limit_scratch), nothing else touched.  A zero row, an
-    // exactly zero pivot or n < 1 end the run (err_sub, with the texts and
-    // tags of sparse()).
+    // limit of sparse() (sparse_limit_scratch), nothing else touched.  A zero row or an
+    // exactly zero pivot ends the run (err_sub, with the texts and tags of
+    // sparse()); when singular_at is given, it instead receives the row that
+    // is zero or the step (the unknown) that found no pivot, status is 2 and
+    // b is left unsolved, so that the caller can report where.  n < 1 ends
+    // the run.
     void solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double, 1>& x, int n,
-               int& status);
+               int& status, int* singular_at = nullptr);
 
     // Elements of the last factors (lower and upper, the unit diagonal not
     // counted).
@@ -97,8 +100,10 @@ public:
 
 private:
     void reserve(int n);
-    void load(const SparseMatrix& a, int n);
-    void factorise(int n);
+    // Each returns 0, or the row that is zero (load) or the step that found
+    // no pivot (factorise), from 1.
+    int load(const SparseMatrix& a, int n);
+    int factorise(int n);
     void substitute(int n, FArray<double, 1>& b);
 
     int size_ = 0;

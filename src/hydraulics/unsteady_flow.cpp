@@ -18,6 +18,7 @@
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
+#include "support/termination.hpp"
 #include "support/units.hpp"
 
 namespace zephra {
@@ -134,15 +135,23 @@ struct UnsteadyStep {
     void momentum_flux() const;
     // The momentum row of every reach that is not a condition row.
     void momentum_rows() const;
-    // Solves the system (band for one river, sparse LU for a network); false
-    // when it is singular.
-    bool solve() const;
+    // Solves the system (band for one river, sparse LU for a network); a
+    // system that cannot be solved ends the run.
+    void solve() const;
     // Corrects the discharges and searches each section's water surface so
     // that its area matches continuity.
     void update(double tol) const;
     // Dry reaches, the final status, the divergence check and the lateral
     // structure outflow.
     void finish() const;
+    // Ends the run at slot i of river r: the withdrawals that fell short
+    // first, then the failure (its opening words, and the rest of the
+    // message); where a withdrawal of r fell short, the message names it as
+    // the cause.
+    [[noreturn]] void end_run(const std::string& failure, const std::string& rest, int r,
+                              int i) const;
+    // The river whose slots (its sections and its outlet) hold slot i.
+    int river_of(int i) const;
 };
 
 void UnsteadyStep::clear_system() const {
@@ -410,30 +419,35 @@ void UnsteadyStep::momentum_rows() const {
     }
 }
 
-bool UnsteadyStep::solve() const {
-    bool solved = true;
+void UnsteadyStep::solve() const {
+    // A system left unsolved would freeze the flow while the run went on as
+    // if it had moved: it ends the run, naming the slot whose unknown found
+    // no pivot (a section that holds no water to carry its flow, as a rule).
+    // (The text is built only on failure: a step allocates nothing.)
+    const char* const no_pivot =
+        " (no pivot at a cross section that holds no water to carry its flow); a start with "
+        "water where the river flows, or a shorter time step, may help, tt, xc =";
     if (theta > 0.5) {
         if (nriv == 1) {
             // The band of the system, solved in place; elements outside it
             // (a river joined to itself) are not part of the band system.
             const int n = nsta(1) + 1;
-            int st = 0;
-            band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st);
-            if (st != 0) {
-                status = st;
-                solved = false;
-            }
+            int st = 0, lost = 0;
+            band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st, &lost);
+            if (st != 0) end_run("the flow system could not be solved", no_pivot, 1, lost);
         } else {
             for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
-            int st = 0;
-            w.lu.solve(qmat, qrhs, qsol, nxc, st);
-            if (st != 0) {
-                status = st;
-                solved = false;
-            }
+            int st = 0, lost = 0;
+            w.lu.solve(qmat, qrhs, qsol, nxc, st, &lost);
+            if (st == 2)
+                end_run("the flow system could not be solved", no_pivot, river_of(lost), lost);
+            if (st != 0)
+                err_sub(kTag,
+                        "the flow system could not be solved (the storage its factors need "
+                        "could not be had), tt, slots =",
+                        -1, 2, tt, nxc);
         }
     }
-    return solved;
 }
 
 void UnsteadyStep::update(double tol) const {
@@ -548,34 +562,19 @@ void UnsteadyStep::finish() const {
     // A withdrawal that the river could not meet, often what drained it,
     // is reported before the run ends.
     // Where a withdrawal fell short, the message names it as the cause.
-    auto diverged = [&](const char* text, int r, int i) {
-        take_withdrawals_not_met(tt, dts / 3600.0);
-        report_withdrawals_not_met(nkqf, nriv, l_si_units);
-        int k = 0, river = 0;
-        double first = 0.0;
-        if (withdrawal_fell_short(r, k, river, first)) {
-            char when[32];
-            std::snprintf(when, sizeof when, "%g", first);
-            err_sub(kTag,
-                    "the solution diverged after the withdrawal of lateral inflow " +
-                        std::to_string(k) + " of river " + std::to_string(river) +
-                        " drained the river (it took more water than the river brings from " +
-                        when +
-                        " h on); a withdrawal no larger than the river brings is needed, tt, xc =",
-                    -1, 2, tt, i);
-        }
-        err_sub(kTag, text, -1, 2, tt, i);
+    auto diverged = [&](const char* why, int r, int i) {
+        end_run("the solution diverged", why, r, i);
     };
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
             const hyd_prop& p = whole(xc_prop, i);
             if (!std::isfinite(Q(i)) || !std::isfinite(p.z))
-                diverged("the solution diverged (discharge or water surface not finite); a "
+                diverged(" (discharge or water surface not finite); a "
                          "shorter time step may help, tt, xc =",
                          r, i);
             if (p.z - p.zb > depth_limit)
-                diverged("the solution diverged (a water surface more than 1000 m above its "
+                diverged(" (a water surface more than 1000 m above its "
                          "section's bed); a shorter time step may help, tt, xc =",
                          r, i);
             const double q_in = Q(i), q_out = Q(i + 1);
@@ -584,12 +583,38 @@ void UnsteadyStep::finish() const {
                     ? std::min(std::abs(q_in), std::abs(q_out))
                     : 0.0;
             if (passing > kTiny && passing > speed_limit * std::max(p.area, area_floor))
-                diverged("the solution diverged (water passing a cross section faster than "
+                diverged(" (water passing a cross section faster than "
                          "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
                          r, i);
         }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
+}
+
+void UnsteadyStep::end_run(const std::string& failure, const std::string& rest, int r,
+                           int i) const {
+    take_withdrawals_not_met(tt, dts / 3600.0);
+    report_withdrawals_not_met(nkqf, nriv, l_si_units);
+    int k = 0, river = 0;
+    double first = 0.0;
+    if (withdrawal_fell_short(r, k, river, first)) {
+        char when[32];
+        std::snprintf(when, sizeof when, "%g", first);
+        err_sub(kTag,
+                failure + " after the withdrawal of lateral inflow " + std::to_string(k) +
+                    " of river " + std::to_string(river) +
+                    " drained the river (it took more water than the river brings from " + when +
+                    " h on); a withdrawal no larger than the river brings is needed, tt, xc =",
+                -1, 2, tt, i);
+    }
+    err_sub(kTag, failure + rest, -1, 2, tt, i);
+    terminate_run(1);  // not reached: a report of severity -1 ends the run
+}
+
+int UnsteadyStep::river_of(int i) const {
+    for (int r = 1; r <= nriv; ++r)
+        if (i >= first_of(r) && i <= last_of(r) + 1) return r;
+    return 1;
 }
 
 }  // namespace
@@ -779,7 +804,8 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
     build_condition_rows(rows, w, status);
 
     step.momentum_rows();
-    if (step.solve()) step.update(tol);
+    step.solve();
+    step.update(tol);
     step.finish();
 
     if (idebug > 0) units().write_list(2, "exit  unsteady_flow");

@@ -44,12 +44,11 @@ Storage& storage();
 // state of reservoirs, gates and breaches in their coef slots.  maxit: the
 // iteration limit of the water-surface search (60).
 //
-// status (out): 0 the step succeeded; 1 non-fatal failure (a singular band
-// or dense system: the discharges and water surfaces stay as they were at
-// the start of the step; or a failed critical-depth search of a stage
-// condition while the corrections stayed large).  Fatal conditions (an
-// unknown method, a condition type not available in unsteady flow) end the
-// run through err_sub.  The first call takes q_init / z_init of the
+// status (out): 0 the step succeeded; 1 non-fatal failure (a failed
+// critical-depth search of a stage condition while the corrections stayed
+// large).  Fatal conditions (an unknown method, a condition type not
+// available in unsteady flow, a system that could not be solved, a
+// diverged solution) end the run through err_sub.  The first call takes q_init / z_init of the
 // sections that give them.  Once sized, a step allocates nothing.
 void unsteady_flow(const FArray<double, 1>& sedmom_1, const FArray<double, 1>& sedmom_2,
                    const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,

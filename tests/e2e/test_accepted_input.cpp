@@ -106,6 +106,27 @@ TEST(AcceptedInput, SedimentInputWithoutEndRunsAsWithEnd) {
     expect_alike(with_end, without);
 }
 
+// An XIN water surface below its section's lowest point is refused only
+// where an unsteady run would start water flowing through it: a steady run
+// does not take it for the flow (its results are those of the case as
+// given), and an unsteady section given no discharge (up to 1e-10) keeps
+// the start-time profile (the lake at rest runs as given).
+TEST(AcceptedInput, AnXinSurfaceBelowItsSectionPassesWhereNoWaterStartsThroughIt) {
+    const auto steady = case_lines("steady_flow_uniform");
+    const Outcome as_given = run_lines(steady, "steady_as_given");
+    const Outcome below =
+        run_lines(edited(steady, {{"XIN U002 104.9000 0.0", "XIN U002 103.0 50.0"}}), "steady_below");
+    expect_normal_end(below);
+    expect_same_files(as_given, below, false);
+
+    const auto lake = case_lines("unsteady_lake");
+    const Outcome lake_as_given = run_lines(lake, "lake_as_given");
+    const Outcome lake_below =
+        run_lines(edited(lake, {{"XIN L1 10.0 0.0", "XIN L1 4.0 1e-10"}}), "lake_below");
+    expect_normal_end(lake_below);
+    expect_same_files(lake_as_given, lake_below, false);
+}
+
 // Mended: a line is read in its columns 1 to 500, so blanks and TABs past
 // them change nothing.
 TEST(AcceptedInput, BlanksPastColumn500ChangeNothing) {

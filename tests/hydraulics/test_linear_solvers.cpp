@@ -578,6 +578,52 @@ TEST_F(BandFailure, ZeroPivotColumnFailsTheFlowStep) {
     EXPECT_EQ(errors().size(), 2u);
 }
 
+// The step at which the band lost its pivot names the unknown whose column
+// had no candidate left, so that a failed flow step can name its section:
+// a zero column, a row that repeats the one above (its column empties only
+// once the row above is eliminated), and a zero last row; the first such
+// step counts when there are two.
+TEST(Band, ReportsTheFirstStepWithoutAPivot) {
+    struct Case {
+        const char* what;
+        std::function<void(Dense&)> make;
+        int lost;
+    };
+    const Case cases[] = {
+        {"regular", [](Dense&) {}, 0},
+        {"zero column 3", [](Dense& d) { for (int i = 1; i <= 6; ++i) d(i, 3) = 0.0; }, 3},
+        {"row 4 repeats row 3 in columns 3 and 4",
+         [](Dense& d) {
+             for (int j = 1; j <= 6; ++j) d(3, j) = d(4, j) = 0.0;
+             d(3, 3) = d(4, 3) = 2.0;
+             d(3, 4) = d(4, 4) = 1.0;
+             for (int i = 1; i <= 6; ++i)
+                 if (i != 3 && i != 4) d(i, 3) = d(i, 4) = 0.0;
+         },
+         4},
+        {"zero last row", [](Dense& d) { for (int j = 1; j <= 6; ++j) d(6, j) = 0.0; }, 6},
+        {"zero columns 2 and 5",
+         [](Dense& d) {
+             for (int i = 1; i <= 6; ++i) d(i, 2) = d(i, 5) = 0.0;
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(11);
+        Dense d = random_matrix(6, 2, 2, true, rng);
+        c.make(d);
+        FArray<double, 2> a = to_band(d, 2, 2);
+        FArray<double, 2> al(6, 2);
+        FArray<std::int32_t, 1> indx(6);
+        double sign = 0.0;
+        int status = -1, lost = -1;
+        zephra::bandec(a, 2, 2, al, indx, sign, 6, 6, status, &lost);
+        EXPECT_EQ(status, c.lost == 0 ? 0 : 1);
+        EXPECT_EQ(lost, c.lost);
+    }
+}
+
 TEST(Band, OrderZeroOnlySetsTheFlags) {
     FArray<double, 2> a(3, 5), al(3, 2);
     FArray<std::int32_t, 1> indx(3);

@@ -286,4 +286,48 @@ TEST_F(SparseLUFatal, EndsTheRunWithTheDenseSolversReports) {
     }
 }
 
+// Asked where, the solver leaves a singular system unsolved and names the
+// row that is zero or the step (the unknown) that found no pivot, for the
+// unsteady solver to report with the time; nothing goes to the error file.
+TEST_F(SparseLUFatal, NamesWhereASingularSystemLostItsPivot) {
+    struct Case {
+        const char* name;
+        std::vector<double> rows;  // row-major, order 4
+        int at;
+    };
+    const Case cases[] = {
+        {"zero row 3", {4, 1, 0, 0, 1, 4, 1, 0, 0, 0, 0, 0, 0, 0, 1, 4}, 3},
+        {"zero column 2", {4, 0, 0, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 0, 1, 4}, 2},
+        // Row 3 empties at step 2; row 4 takes step 3, leaving step 4 none.
+        {"row 3 equal to row 2", {4, 1, 0, 0, 1, 4, 1, 0, 1, 4, 1, 0, 0, 0, 1, 4}, 4},
+        {"zero last column", {4, 1, 0, 0, 1, 4, 1, 0, 0, 1, 4, 0, 0, 0, 1, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SparseMatrix a;
+        a.resize(4);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) a(i, j) = c.rows[static_cast<std::size_t>((i - 1) * 4 + (j - 1))];
+        FArray<double, 1> b(4), x(4);
+        b.fill(3.0);
+        x.fill(-1.0);
+        SparseLU lu;
+        int status = 0, at = 0;
+        lu.solve(a, b, x, 4, status, &at);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(at, c.at);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(b(i), 3.0);
+            EXPECT_EQ(x(i), -1.0);
+        }
+        EXPECT_TRUE(errors().empty());
+        // The same solver then solves a regular system.
+        a(3, 3) += 7.0;
+        a(2, 2) += 5.0;
+        a(4, 4) += 3.0;
+        lu.solve(a, b, x, 4, status, &at);
+        EXPECT_EQ(status, 0);
+    }
+}
+
 }  // namespace

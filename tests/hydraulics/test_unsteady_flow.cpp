@@ -19,6 +19,8 @@
 #include "hydraulics/unsteady_rows.hpp"
 #include "hydraulics/weir.hpp"
 #include "support/termination.hpp"
+#include "common/prismatic_channel.hpp"
+#include "hydraulics/sparse.hpp"
 #include "unsteady_case.hpp"
 
 using namespace zephra;
@@ -982,6 +984,80 @@ TEST_F(UnsteadyFlow, UnavailableConditionTypesEndTheRun) {
         EXPECT_NE(errors().find(std::string("unsteady_flow: ") + c.message), std::string::npos)
             << errors();
     }
+}
+
+// A step whose system cannot be solved ends the run, naming the time and
+// the slot whose discharge the equations leave undetermined, instead of
+// keeping the state of the step's start as if the flow had moved.  The
+// states: channels whose control lengths have no end, so that continuity
+// ties no section's area to the discharges of its faces.  In one river
+// (band form) a reach whose inertia has faded (method 2 at a Froude number
+// of 1 or more: 100 m3/s through a section 0.5 m deep) with no flow at its
+// lower face then leaves the discharge at that face undetermined; at the
+// junction of three rivers (sparse solver) the row that ties the water
+// surface of the first river's end to the main stem's ties nothing.
+TEST_F(UnsteadyFlow, ASystemThatCannotBeSolvedEndsTheRunAtItsSection) {
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "junction, sparse" : "one river, band");
+        TearDown();
+        SetUp();
+        if (network) {
+            load("unsteady_junction");
+        } else {
+            zephra_test::PrismaticChannel river;
+            river.sections = 5;
+            river.isolve = 2;
+            river.wet = 0.5;
+            river.series = 3;
+            load_text(zephra_test::prismatic_channel_text(river));
+        }
+        ModelState& s = state();
+        s.isolve = 2;
+        for (int i = 1; i <= s.nxc; ++i) {
+            s.xc(i).cvlen_l = s.xc(i).cvlen_r = 0.0;
+            s.xc(i).cvlen_ch = std::numeric_limits<double>::infinity();
+        }
+        int lost = last(1) + 1;  // the tie of the first river's end
+        if (!network) {
+            const int fast = 2;
+            const double qq = 100.0;
+            for (int i = 1; i <= s.nxc; ++i) s.xc(i).q_init = 0.0;
+            s.xc(fast).q_init = qq;
+            set_section(fast, s.xc(fast).z_init, qq);
+            ASSERT_GT(prop(fast)(4).topw * qq * qq / (9.81 * std::pow(prop(fast)(4).area, 3)),
+                      1.0);
+            lost = fast + 1;
+        }
+        tt = 2.5;
+        const std::string screen = zephra_test::expect_stop([&] { step(); });
+        const std::string text =
+            "ERROR in: unsteady_flow: the flow system could not be solved (no pivot at a cross "
+            "section that holds no water to carry its flow); a start with water where the river "
+            "flows, or a shorter time step, may help, tt, xc =";
+        EXPECT_NE(screen.find(text), std::string::npos) << screen;
+        const std::string e = errors();
+        const auto at = e.find(text);
+        ASSERT_NE(at, std::string::npos) << e;
+        double when = 0.0, where = 0.0;
+        ASSERT_EQ(std::sscanf(e.c_str() + at + text.size(), " %lf , %lf", &when, &where), 2) << e;
+        EXPECT_EQ(when, 2.5);
+        EXPECT_EQ(where, lost);
+        EXPECT_NE(e.find("....TERMINATING PROGRAM...."), std::string::npos);
+    }
+}
+
+// A network whose factors cannot be given the storage they need is not
+// solved either: the run ends, where it went on with the state of the
+// step's start.
+TEST_F(UnsteadyFlow, ANetworkWithoutStorageForItsFactorsEndsTheRun) {
+    load("unsteady_junction");
+    sparse_limit_scratch(1);
+    const std::string screen = zephra_test::expect_stop([&] { step(); });
+    sparse_limit_scratch(std::numeric_limits<int>::max());
+    EXPECT_NE(screen.find("ERROR in: unsteady_flow: the flow system could not be solved (the "
+                          "storage its factors need could not be had), tt, slots ="),
+              std::string::npos)
+        << screen;
 }
 
 // With a debug level the step is traced on the echo file.
