@@ -4,7 +4,8 @@
 // overloaded reach aggrades and a clear-water reach degrades by the volumes
 // the sediment budget of the reach asks for, the mass balance of a junction
 // network closes, SI and English units give the same bed, a dredging event
-// cuts its section when it is due, and the runs the sediment step refuses.
+// cuts its section when it is due, the runs the sediment step refuses, and
+// a release cut to nothing, which leaves the rivers at their beds.
 //
 // The reaches are prismatic trapezoids (bottom 20 m, side slopes 1:1,
 // Manning n 0.03, bed slope 0.001) carrying 50 m3/s at normal depth over a
