@@ -15,23 +15,27 @@ namespace zephra {
 
 namespace {
 
-// Laterals already warned about for reaching beyond their river's sections,
-// one flag per (lateral, river); sized for the model at the first call.
+// Laterals already warned about, one flag per (lateral, river) for each
+// warning: reaching beyond their river's sections, bringing water into a
+// river left dry.  Sized for the model at the first call.
 struct LateralWarnings {
-    std::vector<unsigned char> flags;
+    std::vector<unsigned char> flags, into_dry;
     int laterals = 0;
     int rivers = 0;
 
-    unsigned char& warned(int k, int r) {
-        return flags[static_cast<std::size_t>(k - 1) +
-                     static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(laterals)];
+    std::size_t at(int k, int r) const {
+        return static_cast<std::size_t>(k - 1) +
+               static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(laterals);
     }
+    unsigned char& warned(int k, int r) { return flags[at(k, r)]; }
+    unsigned char& warned_dry(int k, int r) { return into_dry[at(k, r)]; }
 
     void size(int nibc_total, int nriv) {
         if (nibc_total == laterals && nriv == rivers) return;
         laterals = std::max(nibc_total, 0);
         rivers = std::max(nriv, 0);
         flags.assign(static_cast<std::size_t>(laterals) * static_cast<std::size_t>(rivers), 0);
+        into_dry.assign(flags.size(), 0);
     }
 };
 
@@ -254,6 +258,36 @@ void withdrawal_not_met(int slot, double q_short) {
         for (int k = 1; k <= n; ++k)
             account.short_q[account.at(k, r)] += not_taken * withdrawal(k) / total;
         return;
+    }
+}
+
+void lateral_into_dry_river(int r) {
+    LateralWarnings& warnings = run_scratch().area<LateralWarnings>();
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    const WithdrawalAccount::LastCall& c = account.last;
+    if (c.locriv == nullptr || r < 1 || r > std::min(c.nriv, warnings.rivers)) return;
+    const int first = (*c.locriv)(r);
+    const int last = first + (*c.nsta)(r) - 1;
+    auto loc = [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; };
+    const int n = std::min((*c.nkqf)(r), warnings.laterals);
+    for (int k = 1; k <= n; ++k) {
+        if (warnings.warned_dry(k, r) != 0) continue;
+        const LateralAt lat =
+            lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+        if (!(lat.q > 0.0)) continue;
+        // Only water that lands on the river's sections enters it.
+        double length = 0.0;
+        share_extent(
+            lat.xup, lat.xdn, first, last, loc, [&](int, double l) { length += l; },
+            [](const char*) {});
+        if (!(length > 0.0)) continue;
+        warnings.warned_dry(k, r) = 1;
+        err_sub("lateralf",
+                "lateral inflow " + std::to_string(k) + " of river " + std::to_string(r) +
+                    " brings water into the river while it is left dry (the upstream discharge "
+                    "of river 1 is below YTM item 3); that water is not carried and is lost, "
+                    "and so is the sediment the lateral brings; first time (h) =",
+                0, 1, c.tt);
     }
 }
 

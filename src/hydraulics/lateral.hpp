@@ -48,6 +48,13 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // nothing short.  Allocates nothing.
 void withdrawal_not_met(int slot, double q_short);
 
+// A steady step that leaves the rivers dry carries no water.  Each lateral
+// of river r that brings water into the river at the time of the latest
+// lateralf call (a positive discharge on its sections) is reported once
+// for the run, with that time: its water, and the sediment it brings, are
+// lost.  Allocates nothing once the model's tables are sized.
+void lateral_into_dry_river(int r);
+
 // After the flow solution of a step of dt hours starting at tt: adds what
 // each lateral could not take over the step to its volume for the run.
 void take_withdrawals_not_met(double tt, double dt);

@@ -195,6 +195,29 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
              maxnts, nibc_total, nxc, isolve);
     for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).qlatf = ds.qlat(i);
 
+    const SectionGeometry geo{.xc = xc,
+                             .crosloc = crosloc,
+                             .bottom = bottom,
+                             .rr = rr,
+                             .wpm = wpm,
+                             .dead = dead,
+                             .pdead = pdead,
+                             .dry = dry,
+                             .block = block,
+                             .fixed_e = fixed_e,
+                             .fixed_d = fixed_d,
+                             .crosmin = crosmin,
+                             .crosmax = crosmax,
+                             .crosmin2 = crosmin2,
+                             .crosmax2 = crosmax2,
+                             .botmin = botmin,
+                             .botmax = botmax,
+                             .npt = npt,
+                             .floodplain_option = floodplain_option,
+                             .manning_k = manning_k,
+                             .maxit = maxit,
+                             .idebug = idebug};
+
     // Discharges, from the first river down: each river's inflow is known
     // once the rivers that feed it have theirs.
     const double q_floor = ytm_r3 + static_cast<double>(1e-6f);
@@ -207,14 +230,28 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
         if (us.bc_type == bc_code::flow) {
             const double qus = time_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
             if ((qus < ytm_r3 || qus < 1e-10) && istep > 0 && r == 1) {
-                // Dry reach: river 1 lies at its lowest points.
+                // Dry reach: no river flows in this step.  Each section lies
+                // at its lowest point and shows what it holds there, as a
+                // drained section does (never a water surface below its
+                // thalweg, nor the values of the last step that flowed).
+                // Lateral inflow that arrives is not carried: each lateral
+                // that brings water is reported once.
                 status = -1;
-                for (int i = f; i <= l; ++i) {
+                for (int i = 1; i <= nxc; ++i) {
+                    if (npt(i) < 1) continue;  // a spare slot
                     double zmin = std::numeric_limits<double>::max();
                     for (int k = 1; k <= npt(i); ++k) zmin = std::min(zmin, bottom(k, i));
-                    xc_prop(i)(4).z = zmin;
+                    hyd_prop4 u = xc_prop(i);
+                    u(4).z = zmin;
+                    geo.evaluate(i, u);
+                    if (u(4).zb > u(4).z) {
+                        u(4).z = u(4).zb;
+                        geo.evaluate(i, u);
+                    }
+                    xc_prop(i) = u;
                     for (int k = 1; k <= npt(i) && k <= maxpts; ++k) wpm(k, i, 1) = 0.0;
                 }
+                for (int rr = 1; rr <= nriv; ++rr) lateral_into_dry_river(rr);
                 return;
             }
             xc_prop(f)(4).q = qus;
@@ -273,29 +310,6 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
             for (int k = f; k <= l; ++k) xc_prop(k)(4).q = std::max(xc_prop(k)(4).q, q_floor);
     }
     for (int i = 1; i <= nxc; ++i) xc_prop(i)(4).istat = std::abs(xc_prop(i)(4).q) > 1e-10 ? 0 : -1;
-
-    const SectionGeometry geo{.xc = xc,
-                             .crosloc = crosloc,
-                             .bottom = bottom,
-                             .rr = rr,
-                             .wpm = wpm,
-                             .dead = dead,
-                             .pdead = pdead,
-                             .dry = dry,
-                             .block = block,
-                             .fixed_e = fixed_e,
-                             .fixed_d = fixed_d,
-                             .crosmin = crosmin,
-                             .crosmax = crosmax,
-                             .crosmin2 = crosmin2,
-                             .crosmax2 = crosmax2,
-                             .botmin = botmin,
-                             .botmax = botmax,
-                             .npt = npt,
-                             .floodplain_option = floodplain_option,
-                             .manning_k = manning_k,
-                             .maxit = maxit,
-                             .idebug = idebug};
 
     // Critical and normal elevations; every section starts just above its
     // critical elevation.  A failed search marks the pass as failed.

@@ -769,7 +769,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .th1 = th1,
                             .depth_limit = run_length(1000.0, l_si_units),
                             .speed_limit = run_length(140.0, l_si_units),
-                            .area_floor = run_length(0.1, l_si_units) * run_length(0.1, l_si_units),
+                            .area_floor = speed_area_floor(l_si_units),
                             .nkqf = nkqf,
                             .l_si_units = l_si_units,
                             .status = status};

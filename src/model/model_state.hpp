@@ -406,6 +406,13 @@ inline double run_length(double metres, bool si_units) {
     return si_units ? metres : metres / 0.3048;
 }
 
+// The least flow area over which an unsteady run measures a speed, 0.01 m2
+// in the run's unit: the discharge of a section drained to a film is
+// measured over it, both by the divergence bound and in the results.
+inline double speed_area_floor(bool si_units) {
+    return run_length(0.1, si_units) * run_length(0.1, si_units);
+}
+
 // Back to the start: every scalar zero, every array unallocated, and the
 // scratch of routines called outside a run forgotten (for tests).
 void reset_state();

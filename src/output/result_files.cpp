@@ -63,6 +63,26 @@ double tube_sum(const FArray<double, 2>& a, int i, int ntube) {
 // sediment shows its deposition columns as plain zeros).
 double negated(double sum) { return 0.0 - sum; }
 
+// The velocity and friction slope a section shows.  An unsteady solution
+// can leave a section drained to a film (its flow area below `floor`)
+// with water still passing it; q over that film would give speeds and
+// slopes that no river has.  Its speed is shown as the divergence bound
+// measures it, over the floor area, and its friction slope as Manning's
+// for that speed in a film of the floor area as wide as the water: the
+// hydraulic radius grows with the area, so (q/K)^2 falls by
+// (area/floor)^(10/3).  A dry section shows neither.  Other sections, and
+// every section of a steady run, show the values the solver computed.
+struct Shown {
+    double vel, fslope;
+};
+Shown shown_flow(const hyd_prop& p, bool unsteady, double floor) {
+    if (!unsteady) return {p.vel, p.fslope};
+    if (p.istat == -1 || !(p.area > 0.0)) return {0.0, 0.0};
+    if (p.area >= floor) return {p.vel, p.fslope};
+    const double film = p.area / floor;
+    return {p.vel * film, p.fslope * std::pow(film, 10.0 / 3.0)};
+}
+
 }  // namespace
 
 void record_initial_geometry(const FArray<hyd_prop4, 1>& xc_prop) {
@@ -157,6 +177,9 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
     const std::ptrdiff_t class_stride =
         graded ? static_cast<std::ptrdiff_t>(s.pn_tube.extent(1)) * s.pn_tube.extent(2) : 0;
 
+    const bool unsteady = s.isolve >= 2 && s.isolve <= 4;
+    const double floor = speed_area_floor(s.l_si_units);
+
     std::vector<fio::FItem> items;
     items.reserve(23);
     for (int r = 1; r <= s.nriv; ++r) {
@@ -164,6 +187,7 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
         for (int i = first_xc(s, r); i < end_xc(s, r); ++i) {
             const hyd_prop& p = xc_prop(i)(4);
             const int out = reported_slot(i);
+            const Shown shown = shown_flow(p, unsteady, floor);
             double d[4];
             for (int k = 0; k < 4; ++k)
                 d[k] = graded ? diam(s.nf, &s.pn_tube(i, tube, 1), class_stride, percent[k],
@@ -179,8 +203,8 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
             items.emplace_back(std::string_view(s.xc(i).xcid));
             items.emplace_back(i - s.locriv(r) + 1);
             for (const double v :
-                 {s.xc(i).xt, xc_prop(out)(4).q, p.qlatf, p.zb, p.z, s.zba(i), p.fslope, p.topw,
-                  p.hydrad, p.vel, d[0], d[1], d[2], d[3],
+                 {s.xc(i).xt, xc_prop(out)(4).q, p.qlatf, p.zb, p.z, s.zba(i), shown.fslope, p.topw,
+                  p.hydrad, shown.vel, d[0], d[1], d[2], d[3],
                   negated(tube_sum(s.cum_ssum, i, s.maxtube)), sed_load,
                   tube_sum(s.cum_bank_eros, i, s.maxtube), s.bed_rock(i).rock_eros,
                   s.vol_water(out)})

@@ -36,7 +36,17 @@ inline std::vector<Row> data_rows(const std::filesystem::path& file) {
     return rows;
 }
 
-inline double val(const Row& row, std::size_t k) { return std::stod(row.at(k)); }
+// A field's number.  A value whose exponent has three digits is written
+// without its E ("0.648526684-104"): the sign after the digits starts the
+// exponent.
+inline double val(const Row& row, std::size_t k) {
+    const std::string& text = row.at(k);
+    std::size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used < text.size() && (text[used] == '-' || text[used] == '+'))
+        return v * std::pow(10.0, std::stod(text.substr(used)));
+    return v;
+}
 
 // The distinct times of a result file, in file order.
 inline std::vector<double> times_of(const std::vector<Row>& rows) {

@@ -607,6 +607,98 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     }
 }
 
+// A flood running into a dry channel leaves sections drained to a film of
+// water (less than 0.01 m2) with a discharge still passing them; q over
+// the film gave speeds of 2.6e8 m/s and friction slopes of 1e28.  Every
+// section shows the speed of the mean of the flows entering and leaving
+// it over its flow area or 0.01 m2 (0.1076 ft2), whichever is larger, as
+// the divergence bound measures it, and Manning's friction slope of that
+// speed at the hydraulic radius of that area; a dry section shows
+// neither.  The area of each section is read back from its hydraulic
+// radius through the trapezoid's geometry.
+TEST(UnsteadyRun, DrainedSectionsShowSpeedsOverAtLeastTheLeastArea) {
+    struct Case {
+        const char* name;
+        double theta, dt;
+        bool english;
+    };
+    const Case cases[] = {
+        {"theta 1.0, 30 s", 1.0, 30.0, false},
+        {"theta 1.0, 10 s, English", 1.0, 10.0, true},
+        {"theta 0.6, 10 s", 0.6, 10.0, false},
+    };
+    int dry = 0;  // sections that hold no water, over all the runs
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        zephra_test::PrismaticChannel c;
+        c.theta = k.theta;
+        c.dt = k.dt;
+        c.english = k.english;
+        c.t_end = 1.0;
+        c.out = c.dt / 3600.0;  // every step
+        const auto dir = scratch_dir("film_speeds");
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c);
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+
+        const double metre = k.english ? 1.0 / zephra_test::kFoot : 1.0;
+        const double floor = 0.01 * metre * metre;
+        const double manning_k = k.english ? 1.486 : 1.0;
+        const double b = c.bed_width * metre, slope_len = 2.0 * std::sqrt(1.0 + c.side * c.side);
+        // The flow area of the trapezoid whose hydraulic radius is R.
+        const auto area_of = [&](double R) {
+            double lo = 0.0, hi = c.height * metre;
+            for (int it = 0; it < 200; ++it) {
+                const double y = 0.5 * (lo + hi);
+                ((b + c.side * y) * y / (b + slope_len * y) < R ? lo : hi) = y;
+            }
+            const double y = 0.5 * (lo + hi);
+            return (b + c.side * y) * y;
+        };
+
+        int films = 0, wet = 0;
+        double fastest = 0.0;
+        // Rows j and j + 1 of one block give the flows entering and leaving
+        // section j's control volume; the last section's row gives the
+        // river's outflow, so the section above it is the last one checked.
+        for (std::size_t j = 0; j + 1 < rows.size(); ++j) {
+            const Row& row = rows[j];
+            const Row& below = rows[j + 1];
+            const int xc = static_cast<int>(val(row, 3));
+            if (val(below, 0) != val(row, 0) || val(below, 3) != xc + 1 || xc + 1 >= c.sections)
+                continue;
+            const double q_in = val(row, kQ), q_out = val(below, kQ);
+            const double q = 0.5 * (q_in + q_out);
+            const double vel = val(row, kVel), sf = val(row, 10), R = val(row, kHydrad);
+            fastest = std::max(fastest, std::abs(vel) / metre);
+            if (R == 0.0) {
+                ++dry;
+                EXPECT_EQ(vel, 0.0) << "t " << row[0] << " section " << xc;
+                EXPECT_EQ(sf, 0.0) << "t " << row[0] << " section " << xc;
+                continue;
+            }
+            const double A = area_of(R);
+            const double measured = std::max(A, floor);
+            (A < floor ? films : wet) += 1;
+            const double expected = q / measured;
+            const double q_scale = std::max(std::abs(q_in), std::abs(q_out));
+            EXPECT_NEAR(vel, expected, 2e-6 * q_scale / measured + 1e-12)
+                << "t " << row[0] << " section " << xc << " area " << A;
+            const double rf = R * measured / A;  // the film's hydraulic radius
+            const double mv = expected * c.n / (manning_k * std::pow(rf, 2.0 / 3.0));
+            EXPECT_NEAR(sf, mv * mv, 2e-5 * std::max(sf, mv * mv) + 1e-15)
+                << "t " << row[0] << " section " << xc << " area " << A;
+        }
+        EXPECT_GE(films, 1);  // the case drains a section to a film
+        EXPECT_GE(wet, 100);
+        EXPECT_LE(fastest, 140.0);
+        fs::remove_all(dir);
+    }
+    EXPECT_GE(dry, 1);
+}
+
 namespace {
 
 struct Withdrawal {

@@ -4,7 +4,8 @@
 // overloaded reach aggrades and a clear-water reach degrades by the volumes
 // the sediment budget of the reach asks for, the mass balance of a junction
 // network closes, SI and English units give the same bed, a dredging event
-// cuts its section when it is due, and the runs the sediment step refuses.
+// cuts its section when it is due, the runs the sediment step refuses, and
+// a release cut to nothing, which leaves the rivers at their beds.
 //
 // The reaches are prismatic trapezoids (bottom 20 m, side slopes 1:1,
 // Manning n 0.03, bed slope 0.001) carrying 50 m3/s at normal depth over a
@@ -749,5 +750,97 @@ TEST(SedimentRuns, UnsteadyRoutingRefusals) {
         EXPECT_EQ(err[err.size() - 2], rf.message);
         EXPECT_EQ(err.back(), " ....TERMINATING PROGRAM....");
         fs::remove_all(run.dir);
+    }
+}
+
+// A steady run whose release falls below the least discharge (YTM item 3)
+// leaves every river dry for the step.  Each section then shows q 0 at
+// its lowest point, the thalweg the profile shows (never below it, and
+// not the bed as it was when the river last flowed), and the top width,
+// hydraulic radius, velocity and friction slope of a drained section, not
+// those of the last step that flowed.  The water of a lateral that enters
+// meanwhile is not carried: the error file says so once, naming the
+// lateral and its river.  Cases: the sediment example with its release
+// cut to 0 from 96 h to 216 h (the creek of lateral 1 keeps bringing
+// 8 m3/s), and two rivers in series without inflow from 5 h to 10 h.
+TEST(SedimentRuns, ReleaseCutToNothingLeavesTheRiversAtTheirBeds) {
+    struct Case {
+        const char* name;
+        fs::path input;
+        std::map<std::string, std::string> replace;
+        double last_wet;          // the block of the last step that flowed
+        std::vector<double> dry;  // blocks that show the rivers dry
+        double wet_again;         // a block that flows again
+        std::vector<std::string> warning;  // the error file's lines after its header
+    };
+    const Case cases[] = {
+        {"sediment example",
+         fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "sediment" / "case.dat",
+         {{"YDT 0.0 1.0 72.0 72.0 3 2 9 16", "YDT 0.0 1.0 24.0 24.0 3 2 9 16"},
+          {"U02 96.0 450.0", "U02 96.0 0.0"},
+          {"U02 144.0 450.0", "U02 144.0 0.0"},
+          {"U02 168.0 180.0", "U02 216.0 180.0"}},
+         96.0,
+         {120.0, 144.0, 168.0, 192.0, 216.0},
+         240.0,
+         {"ERROR in: lateralf: lateral inflow 1 of river 1 brings water into the river while "
+          "it is left dry (the upstream discharge of river 1 is below YTM item 3); that water "
+          "is not carried and is lost, and so is the sediment the lateral brings; first time "
+          "(h) =",
+          "             96.0000    "}},
+        {"two rivers in series", case_file("steady_flow_series"), {}, 5.0, {6.0, 7.0, 8.0, 9.0, 10.0},
+         11.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = scratch_dir("dry_release");
+        {
+            std::ofstream out(dir / "case.dat");
+            for (const auto& line : read_lines(c.input)) {
+                const auto it = c.replace.find(line);
+                out << (it == c.replace.end() ? line : it->second) << "\n";
+            }
+        }
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+        std::vector<std::string> err{"Error file", "=========="};
+        err.insert(err.end(), c.warning.begin(), c.warning.end());
+        EXPECT_EQ(read_lines(dir / "case_ERR.DAT"), err);
+
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto before = block_at(rows, c.last_wet);
+        int geometry_checked = 0;
+        for (const double t : c.dry) {
+            SCOPED_TRACE("t = " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), before.size());
+            // The geometry's sections of each river, in order.
+            const Geometry g = geometry_at(dir, t);
+            std::map<int, std::vector<int>> slots;
+            for (const auto& [i, river] : g.river) slots[river].push_back(i);
+            for (std::size_t j = 0; j < block.size(); ++j) {
+                const Row& row = block[j];
+                SCOPED_TRACE("section " + row[1] + "/" + row[3]);
+                EXPECT_EQ(val(row, 5), 0.0);           // q
+                EXPECT_EQ(row[8], row[7]);             // z at the thalweg
+                for (const std::size_t k : {10, 12, 13})  // fslope, hydrad, vel
+                    EXPECT_EQ(val(row, k), 0.0) << "column " << k;
+                // No water moves: what passed each section stays as it was.
+                EXPECT_EQ(row[22], before[j][22]);
+                // The thalweg is the section's lowest point.
+                const auto river = slots.find(std::stoi(row[1]));
+                if (river != slots.end()) {
+                    const auto& ele = g.ele.at(river->second.at(std::stoul(row[3]) - 1));
+                    EXPECT_NEAR(val(row, 7), *std::min_element(ele.begin(), ele.end()), 1e-6);
+                    ++geometry_checked;
+                }
+            }
+        }
+        EXPECT_GE(geometry_checked, 1);
+        for (const Row& row : block_at(rows, c.wet_again)) {
+            EXPECT_GT(val(row, 5), 1.0);
+            EXPECT_GT(val(row, 8), val(row, 7) + 0.1);
+        }
+        fs::remove_all(dir);
     }
 }
