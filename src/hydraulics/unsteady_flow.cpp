@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "hydraulics/band.hpp"
 #include "hydraulics/find_bottom.hpp"
 #include "hydraulics/lateral.hpp"
+#include "hydraulics/unsteady_drying.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
@@ -113,6 +115,8 @@ struct UnsteadyStep {
     double speed_limit;  // faster than any river: 140 m/s in the run's unit
     double area_floor;   // the least area a speed is measured over: 0.01 m2
     const FArray<std::int32_t, 1>& nkqf;
+    const FArray<series_type, 1>& us_bc;
+    const FArray<series_type, 1>& ds_bc;
     bool l_si_units;
     int& status;
 
@@ -140,10 +144,13 @@ struct UnsteadyStep {
     void solve() const;
     // Corrects the discharges and searches each section's water surface so
     // that its area matches continuity.
-    void update(double tol) const;
+    // Returns the slot of a river's last section whose end let out more
+    // than the section held and received, beyond a trickle (0 for none).
+    int update(double tol) const;
     // Dry reaches, the final status, the divergence check and the lateral
     // structure outflow.
-    void finish() const;
+    // drained: what update() returned.
+    void finish(int drained) const;
     // Ends the run at slot i of river r: the withdrawals that fell short
     // first, then the failure (its opening words, and the rest of the
     // message); where a withdrawal of r fell short, the message names it as
@@ -450,7 +457,46 @@ void UnsteadyStep::solve() const {
     }
 }
 
-void UnsteadyStep::update(double tol) const {
+namespace {
+
+// The water a section holds, per unit of its control length: each part's
+// area (flowing and ineffective) times the part's own control length, so
+// that a bank longer than the channel stores what its length holds; the
+// whole area when the lengths agree (to the rounding of lengths summed from
+// different distances).  Its width likewise.
+struct HeldWater {
+    bool one_length;
+    double weight[3] = {1.0, 1.0, 1.0};
+
+    HeldWater(const xc_type& x, const hyd_prop4& start) {
+        const auto same = [&](double len) {
+            return std::abs(len - x.cvlen_ch) <= 1e-9 * std::abs(x.cvlen_ch);
+        };
+        one_length = same(x.cvlen_l) && same(x.cvlen_r);
+        if (!one_length) {
+            const double L = control_length(x, start);
+            weight[0] = x.cvlen_l / L;
+            weight[1] = x.cvlen_r / L;
+            weight[2] = x.cvlen_ch / L;
+        }
+    }
+    double area(const hyd_prop4& h) const {
+        if (one_length) return h(4).area + h(4).area_dead;
+        double v = 0.0;
+        for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).area + h(s).area_dead);
+        return v;
+    }
+    double width(const hyd_prop4& h) const {
+        if (one_length) return h(4).topw + h(4).topw_dead;
+        double v = 0.0;
+        for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).topw + h(s).topw_dead);
+        return v;
+    }
+};
+
+}  // namespace
+
+int UnsteadyStep::update(double tol) const {
     double sum_dq = 0.0;
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -459,54 +505,38 @@ void UnsteadyStep::update(double tol) const {
             sum_dq += std::abs(qrhs(i));
         }
     }
+    // The change of every section's water that continuity asks, then the
+    // rules for the control volumes it would empty beyond their last drop.
+    for (int r = 1; r <= nriv; ++r)
+        for (int i = first_of(r); i <= last_of(r); ++i) {
+            w.held(i) = HeldWater(xc(i), pxc_prop(i)).area(xc_prop(i));
+            w.dA(i) = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
+        }
+    const int drained = drain_control_volumes({.xc_prop = xc_prop,
+                           .xc = xc,
+                           .us_bc = us_bc,
+                           .ds_bc = ds_bc,
+                           .locriv = locriv,
+                           .nsta = nsta,
+                           .nriv = nriv,
+                           .a = w.a,
+                           .held = w.held,
+                           .dA = w.dA,
+                           .qlat = w.qlat,
+                           .dts = dts,
+                           .theta = theta,
+                           .trickle = speed_limit * area_floor});
+
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
             hyd_prop4 p = xc_prop(i);
             const xc_type& x = xc(i);
-            // The water a section holds, per unit of its control length: each
-            // part's area (flowing and ineffective) times the part's own
-            // control length, so that a bank longer than the channel stores
-            // what its length holds; the whole area when the lengths agree
-            // (to the rounding of lengths summed from different distances).
-            const auto same = [&](double len) {
-                return std::abs(len - x.cvlen_ch) <= 1e-9 * std::abs(x.cvlen_ch);
-            };
-            const bool one_length = same(x.cvlen_l) && same(x.cvlen_r);
-            double weight[3] = {1.0, 1.0, 1.0};
-            if (!one_length) {
-                const double L = control_length(x, pxc_prop(i));
-                weight[0] = x.cvlen_l / L;
-                weight[1] = x.cvlen_r / L;
-                weight[2] = x.cvlen_ch / L;
-            }
-            const auto held = [&](const hyd_prop4& h) {
-                if (one_length) return h(4).area + h(4).area_dead;
-                double v = 0.0;
-                for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).area + h(s).area_dead);
-                return v;
-            };
-            const auto held_width = [&](const hyd_prop4& h) {
-                if (one_length) return h(4).topw + h(4).topw_dead;
-                double v = 0.0;
-                for (int s = 1; s <= 3; ++s) v += weight[s - 1] * (h(s).topw + h(s).topw_dead);
-                return v;
-            };
-            double dA = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
-            const double wet_area = held(p);
+            const HeldWater held(x, pxc_prop(i));
+            double dA = w.dA(i);
+            const double wet_area = w.held(i);
             double target = wet_area + dA;
             if (target < kEmpty) {
-                // Continuity asks for less than no water.  A withdrawal at
-                // the section takes no more than the section holds: what
-                // it could not take (up to all of it) is reported.
-                // The lateral flow shown is what was taken, so that the
-                // results balance.
-                if (target < 0.0 && w.qlat(i) < 0.0) {
-                    const double length = w.a(i) > 0.0 ? theta * dts / w.a(i) : x.cvlen_ch;
-                    const double not_taken = std::min(-w.qlat(i), -target * length / dts);
-                    withdrawal_not_met(i, not_taken);
-                    p(4).qlatf += not_taken;
-                }
                 target = 0.0;
                 dA = -wet_area;
             }
@@ -516,10 +546,10 @@ void UnsteadyStep::update(double tol) const {
             double width = 0.0;
             bool converged = false;
             for (int it = 1; it <= maxit; ++it) {
-                double wc = held_width(p);
+                double wc = held.width(p);
                 if (wc < kTiny) wc = bank_width > kTiny ? bank_width : 1.0;
                 width = it == 1 ? wc : (wc + width) / 2.0;
-                const double rem = it == 1 ? dA : target - held(p);
+                const double rem = it == 1 ? dA : target - held.area(p);
                 p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
                 geo.evaluate(i, p);
                 if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
@@ -539,9 +569,10 @@ void UnsteadyStep::update(double tol) const {
         outlet.z = whole(xc_prop, l).zb;
     }
     if (tol > sum_dq) status = 0;
+    return drained;
 }
 
-void UnsteadyStep::finish() const {
+void UnsteadyStep::finish(int drained) const {
     // Between two dry sections nothing flows.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -565,6 +596,14 @@ void UnsteadyStep::finish() const {
     auto diverged = [&](const char* why, int r, int i) {
         end_run("the solution diverged", why, r, i);
     };
+    // A river's end cannot let out water its last section does not hold:
+    // beyond a trickle (the speed bound over the least area), the
+    // solution has broken down where the river ran dry.
+    if (drained > 0)
+        diverged(" (the outlet of a river that has drained let out more water than its last "
+                 "cross section held, faster than 140 m/s); a shorter time step may help, tt, "
+                 "xc =",
+                 river_of(drained), drained);
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
@@ -586,6 +625,7 @@ void UnsteadyStep::finish() const {
                 diverged(" (water passing a cross section faster than "
                          "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
                          r, i);
+
         }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
@@ -771,6 +811,8 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .speed_limit = run_length(140.0, l_si_units),
                             .area_floor = speed_area_floor(l_si_units),
                             .nkqf = nkqf,
+                            .us_bc = us_bc,
+                            .ds_bc = ds_bc,
                             .l_si_units = l_si_units,
                             .status = status};
     step.clear_system();
@@ -805,8 +847,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
 
     step.momentum_rows();
     step.solve();
-    step.update(tol);
-    step.finish();
+    step.finish(step.update(tol));
 
     if (idebug > 0) units().write_list(2, "exit  unsteady_flow");
 }

@@ -29,7 +29,7 @@ void UnsteadyWork::reserve(int nxc) {
     if (size == nxc && a.allocated()) return;
     const int n = std::max(nxc, 1);
     for (auto* v : {&a, &b, &R, &fr2, &dK, &F, &V, &FQi, &FQj, &FAi, &FAm, &FAj, &sf, &qlat_struct,
-                    &xloc, &qlat})
+                    &xloc, &qlat, &held, &dA})
         v->allocate(n);
     flag.allocate(n);
     al.allocate(n, 2);
@@ -55,6 +55,18 @@ void power_law_outlet(double pa, double pb, double pc, double z_ref, double b_re
     if (h > 0.0 && b_ref > 0.0 && pb != 0.0) d1 = std::pow(h, 1.0 / pb - 1.0) / (pb * pa) / b_ref;
 }
 
+int junction_entry(const series_type& rec, int k, int r, bool upstream_end,
+                   const FArray<series_type, 1>& us_bc) {
+    const int e = rec.jriv(k);
+    if (!upstream_end && e > 0 && e != r) {
+        const series_type& up = us_bc(e);
+        if (up.bc_type == bc_code::junction)
+            for (int m = 1; m <= up.npts; ++m)
+                if (up.jriv(m) == r) return -e;
+    }
+    return e;
+}
+
 namespace {
 
 // Junction row at the upstream end (row f) or the downstream end (row l + 1)
@@ -66,25 +78,44 @@ void junction_row(const UnsteadyRowArgs& g, UnsteadyWork& w, const series_type& 
     auto first = [&](int river) { return g.locriv(river); };
     auto q = [&](int slot) { return whole(g.xc_prop, slot).q; };
 
-    // Entry k of the list as signed by the convention of the rows: at a
-    // downstream end a river that starts there is negative.  A river listed
-    // there as a positive number whose own upstream end is a junction naming
-    // r as an inflow also starts there.
-    auto entry = [&](int k) {
-        const int e = rec.jriv(k);
-        if (!upstream_end && e > 0 && e != r) {
-            const series_type& up = g.us_bc(e);
-            if (up.bc_type == bc_code::junction)
-                for (int m = 1; m <= up.npts; ++m)
-                    if (up.jriv(m) == r) return -e;
-        }
-        return e;
+    auto entry = [&](int k) { return junction_entry(rec, k, r, upstream_end, g.us_bc); };
+    // The junction section of a river at the junction, signed as an entry.
+    auto section_of = [&](int e) { return e > 0 ? outlet(e) - 1 : first(-e); };
+    const int own = upstream_end ? -r : r;
+
+    // A river cut off from the junction gives it nothing and takes nothing
+    // from it, and the other rivers share the junction: one that flows out
+    // of the junction whose first section's bed stands above the water of
+    // the other rivers' junction sections (the highest of the wet ones),
+    // and one that flows in whose last section has drained above it.  Tied
+    // to the junction's water instead, its section would be drawn below its
+    // bed, letting out water it does not hold.
+    auto cut_off = [&](int e) {
+        const hyd_prop& p = whole(g.xc_prop, section_of(e));
+        if (e > 0 && p.istat != -1) return false;
+        bool wet = false;
+        double level = 0.0;
+        auto look = [&](int o) {
+            if (o == 0 || o == e) return;
+            const hyd_prop& po = whole(g.xc_prop, section_of(o));
+            if (po.istat == -1) return;
+            level = wet ? std::max(level, po.z) : po.z;
+            wet = true;
+        };
+        look(own);
+        for (int k = 1; k <= rec.npts; ++k) look(entry(k));
+        return wet && level <= p.zb;
     };
+    if (cut_off(own)) {
+        g.qmat(i, i) = 1.0;
+        g.qrhs(i) = -q(i);
+        return;
+    }
 
     int rmax = r;
     for (int k = 1; k <= rec.npts; ++k) {
         const int e = entry(k);
-        if (std::abs(e) > std::abs(rmax)) rmax = e;
+        if (std::abs(e) > std::abs(rmax) && !(e != 0 && cut_off(e))) rmax = e;
     }
 
     if (rmax == r) {

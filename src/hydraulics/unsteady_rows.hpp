@@ -32,6 +32,7 @@ struct UnsteadyWork {
     FArray<double, 1> sf;             // friction slope of the reach ending at the slot
     FArray<double, 1> qlat_struct;    // lateral structure outflow (negative: withdrawal)
     FArray<double, 1> xloc, qlat;     // section locations and lateral inflows for lateralf
+    FArray<double, 1> held, dA;       // water a section holds at the step's start, its change
     FArray<std::int32_t, 1> flag;     // 1: a condition row, no momentum row
     FArray<double, 2> al;             // (nxc, 2) lower factor of the band solver
     FArray<std::int32_t, 1> indx;     // (nxc) pivots of the band solver
@@ -74,6 +75,14 @@ struct UnsteadyRowArgs {
 // condition refreshes the critical elevation of its section and may set
 // status to 1.  Fatal for condition types not available in unsteady flow.
 void build_condition_rows(const UnsteadyRowArgs& g, UnsteadyWork& w, int& status);
+
+// Entry k of the river list of junction record rec, at the upstream or the
+// downstream end of river r, signed as the junction rows read it: positive,
+// a river whose downstream end is at the junction; negative, one that
+// starts there.  At a downstream end a river listed as a positive number
+// whose own upstream end is a junction naming r as an inflow starts there.
+int junction_entry(const series_type& rec, int k, int r, bool upstream_end,
+                   const FArray<series_type, 1>& us_bc);
 
 // The discharge of the power-law outlet z = pa*Q^pb + pc at the water surface
 // z_ref, and its derivative with respect to the area of a section of top

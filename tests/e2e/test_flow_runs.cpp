@@ -466,7 +466,8 @@ std::vector<std::string> reference_case() {
 //   30 h, where 2.6e6 ft3/s pass a section faster than 140 m/s.
 // - The reference's one-river case run unsteady with its 1 h steps: its
 //   outlet ran dry at 16 h passing 84 m3/s at 3.8e5 m/s (2.5e11 m/s and a
-//   friction slope of 1.4e34 by 18 h), under NORMAL TERMINATION before.
+//   friction slope of 1.4e34 by 18 h), under NORMAL TERMINATION before;
+//   the message says that the outlet drew on a river that had drained.
 TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
     struct Case {
         const char* name;
@@ -475,6 +476,8 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
         std::size_t sections;
         double last_block, tt, xc;
         double metre;  // in the run's unit
+        const char* why = " (water passing a cross section faster than 140 m/s, or with no flow "
+                          "area)";
     };
     std::vector<std::string> example =
         read_lines(fs::path(ZEPHRA_SOURCE_DIR) / "examples" / "unsteady" / "case.dat");
@@ -483,7 +486,9 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
          {{"YSL", "YSL 4 0 0.01 0.6 1.0 0 1 0"}, {"YDT", "YDT 0.0 6.0 6.0 6.0"}}, 27, 30.0,
          30.0, 6.0, 1.0 / 0.3048},
         {"reference_unsteady", reference_case(), {{"YSL", "YSL 2 0 0.001 0.6 1.0 1 1 1"}}, 4,
-         12.0, 15.0, 4.0, 1.0},
+         12.0, 15.0, 4.0, 1.0,
+         " (the outlet of a river that has drained let out more water than its last cross "
+         "section held, faster than 140 m/s)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -501,10 +506,8 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
         EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
         const auto errors = read_lines(dir / "case_ERR.DAT");
         ASSERT_GE(errors.size(), 5u) << r.screen;
-        EXPECT_EQ(errors[2],
-                  "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
-                  "faster than 140 m/s, or with no flow area); a shorter time step may help, "
-                  "tt, xc =");
+        EXPECT_EQ(errors[2], std::string("ERROR in: unsteady_flow: the solution diverged") +
+                                 c.why + "; a shorter time step may help, tt, xc =");
         double tt = 0.0, xc = 0.0;
         ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[3];
         EXPECT_EQ(tt, c.tt);
