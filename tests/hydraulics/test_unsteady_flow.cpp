@@ -307,6 +307,36 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
     }
 }
 
+// A control volume that continuity would empty beyond its last drop lets
+// out only what it holds and receives, and the section its water flows to
+// receives only that: no water is made.  The river of two sections at rest
+// (10.1 m2 over 50 m each, 505 m3) whose structure between them passes 30
+// m3/s from the first into the second over a step of 36 s (theta 0.6: 648
+// m3 asked of the 505 held): the first section is emptied, the second
+// receives the 505 m3 and the discharge shown between them is what passed
+// (505 m3 over theta times the step).  The emptying rule used to make the
+// 143 m3 missing.  Flowing upstream, the same.
+TEST_F(UnsteadyFlow, AControlVolumeThatDrainsLetsOutOnlyWhatItHolds) {
+    for (const double passed : {30.0, -30.0}) {
+        SCOPED_TRACE(passed);
+        TearDown();
+        SetUp();
+        load_text(two_sections(true, "LNF 0\n"));
+        ModelState& s = state();
+        s.us_bc(1).ytab(1) = 0.0;
+        s.in_bc(1).ytab(1) = passed;
+        s.ds_bc(1).ytab(1) = 0.0;
+        const double held = volume(1);
+        ASSERT_NEAR(held, 2.0 * 505.0, 1e-9);
+        const int from = passed > 0.0 ? 1 : 2, to = passed > 0.0 ? 2 : 1;
+        ASSERT_EQ(step(), 0);
+        EXPECT_NEAR(volume(1), held, 1e-6 * held);
+        EXPECT_LT(section_volume(from), 1e-6 * held);
+        EXPECT_NEAR(section_volume(to), held, 10.2 * s.conv_tol * 50.0);
+        EXPECT_NEAR(q(2), (passed > 0.0 ? 1.0 : -1.0) * 505.0 / (s.theta * 3600.0 * dt), 1e-9 * 30.0);
+    }
+}
+
 // A reservoir outlet releases nothing from a last section that already
 // stands below the least area it keeps (10 m2), whatever its rules ask
 // (here at least 20 m3/s), and draws no water back in through the outlet:
