@@ -26,23 +26,33 @@ constexpr std::size_t kRiv = 1, kQ = 5, kZb = 7, kZ = 8, kVel = 13, kVol = 22;
 
 using Points = std::vector<std::pair<double, double>>;  // station, height above the bed
 
+// The wet part of the segment between points a and b below the water
+// surface z, the bed at zb: its end stations and depths; false where the
+// segment is dry.
+struct WetPart {
+    double x1, x2, d1, d2;
+};
+bool wet_part(const std::pair<double, double>& a, const std::pair<double, double>& b, double zb,
+              double z, WetPart& w) {
+    w = {a.first, b.first, z - (zb + a.second), z - (zb + b.second)};
+    if (w.d1 <= 0.0 && w.d2 <= 0.0) return false;
+    if (w.d1 < 0.0) {
+        w.x1 += (w.x2 - w.x1) * -w.d1 / (w.d2 - w.d1);
+        w.d1 = 0.0;
+    } else if (w.d2 < 0.0) {
+        w.x2 -= (w.x2 - w.x1) * -w.d2 / (w.d1 - w.d2);
+        w.d2 = 0.0;
+    }
+    return true;
+}
+
 // The flow area of a section's points below the water surface z, its bed at
 // zb (vertical walls above the end points).
 double area_below(const Points& pts, double zb, double z) {
     double a = 0.0;
-    for (std::size_t k = 1; k < pts.size(); ++k) {
-        double x1 = pts[k - 1].first, x2 = pts[k].first;
-        double d1 = z - (zb + pts[k - 1].second), d2 = z - (zb + pts[k].second);
-        if (d1 <= 0.0 && d2 <= 0.0) continue;
-        if (d1 < 0.0) {
-            x1 += (x2 - x1) * -d1 / (d2 - d1);
-            d1 = 0.0;
-        } else if (d2 < 0.0) {
-            x2 -= (x2 - x1) * -d2 / (d1 - d2);
-            d2 = 0.0;
-        }
-        a += (d1 + d2) / 2.0 * (x2 - x1);
-    }
+    WetPart w;
+    for (std::size_t k = 1; k < pts.size(); ++k)
+        if (wet_part(pts[k - 1], pts[k], zb, z, w)) a += (w.d1 + w.d2) / 2.0 * (w.x2 - w.x1);
     return a;
 }
 
@@ -107,22 +117,13 @@ std::vector<std::string> normal_depth_rating(const Points& pts, double zb, doubl
     double last = 0.0;
     for (const double y : depths) {
         double k = 0.0;
+        WetPart w;
         for (std::size_t j = 1; j < pts.size(); ++j) {
-            const Points seg = {pts[j - 1], pts[j]};
-            const double a = area_below(seg, zb, zb + y);
-            if (a <= 0.0) continue;
-            double x1 = seg[0].first, x2 = seg[1].first;
-            double d1 = y - seg[0].second, d2 = y - seg[1].second;
-            if (d1 < 0.0) {
-                x1 += (x2 - x1) * -d1 / (d2 - d1);
-                d1 = 0.0;
-            } else if (d2 < 0.0) {
-                x2 -= (x2 - x1) * -d2 / (d1 - d2);
-                d2 = 0.0;
-            }
-            const double p = std::hypot(x2 - x1, d2 - d1);
-            const double n = x1 >= left && x2 <= right ? n_channel : n_banks;
-            k += a * std::pow(a / p, 2.0 / 3.0) / n;
+            if (!wet_part(pts[j - 1], pts[j], zb, zb + y, w)) continue;
+            const double a = (w.d1 + w.d2) / 2.0 * (w.x2 - w.x1);
+            const double p = std::hypot(w.x2 - w.x1, w.d2 - w.d1);
+            const double n = w.x1 >= left && w.x2 <= right ? n_channel : n_banks;
+            if (a > 0.0) k += a * std::pow(a / p, 2.0 / 3.0) / n;
         }
         const double q = k * std::sqrt(slope);
         if (q <= last) continue;
