@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "hydraulics/lateral.hpp"
+#include "model/run_scratch.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/bc_codes.hpp"
 
@@ -19,8 +21,16 @@ constexpr double kEmpty = 1e-8;
 // neighbours they starve downstream; a pass more takes those upstream.
 constexpr int kPasses = 50;
 
+// The start of the last step in which each slot's control volume was
+// asked for more water than it held (-1: never), for the report of a run
+// that breaks down.
+struct DrainedSections {
+    std::vector<double> when;
+};
+
 struct Drainer {
     const DrainingStep& s;
+    DrainedSections& drained;
 
     double& Q(int slot) const { return s.xc_prop(slot)(4).q; }
     int first(int r) const { return s.locriv(r); }
@@ -89,6 +99,7 @@ struct Drainer {
             s.dA(i) += not_taken * s.dts / length;
             changed = not_taken > 0.0;
         }
+        drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
         if (!(a > 0.0)) return changed;
         // The water it lets out into the river, downstream then upstream,
         // is cut down to none; the section (or the junction) it flowed to
@@ -123,7 +134,10 @@ struct Drainer {
 }  // namespace
 
 int drain_control_volumes(const DrainingStep& s) {
-    const Drainer d{s};
+    DrainedSections& drained = run_scratch().area<DrainedSections>();
+    const auto n = static_cast<std::size_t>(s.xc_prop.size());
+    if (drained.when.size() != n) drained.when.assign(n, -1.0);
+    const Drainer d{s, drained};
     for (int pass = 0; pass < kPasses; ++pass) {
         bool changed = false;
         for (int r = 1; r <= s.nriv; ++r)
@@ -137,6 +151,21 @@ int drain_control_volumes(const DrainingStep& s) {
         if (s.a(l) > 0.0 && d.deficit(l) / s.a(l) > s.trickle) return l;
     }
     return 0;
+}
+
+bool last_drained(int first, int last, int near, int& slot, double& when) {
+    const DrainedSections& drained = run_scratch().area<DrainedSections>();
+    bool found = false;
+    for (int i = first; i <= last && i <= static_cast<int>(drained.when.size()); ++i) {
+        const double t = drained.when[static_cast<std::size_t>(i - 1)];
+        if (t < 0.0) continue;
+        if (!found || t > when || (t == when && std::abs(i - near) < std::abs(slot - near))) {
+            found = true;
+            slot = i;
+            when = t;
+        }
+    }
+    return found;
 }
 
 }  // namespace zephra

@@ -37,6 +37,7 @@ struct DrainingStep {
     double dts;               // step, seconds
     double theta;
     double trickle;           // discharge a drained section may pass: the speed bound over the least area
+    double tt;                // the step's start, h
 };
 
 // Where continuity asks a control volume for more water than it holds,
@@ -58,5 +59,11 @@ struct DrainingStep {
 // on beyond what it held and received by more than a trickle (0 for none):
 // the solution has broken down there.
 int drain_control_volumes(const DrainingStep& s);
+
+// The section of slots first .. last whose control volume was last asked
+// for more water than it held in the run, the latest first and, among
+// those of one step, the nearest to slot near; false when none was.  when:
+// the start of that step (h).
+bool last_drained(int first, int last, int near, int& slot, double& when);
 
 }  // namespace zephra

@@ -525,7 +525,8 @@ int UnsteadyStep::update(double tol) const {
                            .qlat = w.qlat,
                            .dts = dts,
                            .theta = theta,
-                           .trickle = speed_limit * area_floor});
+                           .trickle = speed_limit * area_floor,
+                           .tt = tt});
 
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -647,6 +648,16 @@ void UnsteadyStep::end_run(const std::string& failure, const std::string& rest, 
                     " h on); a withdrawal no larger than the river brings is needed, tt, xc =",
                 -1, 2, tt, i);
     }
+    // Where a section of the river ran dry before, say where and when:
+    // the breakdown most often follows it.
+    int slot = 0;
+    double when = 0.0;
+    if (failure == "the solution diverged" && last_drained(first_of(r), last_of(r), i, slot, when))
+        err_sub(kTag,
+                "river " + std::to_string(r) +
+                    " ran dry at a cross section before the solution diverged (continuity asked "
+                    "it for more water than it held); last time (h) and xc =",
+                0, 2, when, slot);
     err_sub(kTag, failure + rest, -1, 2, tt, i);
     terminate_run(1);  // not reached: a report of severity -1 ends the run
 }

@@ -468,6 +468,7 @@ std::vector<std::string> reference_case() {
 //   outlet ran dry at 16 h passing 84 m3/s at 3.8e5 m/s (2.5e11 m/s and a
 //   friction slope of 1.4e34 by 18 h), under NORMAL TERMINATION before;
 //   the message says that the outlet drew on a river that had drained.
+// Each report is preceded by where and when the river last ran dry.
 TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
     struct Case {
         const char* name;
@@ -505,14 +506,25 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.screen.find("NORMAL TERMINATION"), std::string::npos);
         const auto errors = read_lines(dir / "case_ERR.DAT");
-        ASSERT_GE(errors.size(), 5u) << r.screen;
-        EXPECT_EQ(errors[2], std::string("ERROR in: unsteady_flow: the solution diverged") +
+        ASSERT_GE(errors.size(), 7u) << r.screen;
+        // Where the river ran dry before, and when.
+        EXPECT_EQ(errors[2],
+                  "ERROR in: unsteady_flow: river 1 ran dry at a cross section before the "
+                  "solution diverged (continuity asked it for more water than it held); last "
+                  "time (h) and xc =");
+        double when = -1.0, dry = 0.0;
+        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &when, &dry), 2) << errors[3];
+        EXPECT_GE(when, 0.0);
+        EXPECT_LE(when, c.tt);
+        EXPECT_GE(dry, 1.0);
+        EXPECT_LE(dry, double(c.sections));
+        EXPECT_EQ(errors[4], std::string("ERROR in: unsteady_flow: the solution diverged") +
                                  c.why + "; a shorter time step may help, tt, xc =");
         double tt = 0.0, xc = 0.0;
-        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[3];
+        ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
         EXPECT_EQ(tt, c.tt);
         EXPECT_EQ(xc, c.xc);
-        EXPECT_EQ(errors[4], " ....TERMINATING PROGRAM....");
+        EXPECT_EQ(errors[6], " ....TERMINATING PROGRAM....");
         // The blocks written before are whole, every one within the bounds.
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         ASSERT_FALSE(rows.empty());
