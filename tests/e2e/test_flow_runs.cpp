@@ -1110,7 +1110,7 @@ TEST(UnsteadyRun, AWithdrawalLargerThanTheRiverKeepsItsSectionWet) {
         EXPECT_NEAR(pump_imbalance(run, {250.0, 500.0, 500.0, 500.0, 250.0}, 6.0, taken), 0.0,
                     2e-6 * asked);
         for (const double t : times_of(run.rows)) {
-            const Row& row = block_at(run.rows, t)[2];
+            const Row row = block_at(run.rows, t)[2];
             EXPECT_GT(val(row, kZ), val(row, kZb)) << "t " << t;
             // More than it asks reaches the section: it takes what it asks.
             if (t > 2.15 && t < 3.9 && val(row, kQ) > 1.01 * c.take / cube) {
@@ -1162,7 +1162,7 @@ TEST(UnsteadyRun, APumpLargerThanTheRiverTakesWhatReachesIt) {
     EXPECT_GE(first, 31.5);
     EXPECT_LE(first, 33.0);
     for (const double t : times_of(run.rows)) {
-        const Row& row = block_at(run.rows, t)[4];
+        const Row row = block_at(run.rows, t)[4];
         const double arriving = val(row, kQ), taken = -val(row, kQlat);
         if (arriving > 1.01 * ask) {
             EXPECT_NEAR(taken, ask, 1e-6 * ask) << "t " << t;
