@@ -513,20 +513,20 @@ int UnsteadyStep::update(double tol) const {
             w.dA(i) = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
         }
     const int drained = drain_control_volumes({.xc_prop = xc_prop,
-                           .xc = xc,
-                           .us_bc = us_bc,
-                           .ds_bc = ds_bc,
-                           .locriv = locriv,
-                           .nsta = nsta,
-                           .nriv = nriv,
-                           .a = w.a,
-                           .held = w.held,
-                           .dA = w.dA,
-                           .qlat = w.qlat,
-                           .dts = dts,
-                           .theta = theta,
-                           .trickle = speed_limit * area_floor,
-                           .tt = tt});
+                                               .xc = xc,
+                                               .us_bc = us_bc,
+                                               .ds_bc = ds_bc,
+                                               .locriv = locriv,
+                                               .nsta = nsta,
+                                               .nriv = nriv,
+                                               .a = w.a,
+                                               .held = w.held,
+                                               .dA = w.dA,
+                                               .qlat = w.qlat,
+                                               .dts = dts,
+                                               .theta = theta,
+                                               .trickle = speed_limit * area_floor,
+                                               .tt = tt});
 
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
