@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "hydraulics/lateral.hpp"
-#include "model/run_scratch.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/bc_codes.hpp"
+#include "model/run_scratch.hpp"
 
 namespace zephra {
 
 namespace {
 
-// Area below which a control volume counts as empty.
-constexpr double kEmpty = 1e-8;
 // Passes over the network: each settles the volumes it drains and the
 // neighbours they starve downstream; a pass more takes those upstream.
 constexpr int kPasses = 50;
@@ -105,7 +103,7 @@ struct Drainer {
         // is cut down to none; the section (or the junction) it flowed to
         // receives that much less.  What the river's ends let out is set by
         // their conditions, not cut here.
-        if (deficit(i) > kEmpty && Q(i + 1) > 0.0 &&
+        if (deficit(i) > kEmptyArea && Q(i + 1) > 0.0 &&
             (i < last(r) || s.ds_bc(r).bc_type == bc_code::junction)) {
             const double dq = std::min(Q(i + 1), deficit(i) / a);
             s.dA(i) += a * dq;
@@ -116,7 +114,7 @@ struct Drainer {
                 junction_gets_less(r, false, dq);
             changed = true;
         }
-        if (deficit(i) > kEmpty && Q(i) < 0.0 &&
+        if (deficit(i) > kEmptyArea && Q(i) < 0.0 &&
             (i > first(r) || s.us_bc(r).bc_type == bc_code::junction)) {
             const double dq = std::min(-Q(i), deficit(i) / a);
             s.dA(i) += a * dq;

@@ -16,6 +16,9 @@
 
 namespace zephra {
 
+// The flow area below which a section's control volume counts as empty.
+constexpr double kEmptyArea = 1e-8;
+
 // What the rules read and change of one step, once its discharges are
 // solved and corrected: the discharges (whole-section q of xc_prop), the
 // continuity coefficient a of each section (theta dt / its control length;

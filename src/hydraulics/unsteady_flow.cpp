@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <span>
 #include <string>
@@ -33,8 +32,6 @@ namespace {
 
 constexpr const char* kTag = "unsteady_flow";
 constexpr double kTiny = 1e-10;
-// Area below which a section's target is taken as empty.
-constexpr double kEmpty = 1e-8;
 
 UnsteadyWork& work() { return run_scratch().area<UnsteadyWork>(); }
 
@@ -537,7 +534,7 @@ int UnsteadyStep::update(double tol) const {
             double dA = w.dA(i);
             const double wet_area = w.held(i);
             double target = wet_area + dA;
-            if (target < kEmpty) {
+            if (target < kEmptyArea) {
                 target = 0.0;
                 dA = -wet_area;
             }
@@ -553,8 +550,8 @@ int UnsteadyStep::update(double tol) const {
                 const double rem = it == 1 ? dA : target - held.area(p);
                 p(4).z = std::max(p(4).zb, p(4).z) + rem / width;
                 geo.evaluate(i, p);
-                if (it > 1 && (p(4).istat == -1 || p(4).area < kEmpty)) status = 0;
-                if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmpty) {
+                if (it > 1 && (p(4).istat == -1 || p(4).area < kEmptyArea)) status = 0;
+                if (std::abs(rem) < width * conv_tol || std::abs(rem) < kEmptyArea) {
                     converged = true;
                     break;
                 }
@@ -626,7 +623,6 @@ void UnsteadyStep::finish(int drained) const {
                 diverged(" (water passing a cross section faster than "
                          "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
                          r, i);
-
         }
     }
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);

@@ -48,8 +48,9 @@ Storage& storage();
 // critical-depth search of a stage condition while the corrections stayed
 // large).  Fatal conditions (an unknown method, a condition type not
 // available in unsteady flow, a system that could not be solved, a
-// diverged solution) end the run through err_sub.  The first call takes q_init / z_init of the
-// sections that give them.  Once sized, a step allocates nothing.
+// diverged solution) end the run through err_sub.  The first call takes
+// q_init / z_init of the sections that give them.  Once sized, a step
+// allocates nothing.
 void unsteady_flow(const FArray<double, 1>& sedmom_1, const FArray<double, 1>& sedmom_2,
                    const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop,
                    FArray<hyd_prop4, 1>& pxc_prop, int istep, double tt, int start_julday,
