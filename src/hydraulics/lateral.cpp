@@ -41,13 +41,16 @@ struct LateralWarnings {
 
 // Withdrawals that the rivers could not meet: per (lateral, river) the
 // discharge not taken in the latest flow solution, the volume not taken in
-// the run and the time it first fell short.  The tables grow to the
+// the run and the time it first fell short; and of those, what fell short
+// while the river brought the section more water than the withdrawal asks
+// (the withdrawal drained its section, taking its water at one place).  The tables grow to the
 // largest lateral tables seen and never shrink, so the solvers' calls
 // allocate nothing once the model's are sized.  The latest call of
 // lateralf is kept so that a shortfall at a slot can be shared among the
 // laterals that withdraw there.
 struct WithdrawalAccount {
     std::vector<double> short_q, volume, first;
+    std::vector<double> short_q_supplied, volume_supplied;
     int laterals = 0;
     int rivers = 0;
 
@@ -77,17 +80,20 @@ struct WithdrawalAccount {
         const int nl = std::max(nibc_total, laterals), nr = std::max(nriv, rivers);
         std::vector<double> v(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), 0.0);
         std::vector<double> f(v.size(), -1.0);
-        std::vector<double> q(v.size(), 0.0);
+        std::vector<double> q(v.size(), 0.0), qs(v.size(), 0.0), vs(v.size(), 0.0);
         for (int r = 1; r <= rivers; ++r)
             for (int k = 1; k <= laterals; ++k) {
                 const std::size_t to = static_cast<std::size_t>(k - 1) +
                                        static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nl);
                 v[to] = volume[at(k, r)];
                 f[to] = first[at(k, r)];
+                vs[to] = volume_supplied[at(k, r)];
             }
         volume.swap(v);
         first.swap(f);
         short_q.swap(q);
+        short_q_supplied.swap(qs);
+        volume_supplied.swap(vs);
         laterals = nl;
         rivers = nr;
     }
@@ -185,6 +191,7 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
     WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     account.size(nibc_total, nriv);
     std::fill(account.short_q.begin(), account.short_q.end(), 0.0);
+    std::fill(account.short_q_supplied.begin(), account.short_q_supplied.end(), 0.0);
     account.last = {tt, mode, nriv, maxnts, &st3, &t3, &nqf, &nkqf, &x1qf, &x2qf, &locriv, &nsta,
                     xloc};
 
@@ -226,7 +233,7 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
     if (idebug > 0) units().write_list(2, "exit  LATERALF");
 }
 
-void withdrawal_not_met(int slot, double q_short) {
+void withdrawal_not_met(int slot, double q_short, double brought) {
     WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     const WithdrawalAccount::LastCall& c = account.last;
     if (!(q_short > 0.0) || c.locriv == nullptr) return;
@@ -237,9 +244,10 @@ void withdrawal_not_met(int slot, double q_short) {
         const int last = first + (*c.nsta)(r) - 1;
         if (slot < first || slot > last) continue;
         // Each lateral's withdrawal at the slot, and all of them together.
-        auto withdrawal = [&](int k) {
+        auto withdrawal = [&](int k, double& asked) {
             const LateralAt lat =
                 lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+            asked = -lat.q;
             if (!(lat.q < 0.0)) return 0.0;
             double length = 0.0;
             share_extent(
@@ -251,12 +259,15 @@ void withdrawal_not_met(int slot, double q_short) {
             return -lat.q / (lat.xup - lat.xdn) * length;
         };
         const int n = std::min((*c.nkqf)(r), account.laterals);
-        double total = 0.0;
-        for (int k = 1; k <= n; ++k) total += withdrawal(k);
+        double total = 0.0, asked = 0.0;
+        for (int k = 1; k <= n; ++k) total += withdrawal(k, asked);
         if (!(total > 0.0)) return;
         const double not_taken = std::min(q_short, total);
-        for (int k = 1; k <= n; ++k)
-            account.short_q[account.at(k, r)] += not_taken * withdrawal(k) / total;
+        for (int k = 1; k <= n; ++k) {
+            const double part = not_taken * withdrawal(k, asked) / total;
+            account.short_q[account.at(k, r)] += part;
+            if (asked <= brought) account.short_q_supplied[account.at(k, r)] += part;
+        }
         return;
     }
 }
@@ -296,11 +307,43 @@ void take_withdrawals_not_met(double tt, double dt) {
     for (std::size_t j = 0; j < account.short_q.size(); ++j) {
         if (!(account.short_q[j] > 0.0)) continue;
         account.volume[j] += 3600.0 * dt * account.short_q[j];
+        account.volume_supplied[j] += 3600.0 * dt * account.short_q_supplied[j];
         if (account.first[j] < 0.0) account.first[j] = tt;
     }
 }
 
-bool withdrawal_fell_short(int river, int& k, int& r, double& first) {
+namespace {
+
+// Why lateral k of river r (account slot j) fell short: the river brought
+// less than it asks; or, for most of what it could not take, the river
+// brought more, and it drained the one cross section it draws from or the
+// several it is spread over (the sections of the latest lateralf call).
+WithdrawalShortfall shortfall_of(const WithdrawalAccount& account, std::size_t j, int k, int r) {
+    if (!(2.0 * account.volume_supplied[j] > account.volume[j]))
+        return WithdrawalShortfall::river_short;
+    const WithdrawalAccount::LastCall& c = account.last;
+    int sections = 0;
+    if (c.locriv != nullptr && r <= c.nriv) {
+        const int first = (*c.locriv)(r), last = first + (*c.nsta)(r) - 1;
+        const LateralAt lat =
+            lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+        int seen = 0;
+        share_extent(
+            lat.xup, lat.xdn, first, last, [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; },
+            [&](int i, double l) {
+                if (l > 0.0 && i != seen) {
+                    seen = i;
+                    ++sections;
+                }
+            },
+            [](const char*) {});
+    }
+    return sections > 1 ? WithdrawalShortfall::spread : WithdrawalShortfall::one_section;
+}
+
+}  // namespace
+
+bool withdrawal_fell_short(int river, int& k, int& r, double& first, WithdrawalShortfall& why) {
     const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     bool found = false;
     for (int rr = 1; rr <= account.rivers; ++rr)
@@ -315,6 +358,7 @@ bool withdrawal_fell_short(int river, int& k, int& r, double& first) {
                 k = kk;
                 r = rr;
                 first = account.first[j];
+                why = shortfall_of(account, j, kk, rr);
             }
         }
     return found;
@@ -326,11 +370,19 @@ void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, b
         for (int k = 1; k <= std::min(nkqf(r), account.laterals); ++k) {
             const std::size_t j = account.at(k, r);
             if (!(account.volume[j] > 0.0)) continue;
+            const WithdrawalShortfall kind = shortfall_of(account, j, k, r);
+            const char* const why =
+                kind == WithdrawalShortfall::one_section
+                    ? " could not be met in full (the river brings more water than it takes, but "
+                      "taking it at one cross section drained the section; spreading it over the "
+                      "reach it draws from (LFL) may help); "
+                : kind == WithdrawalShortfall::spread
+                    ? " could not be met in full (the river brings more water than it takes, but "
+                      "it drained cross sections it draws from); "
+                    : " could not be met in full (the river held less water than it takes); ";
             err_sub("lateralf",
                     "the withdrawal of lateral inflow " + std::to_string(k) + " of river " +
-                        std::to_string(r) +
-                        " could not be met in full (the river held less water than it takes); "
-                        "first time (h) and volume not taken (" +
+                        std::to_string(r) + why + "first time (h) and volume not taken (" +
                         (l_si_units ? "m3" : "ft3") + ") =",
                     0, 2, account.first[j], account.volume[j]);
         }

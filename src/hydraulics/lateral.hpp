@@ -44,9 +44,12 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // the river has there reports the discharge it could not take, q_short;
 // it is shared among the laterals of the latest lateralf call that
 // withdraw at the slot, in proportion to their withdrawal there, and never
-// exceeds their withdrawal.  Every lateralf call starts a new solution with
-// nothing short.  Allocates nothing.
-void withdrawal_not_met(int slot, double q_short);
+// exceeds their withdrawal.  brought: the most water the river brings
+// towards the slot; a lateral asking no more than that fell short though
+// the river brought it enough (it drained its sections all the same).
+// Every lateralf call starts a new solution with nothing short.  Allocates
+// nothing.
+void withdrawal_not_met(int slot, double q_short, double brought);
 
 // A steady step that leaves the rivers dry carries no water.  Each lateral
 // of river r that brings water into the river at the time of the latest
@@ -61,12 +64,17 @@ void take_withdrawals_not_met(double tt, double dt);
 
 // The lateral inflow whose withdrawal fell short first in the run, of
 // river `river` where one of its laterals fell short, else of any river:
-// false when every withdrawal was met.
-bool withdrawal_fell_short(int river, int& k, int& r, double& first);
+// false when every withdrawal was met.  why: the river brought less than
+// it asks; or, for most of what it could not take, the river brought more
+// and it drained the one cross section it draws from, or several.
+enum class WithdrawalShortfall { river_short, one_section, spread };
+bool withdrawal_fell_short(int river, int& k, int& r, double& first, WithdrawalShortfall& why);
 
 // At the end of the run: one warning per lateral inflow whose withdrawal
 // could not be met, with the time it first fell short and the volume not
-// taken (m3 or ft3).
+// taken (m3 or ft3); where most of it fell short while the river brought
+// more than the withdrawal asks, the warning says so, and, for a withdrawal
+// at one cross section, that spreading it may help.
 void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units);
 
 }  // namespace zephra

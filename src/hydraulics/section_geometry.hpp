@@ -50,6 +50,14 @@ struct SectionGeometry {
     void evaluate(int i, hyd_prop4& p) const;
 };
 
+// The control length with which unsteady continuity divides a section's
+// inflow: the control lengths of its parts weighted by their conveyances,
+// the channel's when the section is dry.
+inline double control_length(const xc_type& x, const hyd_prop4& p) {
+    if (p(4).istat == -1 || p(4).conv <= 1e-10) return x.cvlen_ch;
+    return (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) / p(4).conv;
+}
+
 // The flow area at which a discharge q passes a section of top width b at
 // critical flow, (q^2 b / g)^(1/3).  A section an outflow or a withdrawal
 // draws below it cannot pass the water arriving (the friction of the

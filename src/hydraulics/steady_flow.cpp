@@ -294,7 +294,7 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
             double qk = u;
             if (u + share < 0.0 && ql < 0.0) {
                 const double short_q = std::min(-ql, -(u + share));
-                if (short_q > 1e-10) withdrawal_not_met(k, short_q);
+                if (short_q > 1e-10) withdrawal_not_met(k, short_q, 0.0);
                 qk = 1e-10 - share;
                 xc_prop(k)(4).qlatf = ql + (qk - u);
             } else if (k > f) {

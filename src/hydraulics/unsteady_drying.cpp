@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "hydraulics/lateral.hpp"
+#include "hydraulics/section_geometry.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "model/bc_codes.hpp"
+#include "model/err_sub.hpp"
 #include "model/run_scratch.hpp"
+#include "support/text.hpp"
 
 namespace zephra {
 
@@ -21,9 +25,35 @@ constexpr int kPasses = 50;
 
 // The start of the last step in which each slot's control volume was
 // asked for more water than it held (-1: never), for the report of a run
-// that breaks down.
+// that breaks down; and per river the water the steps made where the rules
+// left a control volume asked for more than it held: the step's start and
+// the slot where it first did (-1 and 0: never), and the volume made.
+// The latest step's volume and first slot per river wait until the step
+// is kept: a step that breaks down is not carried into the results.
 struct DrainedSections {
     std::vector<double> when;
+    // Per slot: the most water the river brings towards it at the start of
+    // the latest step, for the report of a withdrawal there that falls
+    // short.
+    std::vector<double> brought;
+    std::vector<double> made_first, made_volume, step_volume;
+    std::vector<int> made_slot, step_slot;
+    double step_tt = 0.0;
+    // The start of the first step that drained a section standing less than
+    // a film deep at its start: a river ran dry (-1: never).
+    double first_dry = -1.0;
+
+    void size(std::size_t slots, std::size_t rivers) {
+        if (when.size() != slots) when.assign(slots, -1.0);
+        if (brought.size() != slots) brought.assign(slots, 0.0);
+        if (made_volume.size() < rivers) {
+            made_first.resize(rivers, -1.0);
+            made_volume.resize(rivers, 0.0);
+            step_volume.resize(rivers, 0.0);
+            made_slot.resize(rivers, 0);
+            step_slot.resize(rivers, 0);
+        }
+    }
 };
 
 struct Drainer {
@@ -36,6 +66,10 @@ struct Drainer {
     int outlet(int r) const { return last(r) + 1; }
     // The area continuity asks of section i below none (0 if it keeps water).
     double deficit(int i) const { return -(s.held(i) + s.dA(i)); }
+    // The control length over which continuity spreads section i's inflow.
+    double length(int i) const {
+        return s.a(i) > 0.0 ? s.theta * s.dts / s.a(i) : s.xc(i).cvlen_ch;
+    }
     // dq less water reaches section i.
     void receives_less(int i, double dq) const { s.dA(i) -= s.a(i) * dq; }
 
@@ -89,15 +123,16 @@ struct Drainer {
         // What a withdrawal could not take, up to all of it.  The lateral
         // flow shown is what was taken, so that the results balance.
         if (s.qlat(i) < 0.0) {
-            const double length = a > 0.0 ? s.theta * s.dts / a : s.xc(i).cvlen_ch;
-            const double not_taken = std::min(-s.qlat(i), deficit(i) * length / s.dts);
-            withdrawal_not_met(i, not_taken);
+            const double not_taken = std::min(-s.qlat(i), deficit(i) * length(i) / s.dts);
+            withdrawal_not_met(i, not_taken, drained.brought[static_cast<std::size_t>(i - 1)]);
             s.xc_prop(i)(4).qlatf += not_taken;
             s.qlat(i) += not_taken;
-            s.dA(i) += not_taken * s.dts / length;
+            s.dA(i) += not_taken * s.dts / length(i);
             changed = not_taken > 0.0;
         }
         drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
+        const hyd_prop& p = s.xc_prop(i)(4);
+        if (drained.first_dry < 0.0 && p.z - p.zb < s.film_depth) drained.first_dry = s.tt;
         if (!(a > 0.0)) return changed;
         // The water it lets out into the river, downstream then upstream,
         // is cut down to none; the section (or the junction) it flowed to
@@ -131,10 +166,45 @@ struct Drainer {
 
 }  // namespace
 
-int drain_control_volumes(const DrainingStep& s) {
+void limit_withdrawals(const DrainingStep& s) {
+    // The water arriving needs the area at which it passes at critical flow
+    // at the section's upstream face, the downstream face only what the
+    // withdrawal leaves (nothing), so the section keeps half that area over
+    // its control length.  Drawn lower, the reach above could no longer
+    // carry the water into the section and the solution breaks down.
     DrainedSections& drained = run_scratch().area<DrainedSections>();
-    const auto n = static_cast<std::size_t>(s.xc_prop.size());
-    if (drained.when.size() != n) drained.when.assign(n, -1.0);
+    drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
+    for (int r = 1; r <= s.nriv; ++r) {
+        const int f = s.locriv(r), l = f + s.nsta(r) - 1;
+        for (int i = f; i <= l; ++i) {
+            if (!(s.qlat(i) < 0.0)) continue;
+            const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
+            const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);
+            // What the river brings: the most water flowing down its reach
+            // towards the section (a pond drawn up above the section holds
+            // back some of what the river brings from its face).
+            double brought = q_in;
+            for (int k = f; k <= i; ++k) brought = std::max(brought, s.xc_prop(k)(4).q);
+            drained.brought[static_cast<std::size_t>(i - 1)] = brought;
+            if (-s.qlat(i) <= q_in) continue;
+            hyd_prop& p = s.xc_prop(i)(4);
+            const double held = p.area + p.area_dead;
+            const double kept =
+                std::min(held, 0.5 * critical_flow_area(q_in, std::max(p.topw, 1e-10), s.grav));
+            const double can_take = std::max(
+                0.0, (held - kept) * control_length(s.xc(i), s.xc_prop(i)) / s.dts + q_i - q_j);
+            if (-s.qlat(i) > can_take) {
+                withdrawal_not_met(i, -s.qlat(i) - can_take, brought);
+                s.qlat(i) = -can_take;
+                p.qlatf = -can_take;
+            }
+        }
+    }
+}
+
+DrawnEnd drain_control_volumes(const DrainingStep& s) {
+    DrainedSections& drained = run_scratch().area<DrainedSections>();
+    drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
     const Drainer d{s, drained};
     for (int pass = 0; pass < kPasses; ++pass) {
         bool changed = false;
@@ -143,12 +213,74 @@ int drain_control_volumes(const DrainingStep& s) {
                 if (d.deficit(i) > 0.0 && d.drain(r, i)) changed = true;
         if (!changed) break;
     }
-    // What an outlet still draws beyond the last section's water.
+    // What is still asked beyond a control volume's water is made: the
+    // update empties the section and no more.  Counted per river, for
+    // keep_water_made().
+    drained.step_tt = s.tt;
     for (int r = 1; r <= s.nriv; ++r) {
-        const int l = d.last(r);
-        if (s.a(l) > 0.0 && d.deficit(l) / s.a(l) > s.trickle) return l;
+        const auto k = static_cast<std::size_t>(r - 1);
+        drained.step_volume[k] = 0.0;
+        drained.step_slot[k] = 0;
+        for (int i = d.first(r); i <= d.last(r); ++i) {
+            const double short_area = d.deficit(i);
+            if (!(short_area > 0.0)) continue;
+            drained.step_volume[k] += short_area * d.length(i);
+            if (drained.step_slot[k] == 0) drained.step_slot[k] = i;
+        }
     }
-    return 0;
+    // What a river's ends still draw beyond their sections' water: the
+    // outlet from the last section, the upstream condition (drawing water
+    // out through the head) from the first.
+    for (int r = 1; r <= s.nriv; ++r) {
+        const int l = d.last(r), f = d.first(r);
+        if (s.a(l) > 0.0 && d.deficit(l) / s.a(l) > s.trickle) return {l, false};
+        if (s.us_bc(r).bc_type != bc_code::junction && d.Q(f) < 0.0 && s.a(f) > 0.0 &&
+            d.deficit(f) / s.a(f) > s.trickle)
+            return {f, true};
+    }
+    return {};
+}
+
+void keep_water_made() {
+    DrainedSections& drained = run_scratch().area<DrainedSections>();
+    for (std::size_t k = 0; k < drained.step_volume.size(); ++k) {
+        if (drained.step_slot[k] == 0) continue;
+        drained.made_volume[k] += drained.step_volume[k];
+        if (drained.made_slot[k] == 0) {
+            drained.made_slot[k] = drained.step_slot[k];
+            drained.made_first[k] = drained.step_tt;
+        }
+        drained.step_slot[k] = 0;
+        drained.step_volume[k] = 0.0;
+    }
+}
+
+void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 1>& locriv,
+                       int nriv, bool l_si_units) {
+    const DrainedSections& drained = run_scratch().area<DrainedSections>();
+    const int n = std::min(nriv, static_cast<int>(drained.made_volume.size()));
+    for (int r = 1; r <= n; ++r) {
+        const auto k = static_cast<std::size_t>(r - 1);
+        const int slot = drained.made_slot[k];
+        if (slot == 0) continue;
+        err_sub("unsteady_flow",
+                "river " + std::to_string(r) +
+                    " made water where its sections ran dry: a step asked a control volume for "
+                    "more water than it held and received, and its water surface was held at "
+                    "the bed (first at cross section " +
+                    std::to_string(slot - locriv(r) + 1) + ", " + trim_right(xc(slot).xcid) +
+                    "); first time (h) and volume made (" + (l_si_units ? "m3" : "ft3") + ") =",
+                0, 2, drained.made_first[k], drained.made_volume[k]);
+    }
+}
+
+bool a_river_ran_dry() { return run_scratch().area<DrainedSections>().first_dry >= 0.0; }
+
+bool ran_dry_in_latest_step(int slot) {
+    const DrainedSections& drained = run_scratch().area<DrainedSections>();
+    return slot >= 1 && slot <= static_cast<int>(drained.when.size()) &&
+           drained.when[static_cast<std::size_t>(slot - 1)] == drained.step_tt &&
+           drained.when[static_cast<std::size_t>(slot - 1)] >= 0.0;
 }
 
 bool last_drained(int first, int last, int near, int& slot, double& when) {

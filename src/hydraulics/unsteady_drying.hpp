@@ -1,4 +1,4 @@
-// The rules of an unsteady step for sections that drain.  The scheme
+// The rules of an unsteady step for withdrawals and for sections that drain.  The scheme
 // itself knows nothing of an empty channel: continuity may ask a control
 // volume for more water than it holds, and the water leaving a section
 // that has drained must come from somewhere.  These rules keep the water
@@ -19,12 +19,13 @@ namespace zephra {
 // The flow area below which a section's control volume counts as empty.
 constexpr double kEmptyArea = 1e-8;
 
-// What the rules read and change of one step, once its discharges are
-// solved and corrected: the discharges (whole-section q of xc_prop), the
-// continuity coefficient a of each section (theta dt / its control length;
-// a change dq of the water entering it changes its area by a dq), and per
-// section the water its control volume holds at the step's start (held,
-// an area over its control length) and the change continuity asks (dA).
+// What the rules read and change of one step: the discharges (whole-section
+// q of xc_prop) and the lateral inflows; once the discharges are solved and
+// corrected, the continuity coefficient a of each section (theta dt / its
+// control length; a change dq of the water entering it changes its area by
+// a dq), and per section the water its control volume holds at the step's
+// start (held, an area over its control length) and the change continuity
+// asks (dA).
 struct DrainingStep {
     FArray<hyd_prop4, 1>& xc_prop;
     const FArray<xc_type, 1>& xc;
@@ -39,9 +40,21 @@ struct DrainingStep {
     FArray<double, 1>& qlat;  // the step's lateral inflows (negative: withdrawals)
     double dts;               // step, seconds
     double theta;
+    double grav;
     double trickle;           // discharge a drained section may pass: the speed bound over the least area
+    double film_depth;        // a section shallower than this that drains has run dry: 0.1 m
     double tt;                // the step's start, h
 };
+
+// Before the step is solved, at its start: a withdrawal no larger than the
+// water reaching its section (from either side) is taken in full.  One that
+// asks for more takes no more than what reaches the section over the step
+// and what the section holds above the area it keeps to stay wet (half the
+// area at which the water arriving passes at critical flow).  What it
+// cannot take is reported and taken off the lateral flow (qlat and the
+// qlatf shown).  Either way, the rules below remember whether the river
+// brought the section more than its withdrawal asks.
+void limit_withdrawals(const DrainingStep& s);
 
 // Where continuity asks a control volume for more water than it holds,
 // first what its withdrawals could not take is given back (reported, and
@@ -58,10 +71,41 @@ struct DrainingStep {
 // the new discharges can take back.  Sections that keep water are left as
 // they are.
 //
-// Returns the slot of the first river's last section that its outlet drew
-// on beyond what it held and received by more than a trickle (0 for none):
-// the solution has broken down there.
-int drain_control_volumes(const DrainingStep& s);
+// What is still asked of a control volume beyond what it holds after these
+// rules is made: the update empties the section and no more.  That volume
+// is counted per river, with the step and the section where it first was,
+// once the step is kept (keep_water_made; report_water_made).
+//
+// Returns the first river end found drawing on its drained end section
+// beyond what it held and received by more than a trickle: the outlet on
+// its river's last section, or an upstream condition drawing water out
+// through its river's first section (slot 0 for none).  The solution has
+// broken down there.
+struct DrawnEnd {
+    int slot = 0;
+    bool upstream = false;  // the river's head, not its outlet
+};
+DrawnEnd drain_control_volumes(const DrainingStep& s);
+
+// Adds the latest step's water made to the run's: called once the step is
+// kept (not for a step that ends the run).
+void keep_water_made();
+
+// One warning per river whose steps made water where its sections ran dry:
+// the section (its number in the river and its identifier) and the start of
+// the step where it first did, and the volume made in the run (m3 or ft3).
+void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 1>& locriv,
+                       int nriv, bool l_si_units);
+
+// Whether a river of the network has run dry in the run: a control volume
+// was asked for more water than it held where its section stood less than
+// a film deep at the step's start.  (A deep section asked for more than it
+// holds is a solution blowing up, as a rule of a step far too long.)
+bool a_river_ran_dry();
+
+// Whether the control volume of slot was asked for more water than it
+// held in the latest step of the run.
+bool ran_dry_in_latest_step(int slot);
 
 // The section of slots first .. last whose control volume was last asked
 // for more water than it held in the run, the latest first and, among

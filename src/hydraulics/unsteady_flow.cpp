@@ -32,18 +32,12 @@ namespace {
 
 constexpr const char* kTag = "unsteady_flow";
 constexpr double kTiny = 1e-10;
+// The advice of a run that breaks down once a river has run dry.
+constexpr const char* kBaseFlow = "a base flow that keeps every river wet may help";
 
 UnsteadyWork& work() { return run_scratch().area<UnsteadyWork>(); }
 
 inline hyd_prop& whole(FArray<hyd_prop4, 1>& prop, int i) { return prop(i)(4); }
-
-// The control length with which continuity divides a section's inflow: the
-// control lengths of its parts weighted by their conveyances, the channel's
-// when the section is dry.
-double control_length(const xc_type& x, const hyd_prop4& p) {
-    if (p(4).istat == -1 || p(4).conv <= kTiny) return x.cvlen_ch;
-    return (p(1).conv * x.cvlen_l + p(2).conv * x.cvlen_r + p(3).conv * x.cvlen_ch) / p(4).conv;
-}
 
 // Sizes the solver storage for nxc slots; a failure ends the run.
 void size_storage(int nxc) {
@@ -111,6 +105,7 @@ struct UnsteadyStep {
     double depth_limit;  // deeper than any river: 1000 m in the run's unit
     double speed_limit;  // faster than any river: 140 m/s in the run's unit
     double area_floor;   // the least area a speed is measured over: 0.01 m2
+    double film_depth;   // a section shallower that drains has run dry: 0.1 m
     const FArray<std::int32_t, 1>& nkqf;
     const FArray<series_type, 1>& us_bc;
     const FArray<series_type, 1>& ds_bc;
@@ -123,11 +118,29 @@ struct UnsteadyStep {
 
     // Zeroes the system and the per-step work arrays.
     void clear_system() const;
+    // What the rules for withdrawals and draining sections read and change.
+    DrainingStep draining() const {
+        return {.xc_prop = xc_prop,
+                .xc = xc,
+                .us_bc = us_bc,
+                .ds_bc = ds_bc,
+                .locriv = locriv,
+                .nsta = nsta,
+                .nriv = nriv,
+                .a = w.a,
+                .held = w.held,
+                .dA = w.dA,
+                .qlat = w.qlat,
+                .dts = dts,
+                .theta = theta,
+                .grav = grav,
+                .trickle = speed_limit * area_floor,
+                .film_depth = film_depth,
+                .tt = tt};
+    }
     // Evaluates every section at its present state, copies the state into
     // pxc_prop and returns the tolerance of the summed corrections.
     double present_properties() const;
-    // Holds each withdrawal to what its section can give over the step.
-    void limit_withdrawals() const;
     // Continuity: dA_i = R_i + a_i dQ_i + b_i dQ_(i+1) of every section.
     void continuity() const;
     // Splits each section's discharge among its sub-sections by conveyance.
@@ -141,18 +154,18 @@ struct UnsteadyStep {
     void solve() const;
     // Corrects the discharges and searches each section's water surface so
     // that its area matches continuity.
-    // Returns the slot of a river's last section whose end let out more
-    // than the section held and received, beyond a trickle (0 for none).
-    int update(double tol) const;
+    // Returns the river end that drew on its drained end section beyond a
+    // trickle (slot 0 for none).
+    DrawnEnd update(double tol) const;
     // Dry reaches, the final status, the divergence check and the lateral
     // structure outflow.
-    // drained: what update() returned.
-    void finish(int drained) const;
+    // drawn: what update() returned.
+    void finish(DrawnEnd drawn) const;
     // Ends the run at slot i of river r: the withdrawals that fell short
     // first, then the failure (its opening words, and the rest of the
     // message); where a withdrawal of r fell short, the message names it as
     // the cause.
-    [[noreturn]] void end_run(const std::string& failure, const std::string& rest, int r,
+    [[noreturn]] void end_run(const std::string& failure, const char* why, const char* advice, int r,
                               int i) const;
     // The river whose slots (its sections and its outlet) hold slot i.
     int river_of(int i) const;
@@ -185,39 +198,6 @@ double UnsteadyStep::present_properties() const {
     }
     for (int i = 1; i <= nxc; ++i) pxc_prop(i) = xc_prop(i);
     return tol;
-}
-
-void UnsteadyStep::limit_withdrawals() const {
-    // A withdrawal no larger than the water reaching its section (from
-    // either side) is taken in full.  One that asks for more takes no more
-    // than what reaches the section over the step and what the section
-    // holds above the area it keeps to stay wet: the water arriving needs
-    // the area at which it passes at critical flow at the section's
-    // upstream face, the downstream face only what the withdrawal leaves
-    // (nothing), so the section keeps half that area over its control
-    // length.  Drawn lower, the reach above could no longer carry the
-    // water into the section and the solution breaks down.  What the
-    // withdrawal cannot take is reported, and the lateral flow shown is
-    // what it took.
-    for (int r = 1; r <= nriv; ++r) {
-        const int f = first_of(r), l = last_of(r);
-        for (int i = f; i <= l; ++i) {
-            if (!(w.qlat(i) < 0.0)) continue;
-            const double q_in = std::max(Q(i), 0.0) + std::max(-Q(i + 1), 0.0);
-            if (-w.qlat(i) <= q_in) continue;
-            hyd_prop& p = whole(xc_prop, i);
-            const double held = p.area + p.area_dead;
-            const double kept = std::min(
-                held, 0.5 * critical_flow_area(q_in, std::max(p.topw, kTiny), grav));
-            const double can_take = std::max(
-                0.0, (held - kept) * control_length(xc(i), xc_prop(i)) / dts + Q(i) - Q(i + 1));
-            if (-w.qlat(i) > can_take) {
-                withdrawal_not_met(i, -w.qlat(i) - can_take);
-                w.qlat(i) = -can_take;
-                p.qlatf = -can_take;
-            }
-        }
-    }
 }
 
 void UnsteadyStep::continuity() const {
@@ -429,8 +409,9 @@ void UnsteadyStep::solve() const {
     // no pivot (a section that holds no water to carry its flow, as a rule).
     // (The text is built only on failure: a step allocates nothing.)
     const char* const no_pivot =
-        " (no pivot at a cross section that holds no water to carry its flow); a start with "
-        "water where the river flows, or a shorter time step, may help, tt, xc =";
+        " (no pivot at a cross section that holds no water to carry its flow)";
+    const char* const no_pivot_advice =
+        "a start with water where the river flows, or a shorter time step, may help";
     if (theta > 0.5) {
         if (nriv == 1) {
             // The band of the system, solved in place; elements outside it
@@ -438,13 +419,14 @@ void UnsteadyStep::solve() const {
             const int n = nsta(1) + 1;
             int st = 0, lost = 0;
             band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st, &lost);
-            if (st != 0) end_run("the flow system could not be solved", no_pivot, 1, lost);
+            if (st != 0) end_run("the flow system could not be solved", no_pivot, no_pivot_advice, 1, lost);
         } else {
             for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
             int st = 0, lost = 0;
             w.lu.solve(qmat, qrhs, qsol, nxc, st, &lost);
             if (st == 2)
-                end_run("the flow system could not be solved", no_pivot, river_of(lost), lost);
+                end_run("the flow system could not be solved", no_pivot, no_pivot_advice,
+                        river_of(lost), lost);
             if (st != 0)
                 err_sub(kTag,
                         "the flow system could not be solved (the storage its factors need "
@@ -493,7 +475,7 @@ struct HeldWater {
 
 }  // namespace
 
-int UnsteadyStep::update(double tol) const {
+DrawnEnd UnsteadyStep::update(double tol) const {
     double sum_dq = 0.0;
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -509,21 +491,7 @@ int UnsteadyStep::update(double tol) const {
             w.held(i) = HeldWater(xc(i), pxc_prop(i)).area(xc_prop(i));
             w.dA(i) = w.a(i) * qrhs(i) + w.b(i) * qrhs(i + 1) + w.R(i);
         }
-    const int drained = drain_control_volumes({.xc_prop = xc_prop,
-                                               .xc = xc,
-                                               .us_bc = us_bc,
-                                               .ds_bc = ds_bc,
-                                               .locriv = locriv,
-                                               .nsta = nsta,
-                                               .nriv = nriv,
-                                               .a = w.a,
-                                               .held = w.held,
-                                               .dA = w.dA,
-                                               .qlat = w.qlat,
-                                               .dts = dts,
-                                               .theta = theta,
-                                               .trickle = speed_limit * area_floor,
-                                               .tt = tt});
+    const DrawnEnd drawn = drain_control_volumes(draining());
 
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -567,10 +535,10 @@ int UnsteadyStep::update(double tol) const {
         outlet.z = whole(xc_prop, l).zb;
     }
     if (tol > sum_dq) status = 0;
-    return drained;
+    return drawn;
 }
 
-void UnsteadyStep::finish(int drained) const {
+void UnsteadyStep::finish(DrawnEnd drawn) const {
     // Between two dry sections nothing flows.
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
@@ -591,58 +559,69 @@ void UnsteadyStep::finish(int drained) const {
     // A withdrawal that the river could not meet, often what drained it,
     // is reported before the run ends.
     // Where a withdrawal fell short, the message names it as the cause.
-    auto diverged = [&](const char* why, int r, int i) {
-        end_run("the solution diverged", why, r, i);
+    const char* const shorter_step = "a shorter time step may help";
+    auto diverged = [&](const char* why, const char* advice, int r, int i) {
+        end_run("the solution diverged", why, advice, r, i);
     };
     // A river's end cannot let out water its last section does not hold:
     // beyond a trickle (the speed bound over the least area), the
     // solution has broken down where the river ran dry.
-    if (drained > 0)
+    if (drawn.slot > 0 && !drawn.upstream)
         diverged(" (the outlet of a river that has drained let out more water than its last "
-                 "cross section held, faster than 140 m/s); a shorter time step may help, tt, "
-                 "xc =",
-                 river_of(drained), drained);
+                 "cross section held, faster than 140 m/s)",
+                 shorter_step, river_of(drawn.slot), drawn.slot);
+    if (drawn.slot > 0)
+        diverged(" (the upstream condition of a river that has drained drew more water out "
+                 "through its first cross section than that section held, faster than 140 "
+                 "m/s)",
+                 shorter_step, river_of(drawn.slot), drawn.slot);
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
             const hyd_prop& p = whole(xc_prop, i);
             if (!std::isfinite(Q(i)) || !std::isfinite(p.z))
-                diverged(" (discharge or water surface not finite); a "
-                         "shorter time step may help, tt, xc =",
-                         r, i);
+                diverged(" (discharge or water surface not finite)", shorter_step, r, i);
             if (p.z - p.zb > depth_limit)
-                diverged(" (a water surface more than 1000 m above its "
-                         "section's bed); a shorter time step may help, tt, xc =",
-                         r, i);
-            const double q_in = Q(i), q_out = Q(i + 1);
-            const double passing =
-                (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0)
-                    ? std::min(std::abs(q_in), std::abs(q_out))
-                    : 0.0;
+                diverged(" (a water surface more than 1000 m above its section's bed)",
+                         shorter_step, r, i);
+            const double passing = passing_discharge(Q(i), Q(i + 1));
             if (passing > kTiny && passing > speed_limit * std::max(p.area, area_floor))
                 diverged(" (water passing a cross section faster than "
-                         "140 m/s, or with no flow area); a shorter time step may help, tt, xc =",
-                         r, i);
+                         "140 m/s, or with no flow area)",
+                         shorter_step, r, i);
         }
     }
+    keep_water_made();
     for (int i = 1; i <= nxc; ++i) whole(xc_prop, i).qlatf += w.qlat_struct(i);
 }
 
-void UnsteadyStep::end_run(const std::string& failure, const std::string& rest, int r,
-                           int i) const {
+void UnsteadyStep::end_run(const std::string& failure, const char* why, const char* advice,
+                           int r, int i) const {
     take_withdrawals_not_met(tt, dts / 3600.0);
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
+    report_water_made(xc, locriv, nriv, l_si_units);
     int k = 0, river = 0;
     double first = 0.0;
-    if (withdrawal_fell_short(r, k, river, first)) {
+    WithdrawalShortfall kind = WithdrawalShortfall::river_short;
+    if (withdrawal_fell_short(r, k, river, first, kind)) {
         char when[32];
         std::snprintf(when, sizeof when, "%g", first);
-        err_sub(kTag,
-                failure + " after the withdrawal of lateral inflow " + std::to_string(k) +
-                    " of river " + std::to_string(river) +
-                    " drained the river (it took more water than the river brings from " + when +
-                    " h on); a withdrawal no larger than the river brings is needed, tt, xc =",
-                -1, 2, tt, i);
+        const std::string from = std::string(when) + " h on)";
+        const std::string lateral = " after the withdrawal of lateral inflow " +
+                                    std::to_string(k) + " of river " + std::to_string(river);
+        const std::string cause =
+            kind == WithdrawalShortfall::one_section
+                ? " drained its cross section (it took most of the water reaching the section at "
+                  "one place, from " +
+                      from +
+                      "; spreading the withdrawal over the reach it draws from (LFL) may help"
+            : kind == WithdrawalShortfall::spread
+                ? " drained cross sections it draws from (though the river brings more water "
+                  "than it takes, from " +
+                      from
+                : " drained the river (it took more water than the river brings from " + from +
+                      "; a withdrawal no larger than the river brings is needed";
+        err_sub(kTag, failure + lateral + cause + ", tt, xc =", -1, 2, tt, i);
     }
     // Where a section of the river ran dry before, say where and when:
     // the breakdown most often follows it.
@@ -654,7 +633,10 @@ void UnsteadyStep::end_run(const std::string& failure, const std::string& rest, 
                     " ran dry at a cross section before the solution diverged (continuity asked "
                     "it for more water than it held); last time (h) and xc =",
                 0, 2, when, slot);
-    err_sub(kTag, failure + rest, -1, 2, tt, i);
+    // Once a river of the network has run dry, a shorter step was not seen
+    // to help; a base flow that keeps the rivers wet was.
+    if (a_river_ran_dry()) advice = kBaseFlow;
+    err_sub(kTag, failure + why + "; " + advice + ", tt, xc =", -1, 2, tt, i);
     terminate_run(1);  // not reached: a report of severity -1 ends the run
 }
 
@@ -815,8 +797,9 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .dts = dts,
                             .th1 = th1,
                             .depth_limit = run_length(1000.0, l_si_units),
-                            .speed_limit = run_length(140.0, l_si_units),
+                            .speed_limit = speed_bound(l_si_units),
                             .area_floor = speed_area_floor(l_si_units),
+                            .film_depth = run_length(0.1, l_si_units),
                             .nkqf = nkqf,
                             .us_bc = us_bc,
                             .ds_bc = ds_bc,
@@ -824,7 +807,7 @@ void unsteady_flow(const FArray<double, 1>& /*sedmom_1*/, const FArray<double, 1
                             .status = status};
     step.clear_system();
     const double tol = step.present_properties();
-    step.limit_withdrawals();
+    limit_withdrawals(step.draining());
     step.continuity();
     step.split_discharge();
     step.momentum_flux();

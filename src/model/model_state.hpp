@@ -11,6 +11,8 @@
 // held blank-padded to their declared length (text_len_* below).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -411,6 +413,20 @@ inline double run_length(double metres, bool si_units) {
 // measured over it, both by the divergence bound and in the results.
 inline double speed_area_floor(bool si_units) {
     return run_length(0.1, si_units) * run_length(0.1, si_units);
+}
+
+// The divergence bound of an unsteady run: faster than any river flows, 140
+// m/s in the run's unit.
+inline double speed_bound(bool si_units) { return run_length(140.0, si_units); }
+
+// The water that passes a section whose faces carry q_in (entering from
+// upstream) and q_out (leaving downstream): the lesser of the two where
+// both run one way, none where they meet or part (water that only enters,
+// at a wetting front, or only leaves, as a section drains within a step).
+inline double passing_discharge(double q_in, double q_out) {
+    if ((q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0))
+        return std::min(std::abs(q_in), std::abs(q_out));
+    return 0.0;
 }
 
 // Back to the start: every scalar zero, every array unallocated, and the

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hydraulics/unsteady_drying.hpp"
 #include "model/model_state.hpp"
 #include "model/run_scratch.hpp"
 #include "transport/diam.hpp"
@@ -64,23 +65,36 @@ double tube_sum(const FArray<double, 2>& a, int i, int ntube) {
 double negated(double sum) { return 0.0 - sum; }
 
 // The velocity and friction slope a section shows.  An unsteady solution
-// can leave a section drained to a film (its flow area below `floor`)
-// with water still passing it; q over that film would give speeds and
-// slopes that no river has.  Its speed is shown as the divergence bound
-// measures it, over the floor area, and its friction slope as Manning's
-// for that speed in a film of the floor area as wide as the water: the
-// hydraulic radius grows with the area, so (q/K)^2 falls by
-// (area/floor)^(10/3).  A dry section shows neither.  Other sections, and
-// every section of a steady run, show the values the solver computed.
+// can leave a section at a film (its flow area below `floor`) with water
+// still passing it; q over that film would give speeds and slopes that no
+// river has.  Its speed is shown over the floor area, as the divergence
+// bound measures it, and its friction slope as Manning's for that speed in
+// a film of the floor area as wide as the water: the hydraulic radius grows
+// with the area, so (q/K)^2 falls by (area/floor)^(10/3).  The discharge is
+// the section's mean, but for the water passing it (the lesser of q_in and
+// q_out, the discharges at its two faces, where both run one way; none
+// otherwise), as the bound measures it, where the step drained the section
+// (asked it for more water than it held) or where the mean's speed would be
+// beyond the bound: what a section lets out as it drains is not water
+// passing it.  A dry section shows neither.  Every section of a steady run
+// shows the values the solver computed.
 struct Shown {
     double vel, fslope;
 };
-Shown shown_flow(const hyd_prop& p, bool unsteady, double floor) {
+Shown shown_flow(const hyd_prop& p, double q_in, double q_out, bool drained, bool unsteady,
+                 double floor, double bound) {
     if (!unsteady) return {p.vel, p.fslope};
     if (p.istat == -1 || !(p.area > 0.0)) return {0.0, 0.0};
-    if (p.area >= floor) return {p.vel, p.fslope};
-    const double film = p.area / floor;
-    return {p.vel * film, p.fslope * std::pow(film, 10.0 / 3.0)};
+    // p.vel and p.fslope are those of the section's mean discharge.
+    const double film = std::min(1.0, p.area / floor);
+    const double slope_film = p.area < floor ? std::pow(film, 10.0 / 3.0) : 1.0;
+    const Shown mean{p.vel * film, p.fslope * slope_film};
+    if (!drained && !(std::abs(mean.vel) > bound)) return mean;
+    const double passing = passing_discharge(q_in, q_out);
+    if (!(passing > 0.0)) return {0.0, 0.0};
+    const double ratio = passing / std::abs(p.vel * p.area);
+    return {std::copysign(passing / std::max(p.area, floor), q_in),
+            p.fslope * slope_film * ratio * ratio};
 }
 
 }  // namespace
@@ -178,7 +192,7 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
         graded ? static_cast<std::ptrdiff_t>(s.pn_tube.extent(1)) * s.pn_tube.extent(2) : 0;
 
     const bool unsteady = s.isolve >= 2 && s.isolve <= 4;
-    const double floor = speed_area_floor(s.l_si_units);
+    const double floor = speed_area_floor(s.l_si_units), bound = speed_bound(s.l_si_units);
 
     std::vector<fio::FItem> items;
     items.reserve(23);
@@ -187,7 +201,9 @@ void write_profile(int unit, std::int32_t nstep, double tt, const FArray<hyd_pro
         for (int i = first_xc(s, r); i < end_xc(s, r); ++i) {
             const hyd_prop& p = xc_prop(i)(4);
             const int out = reported_slot(i);
-            const Shown shown = shown_flow(p, unsteady, floor);
+            const Shown shown = shown_flow(p, p.q, xc_prop(i + 1)(4).q,
+                                           unsteady && ran_dry_in_latest_step(i), unsteady, floor,
+                                           bound);
             double d[4];
             for (int k = 0; k < 4; ++k)
                 d[k] = graded ? diam(s.nf, &s.pn_tube(i, tube, 1), class_stride, percent[k],

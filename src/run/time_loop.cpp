@@ -14,6 +14,7 @@
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/section_properties.hpp"
 #include "hydraulics/steady_flow.hpp"
+#include "hydraulics/unsteady_drying.hpp"
 #include "hydraulics/unsteady_flow.hpp"
 #include "output/output_mnt.hpp"
 #include "output/output_xc_veg.hpp"
@@ -345,6 +346,7 @@ void TimeLoop::finish(int& status) {
     screen_write(meter_.finish());
     screen_line("");
     report_withdrawals_not_met(s.nkqf, s.nriv, s.l_si_units);
+    report_water_made(s.xc, s.locriv, s.nriv, s.l_si_units);
 }
 
 const FArray<hyd_prop4, 1>& TimeLoop::xc_prop() const { return a_->xc_prop; }

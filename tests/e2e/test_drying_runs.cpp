@@ -15,6 +15,7 @@
 #include "common/channel_case.hpp"  // input_number
 #include "result_rows.hpp"
 #include "run_util.hpp"
+#include "water_made.hpp"
 
 using namespace zephra_test;
 namespace fs = std::filesystem;
@@ -134,13 +135,14 @@ std::vector<std::string> normal_depth_rating(const Points& pts, double zb, doubl
 }
 
 // What a network's results say of its water: at each block from the first
-// step on, what entered at the first sections of the rivers `in` less what
-// left at the last sections of the rivers `out` and what the rivers store
-// more than at that block, less the time weighting of the scheme ((1 -
-// theta) dt times the change of inflow less the change of outflow since).
-// Returns the largest absolute value (m3).
-double worst_imbalance(const std::vector<Row>& rows, const std::vector<River>& rivers,
-                       const std::vector<int>& in, const std::vector<int>& out, double dt_h) {
+// step on, what the rivers store more than at that block, less what entered
+// at the first sections of the rivers `in` and left at the last sections of
+// the rivers `out`, less the time weighting of the scheme ((1 - theta) dt
+// times the change of inflow less the change of outflow since): the water
+// made since (m3), block by block.
+std::vector<double> water_made(const std::vector<Row>& rows, const std::vector<River>& rivers,
+                               const std::vector<int>& in, const std::vector<int>& out,
+                               double dt_h) {
     const std::vector<double> times = times_of(rows);
     const auto river_rows = [&](double t, int r) {
         std::vector<Row> b;
@@ -169,7 +171,7 @@ double worst_imbalance(const std::vector<Row>& rows, const std::vector<River>& r
     // The start-time block shows the steady profile, not the state the run
     // starts from: the balance is taken from the first step on.
     const double t0 = times.at(1), s0 = storage(t0);
-    double worst = 0.0;
+    std::vector<double> made;
     for (const double t : times) {
         if (t < t0) continue;
         const double passed = (flows(t, in, true, kVol) - flows(t0, in, true, kVol)) -
@@ -177,8 +179,15 @@ double worst_imbalance(const std::vector<Row>& rows, const std::vector<River>& r
         const double weighting = 0.4 * 3600.0 * dt_h *
                                  ((flows(t, in, true, kQ) - flows(t0, in, true, kQ)) -
                                   (flows(t, out, false, kQ) - flows(t0, out, false, kQ)));
-        worst = std::max(worst, std::abs(passed - weighting - (storage(t) - s0)));
+        made.push_back(storage(t) - s0 - (passed - weighting));
     }
+    return made;
+}
+
+// The largest water made (in absolute value) at any block.
+double worst_imbalance(const std::vector<double>& made) {
+    double worst = 0.0;
+    for (const double m : made) worst = std::max(worst, std::abs(m));
     return worst;
 }
 
@@ -223,29 +232,39 @@ std::vector<River> breached_dam(double inflow) {
 
 }  // namespace
 
-// A reservoir running out behind a breached dam makes no water.  Its top
-// section drains while a little still enters it; the solution asked its
-// control volume for up to 252 m3/s it did not hold, and the emptying rule
-// made the difference up: 211,000 m3 (0.7 % of the pool) with 0.01 m3/s
-// flowing in, the section showing 5.5e11 m/s; with 0.1 and 0.5 m3/s the run
-// ended as diverged.  Now each runs its 8 h and the whole river's balance
-// closes within 1.8e-4 of the 32 million m3 pool at every result block
-// (measured).
+// A reservoir running out behind a breached dam makes next to no water, and
+// says what it makes.  Its top section drains while a little still enters
+// it; the solution asked its control volume for up to 252 m3/s it did not
+// hold, and the emptying rule made the difference up: 211,000 m3 (0.7 % of
+// the pool) with 0.01 m3/s flowing in, the section showing 5.5e11 m/s; with
+// 0.1 and 0.5 m3/s the run ended as diverged.  Now each runs its 8 h and the
+// whole river's balance closes within 1.8e-4 of the 32 million m3 pool at
+// every result block (measured).  What the step's start discharges (their
+// 1 - theta share) still let out of drained sections is made, and reported
+// (448 and 5,178 m3 with 0.01 and 0.5 m3/s), as the results show it.  No
+// speed above the divergence bound is shown: a drained section shows the
+// water passing it (the 0.5 m3/s run showed 299 m/s and, at 5 h, 4,783 m/s
+// over the reservoir's top section, which passed 0.01 m3/s on to a
+// neighbour draining at 95 m3/s).
 TEST(UnsteadyRun, AReservoirRunningOutMakesNoWater) {
     struct Case {
         double inflow, dt;  // m3/s, h
         bool calm;          // every speed shown below 20 m/s (3.7 measured)
+        bool made;          // water is made, and reported
     };
     // With 0.5 m3/s and 0.01 h steps the flow over the drained floor of the
     // reservoir (a film of 0.1 mm) turns from step to step: at 6.25 h its
     // second section shows 40 m3/s going upstream, at 299 m/s; the balance
     // holds.
-    for (const Case c : {Case{0.01, 0.002, true}, Case{0.1, 0.002, true}, Case{0.5, 0.01, false}}) {
+    for (const Case c : {Case{0.01, 0.002, true, true}, Case{0.1, 0.002, true, false},
+                         Case{0.5, 0.01, false, true}}) {
         SCOPED_TRACE(c.inflow);
         const std::vector<River> rivers = breached_dam(c.inflow);
         const auto dir = scratch_dir("reservoir_out");
         std::ofstream(dir / "case.dat") << network_text(rivers, 2, c.dt, 8.0, 0.25);
-        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const RunResult run = run_zephra(dir, "-e case.dat");
+        const std::vector<WaterMade> reports =
+            expect_end_making_water(dir, run, c.made ? std::vector<int>{1} : std::vector<int>{});
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         ASSERT_FALSE(rows.empty()) << dir;
         ASSERT_EQ(times_of(rows).back(), 8.0);
@@ -254,12 +273,20 @@ TEST(UnsteadyRun, AReservoirRunningOutMakesNoWater) {
         const std::vector<double> c_len = control_lengths(rivers[0]);
         for (int k = 0; k < 5; ++k)
             pool += area_below(kReservoir, rivers[0].sections[k].zb, 118.0) * c_len[k];
-        EXPECT_LT(worst_imbalance(rows, rivers, {1}, {1}, c.dt), 3e-4 * pool);
+        const std::vector<double> made = water_made(rows, rivers, {1}, {1}, c.dt);
+        EXPECT_LT(worst_imbalance(made), 3e-4 * pool);
+        if (!reports.empty()) {
+            // Made from the block before its first step on (the balance of
+            // the results drifts by 56 m3 in the flood before: rounding of
+            // their 9 digits over a pool this size).
+            EXPECT_GT(reports[0].first, 0.25);
+            const auto before = static_cast<std::size_t>(reports[0].first / 0.25) - 1;
+            expect_made_agrees(reports[0].volume, made.back() - made.at(before), false);
+        }
         // It ran out: the top section drained.
         const Row top = block_at(rows, 8.0).front();
         EXPECT_LT(val(top, kZ) - val(top, kZb), 0.05);
-        if (c.calm)
-            for (const Row& row : rows) EXPECT_LT(std::abs(val(row, kVel)), 20.0);
+        for (const Row& row : rows) EXPECT_LE(std::abs(val(row, kVel)), c.calm ? 20.0 : 140.0);
         fs::remove_all(dir);
     }
 }
@@ -331,11 +358,19 @@ TEST(UnsteadyRun, ASideChannelLeftDryAboveItsJunctionMakesNoWater) {
         SCOPED_TRACE(::testing::Message() << "method " << c.isolve << ", " << c.dt << " h");
         const auto dir = scratch_dir("side_channel");
         std::ofstream(dir / "case.dat") << network_text(rivers, c.isolve, c.dt, 24.0, 0.5);
-        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const RunResult run = run_zephra(dir, "-e case.dat");
+        const std::vector<WaterMade> reports = expect_end_making_water(dir, run, {3});
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         ASSERT_FALSE(rows.empty());
         ASSERT_EQ(times_of(rows).back(), 24.0);
-        EXPECT_LT(worst_imbalance(rows, rivers, {1}, {2, 3}, c.dt), 5.0);
+        const std::vector<double> made = water_made(rows, rivers, {1}, {2, 3}, c.dt);
+        EXPECT_LT(worst_imbalance(made), 5.0);
+        if (!reports.empty()) {
+            // At the side channel's head, as it dries.
+            EXPECT_EQ(reports[0].section, 1);
+            EXPECT_GT(reports[0].first, 7.0);
+            expect_made_agrees(reports[0].volume, made.back(), false);
+        }
         int dry = 0;
         for (const double t : times_of(rows)) {
             std::vector<Row> first(4), last(4);

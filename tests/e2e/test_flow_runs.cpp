@@ -17,6 +17,7 @@
 #include "common/prismatic_channel.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
+#include "water_made.hpp"
 
 using namespace zephra_test;
 namespace fs = std::filesystem;
@@ -548,7 +549,9 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 // depth; a dam break onto a dry or 5 cm deep bed runs its 120 s, its
 // front entering dry sections faster than the bound without passing them
 // (a bound on the larger of a section's inflow and outflow stops the
-// English one).
+// English one).  The rating's least row draws on the dry outlet before the
+// front arrives: that water is made, and reported (32 to 264 m3, 616 to
+// 8,816 ft3), as the results show it.
 TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     struct Case {
         const char* name;
@@ -574,7 +577,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
         c.slope = slope;
         c.dt = dt;
         c.t_end = 120.0 / 3600.0;
-        c.out = 30.0 / 3600.0;
+        c.out = dt / 3600.0;  // every step, for the water balance
         c.series = 100;
         c.inflow = 0.0;
         c.least = 0.5;
@@ -596,12 +599,22 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = scratch_dir("dry_ground");
-        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c.c);
+        zephra_test::PrismaticChannel in = c.c;
+        in.out = in.dt / 3600.0;  // every step, for the water balance
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(in);
         const auto r = run_zephra(dir, "-e case.dat");
-        expect_clean_end(dir, r);
+        const std::vector<WaterMade> made = expect_end_making_water(dir, r, {1});
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         ASSERT_FALSE(rows.empty());
         EXPECT_NEAR(times_of(rows).back(), c.c.t_end, 1e-6);
+        // The floods start from the start block, the dam breaks from their
+        // pools: the water made from the first step's block on, which holds
+        // all of it when none was made in the first step.
+        const std::vector<double> times = times_of(rows);
+        const double t0 = made.empty() || made[0].first == 0.0 ? times.front() : times.at(1);
+        if (!made.empty() && (c.normal || made[0].first > 0.0))
+            expect_made_agrees(made[0].volume,
+                               prismatic_water_made(in, rows, t0, times.back()), c.c.english);
         const double metre = c.c.english ? 1.0 / zephra_test::kFoot : 1.0;
         for (const Row& row : rows) {
             EXPECT_TRUE(std::isfinite(val(row, kZ)));
@@ -622,39 +635,50 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     }
 }
 
-// A flood running into a dry channel leaves sections drained to a film of
-// water (less than 0.01 m2) with a discharge still passing them; q over
-// the film gave speeds of 2.6e8 m/s and friction slopes of 1e28.  Every
-// section shows the speed of the mean of the flows entering and leaving
-// it over its flow area or 0.01 m2 (0.1076 ft2), whichever is larger, as
-// the divergence bound measures it, and Manning's friction slope of that
-// speed at the hydraulic radius of that area; a dry section shows
-// neither.  The area of each section is read back from its hydraulic
-// radius through the trapezoid's geometry.
+// A flood running into a dry channel leaves sections at a film of water
+// (less than 0.01 m2) with a discharge still passing them; q over the film
+// gave speeds of 2.6e8 m/s and friction slopes of 1e28.  Every section
+// shows the speed of the mean of the flows entering and leaving it over its
+// flow area or 0.01 m2 (0.1076 ft2), whichever is larger, and Manning's
+// friction slope of that speed at the hydraulic radius of that area; a dry
+// section shows neither.  A section the step drained (asked for more water
+// than it held, and emptied: its area below 1e-4 of the floor) shows the
+// water passing it, as the divergence bound measures it: the lesser of the
+// flows entering and leaving it where both run one way, none otherwise
+// (the mean of a flow leaving a drained section is not water passing it:
+// it showed 107 to 4,783 m/s); so does a section whose mean would be shown
+// beyond the bound.  So no speed above the bound is shown.  The
+// area of each section is read back from its hydraulic radius through the
+// trapezoid's geometry.  Under every unsteady method.
 TEST(UnsteadyRun, DrainedSectionsShowSpeedsOverAtLeastTheLeastArea) {
     struct Case {
         const char* name;
         double theta, dt;
         bool english;
+        int isolve;
     };
     const Case cases[] = {
-        {"theta 1.0, 30 s", 1.0, 30.0, false},
-        {"theta 1.0, 10 s, English", 1.0, 10.0, true},
-        {"theta 0.6, 10 s", 0.6, 10.0, false},
+        {"theta 1.0, 30 s", 1.0, 30.0, false, 4},
+        {"theta 1.0, 10 s, English", 1.0, 10.0, true, 4},
+        {"theta 0.6, 10 s", 0.6, 10.0, false, 4},
+        {"theta 1.0, 10 s, centred", 1.0, 10.0, false, 2},
+        {"theta 1.0, 10 s, upwind-diffused, English", 1.0, 10.0, true, 3},
     };
-    int dry = 0;  // sections that hold no water, over all the runs
+    int dry = 0, drained = 0;  // sections that hold no water, or were emptied, over all the runs
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         zephra_test::PrismaticChannel c;
         c.theta = k.theta;
         c.dt = k.dt;
         c.english = k.english;
+        c.isolve = k.isolve;
         c.t_end = 1.0;
         c.out = c.dt / 3600.0;  // every step
         const auto dir = scratch_dir("film_speeds");
         std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c);
         const auto r = run_zephra(dir, "-e case.dat");
-        expect_clean_end(dir, r);
+        // The rating's least row draws on the dry outlet: water is made.
+        expect_end_making_water(dir, r, {1});
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         ASSERT_FALSE(rows.empty());
 
@@ -697,7 +721,15 @@ TEST(UnsteadyRun, DrainedSectionsShowSpeedsOverAtLeastTheLeastArea) {
             const double A = area_of(R);
             const double measured = std::max(A, floor);
             (A < floor ? films : wet) += 1;
-            const double expected = q / measured;
+            const bool emptied = A < 1e-4 * floor;
+            double expected = q / measured;
+            if (emptied || std::abs(expected) > 140.0 * metre) {
+                drained += emptied ? 1 : 0;
+                const bool one_way = (q_in > 0.0 && q_out > 0.0) || (q_in < 0.0 && q_out < 0.0);
+                expected = one_way ? std::copysign(std::min(std::abs(q_in), std::abs(q_out)), q_in) /
+                                         floor
+                                   : 0.0;
+            }
             const double q_scale = std::max(std::abs(q_in), std::abs(q_out));
             EXPECT_NEAR(vel, expected, 2e-6 * q_scale / measured + 1e-12)
                 << "t " << row[0] << " section " << xc << " area " << A;
@@ -712,6 +744,7 @@ TEST(UnsteadyRun, DrainedSectionsShowSpeedsOverAtLeastTheLeastArea) {
         fs::remove_all(dir);
     }
     EXPECT_GE(dry, 1);
+    EXPECT_GE(drained, 1);
 }
 
 namespace {

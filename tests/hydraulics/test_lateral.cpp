@@ -220,7 +220,7 @@ TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
     const double dt = 0.5;
     const auto short_at = [&](double t, int slot, double q) {
         m.run(t, 2);
-        zephra::withdrawal_not_met(slot, q);
+        zephra::withdrawal_not_met(slot, q, 0.0);
         zephra::take_withdrawals_not_met(t, dt);
     };
     short_at(1.0, 1, 3.0);  // the first pump of river 1
@@ -235,7 +235,9 @@ TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
     for (const Case c : {Case{1, 1, 1, 1.0}, Case{2, 1, 2, 0.5}, Case{3, 1, 2, 0.5}}) {
         int k = 0, r = 0;
         double first = -1.0;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(c.river, k, r, first)) << c.river;
+        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::spread;
+        ASSERT_TRUE(zephra::withdrawal_fell_short(c.river, k, r, first, why)) << c.river;
+        EXPECT_EQ(why, zephra::WithdrawalShortfall::river_short) << c.river;
         EXPECT_EQ(k, c.k) << c.river;
         EXPECT_EQ(r, c.r) << c.river;
         EXPECT_EQ(first, c.first) << c.river;
