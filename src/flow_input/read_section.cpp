@@ -96,31 +96,14 @@ int nearest_point(const ModelState& s, int i, double b, double start) {
     return k_best;
 }
 
-// XIN: identifier, initial water surface, initial discharge.  Returns the
-// record's line, checked once the section's points are known.
-FlowInput::RecordLine read_ident(RecordReader& rd, xc_type& xc) {
+// XIN: identifier, initial water surface, initial discharge.
+void read_ident(RecordReader& rd, xc_type& xc) {
     rd.mandatory("XIN", 3);
     std::string id;
     auto id_item = fio::fixed_char(id, text_len_xcid);
     rd.items(id_item, xc.z_init, xc.q_init);
     xc.xcid = id;
     rd.echo("a30,1x,2f12.2", xc.xcid, xc.z_init, xc.q_init);
-    return {rd.line(), rd.lineno()};
-}
-
-// An unsteady run starts a section given a discharge at its XIN water
-// surface (after the elevation shift): one at or below the section's lowest
-// point would start water flowing through no water.  Refused at the XIN
-// record.
-void check_start(const RecordReader& rd, const FlowInput::RecordLine& xin, int i) {
-    const ModelState& s = state();
-    RangeContext context = range_context();
-    double lowest = s.bottom(1, i);
-    for (int k = 2; k <= s.npt(i); ++k) lowest = std::min(lowest, s.bottom(k, i));
-    context.lowest_point = lowest;
-    const double values[] = {s.xc(i).z_init, s.xc(i).q_init};
-    const std::string problem = range_problem(InputFile::main, "XIN", values, context, 2, 3);
-    if (!problem.empty()) data_err_value("XIN", problem, xin.text, xin.lineno, rd.unit_echo());
 }
 
 // XST: location, overbank reach lengths, elevation shift, interpolation
@@ -495,10 +478,9 @@ void read_section(RecordReader& rd, FlowInput& fi, int r, int j, int slot) {
     const int i = slot;
     xc_type& xc = s.xc(i);
 
-    const FlowInput::RecordLine xin = read_ident(rd, xc);
+    read_ident(rd, xc);
     const double shift = read_station(rd, r, j, i);
     read_points(rd, fi, i, shift);
-    check_start(rd, xin, i);
 
     const AreaFamily families[] = {
         {"XIX", xc.dead_1, xc.dead_2, xc.dead_3, xc.ndead, fi.maxdead,

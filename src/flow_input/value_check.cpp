@@ -11,7 +11,6 @@ RangeContext range_context() {
     RangeContext c;
     c.si_units = s.l_si_units;
     c.steady = s.isolve == 1;
-    c.unsteady = s.isolve >= 2 && s.isolve <= 4;
     // The specific gravity is 0 until the sediment records set it.
     if (s.sg > 0.0) {
         c.grain_unit_weight = s.sg * s.gamma_w;

@@ -111,13 +111,6 @@ constexpr ValueRange in_steady_runs(ValueRange r) {
     r.steady_only = true;
     return r;
 }
-// Applies in unsteady runs only, while item `item` of the record (a
-// discharge) is above 1e-10.
-constexpr ValueRange in_unsteady_runs_when_flowing(ValueRange r, int item) {
-    r.unsteady_only = true;
-    r.when_flowing_item = item;
-    return r;
-}
 // An item bounded by another value (another item, another record or the
 // section's geometry).
 constexpr ValueRange bounded_by(InputFile f, std::string_view key, int item,
@@ -163,13 +156,6 @@ const ValueRange kRanges[] = {
     rising(M, "YDT", 1, "time from which the row holds"),
     at_least(M, "YDT", 3, "output interval of the result files", 0),
     at_least(M, "YDT", 4, "output interval of the monitor plots", 0),
-
-    // Cross sections: an unsteady run starts a section given a discharge at
-    // its XIN water surface, which must hold water to carry it.
-    in_unsteady_runs_when_flowing(bounded_by(M, "XIN", 2,
-                                             "initial water surface plus the XST elevation shift",
-                                             Bound::above_lowest_point),
-                                  3),
 
     // River ends.
     in_steady_runs(at_least(M, "U02", 2, "discharge of a steady run", 0)),
@@ -396,8 +382,7 @@ double bound_value(const ValueRange& r, const RangeContext& c, double year, doub
         case Bound::grain_density:
             why = ", the density of its grains (YSP item 5 times the water's)";
             return c.grain_density;
-        case Bound::lowest_point:
-        case Bound::above_lowest_point: return c.lowest_point;
+        case Bound::lowest_point: return c.lowest_point;
     }
     return kNaN;
 }
@@ -410,7 +395,6 @@ std::string_view bound_text(Bound b) {
         case Bound::grain_unit_weight: return "at most the unit weight of its grains";
         case Bound::grain_density: return "at most the density of its grains";
         case Bound::lowest_point: return "not below the lowest point of its section";
-        case Bound::above_lowest_point: return "above the lowest point of its section";
     }
     return {};
 }
@@ -490,10 +474,6 @@ std::string range_problem(InputFile file, std::string_view key, std::span<const 
                 !(given(r.when_nonzero_item) && value_of(r.when_nonzero_item) != 0.0))
                 continue;
             if (r.steady_only && !context.steady) continue;
-            if (r.unsteady_only && !context.unsteady) continue;
-            if (r.when_flowing_item != 0 &&
-                !(given(r.when_flowing_item) && value_of(r.when_flowing_item) > 1e-10))
-                continue;
             if (!r.holds(v))
                 return where(r.what, key, k) + " = " + value_text(v) + " must be " + range_text(r);
             if (r.not_below_item != 0 && given(r.not_below_item) && v < value_of(r.not_below_item))
@@ -503,15 +483,7 @@ std::string range_problem(InputFile file, std::string_view key, std::span<const 
             std::string why;
             const double b = bound_value(r, context, item_or_nan(6), item_or_nan(7), why);
             if (std::isnan(b)) continue;
-            if (r.bound == Bound::above_lowest_point) {
-                if (!(v > b))
-                    return where(r.what, key, k) + " = " + value_text(v) +
-                           " lies at or below the lowest point " + value_text(b) +
-                           " of its cross section, yet the section is given a discharge (" +
-                           std::string(key) + " item " + std::to_string(r.when_flowing_item) +
-                           " = " + value_text(value_of(r.when_flowing_item)) +
-                           "): the unsteady run would start with water flowing through no water";
-            } else if (r.bound == Bound::lowest_point) {
+            if (r.bound == Bound::lowest_point) {
                 if (v < b)
                     return where(r.what, key, k) + " = " + value_text(v) +
                            " lies below the lowest point " + value_text(b) +

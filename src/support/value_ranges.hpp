@@ -8,8 +8,7 @@
 // thickness, density, load, duration, age or count; a zero that a division
 // follows; a weight or a fraction outside its interval; a table column out
 // of its order; a value beyond the bound another sets: a day beyond its
-// month, a deposit heavier than its grains, a crest below its section, an
-// unsteady start with water flowing through a section that holds none).
+// month, a deposit heavier than its grains, a crest below its section).
 // Where a zero stands for a default it stays accepted.
 #pragma once
 
@@ -43,8 +42,6 @@ enum class Bound {
     grain_density,
     // Not below the lowest point of the cross section the record stands at.
     lowest_point,
-    // Above the lowest point of the cross section the record stands at.
-    above_lowest_point,
 };
 
 // What the bounds and conditions of the entries take from beyond the record:
@@ -52,8 +49,7 @@ enum class Bound {
 // (NaN) is not applied.
 struct RangeContext {
     bool si_units = true;
-    bool steady = false;    // a steady run (YSL item 1 = 1)
-    bool unsteady = false;  // an unsteady run (YSL item 1 = 2 to 4)
+    bool steady = false;  // a steady run (YSL item 1 = 1)
     double grain_unit_weight = std::numeric_limits<double>::quiet_NaN();
     double grain_density = std::numeric_limits<double>::quiet_NaN();
     double lowest_point = std::numeric_limits<double>::quiet_NaN();
@@ -91,12 +87,6 @@ struct ValueRange {
     // The entry applies in steady runs only (unsteady runs take negative
     // flows: a tide reverses them).
     bool steady_only = false;
-    // The entry applies in unsteady runs only (methods 2 to 4).
-    bool unsteady_only = false;
-    // The entry applies only while this item of the record is above 1e-10
-    // (0: always), as the water surface a section given a discharge starts
-    // an unsteady run at.
-    int when_flowing_item = 0;
     Bound bound = Bound::none;
     // A column whose rows keep the direction of its first two rows (all
     // rising or all falling), as the locations of a river's sections.

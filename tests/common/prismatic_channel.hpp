@@ -2,17 +2,19 @@
 // trapezoid (bed width, side slope horizontal per vertical, height),
 // Manning n, a bed slope falling to 100.0 m at the last section, sections
 // `dx` apart.  Every section starts with its water surface `wet` above its
-// bed and no flow; the first `pool_sections` stand at `pool` instead (a
-// dam break's reservoir, a pool at an outlet) when a pool is given.  The
-// inflow rises linearly from 0 to `inflow` over `ramp` hours and holds
-// (without a ramp it holds from the start), or follows `inflow_rows`; the
-// outlet is a rating at the normal depth of the channel whose first row
-// passes `least` (no row at 0, as a user writes one from a normal-depth
-// computation), or the records `outlet`.  Values are given in SI units
-// and written in feet when the case is English.
+// bed and `start_q` flowing (none by default); the first `pool_sections`
+// stand at `pool` instead (a dam break's reservoir, a pool at an outlet)
+// when a pool is given, and the sections of `start_heights` at their own
+// height above their beds.  The inflow rises linearly from 0 to `inflow`
+// over `ramp` hours and holds (without a ramp it holds from the start), or
+// follows `inflow_rows`; the outlet is a rating at the normal depth of the
+// channel whose first row passes `least` (no row at 0, as a user writes
+// one from a normal-depth computation), or the records `outlet`.  Values
+// are given in SI units and written in feet when the case is English.
 #pragma once
 
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +48,8 @@ struct PrismaticChannel {
     double least = 0.1;          // m3/s, the rating's first row
     std::string outlet{};        // the outlet's records, in the run's units
     double wet = 0.0;            // m of water on the bed at the start
+    double start_q = 0.0;        // m3/s every section starts with (XIN item 3)
+    std::map<int, double> start_heights{};  // section: m of its start surface above its bed
     std::optional<double> pool{};  // m, the reservoir's level
     int pool_sections = 0;
     std::string laterals = "LNF 0";  // the lateral inflow records, in the run's units
@@ -112,7 +116,9 @@ inline std::string prismatic_channel_text(const PrismaticChannel& c) {
         const double x = (c.sections - k) * c.dx, zb = c.bed(k);
         double z = zb + c.wet;
         if (c.pool && k <= c.pool_sections) z = std::max(z, *c.pool);
-        add("XIN S" + std::to_string(k) + " " + c.length(z) + " 0.0");
+        if (const auto h = c.start_heights.find(k); h != c.start_heights.end()) z = zb + h->second;
+        add("XIN S" + std::to_string(k) + " " + c.length(z) + " " +
+            (c.start_q == 0.0 ? std::string("0.0") : c.discharge(c.start_q)));
         add("XST " + c.length(x) + " 0.0 0.0 0.0 0 0 0.0");
         add("XSP 0 " + c.length(zb + c.height) + " " + c.length(w) + " " + c.length(zb) + " " +
             c.length(w + c.bed_width) + " " + c.length(zb) + " " + c.length(top) + " " +

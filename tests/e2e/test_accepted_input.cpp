@@ -106,12 +106,12 @@ TEST(AcceptedInput, SedimentInputWithoutEndRunsAsWithEnd) {
     expect_alike(with_end, without);
 }
 
-// An XIN water surface below its section's lowest point is refused only
-// where an unsteady run would start water flowing through it: a steady run
-// does not take it for the flow (its results are those of the case as
-// given), and an unsteady section given no discharge (up to 1e-10) keeps
-// the start-time profile (the lake at rest runs as given).
-TEST(AcceptedInput, AnXinSurfaceBelowItsSectionPassesWhereNoWaterStartsThroughIt) {
+// An XIN water surface below its section's lowest point changes nothing
+// where no run starts from it: a steady run does not take it for the flow
+// (its results are those of the case as given), and an unsteady section
+// given no discharge (up to 1e-10) keeps the start-time profile (the lake
+// at rest runs as given).
+TEST(AcceptedInput, AnXinSurfaceBelowItsSectionChangesNothingWhereNoRunStartsFromIt) {
     const auto steady = case_lines("steady_flow_uniform");
     const Outcome as_given = run_lines(steady, "steady_as_given");
     const Outcome below =

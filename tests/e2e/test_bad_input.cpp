@@ -105,22 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "at line number :     30\n",
                 "- Manning n of roughness zone 2 (from station 12.00) at cross section 2 (U2) of "
                 "river 1 must be above 0"},
-        // An unsteady start with water flowing through a section that holds
-        // none: its XIN water surface at the lowest point, or below it once
-        // the XST elevation shift is added.
-        BadCase{"start_dry", "unsteady_uniform", {{27, "XIN U2 101.0 50.0"}},
-                "  Error at record XIN at line:\nXIN U2 101.0 50.0\n- initial water surface "
-                "plus the XST elevation shift (XIN item 2) = 101 lies at or below the lowest "
-                "point 101 of its cross section, yet the section is given a discharge (XIN item "
-                "3 = 50): the unsteady run would start with water flowing through no water\nat "
-                "line number :     27\n",
-                "the unsteady run would start with water flowing through no water"},
-        BadCase{"start_dry_shifted", "unsteady_uniform",
-                {{34, "XIN U3 99.5 1e-6"}, {35, "XST 0.0 0.0 0.0 2.5 0 0 0.0"}},
-                "- initial water surface plus the XST elevation shift (XIN item 2) = 102 lies "
-                "at or below the lowest point 102.5 of its cross section, yet the section is "
-                "given a discharge (XIN item 3 = 1e-06): the unsteady run would start with water "
-                "flowing through no water\nat line number :     34\n"},
         // A junction whose lists disagree: river 2 flows in by its own list,
         // but the river below does not sum its water.
         BadCase{"junction", "steady_flow_y_junction", {{181, "U00 1"}},

@@ -747,6 +747,126 @@ TEST(UnsteadyRun, DrainedSectionsShowSpeedsOverAtLeastTheLeastArea) {
     EXPECT_GE(drained, 1);
 }
 
+// A section an unsteady run starts with a discharge but no water (its XIN
+// water surface at or below its bed) starts dry and refills from its
+// neighbours; the run goes on to its end.  Five sections 100 m apart of
+// the prismatic channel carry 10 m3/s at normal depth (0.8397 m); the
+// middle one starts at its bed, 0.5 m below it, or 1 mm above it, under
+// each method, in 10 s and 30 s steps.  At every result block the water
+// that entered at the first section less what left at the last one, less
+// the time weighting of the scheme ((1 - theta) dt times the change of
+// inflow less that of outflow), is the storage gained since the XIN state,
+// the middle section empty (measured within 0.007 m3 of some 2,900 m3
+// stored; from the steady profile the start-time block shows it would be
+// 980 m3 off).  The middle section holds half the normal depth within 15
+// steps and 95% of it within 40 (measured: 2 to 12 and 13 to 36); every
+// speed shown stays below the divergence bound of 140 m/s (the refilling
+// film shows up to 25.6 m/s), and after an hour the channel carries 10
+// m3/s in uniform flow at the speed of that discharge over the area at its
+// depth.  Such starts were refused at input.
+TEST(UnsteadyRun, ASectionStartedDryWithFlowRefillsAndKeepsTheBalance) {
+    struct Case {
+        const char* name;
+        int isolve;
+        bool english;
+        double height;  // m of the middle section's start surface above its bed
+        double dt;      // s
+    };
+    const Case cases[] = {
+        {"method 2, at the bed, 30 s", 2, false, 0.0, 30.0},
+        {"method 3, at the bed, English, 10 s", 3, true, 0.0, 10.0},
+        {"method 4, 0.5 m below the bed, 30 s", 4, false, -0.5, 30.0},
+        {"method 2, 0.5 m below the bed, English, 10 s", 2, true, -0.5, 10.0},
+        {"method 3, 1 mm above the bed, 10 s", 3, false, 0.001, 10.0},
+    };
+    constexpr double kQ10 = 10.0, kTheta = 0.6;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        zephra_test::PrismaticChannel c;
+        c.sections = 5;
+        c.isolve = k.isolve;
+        c.english = k.english;
+        c.theta = kTheta;
+        c.dt = k.dt;
+        c.inflow = kQ10;
+        c.ramp = 0.0;
+        c.t_end = 1.0;
+        c.out = c.dt / 3600.0;  // every step
+        c.series = 3;
+        c.wet = c.normal_depth(kQ10, c.slope);
+        c.start_q = kQ10;
+        c.start_heights = {{3, k.height}};
+        const auto dir = scratch_dir("dry_start");
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c);
+        const auto r = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, r);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const auto times = times_of(rows);
+        ASSERT_GE(times.size(), 100u);
+        EXPECT_NEAR(times.back(), c.t_end, 1e-6);
+
+        // Metres per unit of the run's lengths, and the trapezoid's area.
+        const double m = k.english ? zephra_test::kFoot : 1.0;
+        const auto area = [&](double y) {
+            y = std::max(y, 0.0);
+            return (c.bed_width + c.side * y) * y;
+        };
+        const std::vector<double> control{50.0, 100.0, 100.0, 100.0, 50.0};
+        double start = 0.0;  // m3 of the XIN state
+        for (int i = 1; i <= 5; ++i)
+            start += area(i == 3 ? k.height : c.wet) * control[static_cast<std::size_t>(i - 1)];
+
+        int half = 0, most = 0;  // the steps by which the middle section refilled
+        double fastest = 0.0, worst = 0.0;  // m/s; m3 of the balance
+        for (const double t : times) {
+            if (t == 0.0) continue;  // the steady profile, not the XIN state
+            SCOPED_TRACE("t " + std::to_string(t));
+            const auto block = block_at(rows, t);
+            ASSERT_EQ(block.size(), 5u);
+            double stored = 0.0;
+            for (std::size_t i = 0; i < 5; ++i) {
+                stored += area((val(block[i], kZ) - val(block[i], kZb)) * m) * control[i];
+                const double vel = val(block[i], kVel) * m;
+                ASSERT_TRUE(std::isfinite(vel));
+                fastest = std::max(fastest, std::abs(vel));
+            }
+            const double m3 = m * m * m;
+            const double passed = (val(block.front(), kVol) - val(block.back(), kVol)) * m3;
+            const double weighting = (1.0 - kTheta) * c.dt *
+                                     ((val(block.front(), kQ) * m3 - kQ10) -
+                                      (val(block.back(), kQ) * m3 - kQ10));
+            worst = std::max(worst, std::abs(passed - weighting - (stored - start)));
+
+            const int step = static_cast<int>(std::lround(t * 3600.0 / c.dt));
+            const double depth = (val(block[2], kZ) - val(block[2], kZb)) * m;
+            if (half == 0 && depth >= 0.5 * c.wet) half = step;
+            if (most == 0 && depth >= 0.95 * c.wet) most = step;
+        }
+        EXPECT_LT(worst, 0.05);
+        EXPECT_GT(half, 0);
+        EXPECT_LE(half, 15);
+        EXPECT_GT(most, 0);
+        EXPECT_LE(most, 40);
+        EXPECT_LT(fastest, 140.0);
+
+        // Uniform flow after an hour (the outlet's rating draws the last
+        // sections down by up to 3 cm).
+        const auto end = block_at(rows, c.t_end);
+        ASSERT_EQ(end.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE("section " + std::to_string(i + 1));
+            const double q = val(end[i], kQ) * m * m * m;
+            const double depth = (val(end[i], kZ) - val(end[i], kZb)) * m;
+            EXPECT_NEAR(q, kQ10, 1e-3);
+            if (i < 3) {
+                EXPECT_NEAR(depth, c.wet, 0.01);
+            }
+            EXPECT_NEAR(val(end[i], kVel) * m, q / area(depth), 1e-3);
+        }
+        fs::remove_all(dir);
+    }
+}
+
 namespace {
 
 struct Withdrawal {

@@ -32,7 +32,6 @@ struct Row {
     double grain_weight = std::numeric_limits<double>::quiet_NaN();
     double grain_density = std::numeric_limits<double>::quiet_NaN();
     double lowest = std::numeric_limits<double>::quiet_NaN();
-    bool unsteady = false;
 
     RangeContext context() const {
         RangeContext c;
@@ -41,7 +40,6 @@ struct Row {
         c.grain_unit_weight = grain_weight;
         c.grain_density = grain_density;
         c.lowest_point = lowest;
-        c.unsteady = unsteady;
         return c;
     }
 };
@@ -94,14 +92,6 @@ const Row kRows[] = {
      "output interval of the result files (YDT item 3) = -6 must be 0 or more"},
     {M, true, "YDT", 4, "0 1 6 6 1 4", 1, "-6", "0",
      "output interval of the monitor plots (YDT item 4) = -6 must be 0 or more"},
-    // Cross sections: a section given a discharge starts an unsteady run
-    // above its lowest point.
-    {M, true, "XIN", 2, "100 1e-6", 2, "100", "100.000001",
-     "initial water surface plus the XST elevation shift (XIN item 2) = 100 lies at or below the "
-     "lowest point 100 of its cross section, yet the section is given a discharge (XIN item 3 = "
-     "1e-06): the unsteady run would start with water flowing through no water",
-     false, kNaN, kNaN, 100.0, true},
-
     // River ends.
     {M, true, "U02", 2, "0 50", 1, "-50", "0",
      "discharge of a steady run (U02 item 2) = -50 must be 0 or more", true},
@@ -574,19 +564,6 @@ TEST(ValueRanges, DefaultsAndFreeItemsPass) {
     EXPECT_EQ(range_problem(InputFile::main, "YSG", ysg_heavy, true), "");
     const double d04_low[] = {-500, 1.7, 20};
     EXPECT_EQ(range_problem(InputFile::main, "D04", d04_low, true), "");
-    // An XIN water surface below its section starts nothing where the
-    // section is given no discharge (up to 1e-10), nor in a steady run,
-    // which does not take it for the flow.
-    const double xin_dry[] = {99, 1e-10};
-    const double xin_flowing[] = {99, 50};
-    RangeContext at_section;
-    at_section.lowest_point = 100.0;
-    at_section.unsteady = true;
-    EXPECT_EQ(range_problem(InputFile::main, "XIN", xin_dry, at_section, 2), "");
-    EXPECT_NE(range_problem(InputFile::main, "XIN", xin_flowing, at_section, 2), "");
-    at_section.unsteady = false;
-    at_section.steady = true;
-    EXPECT_EQ(range_problem(InputFile::main, "XIN", xin_flowing, at_section, 2), "");
     // NaN is in no range.
     const double nan[] = {0, std::numeric_limits<double>::quiet_NaN()};
     EXPECT_NE(range_problem(InputFile::main, "BTT", nan, true), "");
