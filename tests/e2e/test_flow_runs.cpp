@@ -1212,6 +1212,9 @@ std::string lateral_lost(int k, int r) {
 // 1 m3/s on its sections from 7 h; 2 m3/s taken from river 3 (which brings
 // nothing).  Blocks 6 h to 10 h show the steps from 5 h to 9 h: nothing
 // flows; the other steps carry every inflow that lands on the sections.
+// Rating curves, whose solutions pass more laterals (one per station below
+// the first, five) than the run has (four), change none of it (they used
+// to clear the laterals' reports, which came again at every dry step).
 TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
     using Series = std::vector<std::pair<double, double>>;
     struct Report {
@@ -1223,6 +1226,7 @@ TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
         Series river1, river2;        // U02 rows (read as steps)
         std::vector<Report> reports;  // after the off-sections lateral's
         double lost2;                 // river 2's upstream water lost (m3)
+        bool rating = false;          // rating curves of river 1 at six stations
     };
     const Case cases[] = {
         {"river 1 at 0.5 m3/s, river 2 at 20 m3/s",
@@ -1238,6 +1242,15 @@ TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
          {{0.0, 20.0}, {5.0, 0.0}, {8.0, 20.0}, {24.0, 20.0}},
          {{lateral_lost(1, 1), 5.0}, {lateral_lost(2, 2), 7.0}, {upstream_lost(2), 8.0}},
          20.0 * 2.0 * 3600.0},
+        {"river 1 at 0.5 m3/s, with rating curves",
+         {{0.0, 30.0}, {5.0, 0.5}, {10.0, 30.0}, {24.0, 30.0}},
+         {{0.0, 20.0}, {24.0, 20.0}},
+         {{upstream_lost(1), 5.0},
+          {lateral_lost(1, 1), 5.0},
+          {upstream_lost(2), 5.0},
+          {lateral_lost(2, 2), 7.0}},
+         20.0 * 5.0 * 3600.0,
+         true},
     };
     const std::vector<std::string> laterals[3] = {
         {"LNF 1", "LFL 800.0 600.0", "LFD 0.0 2.0"},
@@ -1255,6 +1268,9 @@ TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
                     out << "YTM 24.0 0 1.0 0.0 1 2026 1 1 0.0\n";
                 } else if (line.rfind("UFB ", 0) == 0) {
                     ++river;
+                    if (river == 1 && c.rating)
+                        for (int k = 0; k < 6; ++k)
+                            out << "YCP " << 1000.0 - 150.0 * k << " " << 30.0 + k << "\n";
                     out << line << "\n";
                     if (river <= 2)
                         for (const auto& [t, q] : river == 1 ? c.river1 : c.river2)
