@@ -17,7 +17,10 @@ namespace {
 
 // Laterals already warned about, one flag per (lateral, river) for each
 // warning: reaching beyond their river's sections, bringing water into a
-// river left dry.  Sized for the model at the first call.
+// river left dry.  The tables grow to the largest lateral tables seen and
+// keep their flags (the rating curves' solutions pass larger tables than
+// the run's), so that each lateral is reported once for the run and the
+// calls allocate nothing once the model's are sized.
 struct LateralWarnings {
     std::vector<unsigned char> flags, into_dry;
     int laterals = 0;
@@ -31,11 +34,21 @@ struct LateralWarnings {
     unsigned char& warned_dry(int k, int r) { return into_dry[at(k, r)]; }
 
     void size(int nibc_total, int nriv) {
-        if (nibc_total == laterals && nriv == rivers) return;
-        laterals = std::max(nibc_total, 0);
-        rivers = std::max(nriv, 0);
-        flags.assign(static_cast<std::size_t>(laterals) * static_cast<std::size_t>(rivers), 0);
-        into_dry.assign(flags.size(), 0);
+        if (nibc_total <= laterals && nriv <= rivers) return;
+        const int nl = std::max(nibc_total, laterals), nr = std::max(nriv, rivers);
+        std::vector<unsigned char> f(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), 0);
+        std::vector<unsigned char> d(f.size(), 0);
+        for (int r = 1; r <= rivers; ++r)
+            for (int k = 1; k <= laterals; ++k) {
+                const std::size_t to = static_cast<std::size_t>(k - 1) +
+                                       static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nl);
+                f[to] = flags[at(k, r)];
+                d[to] = into_dry[at(k, r)];
+            }
+        flags.swap(f);
+        into_dry.swap(d);
+        laterals = nl;
+        rivers = nr;
     }
 };
 

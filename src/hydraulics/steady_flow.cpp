@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "hydraulics/conditions.hpp"
 #include "hydraulics/lateral.hpp"
@@ -32,6 +34,7 @@ struct DriverState {
     FArray<double, 1> qlat;
     FArray<double, 1> xt;
     CriticalTrials trials;  // critical-depth searches of the present solution
+    std::vector<unsigned char> inflow_lost;  // rivers whose lost inflow was reported
 
     void reserve(int nxc) {
         if (q_prev.allocated() && q_prev.extent(1) == nxc) return;
@@ -43,6 +46,27 @@ struct DriverState {
 };
 
 DriverState& driver() { return run_scratch().area<DriverState>(); }
+
+// A step that leaves the rivers dry carries no water.  The upstream
+// discharge of river r, when it brings water at the time (a flow condition
+// above 0; a river fed by a junction brings none of its own), is lost: it
+// is reported once for the run, with that time.  River 1 counts too: its
+// discharge, below YTM item 3, may still be above 0.  Allocates nothing.
+void upstream_into_dry_river(int r, const series_type& us, double tt) {
+    DriverState& ds = driver();
+    const auto at = static_cast<std::size_t>(r - 1);
+    if (at >= ds.inflow_lost.size() || ds.inflow_lost[at] != 0) return;
+    if (us.bc_type != bc_code::flow) return;
+    const double q = time_interp(us.ytab.data(), us.xtab.data(), tt, us.npts, 1);
+    if (!(q > 0.0)) return;
+    ds.inflow_lost[at] = 1;
+    err_sub(kTag,
+            "the upstream discharge of river " + std::to_string(r) +
+                " brings water into the river while it is left dry (the upstream discharge of "
+                "river 1 is below YTM item 3); that water is not carried and is lost, and so is "
+                "the sediment it brings; first time (h) =",
+            0, 1, tt);
+}
 
 // Entries of a junction list; any other kind of record has none.
 std::span<const std::int32_t> junction_list(const series_type& bc) {
@@ -186,6 +210,8 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
     }
 
     if (!ds.network.allocated()) build_groups(us_bc, ds_bc, nriv);
+    if (ds.inflow_lost.size() != static_cast<std::size_t>(std::max(nriv, 0)))
+        ds.inflow_lost.assign(static_cast<std::size_t>(std::max(nriv, 0)), 0);
 
     // Lateral inflow of every section at the time.
     for (int i = 1; i <= nxc; ++i) ds.xt(i) = xc(i).xt;
@@ -234,8 +260,8 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                 // at its lowest point and shows what it holds there, as a
                 // drained section does (never a water surface below its
                 // thalweg, nor the values of the last step that flowed).
-                // Lateral inflow that arrives is not carried: each lateral
-                // that brings water is reported once.
+                // Water that arrives is not carried: steady_flow_of_state
+                // reports what the run loses.
                 status = -1;
                 for (int i = 1; i <= nxc; ++i) {
                     if (npt(i) < 1) continue;  // a spare slot
@@ -251,7 +277,6 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                     xc_prop(i) = u;
                     for (int k = 1; k <= npt(i) && k <= maxpts; ++k) wpm(k, i, 1) = 0.0;
                 }
-                for (int rr = 1; rr <= nriv; ++rr) lateral_into_dry_river(rr);
                 return;
             }
             xc_prop(f)(4).q = qus;
@@ -396,6 +421,15 @@ void steady_flow_of_state(FArray<hyd_prop4, 1>& xc_prop, int istep, double tt, i
                 s.xc_id, s.st3, s.t3, s.nqf, s.nkqf, s.x1qf, s.x2qf, s.locriv, s.nxc, s.maxnts,
                 s.maxpts, s.nibc_total, s.maxarea, s.nriv, s.nsta, s.npt, s.grav, s.conv_tol,
                 s.floodplain_option, status, idebug, s.manning_k, maxit);
+    // A step that leaves the rivers dry carries none of the water that
+    // arrives: each upstream discharge and each lateral that brings water
+    // is reported once for the run.  Only the run's own solution reports;
+    // a rating curve's solution moves none of the run's water.
+    if (status == -1)
+        for (int r = 1; r <= s.nriv; ++r) {
+            upstream_into_dry_river(r, s.us_bc(r), tt);
+            lateral_into_dry_river(r);
+        }
 }
 
 }  // namespace zephra

@@ -55,6 +55,9 @@ void steady_flow(const FArray<xc_type, 1>& xc, FArray<hyd_prop4, 1>& xc_prop, in
                  int floodplain_option, int& status, int idebug, double manning_k, int maxit);
 
 // steady_flow on the model state's arrays and switches (the run's isolve).
+// A step that leaves the rivers dry (status -1) reports, once each for the
+// run, every upstream discharge and every lateral inflow whose water it
+// loses.
 void steady_flow_of_state(FArray<hyd_prop4, 1>& xc_prop, int istep, double tt, int& status,
                           int idebug = 0, int maxit = 60);
 

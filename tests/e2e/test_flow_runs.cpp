@@ -1,7 +1,8 @@
 // Whole flow runs checked against hand values read back from the profile
 // file: a steep reach whose steady solution must stand at critical depth,
-// and the times within a step at which the unsteady solver reads its
-// boundary series and the state from which it starts.
+// the times within a step at which the unsteady solver reads its boundary
+// series and the state from which it starts, and the water a steady step
+// left dry reports lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1329,4 +1330,191 @@ TEST(UnsteadyRun, APumpLargerThanTheRiverTakesWhatReachesIt) {
     control.front() = control.back() = 500.0;
     EXPECT_NEAR(pump_imbalance(run, control, 96.0, ask * 96.0 * 3600.0 - not_taken, 8.0), 0.0,
                 1e-6 * not_taken);
+}
+
+namespace {
+
+// The reports of the water a steady step left dry loses: the upstream
+// discharge of river r, lateral inflow k of river r.
+std::string upstream_lost(int r) {
+    return "ERROR in: steady_flow: the upstream discharge of river " + std::to_string(r) +
+           " brings water into the river while it is left dry (the upstream discharge of river "
+           "1 is below YTM item 3); that water is not carried and is lost, and so is the "
+           "sediment it brings; first time (h) =";
+}
+std::string lateral_lost(int k, int r) {
+    return "ERROR in: lateralf: lateral inflow " + std::to_string(k) + " of river " +
+           std::to_string(r) +
+           " brings water into the river while it is left dry (the upstream discharge of river "
+           "1 is below YTM item 3); that water is not carried and is lost, and so is the "
+           "sediment the lateral brings; first time (h) =";
+}
+
+}  // namespace
+
+// A steady step in which river 1 brings less than YTM item 3 leaves every
+// river dry, and what arrives meanwhile is lost.  The error file says so
+// once for the run for each river whose upstream discharge brings water
+// (river 1's own, above 0 but below YTM item 3, included; a river fed by a
+// junction brings none of its own) and each lateral whose water lands on
+// its river's sections, on every river, with the start of the first step
+// whose water it loses.  The Y junction (rivers 1 and 2 join into river 3)
+// with YTM item 3 at 1 m3/s and laterals on each river: 2 m3/s on river 1;
+// on river 2, 3 m3/s upstream of its first section (never applied, so
+// nothing is lost: it is reported as lying off the sections only) and
+// 1 m3/s on its sections from 7 h; 2 m3/s taken from river 3 (which brings
+// nothing).  Blocks 6 h to 10 h show the steps from 5 h to 9 h: nothing
+// flows; the other steps carry every inflow that lands on the sections.
+// Rating curves, whose solutions pass more laterals (one per station below
+// the first, five) than the run has (four), change none of it (they used
+// to clear the laterals' reports, which came again at every dry step).
+TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
+    using Series = std::vector<std::pair<double, double>>;
+    struct Report {
+        std::string line;
+        double first;
+    };
+    struct Case {
+        const char* name;
+        Series river1, river2;        // U02 rows (read as steps)
+        std::vector<Report> reports;  // after the off-sections lateral's
+        double lost2;                 // river 2's upstream water lost (m3)
+        bool rating = false;          // rating curves of river 1 at six stations
+    };
+    const Case cases[] = {
+        {"river 1 at 0.5 m3/s, river 2 at 20 m3/s",
+         {{0.0, 30.0}, {5.0, 0.5}, {10.0, 30.0}, {24.0, 30.0}},
+         {{0.0, 20.0}, {24.0, 20.0}},
+         {{upstream_lost(1), 5.0},
+          {lateral_lost(1, 1), 5.0},
+          {upstream_lost(2), 5.0},
+          {lateral_lost(2, 2), 7.0}},
+         20.0 * 5.0 * 3600.0},
+        {"river 1 at nothing, river 2 flowing from 8 h",
+         {{0.0, 30.0}, {5.0, 0.0}, {10.0, 30.0}, {24.0, 30.0}},
+         {{0.0, 20.0}, {5.0, 0.0}, {8.0, 20.0}, {24.0, 20.0}},
+         {{lateral_lost(1, 1), 5.0}, {lateral_lost(2, 2), 7.0}, {upstream_lost(2), 8.0}},
+         20.0 * 2.0 * 3600.0},
+        {"river 1 at 0.5 m3/s, with rating curves",
+         {{0.0, 30.0}, {5.0, 0.5}, {10.0, 30.0}, {24.0, 30.0}},
+         {{0.0, 20.0}, {24.0, 20.0}},
+         {{upstream_lost(1), 5.0},
+          {lateral_lost(1, 1), 5.0},
+          {upstream_lost(2), 5.0},
+          {lateral_lost(2, 2), 7.0}},
+         20.0 * 5.0 * 3600.0,
+         true},
+    };
+    const std::vector<std::string> laterals[3] = {
+        {"LNF 1", "LFL 800.0 600.0", "LFD 0.0 2.0"},
+        {"LNF 2", "LFL 1500.0 1200.0", "LFD 0.0 3.0", "LFL 500.0 300.0", "LFD 0.0 0.0",
+         "LFD 7.0 1.0"},
+        {"LNF 1", "LFL 900.0 700.0", "LFD 0.0 -2.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto dir = scratch_dir("dry_inflows");
+        {
+            std::ofstream out(dir / "case.dat");
+            int river = 0;
+            for (const std::string& line : read_lines(case_file("steady_flow_y_junction"))) {
+                if (line.rfind("YTM ", 0) == 0) {
+                    out << "YTM 24.0 0 1.0 0.0 1 2026 1 1 0.0\n";
+                } else if (line.rfind("UFB ", 0) == 0) {
+                    ++river;
+                    if (river == 1 && c.rating)
+                        for (int k = 0; k < 6; ++k)
+                            out << "YCP " << 1000.0 - 150.0 * k << " " << 30.0 + k << "\n";
+                    out << line << "\n";
+                    if (river <= 2)
+                        for (const auto& [t, q] : river == 1 ? c.river1 : c.river2)
+                            out << "U02 " << t << " " << q << "\n";
+                } else if (line.rfind("LNF ", 0) == 0) {
+                    for (const std::string& l : laterals[river - 1]) out << l << "\n";
+                } else if (line.rfind("U02 ", 0) != 0) {
+                    out << line << "\n";
+                }
+            }
+            ASSERT_EQ(river, 3);
+        }
+        const auto r = run_zephra(dir, "-e case.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.screen;
+
+        // Each report once, with the time, after the start's report of the
+        // lateral that lies off river 2's sections.
+        std::vector<std::string> expected = {
+            "Error file", "==========",
+            "ERROR in: lateralf: lateral inflow 1 of river 2 reaches beyond the cross sections "
+            "of the river; the inflow outside them is not applied"};
+        for (const Report& report : c.reports) expected.push_back(report.line);
+        const auto errors = read_lines(dir / "case_ERR.DAT");
+        std::vector<std::string> lines;
+        std::vector<double> firsts;
+        for (std::size_t j = 0; j < errors.size(); ++j) {
+            lines.push_back(errors[j]);
+            if (errors[j].find("first time (h) =") != std::string::npos && j + 1 < errors.size())
+                firsts.push_back(std::stod(errors[++j]));
+        }
+        EXPECT_EQ(lines, expected);
+        ASSERT_EQ(firsts.size(), c.reports.size());
+        for (std::size_t k = 0; k < firsts.size(); ++k)
+            EXPECT_EQ(firsts[k], c.reports[k].first) << c.reports[k].line;
+
+        // What the rivers carry: everything that lands on the sections, or
+        // nothing at all in a dry step.
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        int outlets = 0;
+        for (const double t : times_of(rows)) {
+            if (t == 0.0) continue;
+            const double tt = t - 1.0;  // the step's start
+            const auto at = [tt](const Series& s) {
+                double q = s.front().second;
+                for (const auto& [t0, q0] : s)
+                    if (t0 <= tt) q = q0;
+                return q;
+            };
+            const bool dry = tt >= 5.0 && tt < 10.0;
+            const double q1 = at(c.river1) + 2.0, q2 = at(c.river2) + (tt >= 7.0 ? 1.0 : 0.0);
+            for (const Row& row : block_at(rows, t)) {
+                const int riv = static_cast<int>(val(row, 1));
+                const double q = dry ? 0.0 : riv == 1 ? q1 : riv == 2 ? q2 : q1 + q2 - 2.0;
+                // Each river's last section: all of its inflows.
+                if (val(row, kXt) == 0.0) {
+                    EXPECT_NEAR(val(row, kQ), q, 1e-9) << "t " << t << " river " << riv;
+                    ++outlets;
+                }
+            }
+        }
+        EXPECT_EQ(outlets, 3 * 23);  // the blocks of 2 h to 24 h
+        // River 2's first section passed all of its upstream water but what
+        // the dry steps lost.
+        double brought = 0.0;
+        for (double tt = 0.0; tt < 24.0; tt += 1.0) {
+            double q = 0.0;
+            for (const auto& [t0, q0] : c.river2)
+                if (t0 <= tt) q = q0;
+            brought += q * 3600.0;
+        }
+        const Row& first2 = block_at(rows, 24.0).at(11);
+        ASSERT_EQ(first2[2], "T2001");
+        EXPECT_NEAR(brought - val(first2, kVol), c.lost2, 1e-6 * brought);
+        fs::remove_all(dir);
+    }
+}
+
+// The solutions of the rating curves move none of the run's water: one
+// that leaves river 1 dry (its second flow is 0 m3/s, and 5 m3/s enter it
+// at its second station; river 2 takes 5 m3/s) reports only that it
+// failed, no water lost.
+TEST(SteadyRun, ARatingCurveLeftDryLosesNoWaterOfTheRun) {
+    const auto dir = stage_case("rating_two_rivers", "rating_dry",
+                                {{"YCP 200.0 10.0 0.0 25.0", "YCP 200.0 10.0 5.0 25.0"}});
+    const auto r = run_zephra(dir, "-e case.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.screen;
+    const std::string failed =
+        "ERROR in: time_loop: rating curve run failed, not written; time (hr) and run number: ";
+    EXPECT_EQ(read_lines(dir / "case_ERR.DAT"),
+              (std::vector<std::string>{"Error file", "==========", failed,
+                                        "             0.00000    ,    2.00000    , ", failed,
+                                        "             1.00000    ,    2.00000    , "}));
+    fs::remove_all(dir);
 }
