@@ -65,6 +65,25 @@ void bc_interp(std::span<const double> values, std::span<const double> abscissas
     result = bc_interp(values, abscissas, point, n, mode);
 }
 
+double time_lookup_point(const double* times, double t, int n, int mode) {
+    if (mode <= 1) return time_lookup_point(t, mode);
+    // No row after t (a NaN t included): nothing can follow it.
+    if (n < 2 || !(t < times[n - 1])) return t;
+    // The first row after t (0-based), and whether the row after it shares
+    // its time.
+    const int next = t < times[0] ? 0 : find_row(times, t, n);
+    const double jump = times[next];
+    if (jump - time_slack <= t && next + 1 < n && times[next + 1] == jump) return jump;
+    return t;
+}
+
+double time_interp(std::span<const double> values, std::span<const double> times, double t,
+                   int n, int mode) {
+    if (values.empty()) return 0.0;
+    const int rows = limited_rows(n, values.size(), times.size());
+    return time_interp(values.data(), times.data(), t, rows, mode);
+}
+
 int ibc_interp(const int* values, const double* abscissas, double point, int n) {
     if (n < 2) return values[0];
     if (abscissas[0] >= point) return values[0];

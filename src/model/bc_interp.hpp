@@ -21,6 +21,13 @@ inline constexpr double time_slack = 1e-6;
 // t as in force at t; an interpolation (mode >= 2) is made at t itself.
 inline double time_lookup_point(double t, int mode) { return mode <= 1 ? t + time_slack : t; }
 
+// The same for a table whose first n times are given: an interpolation is
+// made at t itself unless a jump (two rows or more at one time T) follows
+// t within the slack, T - time_slack <= t < T; it is then made at T, so
+// that a jump is in force from the step that starts at its time however
+// the sum of the steps falls short of it.
+double time_lookup_point(const double* times, double t, int n, int mode);
+
 // mode <= 1: step (value of the row at or before the point);
 // mode >= 2: linear interpolation between that row and the next.
 // The value column comes first, the abscissa column second; passing them the
@@ -41,14 +48,13 @@ void bc_interp(std::span<const double> values, std::span<const double> abscissas
                double point, double& result, int n, int mode);
 
 // A table in time (times in the abscissa column) at the model time t, in
-// the mode given: bc_interp at time_lookup_point(t, mode).
+// the mode given: bc_interp at time_lookup_point(times, t, n, mode).  The
+// span form limits n to the shorter column, as bc_interp's does.
 inline double time_interp(const double* values, const double* times, double t, int n, int mode) {
-    return bc_interp(values, times, time_lookup_point(t, mode), n, mode);
+    return bc_interp(values, times, time_lookup_point(times, t, n, mode), n, mode);
 }
-inline double time_interp(std::span<const double> values, std::span<const double> times, double t,
-                          int n, int mode) {
-    return bc_interp(values, times, time_lookup_point(t, mode), n, mode);
-}
+double time_interp(std::span<const double> values, std::span<const double> times, double t,
+                   int n, int mode);
 
 // Integer-valued table, always a step: the value of the row in force at the
 // point.

@@ -1518,3 +1518,63 @@ TEST(SteadyRun, ARatingCurveLeftDryLosesNoWaterOfTheRun) {
                                         "             1.00000    ,    2.00000    , "}));
     fs::remove_all(dir);
 }
+
+// A jump of a lateral series, written as two LFD rows at one time T, is in
+// force from the step that starts at T, however the sum of the steps falls
+// short of T.  Three pumps on a 10 km canal of 21 sections, 0.05 h steps
+// (method 2), results every step: 4 m3/s at 8 km from 6 to 80 h, 3 m3/s at
+// 5 km from 12 to 48 h, 9 m3/s at 2 km from 20 to 90 h, 20 m3/s coming in.
+// The step starts sum to 5.999999999999987 at 6 h, 47.99999999999941,
+// 79.9999999999976 and 89.99999999999703 h at the others (above 12 and
+// 20 h); the jumps there were taken one step late.  The lateral flow of a
+// block (qlatf) is that of the step that ends there: each pump's section
+// must change to what it asks in the block one step after the pump starts
+// and back to 0 one step after it stops, and no section without a pump
+// takes anything.
+TEST(UnsteadyRun, ALateralJumpIsTakenByTheStepThatStartsAtItsTime) {
+    zephra_test::PrismaticChannel river;
+    river.sections = 21;
+    river.dx = 500.0;
+    river.isolve = 2;
+    river.dt = 180.0;
+    river.t_end = 90.2;
+    river.out = 0.05;
+    river.series = 11;
+    river.inflow = 20.0;
+    river.ramp = 0.0;
+    struct Pump {
+        double x, q, on, off;  // m from the outlet, m3/s, h
+    };
+    const Pump pumps[] = {{8000.0, 4.0, 6.0, 80.0}, {5000.0, 3.0, 12.0, 48.0},
+                          {2000.0, 9.0, 20.0, 90.0}};
+    std::vector<PumpLateral> laterals;
+    for (const Pump& p : pumps)
+        laterals.push_back({p.x + 100.0, p.x - 100.0,
+                            {{0.0, 0.0}, {p.on, 0.0}, {p.on, -p.q}, {p.off, -p.q},
+                             {p.off, 0.0}, {1000.0, 0.0}}});
+    const PumpRun run = run_pump(river, laterals);
+    EXPECT_EQ(run.errors.size(), 2u);
+
+    // The blocks at which each section's lateral flow changes, and to what.
+    const double step = 0.05;
+    std::map<long, std::vector<std::pair<double, double>>> changes;  // by location, m
+    std::map<long, double> last;
+    for (const Row& row : run.rows) {
+        const long x = std::lround(val(row, kXt));
+        const double q = val(row, kQlat);
+        if (last.count(x) && std::abs(q - last[x]) > 1e-6) changes[x].emplace_back(val(row, 0), q);
+        last[x] = q;
+    }
+    for (const Pump& p : pumps) {
+        SCOPED_TRACE("pump at " + std::to_string(p.x));
+        const auto& seen = changes[std::lround(p.x)];
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NEAR(seen[0].first, p.on + step, 1e-6);
+        EXPECT_NEAR(seen[0].second, -p.q, 1e-6);
+        EXPECT_NEAR(seen[1].first, p.off + step, 1e-6);
+        EXPECT_NEAR(seen[1].second, 0.0, 1e-6);
+        changes.erase(std::lround(p.x));
+    }
+    EXPECT_TRUE(changes.empty()) << changes.size() << " other sections take water";
+    EXPECT_GE(last.size(), 21u);
+}

@@ -362,6 +362,29 @@ TEST(TimeLoopRuns, SteadyRowsAreTakenByTheStepStartingAtTheirTime) {
     fs::remove_all(dir);
 }
 
+// An unsteady run interpolates its time step between YDT rows, and takes a
+// jump of it (two rows at one time) from the step that starts at the
+// jump's time, also when that start falls short of it by rounding: 0.1 h
+// steps up to 1.0 h, 0.5 h from there (ten steps of 0.1 h make
+// 0.9999999999999999 h).  The step from there used to be another 0.1 h,
+// putting every later result half a step off the hour.
+TEST(TimeLoopRuns, AnUnsteadyRunTakesAJumpOfItsStepAtTheJumpsTime) {
+    const auto dir = stage_case(
+        "unsteady_inflow_ramp", "step_jump",
+        {{"YDT 0.0 1.0 1.0 1.0",
+          "YDT 0.0 0.1 0.1 0.1\nYDT 1.0 0.1 0.1 0.1\nYDT 1.0 0.5 0.5 0.5"}});
+    const auto r = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, r);
+    std::vector<double> times;
+    for (const auto& row : data_rows(dir / "case_OUT_Profile.DAT")) {
+        const double t = std::round(std::stod(row[0]) * 1e6) / 1e6;
+        if (row[2] == "S1" && t <= 3.0) times.push_back(t);
+    }
+    EXPECT_EQ(times, (std::vector<double>{0.0, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.5,
+                                          2.0, 2.5, 3.0}));
+    fs::remove_all(dir);
+}
+
 TEST(TimeLoopRuns, RefusedRunsStopWithAClearMessage) {
     struct Case {
         const char* name;

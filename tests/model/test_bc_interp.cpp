@@ -169,6 +169,94 @@ TEST(BcInterp, SpanFormNeverReadsPastAColumn) {
     EXPECT_EQ(bc_interp(std::span<const double>(y), std::span<const double>(), 0.5, 3, 2), 0.0);
 }
 
+// The model time after k steps of dt hours, summed as the time loop sums
+// them: 120 steps of 0.05 h make 5.999999999999987 h.
+double summed(int k, double dt) {
+    double t = 0.0;
+    for (int i = 0; i < k; ++i) t += dt;
+    return t;
+}
+
+// A table in time read by an interpolation takes a jump (rows at one time
+// T) from T - time_slack on, so that a step whose start falls short of T by
+// rounding takes it; everywhere else it interpolates at the time itself.
+// Rows: a rise to 12 at 6 h, a jump there to -4, -4 up to 80 h, a jump back
+// to 0 there, a rise to 10 at 100 h and a fall to 0 at 110 h.
+TEST(TimeInterp, AJumpFollowingWithinTheSlackIsInForce) {
+    const std::vector<double> t{0.0, 6.0, 6.0, 80.0, 80.0, 100.0, 110.0};
+    const std::vector<double> q{0.0, 12.0, -4.0, -4.0, 0.0, 10.0, 0.0};
+    const int n = static_cast<int>(t.size());
+    const double step_sum_6 = summed(120, 0.05), step_sum_80 = summed(1600, 0.05);
+    ASSERT_LT(step_sum_6, 6.0);   // what the fault needs: sums falling short
+    ASSERT_LT(step_sum_80, 80.0);
+    struct Case {
+        const char* what;
+        double time;
+        double expected;
+    };
+    const Case cases[] = {
+        {"120 steps of 0.05 h: the jump at 6 h", step_sum_6, -4.0},
+        {"1600 steps of 0.05 h: the jump at 80 h", step_sum_80, 0.0},
+        {"one ulp before 6 h", std::nextafter(6.0, 0.0), -4.0},
+        {"the slack before 6 h", 6.0 - time_slack, -4.0},
+        {"exactly 6 h", 6.0, -4.0},
+        {"exactly 80 h", 80.0, 0.0},
+        {"well before 6 h: a straight line", 3.0, 6.0},
+        {"twice the slack before 6 h: a straight line", 6.0 - 2e-6, 12.0 - 4e-6},
+        {"after the jump at 6 h", 43.0, -4.0},
+        {"just before 100 h, no jump: at the time itself", 100.0 - 5e-7, 10.0 - 2.5e-7},
+        {"just before 110 h, the last row: at the time itself", 110.0 - 5e-7, 5e-7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(time_interp(q.data(), t.data(), c.time, n, 2), c.expected, 1e-12);
+        EXPECT_NEAR(time_interp(std::span<const double>(q), std::span<const double>(t), c.time, n,
+                                4),
+                    c.expected, 1e-12);
+    }
+}
+
+TEST(TimeInterp, WithoutAJumpAheadTheLookupIsUnchanged) {
+    // Rows at distinct times: every lookup is bc_interp's at the time
+    // itself, bit for bit, also within the slack before a row.
+    const std::vector<double> t{0.0, 6.0, 12.0, 80.0};
+    const std::vector<double> q{0.0, 12.0, 0.0, 7.0};
+    for (const double time : {summed(120, 0.05), 6.0 - 1e-9, 6.0, 12.0 - 1e-7, summed(1600, 0.05),
+                              -1.0, 0.0, 3.3, 1e6}) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(time_interp(q.data(), t.data(), time, 4, 2), bc_interp(q.data(), t.data(), time, 4, 2));
+        EXPECT_EQ(time_lookup_point(t.data(), time, 4, 2), time);
+    }
+    EXPECT_NE(time_interp(q.data(), t.data(), 6.0 - 1e-9, 4, 2), 12.0);
+
+    // Rows past n are not read: a jump that only they would make is none.
+    const std::vector<double> tj{0.0, 6.0, 6.0};
+    const std::vector<double> qj{0.0, 12.0, -4.0};
+    EXPECT_NEAR(time_interp(qj.data(), tj.data(), 6.0 - 5e-7, 2, 2), 12.0 - 1e-6, 1e-12);
+    EXPECT_NEAR(time_interp(std::span<const double>(qj), std::span<const double>(tj).first(2),
+                            6.0 - 5e-7, 3, 2),
+                12.0 - 1e-6, 1e-12);
+    EXPECT_EQ(time_interp(std::span<const double>(), std::span<const double>(tj), 1.0, 3, 2), 0.0);
+
+    // A NaN time stays NaN.
+    EXPECT_TRUE(std::isnan(time_interp(qj.data(), tj.data(), std::nan(""), 3, 2)));
+}
+
+TEST(TimeInterp, AStepLookupTakesAnyRowWithinTheSlack) {
+    // Step tables (mode 1) take every row within the slack after the time,
+    // jump or not, and hold it; their point does not depend on the table.
+    const std::vector<double> t{0.0, 6.0, 6.0, 12.0};
+    const std::vector<double> q{1.0, 2.0, 3.0, 4.0};
+    const double before12 = summed(240, 0.05) - 1e-7;
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(time_lookup_point(t.data(), 5.0, 4, mode), 5.0 + time_slack);
+        EXPECT_EQ(time_interp(q.data(), t.data(), summed(120, 0.05), 4, mode), 3.0);
+        EXPECT_EQ(time_interp(q.data(), t.data(), before12, 4, mode), 4.0);
+        EXPECT_EQ(time_interp(q.data(), t.data(), 6.0 - 2e-6, 4, mode), 1.0);
+    }
+}
+
 TEST(IbcInterp, ReturnsTheRowInForceAtThePoint) {
     // Rows starting at hours 0, 24 and 48.
     const std::vector<double> hours{0.0, 24.0, 48.0};
