@@ -258,8 +258,9 @@ TEST(UnsteadyRun, AReservoirRunningOutMakesNoWater) {
         // It ran out: the top section drained.
         const Row top = block_at(rows, 8.0).front();
         EXPECT_LT(val(top, kZ) - val(top, kZb), 0.05);
-        if (c.calm)
+        if (c.calm) {
             for (const Row& row : rows) EXPECT_LT(std::abs(val(row, kVel)), 20.0);
+        }
         fs::remove_all(dir);
     }
 }
