@@ -77,19 +77,30 @@ TEST_F(UnsteadyFlow, AStateDeeperThanAnyRiverEndsTheRun) {
 // at the bed and 12 m at 110 m), water at 101 m and no flow; its three rows
 // all give the discharge (the upstream series, a discharge structure
 // between the sections, the downstream series), each a single row of 0.
-std::string two_sections(bool si, const std::string& laterals,
-                         const std::string& points = "XSP 0 110 1 100 11 100 12 110\n") {
+std::string two_section_river(const std::string& laterals,
+                              const std::string& points = "XSP 0 110 1 100 11 100 12 110\n") {
     const std::string section = "XST {X} 0.0 0.0 0.0 0 0 0.0\n" + points +
                                 "XRH 0 0.03\nXOX 0 12\nXFL 0.1 0.3\nXSL 0 {X} 12 {X}\n";
     auto at = [&](std::string text, const std::string& x) {
         for (std::size_t k; (k = text.find("{X}")) != std::string::npos;) text.replace(k, 3, x);
         return text;
     };
-    return std::string("YTT two sections\nYSL 2 0 0.001 0.6 1.0 ") + (si ? "1" : "0") +
-           " 1 1\nYTM 1.0 0 0.0 0.0 1 2026 1 1 0.0\nYDT 0.0 0.01 1.0 1.0\n"
-           "UFB 2\nU02 0.0 0.0\nDFB 2\nD02 0.0 0.0\nINF 1\nIFB 50.0 2\nI02 0.0 0.0\n" +
+    return "UFB 2\nU02 0.0 0.0\nDFB 2\nD02 0.0 0.0\nINF 1\nIFB 50.0 2\nI02 0.0 0.0\n" +
            laterals + "XIN A 101.0 0.0\n" + at(section, "100.0") + "XIN B 101.0 0.0\n" +
            at(section, "0.0");
+}
+
+// A case of such rivers (steps of 0.01 h), each with its own laterals.
+std::string two_section_rivers(bool si, const std::vector<std::string>& laterals) {
+    std::string text = std::string("YTT two sections\nYSL 2 0 0.001 0.6 1.0 ") + (si ? "1" : "0") +
+                       " 1 1\nYTM 1.0 0 0.0 0.0 1 2026 1 1 0.0\nYDT 0.0 0.01 1.0 1.0\n";
+    for (const std::string& l : laterals) text += two_section_river(l);
+    return text;
+}
+
+std::string two_sections(bool si, const std::string& laterals,
+                         const std::string& points = "XSP 0 110 1 100 11 100 12 110\n") {
+    return two_section_rivers(si, {}) + two_section_river(laterals, points);
 }
 
 // Water passing a section faster than 140 m/s (459 ft/s), measured over
@@ -335,6 +346,95 @@ TEST_F(UnsteadyFlow, AControlVolumeThatDrainsLetsOutOnlyWhatItHolds) {
         EXPECT_NEAR(section_volume(to), held, 10.2 * s.conv_tol * 50.0);
         EXPECT_NEAR(q(2), (passed > 0.0 ? 1.0 : -1.0) * 505.0 / (s.theta * 3600.0 * dt), 1e-9 * 30.0);
     }
+}
+
+// A run that breaks down says first where and when its river last ran dry:
+// the time is that of the step in which one of its sections was last asked
+// for more water than it held, not the breakdown's, and another river's
+// drying does not count.  Two rivers of two sections at rest.  A river
+// runs dry when the structure between its sections passes 30 m3/s from
+// the first into the second for a step, and again in the next step, when
+// no row passes anything but the 23 m3/s the step starts with still lets
+// water out of the empty section (weighted by 1 - theta).  River 1 does so
+// in steps 1 and 2, river 2 in steps 2 and 3; in step 4 every row of
+// river 1 passes 100 m3/s, through its dry first section.
+TEST_F(UnsteadyFlow, ARunThatBreaksDownSaysWhenItsRiverLastRanDry) {
+    load_text(two_section_rivers(true, {"LNF 0\n", "LNF 0\n"}));
+    ModelState& s = state();
+    ASSERT_EQ(s.nriv, 2);
+    const auto rows = [&](int r, double up, double between, double down) {
+        s.us_bc(r).ytab(1) = up;
+        s.in_bc(r).ytab(1) = between;
+        s.ds_bc(r).ytab(1) = down;
+    };
+    rows(1, 0.0, 30.0, 0.0);
+    ASSERT_EQ(step(), 0);
+    ASSERT_LT(section_volume(first(1)), 1e-6 * 505.0);
+    rows(1, 0.0, 0.0, 0.0);
+    rows(2, 0.0, 30.0, 0.0);
+    ASSERT_EQ(step(), 0);
+    ASSERT_LT(section_volume(first(2)), 1e-6 * 505.0);
+    rows(2, 0.0, 0.0, 0.0);
+    ASSERT_EQ(step(), 0);
+    rows(1, 100.0, 100.0, 100.0);
+    const std::string screen = zephra_test::expect_stop([&] { step(); });
+    // The reports of the water the rivers made as they ran dry come first
+    // (the 1 - theta share of the start discharges of their second steps).
+    std::vector<std::string> lines = zephra_test::split_lines(errors());
+    for (const int r : {1, 2}) {
+        ASSERT_GE(lines.size(), 4u) << errors();
+        EXPECT_EQ(lines[2].rfind("ERROR in: unsteady_flow: river " + std::to_string(r) +
+                                     " made water where its sections ran dry",
+                                 0),
+                  0u)
+            << lines[2];
+        lines.erase(lines.begin() + 2, lines.begin() + 4);
+    }
+    ASSERT_GE(lines.size(), 6u) << errors();
+    EXPECT_EQ(lines[2],
+              "ERROR in: unsteady_flow: river 1 ran dry at a cross section before the solution "
+              "diverged (continuity asked it for more water than it held); last time (h) and xc =");
+    double when = -1.0, where = -1.0, tt_end = -1.0;
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &when, &where), 2) << lines[3];
+    EXPECT_NEAR(when, dt, 1e-12);  // the second step's start
+    EXPECT_EQ(where, first(1));
+    EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: the solution diverged (water passing", 0),
+              0u);
+    ASSERT_EQ(std::sscanf(lines[5].c_str(), " %lf , %lf", &tt_end, &where), 2) << lines[5];
+    EXPECT_NEAR(tt_end, 3.0 * dt, 1e-12);  // the breakdown's step
+    EXPECT_EQ(where, first(1));
+}
+
+// Where withdrawals of several rivers fell short before a run broke down,
+// the message names the one of the river that broke down, though another
+// river's fell short earlier.  Two rivers of two sections at rest, each withdrawing at
+// its second section (505 m3): river 1 20 m3/s, short from the first step
+// of 36 s on; river 2 10 m3/s, met in the first step, short in the second,
+// in which 15 m3/s leave the river's end while 5 enter it.
+TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfItsOwnRiver) {
+    load_text(two_section_rivers(true, {"LNF 1\nLFL 40.0 10.0\nLFD 0.0 -20.0\n",
+                                        "LNF 1\nLFL 40.0 10.0\nLFD 0.0 -10.0\n"}));
+    ModelState& s = state();
+    ASSERT_EQ(s.nriv, 2);
+    ASSERT_EQ(step(), 0);
+    take_withdrawals_not_met(0.0, dt);  // as the time loop does after each step
+    s.us_bc(2).ytab(1) = s.in_bc(2).ytab(1) = 5.0;
+    s.ds_bc(2).ytab(1) = 15.0;
+    const std::string screen = zephra_test::expect_stop([&] { step(); });
+    char want[200];
+    std::snprintf(want, sizeof want,
+                  "the solution diverged after the withdrawal of lateral inflow 1 of river 2 "
+                  "drained the river (it took more water than the river brings from %g h on)",
+                  dt);
+    EXPECT_NE(screen.find(want), std::string::npos) << screen;
+    // At the breakdown's step, a section of river 2.
+    const std::vector<std::string> lines = zephra_test::split_lines(errors());
+    ASSERT_GE(lines.size(), 8u) << errors();
+    double tt_end = -1.0, where = -1.0;
+    ASSERT_EQ(std::sscanf(lines[7].c_str(), " %lf , %lf", &tt_end, &where), 2) << lines[7];
+    EXPECT_NEAR(tt_end, dt, 1e-12);
+    EXPECT_GE(where, first(2));
+    EXPECT_LE(where, last(2) + 1);
 }
 
 // A reservoir outlet releases nothing from a last section that already

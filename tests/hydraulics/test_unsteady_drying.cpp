@@ -1,0 +1,374 @@
+// The rules of an unsteady step for control volumes that drain, on small
+// networks whose held water, discharges and withdrawals are set by hand:
+// what a withdrawal could not take is given back before the river's
+// discharges are cut; what a drained river's end no longer passes into a
+// junction is taken from the rivers the junction feeds, in proportion to
+// what each receives from it; and where and when each river last ran dry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "error_file_fixture.hpp"
+#include "hydraulics/lateral.hpp"
+#include "hydraulics/unsteady_drying.hpp"
+#include "model/bc_codes.hpp"
+#include "model/run_scratch.hpp"
+
+namespace {
+
+using zephra::FArray;
+
+// A step of 100 s, theta 0.5, over control volumes 50 m long: a change dq
+// of the water entering a section changes its area by a dq, a = theta dts /
+// L = 1; a change dq of its lateral flow (not time-weighted) by 2 dq.
+constexpr double kDts = 100.0, kTheta = 0.5, kLength = 50.0;
+constexpr double kA = kTheta * kDts / kLength, kLat = kDts / kLength;
+constexpr double kSpacing = 50.0;  // m between the sections of a river
+constexpr int kLaterals = 2;
+
+// Rivers laid out as the solver lays them: the sections of river r from
+// slot locriv(r), its outlet slot after its last section, then the next
+// river.  Every river end has a discharge condition unless joined.  The
+// test sets each section's held water (an area), its discharges Q (Q(i)
+// enters section i from above, Q(i + 1) leaves it below), its withdrawals
+// and the water the step's start discharges let out of it (`start`, an
+// area no cut can take back); the change continuity asks of each section
+// follows from them.
+struct Network {
+    explicit Network(std::initializer_list<int> sections) {
+        nriv = static_cast<int>(sections.size());
+        locriv.allocate(nriv);
+        nsta.allocate(nriv);
+        us_bc.allocate(nriv);
+        ds_bc.allocate(nriv);
+        nkqf.allocate(nriv);
+        nqf.allocate(kLaterals, nriv);
+        x1qf.allocate(kLaterals, nriv);
+        x2qf.allocate(kLaterals, nriv);
+        t3.allocate(1, kLaterals, nriv);
+        st3.allocate(1, kLaterals, nriv);
+        int r = 0, slot = 1;
+        for (const int n : sections) {
+            ++r;
+            locriv(r) = slot;
+            nsta(r) = n;
+            for (zephra::series_type* end : {&us_bc(r), &ds_bc(r)}) {
+                end->bc_type = zephra::bc_code::flow;
+                end->jriv.allocate(nriv);
+            }
+            slot += n + 1;
+        }
+        nslots = slot - 1;
+        xc_prop.allocate(nslots);
+        xc.allocate(nslots);
+        for (FArray<double, 1>* v : {&a, &held, &dA, &qlat, &start, &dA0, &Q0, &qlat0})
+            v->allocate(nslots);
+        xloc.assign(static_cast<std::size_t>(nslots), 0.0);
+        for (int rr = 1; rr <= nriv; ++rr)
+            for (int i = first(rr); i <= outlet(rr); ++i) {
+                a(i) = kA;
+                xc(i).cvlen_ch = kLength;
+                xloc[static_cast<std::size_t>(i - 1)] = kSpacing * (last(rr) - i);
+            }
+    }
+
+    int first(int r) const { return locriv(r); }
+    int last(int r) const { return locriv(r) + nsta(r) - 1; }
+    int outlet(int r) const { return last(r) + 1; }
+    double& Q(int slot) { return xc_prop(slot)(4).q; }
+
+    // A junction where the rivers `in` end and the rivers `out` start, its
+    // records as a user writes them: each river flowing in names the rivers
+    // flowing out (negative, or positive when `outs_positive`: its own list
+    // names the river flowing in), each river flowing out names every other.
+    void junction(const std::vector<int>& in, const std::vector<int>& out,
+                  bool outs_positive = false) {
+        const auto list = [](zephra::series_type& rec, const std::vector<int>& rivers) {
+            rec.bc_type = zephra::bc_code::junction;
+            rec.npts = static_cast<int>(rivers.size());
+            for (int k = 1; k <= rec.npts; ++k) rec.jriv(k) = rivers[k - 1];
+        };
+        Junction j;
+        for (const int r : in) {
+            std::vector<int> names;
+            for (const int o : out) names.push_back(outs_positive ? o : -o);
+            list(ds_bc(r), names);
+            j.ends.push_back({outlet(r), 1});
+        }
+        for (const int o : out) {
+            std::vector<int> names(in);
+            for (const int other : out)
+                if (other != o) names.push_back(-other);
+            list(us_bc(o), names);
+            j.ends.push_back({first(o), -1});
+        }
+        junctions.push_back(j);
+    }
+
+    // A lateral of river r withdrawing q (m3/s) over the middle of section
+    // slot's control length only.
+    void withdraw(int r, int slot, double q) {
+        const int k = ++nkqf(r);
+        const double x = xloc[static_cast<std::size_t>(slot - 1)];
+        x1qf(k, r) = x + 0.4 * kSpacing;
+        x2qf(k, r) = x - 0.4 * kSpacing;
+        nqf(k, r) = 1;
+        t3(1, k, r) = 0.0;
+        st3(1, k, r) = -q;
+    }
+
+    // The step starting at tt (h): the laterals at tt, the change each
+    // section's continuity asks, then the rules.  The one place the rules'
+    // view of the step is built.
+    zephra::DrawnEnd drain(double tt) {
+        zephra::lateralf(tt, 0, nriv, st3, t3, nqf, nkqf, xloc, x1qf, x2qf,
+                         std::span<double>(qlat.data(), qlat.size()), locriv, nsta, 1, kLaterals,
+                         nslots, 2);
+        for (int r = 1; r <= nriv; ++r)
+            for (int i = first(r); i <= last(r); ++i) {
+                xc_prop(i)(4).qlatf = qlat(i);
+                dA(i) = kA * (Q(i) - Q(i + 1)) + kLat * qlat(i) - start(i);
+            }
+        for (int i = 1; i <= nslots; ++i) {
+            dA0(i) = dA(i);
+            Q0(i) = Q(i);
+            qlat0(i) = qlat(i);
+        }
+        return zephra::drain_control_volumes({.xc_prop = xc_prop,
+                                              .xc = xc,
+                                              .us_bc = us_bc,
+                                              .ds_bc = ds_bc,
+                                              .locriv = locriv,
+                                              .nsta = nsta,
+                                              .nriv = nriv,
+                                              .a = a,
+                                              .held = held,
+                                              .dA = dA,
+                                              .qlat = qlat,
+                                              .dts = kDts,
+                                              .theta = kTheta,
+                                              .grav = 9.81,
+                                              .trickle = 1.4,
+                                              .film_depth = 0.1,
+                                              .tt = tt});
+    }
+
+    // What the rules did keeps the water accounted for: each section's
+    // change is what its discharges and lateral flow now bring (no water
+    // made or lost), the lateral flow shown is the one taken, no section
+    // gives more than it holds, and each junction passes on what enters it.
+    void expect_water_accounted() {
+        for (int r = 1; r <= nriv; ++r)
+            for (int i = first(r); i <= last(r); ++i) {
+                const double change = kA * ((Q(i) - Q0(i)) - (Q(i + 1) - Q0(i + 1))) +
+                                      kLat * (qlat(i) - qlat0(i));
+                EXPECT_NEAR(dA(i) - dA0(i), change, 1e-12) << "section " << i;
+                EXPECT_EQ(xc_prop(i)(4).qlatf, qlat(i)) << "section " << i;
+                EXPECT_GE(held(i) + dA(i), -1e-12) << "section " << i;
+            }
+        for (const Junction& j : junctions) {
+            double before = 0.0, after = 0.0;
+            for (const auto& [slot, sign] : j.ends) {
+                before += sign * Q0(slot);
+                after += sign * Q(slot);
+            }
+            EXPECT_NEAR(after, before, 1e-12) << "junction of slot " << j.ends.front().slot;
+        }
+    }
+
+    struct Junction {
+        struct End {
+            int slot, sign;  // +1: a river's outflow into it, -1: a river's inflow from it
+        };
+        std::vector<End> ends;
+    };
+
+    int nriv = 0, nslots = 0;
+    FArray<std::int32_t, 1> locriv, nsta, nkqf;
+    FArray<zephra::series_type, 1> us_bc, ds_bc;
+    FArray<zephra::hyd_prop4, 1> xc_prop;
+    FArray<zephra::xc_type, 1> xc;
+    FArray<double, 1> a, held, dA, qlat, start;
+    FArray<double, 1> dA0, Q0, qlat0;  // as the rules found them
+    std::vector<double> xloc;
+    FArray<std::int32_t, 2> nqf;
+    FArray<double, 2> x1qf, x2qf;
+    FArray<double, 3> t3, st3;
+    std::vector<Junction> junctions;
+};
+
+class Drying : public zephra_test::ErrorFileFixture {
+protected:
+    void SetUp() override {
+        ErrorFileFixture::SetUp();
+        zephra::run_scratch().reset();
+    }
+    void TearDown() override {
+        zephra::run_scratch().reset();
+        ErrorFileFixture::TearDown();
+    }
+};
+
+// A section asked for more water than it holds first gives back what its
+// withdrawal could not take; only what is still missing is cut from the
+// water it lets out into the river, downstream first, then upstream.  The
+// shortfall given back is what the end of the run reports as not taken.
+// River of three sections; section 2 holds `held` (areas) and withdraws w
+// (m3/s, an area of 2 w over the step); a is 1.  Sections 1 and 3 hold 100
+// and pass on what they receive.
+TEST_F(Drying, AWithdrawalGivesBackItsShortfallBeforeTheRiverIsCut) {
+    struct Case {
+        const char* what;
+        double held, in, out, w;  // out: the discharge below section 2; in: above it
+        double qlat, in_after, out_after;
+    };
+    const Case cases[] = {
+        // Asked 2 + 20 = 22 of 10: the withdrawal takes 4 of its 10.
+        {"the withdrawal alone empties it", 10.0, 0.0, 2.0, 10.0, -4.0, 0.0, 2.0},
+        // Asked 0 + 6 of 1: the water passing goes on, the withdrawal takes 0.5.
+        {"water passes the section", 1.0, 4.0, 4.0, 3.0, -0.5, 4.0, 4.0},
+        // Asked 5 + 4 = 9 of 1: the withdrawal takes nothing, 4 is cut below.
+        {"the withdrawal gives back all it took", 1.0, 0.0, 5.0, 2.0, 0.0, 0.0, 1.0},
+        // Asked 3 + 2 + 2 = 7 of 1: the withdrawal takes nothing, 2 is cut
+        // below (all there is), then 2 of the 3 leaving upstream.
+        {"water leaves it both ways", 1.0, -3.0, 2.0, 1.0, 0.0, -1.0, 0.0},
+        // Asked 2 + 20 = 22 of 30: nothing changes.
+        {"the section holds what it is asked", 30.0, 0.0, 2.0, 10.0, -10.0, 0.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n({3});
+        n.held(1) = n.held(3) = 100.0;
+        n.held(2) = c.held;
+        n.Q(1) = n.Q(2) = c.in;
+        n.Q(3) = n.Q(4) = c.out;
+        n.withdraw(1, 2, c.w);
+        const double t0 = 1.5;
+        EXPECT_EQ(n.drain(t0).slot, 0);
+        EXPECT_NEAR(n.qlat(2), c.qlat, 1e-12);
+        EXPECT_NEAR(n.Q(2), c.in_after, 1e-12);
+        EXPECT_NEAR(n.Q(3), c.out_after, 1e-12);
+        n.expect_water_accounted();
+        // The end of the run reports the withdrawal not taken over the step.
+        zephra::take_withdrawals_not_met(t0, kDts / 3600.0);
+        zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
+        const std::vector<std::string> e = errors();
+        if (c.qlat == -c.w) {
+            EXPECT_TRUE(e.empty());
+            continue;
+        }
+        EXPECT_NEAR(n.held(2) + n.dA(2), 0.0, 1e-12);  // emptied, no more
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_NE(e[0].find("the withdrawal of lateral inflow 1 of river 1 could not be met"),
+                  std::string::npos)
+            << e[0];
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
+        EXPECT_EQ(first, t0);
+        EXPECT_NEAR(volume, (c.w + c.qlat) * kDts, 1e-9);
+    }
+}
+
+// What a drained river's end no longer lets into a junction the rivers it
+// feeds receive less, in proportion to what each receives from it: a
+// river starting there with water flowing into it, a river ending there
+// with water flowing back up it.  A river sending water into the junction
+// receives nothing and keeps its flow.  The drained section holds `held`
+// and lets out `q` through its end (a = 1): it is cut by q - held.  Every
+// other section holds 100 and passes on what it receives.
+TEST_F(Drying, AJunctionSharesWhatADrainedRiverNoLongerPasses) {
+    struct Flow {
+        int slot;
+        double before, after;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> in, out;
+        bool outs_positive;
+        int drained;  // the slot of the drained section (its river's last or first)
+        double held;
+        std::vector<Flow> flows;  // the drained end first, then the others at the junction
+    };
+    // Three rivers of two sections: slots 1-2 (outlet 3), 4-5 (6), 7-8 (9).
+    const Case cases[] = {
+        {"a split: the rivers flowing out", {1}, {2, 3}, false, 2, 8.0,
+         {{3, 12.0, 8.0}, {4, 9.0, 6.0}, {7, 3.0, 2.0}}},
+        {"a split, one river sending water back", {1}, {2, 3}, false, 2, 3.0,
+         {{3, 6.0, 3.0}, {4, 8.0, 5.0}, {7, -2.0, -2.0}}},
+        {"a confluence, one river flowing back up its channel", {1, 2}, {3}, false, 2, 5.0,
+         {{3, 10.0, 5.0}, {6, -4.0, -2.0}, {7, 6.0, 3.0}}},
+        {"the same, the river below named as flowing out by its own list", {1, 2}, {3}, true, 2,
+         5.0, {{3, 10.0, 5.0}, {6, -4.0, -2.0}, {7, 6.0, 3.0}}},
+        {"a river starting at the junction drains back into it", {1, 2}, {3}, false, 7, 2.0,
+         {{7, -8.0, -2.0}, {3, -3.0, -0.75}, {6, -5.0, -1.25}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n({2, 2, 2});
+        for (int i = 1; i <= n.nslots; ++i) n.held(i) = 100.0;
+        n.held(c.drained) = c.held;
+        n.junction(c.in, c.out, c.outs_positive);
+        // Each river passes on the flow of its end at the junction.
+        for (const Flow& f : c.flows)
+            for (int r = 1; r <= n.nriv; ++r)
+                if (f.slot >= n.first(r) && f.slot <= n.outlet(r))
+                    for (int i = n.first(r); i <= n.outlet(r); ++i) n.Q(i) = f.before;
+        // The drained section lets its water out at the junction only.
+        n.Q(c.drained == n.last(1) ? c.drained : c.drained + 1) = 0.0;
+        EXPECT_EQ(n.drain(3.0).slot, 0);
+        for (const Flow& f : c.flows) EXPECT_NEAR(n.Q(f.slot), f.after, 1e-12) << "slot " << f.slot;
+        EXPECT_NEAR(n.held(c.drained) + n.dA(c.drained), 0.0, 1e-12);
+        n.expect_water_accounted();
+    }
+}
+
+// Where and when each river last ran dry: the section asked for more water
+// than it held in the latest step that asked it, with that step's start;
+// among the sections of one step, the one nearest the section asked about.
+// Rivers of three, three and two sections (slots 1-3, 5-7 and 9-10); a
+// section is made to run dry by the water the step's start lets out of it.
+TEST_F(Drying, WhereAndWhenEachRiverLastRanDry) {
+    Network n({3, 3, 2});
+    for (int i = 1; i <= n.nslots; ++i) n.held(i) = 1.0;
+    const auto step = [&](double tt, std::initializer_list<int> dry) {
+        for (int i = 1; i <= n.nslots; ++i) n.start(i) = 0.0;
+        for (const int i : dry) n.start(i) = 2.0;
+        n.drain(tt);
+    };
+    step(1.0, {3, 5});
+    step(2.0, {1, 3});
+    step(3.0, {6});
+    step(4.0, {});
+    struct Case {
+        int first, last, near;
+        bool found;
+        int slot;
+        double when;
+    };
+    const Case cases[] = {
+        {1, 3, 1, true, 1, 2.0},   // of two dry at 2 h, the nearest
+        {1, 3, 3, true, 3, 2.0},
+        {5, 7, 5, true, 6, 3.0},   // the latest, not the nearest
+        {9, 10, 9, false, 0, 0.0}, // never dry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slots " << c.first << ".." << c.last << " near "
+                                          << c.near);
+        int slot = 0;
+        double when = -1.0;
+        ASSERT_EQ(zephra::last_drained(c.first, c.last, c.near, slot, when), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(slot, c.slot);
+        EXPECT_EQ(when, c.when);
+    }
+}
+
+}  // namespace
