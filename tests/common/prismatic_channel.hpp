@@ -9,7 +9,8 @@
 // over `ramp` hours and holds (without a ramp it holds from the start), or
 // follows `inflow_rows`; the outlet is a rating at the normal depth of the
 // channel whose first row passes `least` (no row at 0, as a user writes
-// one from a normal-depth computation), or the records `outlet`.  Values
+// one from a normal-depth computation, unless `bed_row` puts one at the
+// outlet's bed), or the records `outlet`.  Values
 // are given in SI units and written in feet when the case is English.
 #pragma once
 
@@ -46,6 +47,7 @@ struct PrismaticChannel {
     double ramp = 0.5;           // h
     std::vector<std::pair<double, double>> inflow_rows{};  // h, m3/s
     double least = 0.1;          // m3/s, the rating's first row
+    bool bed_row = false;        // a row of 0 m3/s at the outlet's bed before it
     std::string outlet{};        // the outlet's records, in the run's units
     double wet = 0.0;            // m of water on the bed at the start
     double start_q = 0.0;        // m3/s every section starts with (XIN item 3)
@@ -103,6 +105,7 @@ inline std::string prismatic_channel_text(const PrismaticChannel& c) {
         add("DFB 3");
         const double s = c.slope > 0.0 ? c.slope : 0.002;
         const double y0 = c.normal_depth(c.least, s);
+        if (c.bed_row) add("D03 0.0 " + c.length(100.0));
         add("D03 " + c.discharge(c.least) + " " + c.length(100.0 + y0));
         for (const double y : {0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0,
                                10.0, 15.0, 20.0, 25.0})

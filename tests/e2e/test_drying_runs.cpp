@@ -299,9 +299,9 @@ Points trapezoid(double b) { return {{0.0, 4.0}, {8.0, 0.0}, {8.0 + b, 0.0}, {16
 // River 1 (a 15 m trapezoid, n 0.03, slope 0.0005, 11 sections 300 m
 // apart) splits into river 2 (12 m) and a side channel, river 3 (5 m, slope
 // 0.001, its head 1 m above the junction's bed); both end in normal-depth
-// ratings.  The inflow falls from 30 to 3 m3/s over 2 to 8 h: from about 8 h
-// the junction stands below river 3's head.
-std::vector<River> split_with_a_side_channel() {
+// ratings.  The inflow falls from 30 to `low` m3/s over 2 to 8 h: with 3
+// m3/s, from about 8 h the junction stands below river 3's head.
+std::vector<River> split_with_a_side_channel(double low = 3.0) {
     static const Points main_channel = trapezoid(15.0), branch = trapezoid(12.0),
                         side = trapezoid(5.0);
     const auto river = [](const Points* pts, double x0, double bed0, double slope) {
@@ -318,7 +318,8 @@ std::vector<River> split_with_a_side_channel() {
     River r1 = river(&main_channel, 6000.0, 33.5, 0.0005);
     River r2 = river(&branch, 3000.0, 32.0, 0.0005);
     River r3 = river(&side, 3000.0, 33.0, 0.001);
-    r1.records = {"UFB 2", "U02 0 30.0", "U02 2 30.0", "U02 8 3.0", "U02 1000 3.0",
+    r1.records = {"UFB 2", "U02 0 30.0", "U02 2 30.0", "U02 8 " + input_number(low),
+                  "U02 1000 " + input_number(low),
                   "DFB 0", "D00 -2 -3", "INF 0",      "LNF 0"};
     const std::vector<double> depths = {0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0};
     r2.records = {"UFB 0", "U00 1 -3"};
@@ -388,6 +389,265 @@ TEST(UnsteadyRun, ASideChannelLeftDryAboveItsJunctionMakesNoWater) {
             }
         }
         EXPECT_GT(dry, 20);
+        fs::remove_all(dir);
+    }
+}
+
+namespace {
+
+// The river of the dry runs: 11 sections 250 m apart, a trapezoid 8 m wide
+// at its bed with sides rising 4 m over 4 m, n 0.03, bed slope 0.0008 (or
+// `slope`), the inflow of `rows` (h, m3/s) over a rating at the outlet's
+// normal depth whose first row passes 0.514 m3/s at 0.2 m (and a row at the
+// bed before it where `bed_row`); theta 0.6, started from the steady
+// profile, results every step.
+PrismaticChannel dry_river(int isolve, double dt_s, double t_end,
+                           std::vector<std::pair<double, double>> rows, bool bed_row = false,
+                           double slope = 0.0008) {
+    PrismaticChannel c;
+    c.sections = 11;
+    c.dx = 250.0;
+    c.bed_width = 8.0;
+    c.side = 1.0;
+    c.height = 4.0;
+    c.n = 0.03;
+    c.slope = slope;
+    c.isolve = isolve;
+    c.dt = dt_s;
+    c.t_end = t_end;
+    c.out = dt_s / 3600.0;
+    c.series = 6;
+    c.inflow_rows = std::move(rows);
+    c.least = c.manning(0.2, slope);
+    c.bed_row = bed_row;
+    return c;
+}
+
+// A pump of the dry river's: `q` m3/s taken at station 1250 m (its middle
+// section) or spread from 1750 to 750 m, from `from` h on.
+std::string pump(double q, double from, bool spread = false) {
+    return std::string("LNF 1\nLFL ") + (spread ? "1750 750" : "1250 1250") +
+           (from > 0.0 ? "\nLFD 0 0\nLFD " + input_number(from) + " 0" : "") + "\nLFD " +
+           input_number(from) + " " + input_number(-q) + "\nLFD 1000 " + input_number(-q);
+}
+
+// Runs the channel in a scratch folder; its folder.
+fs::path run_channel(const PrismaticChannel& c, const std::string& name, RunResult& result) {
+    const auto dir = scratch_dir(name);
+    std::ofstream(dir / "case.dat") << prismatic_channel_text(c);
+    result = run_zephra(dir, "-e case.dat");
+    return dir;
+}
+
+const std::vector<std::pair<double, double>> kFlowStops = {
+    {0.0, 10.0}, {2.0, 10.0}, {4.0, 0.0}, {10.0, 0.0}, {12.0, 10.0}, {1000.0, 10.0}};
+
+}  // namespace
+
+// Where the scheme cannot keep a drying river's water, it says how much it
+// made: once per river, with the section and the step where it first did,
+// the volume agreeing with the water balance of the result files.  No run
+// that ends normally shows a speed beyond the divergence bound.
+// - The inflow stops for 6 h over a rating without a row at the bed: the
+//   drained outlet goes on drawing its first row, 0.514 m3/s; 8,847 m3 made
+//   (the results show 8,847), where the run ended normally without a word.
+// - The same with a row at the bed, centred method: 12.4 m3 (12.4) that the
+//   start discharges' 1 - theta share lets out of the drained head.
+// - A pump asking the whole of a steep river from the start: 19.5 m3
+//   (19.6); a drained section showed 204 m/s.
+// - A base flow of 1 m3/s keeps the river wet: nothing made, nothing said.
+TEST(UnsteadyRun, WaterMadeWhereARiverRunsDryIsReported) {
+    struct Case {
+        const char* name;
+        PrismaticChannel c;
+        bool made;
+        int section;         // where it first makes water
+        double least_drawn;  // the outlet's draw while drained (m3/s; 0: not checked)
+        std::size_t other_lines = 0;
+    };
+    std::vector<std::pair<double, double>> base_flow = kFlowStops;
+    base_flow[2].second = base_flow[3].second = 1.0;
+    PrismaticChannel steep = dry_river(3, 18.0, 8.0, {{0.0, 10.0}, {1000.0, 10.0}}, true, 0.02);
+    steep.laterals = pump(10.0, 0.0);
+    const Case cases[] = {
+        {"rating without a row at the bed", dry_river(4, 36.0, 16.0, kFlowStops), true, 1, 0.514},
+        {"rating with a row at the bed, centred", dry_river(2, 72.0, 16.0, kFlowStops, true), true,
+         1, 0.0},
+        // The pump's report that it could not be met: two lines more.
+        {"a pump asking the whole of a steep river", steep, true, 6, 0.0, 2},
+        {"a base flow", dry_river(4, 36.0, 16.0, base_flow), false, 0, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RunResult run;
+        const fs::path dir = run_channel(k.c, "water_made", run);
+        ASSERT_EQ(run.exit_status, 0) << run.screen;
+        EXPECT_NE(run.screen.find("NORMAL TERMINATION"), std::string::npos);
+        const std::vector<WaterMade> made = water_made_reports(dir);
+        EXPECT_EQ(read_lines(dir / "case_ERR.DAT").size(), 2 + 2 * made.size() + k.other_lines);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+        const std::vector<double> times = times_of(rows);
+        EXPECT_NEAR(times.back(), k.c.t_end, 1e-6);
+        // It starts from the start block's steady profile: all of the
+        // water made shows.
+        const double shown = prismatic_water_made(k.c, rows, times.front(), times.back());
+        if (!k.made) {
+            EXPECT_TRUE(made.empty());
+            EXPECT_NEAR(shown, 0.0, 0.1);
+        } else if (made.size() == 1) {
+            EXPECT_EQ(made[0].river, 1);
+            EXPECT_EQ(made[0].section, k.section);
+            EXPECT_EQ(made[0].id, "S" + std::to_string(k.section));
+            EXPECT_GT(made[0].first, 0.0);
+            expect_made_agrees(made[0].volume, shown, false);
+        } else {
+            ADD_FAILURE() << made.size() << " reports";
+        }
+        for (const Row& row : rows) {
+            ASSERT_TRUE(std::isfinite(val(row, kVel)));
+            EXPECT_LE(std::abs(val(row, kVel)), 140.0) << "t " << row[0] << " section " << row[3];
+        }
+        if (k.least_drawn > 0.0) {
+            // Drained from 5.8 h, the outlet draws its first row.
+            const Row outlet = block_at(rows, 8.0).back();
+            EXPECT_EQ(val(outlet, kZ), val(outlet, kZb));
+            EXPECT_NEAR(val(outlet, kQ), k.least_drawn, 0.001);
+        }
+        fs::remove_all(dir);
+    }
+}
+
+// An upstream discharge series that draws water out through the river's
+// head (10 m3/s falling to -3 over 2 to 4 h) drains the first section;
+// drawing on it beyond the trickle (1.4 m3/s over a drained section) ends
+// the run as diverged, as the outlet's draw does, where it made 91,000 m3
+// and ended normally.  The water made until then is reported and agrees
+// with the results.  A base flow that keeps the river wet (1 m3/s) runs
+// its 18 h without a word.
+TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "SI");
+        std::vector<std::pair<double, double>> rows = {{0.0, 10.0},  {2.0, 10.0}, {4.0, -3.0},
+                                                       {12.0, -3.0}, {14.0, 10.0}, {1000.0, 10.0}};
+        PrismaticChannel c = dry_river(4, 72.0, 18.0, rows, true);
+        c.english = english;
+        RunResult run;
+        fs::path dir = run_channel(c, "head_drawn", run);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.screen.find("NORMAL TERMINATION"), std::string::npos);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(errors.size(), 9u) << run.screen;
+        const std::vector<WaterMade> made = water_made_reports(dir);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].section, 1);
+        EXPECT_EQ(errors[6],
+                  "ERROR in: unsteady_flow: the solution diverged (the upstream condition of a "
+                  "river that has drained drew more water out through its first cross section "
+                  "than that section held, faster than 140 m/s); a base flow that keeps every "
+                  "river wet may help, tt, xc =");
+        double tt = 0.0, xc = 0.0;
+        ASSERT_EQ(std::sscanf(errors[7].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[7];
+        EXPECT_EQ(xc, 1.0);
+        EXPECT_GT(tt, 3.5);  // once the head draws more than the trickle
+        EXPECT_LT(tt, 4.0);
+        const auto results = data_rows(dir / "case_OUT_Profile.DAT");
+        const std::vector<double> times = times_of(results);
+        EXPECT_NEAR(times.back(), tt, 1e-9);
+        expect_made_agrees(made[0].volume,
+                           prismatic_water_made(c, results, times.front(), times.back()), english);
+        fs::remove_all(dir);
+
+        // The advice: with a base flow the run goes on to its end.
+        rows[2].second = rows[3].second = 1.0;
+        c.inflow_rows = rows;
+        dir = run_channel(c, "head_drawn", run);
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    }
+}
+
+// What a run that breaks down advises was seen to help.
+// - A pump of 9.5 of the river's 10 m3/s at one section drains it and the
+//   run breaks down: the message names the withdrawal and advises spreading
+//   it over the reach it draws from (it advised one no larger than the
+//   river, which it was); spread over 1 km it runs its 12 h without a word.
+// - On the steep river, 9 of 10 m3/s at one section ponds the reach above
+//   and falls short though 10 arrive: the report says so and advises the
+//   same; spread over 1 km it takes all it asks.
+// - A side channel dries below its junction and the centred method breaks
+//   down with 0.01 and 0.02 h steps (it ran with 0.05 and 0.1 h): the
+//   message advises a base flow that keeps every river wet (it advised a
+//   shorter step); with 10 m3/s in place of 3 the run ends normally.
+TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
+    const std::string spread_advice =
+        "spreading the withdrawal over the reach it draws from (LFL) may help, tt, xc =";
+    {
+        SCOPED_TRACE("a pump of 9.5 m3/s at one section");
+        PrismaticChannel c = dry_river(4, 72.0, 12.0, {{0.0, 10.0}, {1000.0, 10.0}}, true);
+        c.laterals = pump(9.5, 2.0);
+        RunResult run;
+        fs::path dir = run_channel(c, "advice", run);
+        EXPECT_EQ(run.exit_status, 1);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(errors.size(), 6u);
+        EXPECT_EQ(errors[2],
+                  "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be "
+                  "met in full (the river brings more water than it takes, but taking it at one "
+                  "cross section drained the section; spreading it over the reach it draws from "
+                  "(LFL) may help); first time (h) and volume not taken (m3) =");
+        EXPECT_EQ(errors[4].rfind("ERROR in: unsteady_flow: the solution diverged after the "
+                                  "withdrawal of lateral inflow 1 of river 1 drained its cross "
+                                  "section (it took most of the water reaching the section at one "
+                                  "place, from ",
+                                  0),
+                  0u)
+            << errors[4];
+        EXPECT_NE(errors[4].find(spread_advice), std::string::npos) << errors[4];
+        fs::remove_all(dir);
+        c.laterals = pump(9.5, 2.0, true);
+        dir = run_channel(c, "advice", run);
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    }
+    {
+        SCOPED_TRACE("a pump of 9 m3/s at one section of a steep river");
+        PrismaticChannel c = dry_river(3, 7.2, 4.0, {{0.0, 10.0}, {1000.0, 10.0}}, true, 0.02);
+        c.out = 0.05;
+        c.laterals = pump(9.0, 0.0);
+        RunResult run;
+        fs::path dir = run_channel(c, "advice", run);
+        ASSERT_EQ(run.exit_status, 0);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(errors.size(), 4u);
+        EXPECT_NE(errors[2].find("(the river brings more water than it takes, but taking it at "
+                                 "one cross section drained the section; spreading it over the "
+                                 "reach it draws from (LFL) may help)"),
+                  std::string::npos)
+            << errors[2];
+        fs::remove_all(dir);
+        c.laterals = pump(9.0, 0.0, true);
+        dir = run_channel(c, "advice", run);
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    }
+    for (const double dt : {0.01, 0.02}) {
+        SCOPED_TRACE(::testing::Message() << "a side channel drying, " << dt << " h steps");
+        const auto dir = scratch_dir("advice");
+        std::ofstream(dir / "case.dat") << network_text(split_with_a_side_channel(), 2, dt, 24.0,
+                                                        0.5);
+        RunResult run = run_zephra(dir, "-e case.dat");
+        EXPECT_EQ(run.exit_status, 1);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(errors.size(), 5u);
+        EXPECT_EQ(errors[errors.size() - 3],
+                  "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
+                  "faster than 140 m/s, or with no flow area); a base flow that keeps every river "
+                  "wet may help, tt, xc =");
+        std::ofstream(dir / "case.dat") << network_text(split_with_a_side_channel(10.0), 2, dt,
+                                                        24.0, 0.5);
+        run = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, run);
         fs::remove_all(dir);
     }
 }

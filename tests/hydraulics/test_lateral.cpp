@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/run_scratch.hpp"
@@ -254,6 +255,67 @@ TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
     ASSERT_EQ(std::sscanf(e[3].c_str(), " %lf , %lf", &first, &volume), 2) << e[3];
     EXPECT_EQ(first, 2.0);
     EXPECT_NEAR(volume, 2.0 * 1800.0, 1e-9);
+}
+
+// Why a withdrawal fell short decides what its reports advise.  Where the
+// river brought less than it asks, a smaller withdrawal; where it brought
+// more (most of what it could not take), the withdrawal drained its
+// sections: spreading it helps where it takes its water at one cross
+// section, and is not advised where it is spread already.  Sections at 300,
+// 200 and 100; a pump of 10 m3/s at one point (slot 2) or from 300 to 100
+// (all three), short by 2 m3/s at slot 2 over two half-hour steps with the
+// river bringing `brought` m3/s in each.
+TEST_F(LateralInflow, WhyAWithdrawalFellShort) {
+    using zephra::WithdrawalShortfall;
+    struct Case {
+        const char* name;
+        double x1, x2;
+        double brought1, brought2;  // m3/s, in the two steps
+        WithdrawalShortfall why;
+        const char* words;  // of the report
+    };
+    const Case cases[] = {
+        {"the river brings less", 200, 200, 8.0, 9.0, WithdrawalShortfall::river_short,
+         "(the river held less water than it takes)"},
+        {"it brings more, at one section", 200, 200, 12.0, 10.0,
+         WithdrawalShortfall::one_section,
+         "(the river brings more water than it takes, but taking it at one cross section "
+         "drained the section; spreading it over the reach it draws from (LFL) may help)"},
+        {"it brings more, spread", 300, 100, 12.0, 12.0, WithdrawalShortfall::spread,
+         "(the river brings more water than it takes, but it drained cross sections it draws "
+         "from)"},
+        {"more for the lesser part", 200, 200, 12.0, 4.0, WithdrawalShortfall::river_short,
+         "(the river held less water than it takes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LateralModel m({{300, 200, 100}});
+        m.add(1, steady(c.x1, c.x2, -10.0));
+        for (const auto& [t, brought, q] :
+             {std::tuple{0.0, c.brought1, 2.0}, std::tuple{0.5, c.brought2, 3.0}}) {
+            m.run(t, 2);
+            zephra::withdrawal_not_met(2, q, brought);
+            zephra::take_withdrawals_not_met(t, 0.5);
+        }
+        int k = 0, r = 0;
+        double first = -1.0;
+        WithdrawalShortfall why = WithdrawalShortfall::river_short;
+        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
+        EXPECT_EQ(why, c.why);
+        zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
+        zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], std::string("ERROR in: lateralf: the withdrawal of lateral inflow 1 of "
+                                    "river 1 could not be met in full ") +
+                            c.words + "; first time (h) and volume not taken (m3) =");
+        double when = 0.0, volume = 0.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &when, &volume), 2) << e[1];
+        EXPECT_EQ(when, 0.0);
+        EXPECT_NEAR(volume, 5.0 * 1800.0, 1e-9);
+    }
 }
 
 TEST_F(LateralInflow, DebugTraceAndSectionsAtOneLocation) {
