@@ -171,7 +171,9 @@ void reservoircalculation(int jd0, double t, double dts, const series_type& usbc
                           double Tu, double qu, double& q, double& dq_dAu, double& dq_dAd,
                           int idebug) {
     int month = 0, day = 0, year = 0, doy = 0;
-    caldat(jd0 + static_cast<int>(std::floor(t / 24.0)), month, day, year, doy);
+    // The day of the step's start; a start that a sum of steps leaves just
+    // short of midnight is taken as the midnight.
+    caldat(jd0 + static_cast<int>(std::floor((t + time_slack) / 24.0)), month, day, year, doy);
 
     const double qin = lookup(usbc.ytab, usbc.xtab, t, usbc.npts);
     const double vs = dsbc.coef(reservoir_slot::vs);

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "common/channel_case.hpp"  // input_number
 #include "common/prismatic_channel.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
@@ -243,6 +245,53 @@ TEST(UnsteadyRun, AReservoirReportsItsRelease) {
         EXPECT_NEAR(val(outlet, kVol), passed, 1e-2);
     }
     fs::remove_all(dir);
+}
+
+// A reservoir's bands of a day (DLA) hold from midnight to midnight: the
+// step that starts at midnight takes the new day's, whatever the round-off
+// of the sum of steps.  The smallest release is 10 m3/s on 1 August (day
+// 213) and 30 on 3 August, 20 on the day between; the pool stands below the
+// rule's lowest stage, so the release is the day's smallest, reached at
+// once (a rate of 1,000 m3/s an hour).  With 0.05 h steps the step meant to
+// start at 48 h started at 47.99999999999941 h and the release changed a
+// step late (at 24 h the sum fell on the hour).
+TEST(UnsteadyRun, AReservoirsDayBandsSwitchAtMidnight) {
+    std::string text =
+        "YTT DLA bands over three days\nYSL 2 0 0.0001 0.6 1.0 1 1 1\n"
+        "YTM 72.0 0 0.0 0.0 1 2026 8 1 0.0\nYDT 0.0 STEP STEP STEP\nUFB 2\nU02 0.0 50.0\n"
+        "U02 100.0 50.0\nDFB 12\nD12 1000.0 1.0E6 0.0\nDLA 213 120.0 125.0 10.0 200.0\n"
+        "DLA 215 120.0 125.0 30.0 200.0\nINF 0\nLNF 0\n";
+    for (const auto& [id, x, bed] : {std::tuple{"R1", 4000, 100.0}, std::tuple{"R2", 2000, 99.5},
+                                      std::tuple{"R3", 0, 99.0}}) {
+        const std::string at = std::to_string(x), b = input_number(bed),
+                          top = input_number(bed + 15.0);
+        text += std::string("XIN ") + id + " 108.0 50.0\nXST " + at +
+                " 0.0 0.0 0.0 " + (x > 0 ? "3" : "0") + " 0 0.0\nXSP 0 " + top + " 30.0 " + b +
+                " 330.0 " + b + " 360.0 " + top + "\nXRH 0 0.035\nXOX 0 360.0\nXFL 0.1 0.3\n" +
+                "XSL 0.0 " + at + " 360.0 " + at + "\n";
+    }
+    text += "END\n";
+    for (const double step : {0.05, 0.25}) {
+        SCOPED_TRACE(::testing::Message() << step << " h steps");
+        const auto dir = scratch_dir("day_bands");
+        std::string in = text;
+        for (std::size_t k; (k = in.find("STEP")) != std::string::npos;)
+            in.replace(k, 4, input_number(step));
+        std::ofstream(dir / "case.dat") << in;
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        // The release of the block that ends the step from each time.
+        const auto release = [&](double from) {
+            const std::vector<Row> b = block_at(rows, from + step);
+            return b.empty() ? -1.0 : val(b.back(), kQ);
+        };
+        EXPECT_NEAR(release(24.0 - step), 10.0, 1e-6);
+        EXPECT_NEAR(release(24.0), 20.0, 1e-6);
+        EXPECT_NEAR(release(36.0), 20.0, 1e-6);  // not interpolated within the day
+        EXPECT_NEAR(release(48.0 - step), 20.0, 1e-6);
+        EXPECT_NEAR(release(48.0), 30.0, 1e-6);
+        fs::remove_all(dir);
+    }
 }
 
 namespace {
