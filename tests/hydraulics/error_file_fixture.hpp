@@ -23,6 +23,21 @@ protected:
     std::vector<std::string> echo() { return lines_of("t_OUT.DAT"); }
 };
 
+// The same, each test starting as a new run: the work areas that routines
+// keep from call to call (warning-once flags, tallies) forgotten before and
+// after it.
+class NewRunFixture : public ErrorFileFixture {
+protected:
+    void SetUp() override {
+        ErrorFileFixture::SetUp();
+        zephra::run_scratch().reset();
+    }
+    void TearDown() override {
+        zephra::run_scratch().reset();
+        ErrorFileFixture::TearDown();
+    }
+};
+
 // The former name of expect_stop.
 template <class F>
 std::string stops_with_screen(F&& f) {

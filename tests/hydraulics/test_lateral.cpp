@@ -72,17 +72,7 @@ struct LateralModel {
     FArray<double, 3> t3, st3;
 };
 
-class LateralInflow : public zephra_test::ErrorFileFixture {
-protected:
-    void SetUp() override {
-        ErrorFileFixture::SetUp();
-        zephra::run_scratch().reset();
-    }
-    void TearDown() override {
-        zephra::run_scratch().reset();
-        ErrorFileFixture::TearDown();
-    }
-};
+class LateralInflow : public zephra_test::NewRunFixture {};
 
 Lateral steady(double x1, double x2, double q) { return {x1, x2, {0.0}, {q}}; }
 

@@ -201,17 +201,7 @@ struct Network {
     std::vector<Junction> junctions;
 };
 
-class Drying : public zephra_test::ErrorFileFixture {
-protected:
-    void SetUp() override {
-        ErrorFileFixture::SetUp();
-        zephra::run_scratch().reset();
-    }
-    void TearDown() override {
-        zephra::run_scratch().reset();
-        ErrorFileFixture::TearDown();
-    }
-};
+class Drying : public zephra_test::NewRunFixture {};
 
 // A section asked for more water than it holds first gives back what its
 // withdrawal could not take; only what is still missing is cut from the
