@@ -1543,7 +1543,7 @@ TEST(SteadyRun, ADryStepReportsEachInflowItLoses) {
                 if (t0 <= tt) q = q0;
             brought += q * 3600.0;
         }
-        const Row& first2 = block_at(rows, 24.0).at(11);
+        const Row first2 = block_at(rows, 24.0).at(11);
         ASSERT_EQ(first2[2], "T2001");
         EXPECT_NEAR(brought - val(first2, kVol), c.lost2, 1e-6 * brought);
         fs::remove_all(dir);
