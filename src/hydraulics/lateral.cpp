@@ -15,6 +15,21 @@ namespace zephra {
 
 namespace {
 
+// A table with an entry per (lateral, river), laterals running fastest,
+// regrown from laterals x rivers to nl x nr: its entries are kept, the new
+// ones are `fill`.
+template <class T>
+void regrow(std::vector<T>& table, int laterals, int rivers, int nl, int nr, T fill) {
+    std::vector<T> grown(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), fill);
+    for (int r = 0; r < rivers; ++r)
+        for (int k = 0; k < laterals; ++k)
+            grown[static_cast<std::size_t>(k) +
+                  static_cast<std::size_t>(r) * static_cast<std::size_t>(nl)] =
+                table[static_cast<std::size_t>(k) +
+                      static_cast<std::size_t>(r) * static_cast<std::size_t>(laterals)];
+    table.swap(grown);
+}
+
 // Laterals already warned about, one flag per (lateral, river) for each
 // warning: reaching beyond their river's sections, bringing water into a
 // river left dry.  The tables grow to the largest lateral tables seen and
@@ -36,17 +51,8 @@ struct LateralWarnings {
     void size(int nibc_total, int nriv) {
         if (nibc_total <= laterals && nriv <= rivers) return;
         const int nl = std::max(nibc_total, laterals), nr = std::max(nriv, rivers);
-        std::vector<unsigned char> f(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), 0);
-        std::vector<unsigned char> d(f.size(), 0);
-        for (int r = 1; r <= rivers; ++r)
-            for (int k = 1; k <= laterals; ++k) {
-                const std::size_t to = static_cast<std::size_t>(k - 1) +
-                                       static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nl);
-                f[to] = flags[at(k, r)];
-                d[to] = into_dry[at(k, r)];
-            }
-        flags.swap(f);
-        into_dry.swap(d);
+        regrow<unsigned char>(flags, laterals, rivers, nl, nr, 0);
+        regrow<unsigned char>(into_dry, laterals, rivers, nl, nr, 0);
         laterals = nl;
         rivers = nr;
     }
@@ -56,9 +62,9 @@ struct LateralWarnings {
 // discharge not taken in the latest flow solution, the volume not taken in
 // the run and the time it first fell short; and of those, what fell short
 // while the river brought the section more water than the withdrawal asks
-// (the withdrawal drained its section, taking its water at one place).  The tables grow to the
-// largest lateral tables seen and never shrink, so the solvers' calls
-// allocate nothing once the model's are sized.  The latest call of
+// (the withdrawal drained its section, taking its water at one place).
+// The tables grow to the largest lateral tables seen and never shrink, so
+// the solvers' calls allocate nothing once the model's are sized.  The latest call of
 // lateralf is kept so that a shortfall at a slot can be shared among the
 // laterals that withdraw there.
 struct WithdrawalAccount {
@@ -81,6 +87,9 @@ struct WithdrawalAccount {
         const FArray<std::int32_t, 1>* locriv = nullptr;
         const FArray<std::int32_t, 1>* nsta = nullptr;
         std::span<const double> xloc;
+
+        // The location of slot i.
+        double loc(int i) const { return xloc[static_cast<std::size_t>(i - 1)]; }
     } last;
 
     std::size_t at(int k, int r) const {
@@ -91,22 +100,12 @@ struct WithdrawalAccount {
     void size(int nibc_total, int nriv) {
         if (nibc_total <= laterals && nriv <= rivers) return;
         const int nl = std::max(nibc_total, laterals), nr = std::max(nriv, rivers);
-        std::vector<double> v(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr), 0.0);
-        std::vector<double> f(v.size(), -1.0);
-        std::vector<double> q(v.size(), 0.0), qs(v.size(), 0.0), vs(v.size(), 0.0);
-        for (int r = 1; r <= rivers; ++r)
-            for (int k = 1; k <= laterals; ++k) {
-                const std::size_t to = static_cast<std::size_t>(k - 1) +
-                                       static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(nl);
-                v[to] = volume[at(k, r)];
-                f[to] = first[at(k, r)];
-                vs[to] = volume_supplied[at(k, r)];
-            }
-        volume.swap(v);
-        first.swap(f);
-        short_q.swap(q);
-        short_q_supplied.swap(qs);
-        volume_supplied.swap(vs);
+        regrow(volume, laterals, rivers, nl, nr, 0.0);
+        regrow(volume_supplied, laterals, rivers, nl, nr, 0.0);
+        regrow(first, laterals, rivers, nl, nr, -1.0);
+        // What falls short in a solution starts at nothing with each one.
+        regrow(short_q, laterals, rivers, nl, nr, 0.0);
+        regrow(short_q_supplied, laterals, rivers, nl, nr, 0.0);
         laterals = nl;
         rivers = nr;
     }
@@ -250,7 +249,7 @@ void withdrawal_not_met(int slot, double q_short, double brought) {
     WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     const WithdrawalAccount::LastCall& c = account.last;
     if (!(q_short > 0.0) || c.locriv == nullptr) return;
-    auto loc = [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; };
+    auto loc = [&](int i) { return c.loc(i); };
     auto no_warning = [](const char*) {};
     for (int r = 1; r <= c.nriv; ++r) {
         const int first = (*c.locriv)(r);
@@ -292,7 +291,7 @@ void lateral_into_dry_river(int r) {
     if (c.locriv == nullptr || r < 1 || r > std::min(c.nriv, warnings.rivers)) return;
     const int first = (*c.locriv)(r);
     const int last = first + (*c.nsta)(r) - 1;
-    auto loc = [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; };
+    auto loc = [&](int i) { return c.loc(i); };
     const int n = std::min((*c.nkqf)(r), warnings.laterals);
     for (int k = 1; k <= n; ++k) {
         if (warnings.warned_dry(k, r) != 0) continue;
@@ -342,7 +341,7 @@ WithdrawalShortfall shortfall_of(const WithdrawalAccount& account, std::size_t j
             lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
         int seen = 0;
         share_extent(
-            lat.xup, lat.xdn, first, last, [&](int i) { return c.xloc[static_cast<std::size_t>(i - 1)]; },
+            lat.xup, lat.xdn, first, last, [&](int i) { return c.loc(i); },
             [&](int i, double l) {
                 if (l > 0.0 && i != seen) {
                     seen = i;

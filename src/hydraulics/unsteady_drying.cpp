@@ -176,15 +176,18 @@ void limit_withdrawals(const DrainingStep& s) {
     drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
     for (int r = 1; r <= s.nriv; ++r) {
         const int f = s.locriv(r), l = f + s.nsta(r) - 1;
+        // The most water flowing down the reach from the river's first
+        // section to the one at hand.
+        double down = 0.0;
         for (int i = f; i <= l; ++i) {
-            if (!(s.qlat(i) < 0.0)) continue;
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
+            down = std::max(down, q_i);
+            if (!(s.qlat(i) < 0.0)) continue;
             const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);
             // What the river brings: the most water flowing down its reach
             // towards the section (a pond drawn up above the section holds
             // back some of what the river brings from its face).
-            double brought = q_in;
-            for (int k = f; k <= i; ++k) brought = std::max(brought, s.xc_prop(k)(4).q);
+            const double brought = std::max(q_in, down);
             drained.brought[static_cast<std::size_t>(i - 1)] = brought;
             if (-s.qlat(i) <= q_in) continue;
             hyd_prop& p = s.xc_prop(i)(4);

@@ -41,7 +41,7 @@ struct DrainingStep {
     double dts;               // step, seconds
     double theta;
     double grav;
-    double trickle;           // discharge a drained section may pass: the speed bound over the least area
+    double trickle;           // discharge a drained section may pass: the bound over the least area
     double film_depth;        // a section shallower than this that drains has run dry: 0.1 m
     double tt;                // the step's start, h
 };

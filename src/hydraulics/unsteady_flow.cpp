@@ -165,8 +165,8 @@ struct UnsteadyStep {
     // first, then the failure (its opening words, and the rest of the
     // message); where a withdrawal of r fell short, the message names it as
     // the cause.
-    [[noreturn]] void end_run(const std::string& failure, const char* why, const char* advice, int r,
-                              int i) const;
+    [[noreturn]] void end_run(const std::string& failure, const char* why, const char* advice,
+                              int r, int i) const;
     // The river whose slots (its sections and its outlet) hold slot i.
     int river_of(int i) const;
 };
@@ -419,7 +419,8 @@ void UnsteadyStep::solve() const {
             const int n = nsta(1) + 1;
             int st = 0, lost = 0;
             band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st, &lost);
-            if (st != 0) end_run("the flow system could not be solved", no_pivot, no_pivot_advice, 1, lost);
+            if (st != 0)
+                end_run("the flow system could not be solved", no_pivot, no_pivot_advice, 1, lost);
         } else {
             for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
             int st = 0, lost = 0;

@@ -614,6 +614,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
         c.theta = theta;
         c.dt = dt;
         c.english = english;
+        c.out = dt / 3600.0;  // every step, for the water balance
         return c;
     };
     const auto dam = [](double wet, double slope, double dt, double deep, bool english) {
@@ -649,9 +650,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto dir = scratch_dir("dry_ground");
-        zephra_test::PrismaticChannel in = c.c;
-        in.out = in.dt / 3600.0;  // every step, for the water balance
-        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(in);
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(c.c);
         const auto r = run_zephra(dir, "-e case.dat");
         const std::vector<WaterMade> made = expect_end_making_water(dir, r, {1});
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
@@ -664,7 +663,7 @@ TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
         const double t0 = made.empty() || made[0].first == 0.0 ? times.front() : times.at(1);
         if (!made.empty() && (c.normal || made[0].first > 0.0))
             expect_made_agrees(made[0].volume,
-                               prismatic_water_made(in, rows, t0, times.back()), c.c.english);
+                               prismatic_water_made(c.c, rows, t0, times.back()), c.c.english);
         const double metre = c.c.english ? 1.0 / zephra_test::kFoot : 1.0;
         for (const Row& row : rows) {
             EXPECT_TRUE(std::isfinite(val(row, kZ)));
