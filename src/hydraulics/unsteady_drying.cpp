@@ -42,6 +42,9 @@ struct DrainedSections {
     // The start of the first step that drained a section standing less than
     // a film deep at its start: a river ran dry (-1: never).
     double first_dry = -1.0;
+    // The water made has been reported: the report is made once, at
+    // whatever end of the run comes first.
+    bool reported = false;
 
     void size(std::size_t slots, std::size_t rivers) {
         if (when.size() != slots) when.assign(slots, -1.0);
@@ -130,9 +133,13 @@ struct Drainer {
             s.dA(i) += not_taken * s.dts / length(i);
             changed = not_taken > 0.0;
         }
-        drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
-        const hyd_prop& p = s.xc_prop(i)(4);
-        if (drained.first_dry < 0.0 && p.z - p.zb < s.film_depth) drained.first_dry = s.tt;
+        // Only a deficit beyond the empty area (not round-off of a section
+        // at rest) drains the section.
+        if (deficit(i) > kEmptyArea) {
+            drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
+            const hyd_prop& p = s.xc_prop(i)(4);
+            if (drained.first_dry < 0.0 && p.z - p.zb < s.film_depth) drained.first_dry = s.tt;
+        }
         if (!(a > 0.0)) return changed;
         // The water it lets out into the river, downstream then upstream,
         // is cut down to none; the section (or the junction) it flowed to
@@ -176,17 +183,24 @@ void limit_withdrawals(const DrainingStep& s) {
     drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
     for (int r = 1; r <= s.nriv; ++r) {
         const int f = s.locriv(r), l = f + s.nsta(r) - 1;
-        // The most water flowing down the reach from the river's first
-        // section to the one at hand.
+        // The most water flowing down the river towards the section at hand
+        // since the last withdrawal above: from the river's first section,
+        // or from below the last section of withdrawals (one after another,
+        // as a withdrawal spread over a reach takes) above the one at hand.
         double down = 0.0;
+        bool withdrew = false;
         for (int i = f; i <= l; ++i) {
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
+            const bool withdraws = s.qlat(i) < 0.0;
+            if (withdrew && !withdraws) down = 0.0;
+            withdrew = withdraws;
             down = std::max(down, q_i);
-            if (!(s.qlat(i) < 0.0)) continue;
+            if (!withdraws) continue;
             const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);
-            // What the river brings: the most water flowing down its reach
-            // towards the section (a pond drawn up above the section holds
-            // back some of what the river brings from its face).
+            // What the river brings: the most water flowing down to the
+            // section's withdrawals after those above took theirs (a pond
+            // drawn up above the section holds back some of what the river
+            // brings from its face).
             const double brought = std::max(q_in, down);
             drained.brought[static_cast<std::size_t>(i - 1)] = brought;
             if (-s.qlat(i) <= q_in) continue;
@@ -218,7 +232,8 @@ DrawnEnd drain_control_volumes(const DrainingStep& s) {
     }
     // What is still asked beyond a control volume's water is made: the
     // update empties the section and no more.  Counted per river, for
-    // keep_water_made().
+    // keep_water_made(); a deficit within the empty area is round-off, as
+    // the rules above take it.
     drained.step_tt = s.tt;
     for (int r = 1; r <= s.nriv; ++r) {
         const auto k = static_cast<std::size_t>(r - 1);
@@ -226,19 +241,24 @@ DrawnEnd drain_control_volumes(const DrainingStep& s) {
         drained.step_slot[k] = 0;
         for (int i = d.first(r); i <= d.last(r); ++i) {
             const double short_area = d.deficit(i);
-            if (!(short_area > 0.0)) continue;
+            if (!(short_area > kEmptyArea)) continue;
             drained.step_volume[k] += short_area * d.length(i);
             if (drained.step_slot[k] == 0) drained.step_slot[k] = i;
         }
     }
-    // What a river's ends still draw beyond their sections' water: the
-    // outlet from the last section, the upstream condition (drawing water
-    // out through the head) from the first.
+    // What a river's end conditions themselves still draw beyond their
+    // sections' water: the outlet (its discharge) from the last section,
+    // the upstream condition (water drawn out through the head) from the
+    // first.  The rest of an end section's deficit (the 1 - theta share of
+    // its start discharges, water it lets into the river) is made and
+    // counted above, not the condition's.
     for (int r = 1; r <= s.nriv; ++r) {
         const int l = d.last(r), f = d.first(r);
-        if (s.a(l) > 0.0 && d.deficit(l) / s.a(l) > s.trickle) return {l, false};
-        if (s.us_bc(r).bc_type != bc_code::junction && d.Q(f) < 0.0 && s.a(f) > 0.0 &&
-            d.deficit(f) / s.a(f) > s.trickle)
+        const auto drawn_beyond = [&](int i, double draw) {
+            return s.a(i) > 0.0 && std::min(d.deficit(i) / s.a(i), draw) > s.trickle;
+        };
+        if (drawn_beyond(l, d.Q(d.outlet(r)))) return {l, false};
+        if (s.us_bc(r).bc_type != bc_code::junction && drawn_beyond(f, -d.Q(f)))
             return {f, true};
     }
     return {};
@@ -260,7 +280,9 @@ void keep_water_made() {
 
 void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 1>& locriv,
                        int nriv, bool l_si_units) {
-    const DrainedSections& drained = run_scratch().area<DrainedSections>();
+    DrainedSections& drained = run_scratch().area<DrainedSections>();
+    if (drained.reported) return;
+    drained.reported = true;
     const int n = std::min(nriv, static_cast<int>(drained.made_volume.size()));
     for (int r = 1; r <= n; ++r) {
         const auto k = static_cast<std::size_t>(r - 1);

@@ -72,15 +72,18 @@ void limit_withdrawals(const DrainingStep& s);
 // they are.
 //
 // What is still asked of a control volume beyond what it holds after these
-// rules is made: the update empties the section and no more.  That volume
-// is counted per river, with the step and the section where it first was,
-// once the step is kept (keep_water_made; report_water_made).
+// rules, by more than the empty area, is made: the update empties the
+// section and no more.  That volume is counted per river, with the step
+// and the section where it first was, once the step is kept
+// (keep_water_made; report_water_made).  A deficit within the empty area
+// is round-off: it neither counts nor marks the section as drained.
 //
-// Returns the first river end found drawing on its drained end section
-// beyond what it held and received by more than a trickle: the outlet on
-// its river's last section, or an upstream condition drawing water out
-// through its river's first section (slot 0 for none).  The solution has
-// broken down there.
+// Returns the first river end whose condition itself draws on its drained
+// end section, beyond what the section held and received, more than a
+// trickle: the outlet (its discharge) on its river's last section, or an
+// upstream condition drawing water out through its river's first section
+// (slot 0 for none).  The solution has broken down there.  The rest of an
+// end section's deficit is water made, as anywhere else.
 struct DrawnEnd {
     int slot = 0;
     bool upstream = false;  // the river's head, not its outlet
@@ -94,6 +97,7 @@ void keep_water_made();
 // One warning per river whose steps made water where its sections ran dry:
 // the section (its number in the river and its identifier) and the start of
 // the step where it first did, and the volume made in the run (m3 or ft3).
+// Once for the run: a later call writes nothing.
 void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 1>& locriv,
                        int nriv, bool l_si_units);
 

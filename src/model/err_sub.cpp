@@ -13,12 +13,24 @@ namespace {
 // Unit of the error file.  The "FIRST TIME" call marks it started in the
 // unit table; until then (and once it is closed) reports go to the screen.
 constexpr int kErrorUnit = 3;
+
+void (*end_report)() = nullptr;
 }  // namespace
 
 bool err_file_started() { return units().started(kErrorUnit); }
 
+void set_end_report(void (*report)()) { end_report = report; }
+
+void write_end_report() {
+    // Forgotten first: the report's own lines go through err_sub.
+    void (*const report)() = end_report;
+    end_report = nullptr;
+    if (report != nullptr) report();
+}
+
 void err_file_fatal(std::span<const std::string> lines) {
     if (!err_file_started()) return;
+    write_end_report();
     for (const auto& l : lines) units().write_line(kErrorUnit, l);
     units().write_line(kErrorUnit, " ....TERMINATING PROGRAM....");
     units().flush(kErrorUnit);
@@ -55,6 +67,7 @@ void err_sub(std::string_view tag, std::string_view text, int severity, int nval
     }
 
     const bool fatal = severity == -1;
+    if (fatal) write_end_report();
     units().write_line(err_unit, report);
     if (fatal) screen_line(report);
 

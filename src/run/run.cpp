@@ -12,6 +12,7 @@
 #include "run/time_loop.hpp"
 #include "sediment_input/read_sed.hpp"
 #include "support/fortran_format.hpp"
+#include "support/termination.hpp"
 #include "support/text.hpp"
 #include "support/units.hpp"
 
@@ -86,7 +87,16 @@ void Run::open(const std::string& input_file) {
     loop_->begin();
 }
 
-bool Run::step() { return loop_->step(); }
+bool Run::step() {
+    try {
+        return loop_->step();
+    } catch (const RunTerminated&) {
+        // An end that wrote no fatal report of its own still gives the
+        // reports the run owes.
+        write_end_report();
+        throw;
+    }
+}
 
 int Run::close() {
     int status = 0;

@@ -115,10 +115,20 @@ TimeLoop::TimeLoop(std::string ras_name, std::vector<int> out_units, int ras_uni
     : ras_name_(std::move(ras_name)), out_units_(std::move(out_units)), ras_unit_(ras_unit),
       idebug_(idebug) {}
 
-TimeLoop::~TimeLoop() = default;
+namespace {
+// The water the unsteady steps made where rivers ran dry, owed at any end of
+// the run.
+void report_run_water_made() {
+    const ModelState& s = state();
+    report_water_made(s.xc, s.locriv, s.nriv, s.l_si_units);
+}
+}  // namespace
+
+TimeLoop::~TimeLoop() { set_end_report(nullptr); }
 
 void TimeLoop::begin() {
     ModelState& s = state();
+    set_end_report(report_run_water_made);
 
     a_ = std::make_unique<LoopArrays>();
     rc_ = std::make_unique<RatingCurveArrays>();
@@ -346,7 +356,7 @@ void TimeLoop::finish(int& status) {
     screen_write(meter_.finish());
     screen_line("");
     report_withdrawals_not_met(s.nkqf, s.nriv, s.l_si_units);
-    report_water_made(s.xc, s.locriv, s.nriv, s.l_si_units);
+    write_end_report();
 }
 
 const FArray<hyd_prop4, 1>& TimeLoop::xc_prop() const { return a_->xc_prop; }

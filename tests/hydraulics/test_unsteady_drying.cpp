@@ -6,6 +6,7 @@
 // what each receives from it; and where and when each river last ran dry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <span>
@@ -39,7 +40,7 @@ constexpr int kLaterals = 2;
 // area no cut can take back); the change continuity asks of each section
 // follows from them.
 struct Network {
-    explicit Network(std::initializer_list<int> sections) {
+    explicit Network(const std::vector<int>& sections) {
         nriv = static_cast<int>(sections.size());
         locriv.allocate(nriv);
         nsta.allocate(nriv);
@@ -110,51 +111,71 @@ struct Network {
     }
 
     // A lateral of river r withdrawing q (m3/s) over the middle of section
-    // slot's control length only.
-    void withdraw(int r, int slot, double q) {
+    // slot's control length only, or over those of slot .. to.
+    void withdraw(int r, int slot, double q, int to = 0) {
         const int k = ++nkqf(r);
-        const double x = xloc[static_cast<std::size_t>(slot - 1)];
-        x1qf(k, r) = x + 0.4 * kSpacing;
-        x2qf(k, r) = x - 0.4 * kSpacing;
+        x1qf(k, r) = xloc[static_cast<std::size_t>(slot - 1)] + 0.4 * kSpacing;
+        x2qf(k, r) = xloc[static_cast<std::size_t>(std::max(to, slot) - 1)] - 0.4 * kSpacing;
         nqf(k, r) = 1;
         t3(1, k, r) = 0.0;
         st3(1, k, r) = -q;
     }
 
-    // The step starting at tt (h): the laterals at tt, the change each
-    // section's continuity asks, then the rules.  The one place the rules'
-    // view of the step is built.
-    zephra::DrawnEnd drain(double tt) {
+    // The rules' view of the step starting at tt (h).
+    zephra::DrainingStep view(double tt) {
+        return {.xc_prop = xc_prop,
+                .xc = xc,
+                .us_bc = us_bc,
+                .ds_bc = ds_bc,
+                .locriv = locriv,
+                .nsta = nsta,
+                .nriv = nriv,
+                .a = a,
+                .held = held,
+                .dA = dA,
+                .qlat = qlat,
+                .dts = kDts,
+                .theta = kTheta,
+                .grav = 9.81,
+                .trickle = 1.4,
+                .film_depth = 0.1,
+                .tt = tt};
+    }
+
+    // The laterals at tt (h).
+    void laterals(double tt) {
         zephra::lateralf(tt, 0, nriv, st3, t3, nqf, nkqf, xloc, x1qf, x2qf,
                          std::span<double>(qlat.data(), qlat.size()), locriv, nsta, 1, kLaterals,
                          nslots, 2);
+    }
+
+    // Before the step starting at tt is solved: the laterals at tt, then
+    // each withdrawal limited to what its section can give (the held water
+    // is the section's flow area).
+    void limit(double tt) {
+        laterals(tt);
+        for (int i = 1; i <= nslots; ++i) {
+            xc_prop(i)(4).area = held(i);
+            xc_prop(i)(4).qlatf = qlat(i);
+        }
+        zephra::limit_withdrawals(view(tt));
+    }
+
+    // The step starting at tt (h): the laterals at tt, the change each
+    // section's continuity asks, then the rules.
+    zephra::DrawnEnd drain(double tt) {
+        laterals(tt);
         for (int r = 1; r <= nriv; ++r)
             for (int i = first(r); i <= last(r); ++i) {
                 xc_prop(i)(4).qlatf = qlat(i);
-                dA(i) = kA * (Q(i) - Q(i + 1)) + kLat * qlat(i) - start(i);
+                dA(i) = a(i) * (Q(i) - Q(i + 1)) + kLat * qlat(i) - start(i);
             }
         for (int i = 1; i <= nslots; ++i) {
             dA0(i) = dA(i);
             Q0(i) = Q(i);
             qlat0(i) = qlat(i);
         }
-        return zephra::drain_control_volumes({.xc_prop = xc_prop,
-                                              .xc = xc,
-                                              .us_bc = us_bc,
-                                              .ds_bc = ds_bc,
-                                              .locriv = locriv,
-                                              .nsta = nsta,
-                                              .nriv = nriv,
-                                              .a = a,
-                                              .held = held,
-                                              .dA = dA,
-                                              .qlat = qlat,
-                                              .dts = kDts,
-                                              .theta = kTheta,
-                                              .grav = 9.81,
-                                              .trickle = 1.4,
-                                              .film_depth = 0.1,
-                                              .tt = tt});
+        return zephra::drain_control_volumes(view(tt));
     }
 
     // What the rules did keeps the water accounted for: each section's
@@ -358,6 +379,174 @@ TEST_F(Drying, WhereAndWhenEachRiverLastRanDry) {
         if (!c.found) continue;
         EXPECT_EQ(slot, c.slot);
         EXPECT_EQ(when, c.when);
+    }
+}
+
+// A deficit within the empty area is round-off (a lake at rest whose level
+// stands at a sill's lowest point leaves 1e-17 m3 of it): it is neither
+// water made nor a section that ran dry.  Beyond it the water is counted,
+// once the step is kept, and the river has run dry.  River of three
+// sections holding 1 (a film: their depth shows 0), the middle one asked
+// for `asked` by the start discharges.
+TEST_F(Drying, RoundOffIsNoWaterMadeAndNoRiverRunDry) {
+    struct Case {
+        double asked;
+        bool made;
+    };
+    for (const Case c : {Case{1.0 + 1e-12, false}, Case{1.0 + 1e-9, false},
+                         Case{1.0 + 1e-6, true}, Case{3.0, true}}) {
+        SCOPED_TRACE(c.asked);
+        TearDown();
+        SetUp();
+        Network n({3});
+        for (int i = 1; i <= n.nslots; ++i) n.held(i) = 1.0;
+        n.start(2) = c.asked;
+        EXPECT_EQ(n.drain(0.5).slot, 0);
+        zephra::keep_water_made();
+        zephra::report_water_made(n.xc, n.locriv, n.nriv, true);
+        EXPECT_EQ(zephra::a_river_ran_dry(), c.made);
+        int slot = 0;
+        double when = -1.0;
+        EXPECT_EQ(zephra::last_drained(1, 3, 2, slot, when), c.made);
+        EXPECT_EQ(zephra::ran_dry_in_latest_step(2), c.made);
+        const std::vector<std::string> e = errors();
+        if (!c.made) {
+            EXPECT_TRUE(e.empty()) << e.front();
+            continue;
+        }
+        ASSERT_EQ(e.size(), 2u);
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
+        EXPECT_EQ(first, 0.5);
+        // The area short over the control length.
+        EXPECT_NEAR(volume, (c.asked - 1.0) * kLength, 1e-9);
+    }
+}
+
+// What the river brings to a withdrawal is what reaches it after the
+// withdrawals above took theirs: the most water flowing down the river
+// since the last section of withdrawals above (sections withdrawing one
+// after another, as a withdrawal spread over a reach does, count as one).
+// A withdrawal asking no more than that and falling short drained its
+// section(s); one asking more found the river short.  Each section holds
+// 1 (a = 1, a lateral area of 2 q over the step) and `flows` gives the
+// discharge entering each slot from above; what a section cannot give is
+// reported at the end of the run.
+TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
+    struct Pump {
+        int river, slot, to;
+        double q;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> rivers;
+        std::vector<double> flows;  // per slot 1.. (outlets included)
+        std::vector<Pump> pumps;
+        int short_lateral;          // the lateral (of the last pump's river) that falls short
+        bool river_brings_more;
+    };
+    const Case cases[] = {
+        // 10 arrive; 8 taken at slot 2 leaves 2 for the 5 asked at slot 4.
+        {"a pump below one that takes most of the river",
+         {5}, {10, 10, 2, 2, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 4, 5.0}}, 2, false},
+        {"a withdrawal spread below one that takes most of the river",
+         {6}, {10, 10, 2, 2, 1, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 5, 5.0}}, 2, false},
+        // Only 4 pass the section's face, but 10 come down the river.
+        {"a pond above a pump holds back what the river brings",
+         {4}, {10, 4, 0, 0, 0}, {{1, 2, 2, 9.5}}, 1, true},
+        {"the same below a pump that leaves the river most of its water",
+         {5}, {10, 10, 9, 4, 0, 0}, {{1, 2, 2, 1.0}, {1, 4, 4, 8.5}}, 2, true},
+        // River 1 carries 10, river 2 (slots 5 to 8) 1; a pump on river 2
+        // asks 3.
+        {"a pump of one river of a network, another carrying more",
+         {3, 3}, {10, 10, 10, 10, 1, 1, 0, 0}, {{2, 6, 6, 3.0}}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n(c.rivers);
+        for (int i = 1; i <= n.nslots; ++i) {
+            n.held(i) = 1.0;
+            n.Q(i) = c.flows.at(static_cast<std::size_t>(i - 1));
+        }
+        for (const Pump& p : c.pumps) n.withdraw(p.river, p.slot, p.q, p.to);
+        n.limit(1.0);
+        zephra::take_withdrawals_not_met(1.0, kDts / 3600.0);
+        zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        const int river = c.pumps.back().river;
+        EXPECT_NE(e[0].find("the withdrawal of lateral inflow " + std::to_string(c.short_lateral) +
+                            " of river " + std::to_string(river) + " could not be met in full"),
+                  std::string::npos)
+            << e[0];
+        EXPECT_EQ(e[0].find("(the river brings more water than it takes") != std::string::npos,
+                  c.river_brings_more)
+            << e[0];
+        EXPECT_EQ(e[0].find("(the river held less water than it takes)") != std::string::npos,
+                  !c.river_brings_more)
+            << e[0];
+    }
+}
+
+// A river end's condition that draws on its drained end section beyond
+// the trickle (1.4 m3/s) has broken the solution; the rest of an end
+// section's deficit (the start discharges' share, water the section lets
+// into the river) is water made, whatever the condition.  River of two
+// sections (slots 1, 2, outlet 3), or a river 1 ending at a junction above
+// river 2 (slots 4, 5, outlet 6); `held` and `start` of the drained end
+// section, the discharge its condition draws (out at the outlet, or out
+// through the head), and its a when not 1.
+TEST_F(Drying, AnEndCheckJudgesWhatTheEndConditionDraws) {
+    struct Case {
+        const char* what;
+        bool head, junction_below;
+        double held, start, draw, a;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"a closed outlet below a section its start flow empties", false, false, 1.0, 5.0, 0.0,
+         1.0, false},
+        {"an outlet drawing less than the trickle", false, false, 0.0, 0.0, 1.0, 1.0, false},
+        {"an outlet drawing less, the start flow emptying it far more", false, false, 0.0, 5.0,
+         1.0, 1.0, false},
+        {"an outlet drawing more than the trickle", false, false, 0.0, 0.0, 2.0, 1.0, true},
+        // Its deficit is an area of 1, a discharge of 2.
+        {"an outlet drawing more, its section's a 0.5", false, false, 0.0, 0.0, 2.0, 0.5, true},
+        {"a head drawing less than the trickle", true, false, 0.0, 5.0, 1.0, 1.0, false},
+        {"a head drawing more than the trickle", true, false, 0.0, 0.0, 2.0, 1.0, true},
+        {"a head drawing more, its section's a 0.5", true, false, 0.0, 0.0, 2.0, 0.5, true},
+        {"the head of a river ending at a junction", true, true, 0.0, 0.0, 2.0, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n({2, 2});
+        if (c.junction_below) n.junction({1}, {2});
+        for (int i = 1; i <= n.nslots; ++i) n.held(i) = 100.0;
+        const int drained = c.head ? 1 : 2;
+        n.held(drained) = c.held;
+        n.start(drained) = c.start;
+        n.a(drained) = c.a;
+        if (c.head)
+            n.Q(1) = -c.draw;
+        else
+            n.Q(3) = c.draw;
+        const zephra::DrawnEnd end = n.drain(2.0);
+        EXPECT_EQ(end.slot, c.broken ? drained : 0);
+        EXPECT_EQ(end.upstream, c.broken && c.head);
+        if (c.broken) continue;
+        // What the section was asked beyond its water is made.
+        zephra::keep_water_made();
+        zephra::report_water_made(n.xc, n.locriv, n.nriv, true);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
+        const double asked = c.a * c.draw + c.start;
+        EXPECT_NEAR(volume, (asked - c.held) * kTheta * kDts / c.a, 1e-9);
     }
 }
 
