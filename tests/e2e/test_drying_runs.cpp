@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -423,12 +424,24 @@ PrismaticChannel dry_river(int isolve, double dt_s, double t_end,
     return c;
 }
 
+// Pumps of the dry river's: each takes `q` m3/s from `from` h on, between
+// stations x1 and x2 (m; one station: at the section there).
+struct Pump {
+    double x1, x2, q, from;
+};
+std::string pumps(const std::vector<Pump>& list) {
+    std::string t = "LNF " + std::to_string(list.size());
+    for (const Pump& p : list)
+        t += "\nLFL " + input_number(p.x1) + " " + input_number(p.x2) +
+             (p.from > 0.0 ? "\nLFD 0 0\nLFD " + input_number(p.from) + " 0" : "") + "\nLFD " +
+             input_number(p.from) + " " + input_number(-p.q) + "\nLFD 1000 " + input_number(-p.q);
+    return t;
+}
+
 // A pump of the dry river's: `q` m3/s taken at station 1250 m (its middle
 // section) or spread from 1750 to 750 m, from `from` h on.
 std::string pump(double q, double from, bool spread = false) {
-    return std::string("LNF 1\nLFL ") + (spread ? "1750 750" : "1250 1250") +
-           (from > 0.0 ? "\nLFD 0 0\nLFD " + input_number(from) + " 0" : "") + "\nLFD " +
-           input_number(from) + " " + input_number(-q) + "\nLFD 1000 " + input_number(-q);
+    return pumps({spread ? Pump{1750.0, 750.0, q, from} : Pump{1250.0, 1250.0, q, from}});
 }
 
 // Runs the channel in a scratch folder; its folder.
@@ -651,3 +664,178 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         fs::remove_all(dir);
     }
 }
+
+// A lake at rest whose level stands at a sill's lowest point (the lake of
+// tests/cases/unsteady_lake, its third surveyed section's lowest point at
+// 7.5 m), or below it: the round-off of its water (1e-17 to 1e-15 m3) is
+// no water made, and the run ends without a word.
+TEST(UnsteadyRun, ALakeAtItsSillMakesNoWater) {
+    struct Case {
+        const char* level;
+        int isolve;
+        const char* dt;  // h
+    };
+    for (const Case c : {Case{"7.5", 4, "0.05"}, Case{"7.0", 4, "0.01"}}) {
+        SCOPED_TRACE(::testing::Message() << c.level << " m, " << c.dt << " h");
+        std::map<std::string, std::string> replace = {
+            {"YSL 2 0 0.001 0.6 1.0 1 1 1",
+             "YSL " + std::to_string(c.isolve) + " 0 0.001 0.6 1.0 1 1 1"},
+            {"YDT 0.0 0.05 1.0 1.0", std::string("YDT 0.0 ") + c.dt + " 1.0 1.0"},
+            {"D01 0.0 10.0", std::string("D01 0.0 ") + c.level},
+            {"D01 100.0 10.0", std::string("D01 100.0 ") + c.level}};
+        for (int k = 1; k <= 6; ++k)
+            replace["XIN L" + std::to_string(k) + " 10.0 0.0"] =
+                "XIN L" + std::to_string(k) + " " + c.level + " 0.0";
+        const fs::path dir = stage_case("unsteady_lake", "lake_sill", replace);
+        const RunResult run = run_zephra(dir, "-e case.dat");
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    }
+}
+
+// What the river brings to a withdrawal is what reaches it after the
+// withdrawals above took theirs.  The dry river carries 10 m3/s (12 in the
+// last case); pumps start at 2 h.
+// - 8 taken at 1,500 m leave about 2 for 5 asked at 500 m: the river held
+//   less than the lower pump takes (it said the river brings more, and
+//   advised spreading it, which misses 101,000 m3 all the same).
+// - Three pumps, 3 and 4 above one asking 9 of the 5 left: the same.
+// - 9.5 asked at one section of the 10 arriving: the river brings more;
+//   spreading it may help (and does: the advice test below).
+TEST(UnsteadyRun, AShortfallCountsTheWithdrawalsAbove) {
+    struct Case {
+        const char* what;
+        std::vector<Pump> pumps;
+        double inflow;
+        int lateral;  // the one falling short
+        const char* why;
+    };
+    const std::string held_less = "(the river held less water than it takes); ";
+    const Case cases[] = {
+        {"a pump below one taking most of the river",
+         {{1500, 1500, 8, 2}, {500, 500, 5, 2}}, 10.0, 2, held_less.c_str()},
+        {"the same, spread", {{1500, 1500, 8, 2}, {750, 250, 5, 2}}, 10.0, 2, held_less.c_str()},
+        {"a pump below two others", {{2250, 2250, 3, 2}, {1500, 1500, 4, 2}, {500, 500, 9, 2}},
+         12.0, 3, held_less.c_str()},
+        {"one pump asking most of what arrives", {{1250, 1250, 9.5, 2}}, 10.0, 1,
+         "(the river brings more water than it takes, but taking it at one cross section drained "
+         "the section; spreading it over the reach it draws from (LFL) may help); "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PrismaticChannel c =
+            dry_river(4, 72.0, 12.0, {{0.0, k.inflow}, {1000.0, k.inflow}}, true);
+        c.laterals = pumps(k.pumps);
+        RunResult run;
+        const fs::path dir = run_channel(c, "shortfall", run);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_GE(errors.size(), 4u) << run.screen;
+        EXPECT_EQ(errors[2], "ERROR in: lateralf: the withdrawal of lateral inflow " +
+                                 std::to_string(k.lateral) + " of river 1 could not be met in full " +
+                                 k.why + "first time (h) and volume not taken (m3) =");
+        fs::remove_all(dir);
+    }
+}
+
+// A river of two sections 1 km apart, closed at its outlet (a discharge of
+// 0), the first section's bed 5 m below the second's: the second starts
+// 2 m deep and empties upstream into the first, which starts 1 cm deep.
+// The outlet lets out nothing, so it is not blamed: the run ended as
+// diverged ("the outlet ... let out more water than its last cross section
+// held"), though the first section held the river's water.  What the
+// start discharges' share still drew from the drained second section is
+// made, reported, and agrees with the results' balance.
+TEST(UnsteadyRun, AClosedOutletIsNotBlamedForWaterItDidNotDraw) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "SI");
+        PrismaticChannel c;
+        c.english = english;
+        c.sections = 2;
+        c.dx = 1000.0;
+        c.slope = -0.005;  // the first section 5 m below the second
+        c.isolve = 4;
+        c.dt = 180.0;
+        c.t_end = 6.0;
+        c.out = c.dt / 3600.0;
+        c.series = 2;
+        c.inflow_rows = {{0.0, 0.0}, {1000.0, 0.0}};
+        c.outlet = "DFB 2\nD02 0 0\nD02 1000 0";
+        c.start_q = 1e-6;  // the sections start from their XIN water surfaces
+        c.start_heights = {{1, 0.01}, {2, 2.0}};
+        RunResult run;
+        const fs::path dir = run_channel(c, "closed_outlet", run);
+        const std::vector<WaterMade> made = expect_end_making_water(dir, run, {1});
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].section, 2);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const std::vector<double> times = times_of(rows);
+        ASSERT_NEAR(times.back(), 6.0, 1e-9);
+        // The start-time block shows the steady profile, not the state the
+        // run starts from: the balance is taken from the first step on
+        // (which makes no water).
+        EXPECT_GT(made[0].first, times.at(1));
+        expect_made_agrees(made[0].volume,
+                           prismatic_water_made(c, rows, times.at(1), times.back()), english);
+        // The water went upstream and stays there; nothing left at the outlet.
+        const std::vector<Row> end = block_at(rows, times.back());
+        const double m = english ? kFoot : 1.0;
+        EXPECT_GT((val(end[0], kZ) - val(end[0], kZb)) * m, 1.5);
+        EXPECT_EQ(val(end[1], kZ), val(end[1], kZb));
+        for (const Row& row : rows)
+            if (val(row, 3) == 2.0) {
+                EXPECT_LE(val(row, kQ), 1e-6) << "t " << val(row, 0);
+            }
+        fs::remove_all(dir);
+    }
+}
+
+// An upstream series drawing water out through the head of a steep channel
+// (5 sections 100 m apart, slope 0.03, method 3, 20 s steps) from 1 h on:
+// draws below the trickle (1.4 m3/s) run on, reporting the water made,
+// which agrees with the results; a draw well beyond it ends the run at the
+// head.  (Draws of 0.35 to 0.55 m3/s ended as diverged, 0.3, 0.6 and 0.8
+// ran on: the check weighed the start discharges' share as the draw.)
+TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
+    for (const double draw : {0.3, 0.45, 0.6, 0.8, 3.0}) {
+        SCOPED_TRACE(draw);
+        PrismaticChannel c;
+        c.sections = 5;
+        c.dx = 100.0;
+        c.slope = 0.03;
+        c.isolve = 3;
+        c.dt = 20.0;
+        c.t_end = 2.0;
+        c.out = c.dt / 3600.0;
+        c.series = 2;
+        c.inflow_rows = {{0.0, 10.0}, {1.0, 10.0}, {1.0, -draw}, {1000.0, -draw}};
+        c.least = 1.0;
+        c.bed_row = true;
+        RunResult run;
+        const fs::path dir = run_channel(c, "head_draw", run);
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const std::vector<double> times = times_of(rows);
+        if (draw > 1.4) {
+            EXPECT_EQ(run.exit_status, 1);
+            const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+            ASSERT_GE(errors.size(), 4u);
+            EXPECT_NE(errors[errors.size() - 3].find(
+                          "the solution diverged (the upstream condition of a river that has "
+                          "drained drew more water out through its first cross section"),
+                      std::string::npos)
+                << errors[errors.size() - 3];
+            double tt = 0.0, xc = 0.0;
+            ASSERT_EQ(std::sscanf(errors[errors.size() - 2].c_str(), " %lf , %lf", &tt, &xc), 2);
+            EXPECT_EQ(xc, 1.0);
+            EXPECT_GT(tt, 1.0);
+        } else {
+            const std::vector<WaterMade> made = expect_end_making_water(dir, run, {1});
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_EQ(made[0].section, 1);
+            ASSERT_NEAR(times.back(), 2.0, 1e-9);
+            expect_made_agrees(made[0].volume,
+                               prismatic_water_made(c, rows, times.front(), times.back()), false);
+        }
+        fs::remove_all(dir);
+    }
+}
+

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "common/prismatic_channel.hpp"
 #include "common/run_files.hpp"
 #include "common/text_files.hpp"
+#include "model/err_sub.hpp"
 #include "model/model_state.hpp"
 #include "run/run.hpp"
+#include "support/termination.hpp"
 #include "support/units.hpp"
 
 using namespace zephra;
@@ -162,4 +166,47 @@ TEST_F(RunOwner, ASecondRunInTheSameProcessWritesWhatAFirstDoes) {
     }
 }
 
+// The water a run made where a river ran dry is reported at whatever end
+// the run comes to, once: a fatal report elsewhere in a step (a sediment
+// step that does not converge, say) gives it first.  (It was written only
+// at a normal end and where the flow solution itself failed.)  A river of
+// two sections, closed at its outlet, whose second section empties
+// upstream into the first, makes water from 0.15 h on.
+TEST_F(RunOwner, TheWaterMadeIsReportedAtAFatalEnd) {
+    zephra_test::PrismaticChannel c;
+    c.sections = 2;
+    c.dx = 1000.0;
+    c.slope = -0.005;
+    c.dt = 180.0;
+    c.t_end = 6.0;
+    c.series = 2;
+    c.inflow_rows = {{0.0, 0.0}, {1000.0, 0.0}};
+    c.outlet = "DFB 2\nD02 0 0\nD02 1000 0";
+    c.start_q = 1e-6;
+    c.start_heights = {{1, 0.01}, {2, 2.0}};
+    const fs::path file = write_case("fatal", zephra_test::prismatic_channel_text(c));
+    {
+        zephra::Run run;
+        run.open(file.string());
+        while (run.time() < 1.0) ASSERT_TRUE(run.step());
+        EXPECT_THROW(err_sub("sed_step", "the sediment step did not converge", -1),
+                     RunTerminated);
+    }
+    units().close_all();
+    const std::vector<std::string> lines = zephra_test::read_lines(dir_ / "fatal" / "case_ERR.DAT");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2].rfind("ERROR in: unsteady_flow: river 1 made water where its sections ran "
+                             "dry",
+                             0),
+              0u)
+        << lines[2];
+    double first = -1.0, volume = -1.0;
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
+    EXPECT_NEAR(first, 0.15, 1e-9);
+    EXPECT_GT(volume, 0.0);
+    EXPECT_EQ(lines[4], "ERROR in: sed_step: the sediment step did not converge");
+    EXPECT_EQ(lines[5], " ....TERMINATING PROGRAM....");
+}
+
 }  // namespace
+
