@@ -634,8 +634,8 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
                     " ran dry at a cross section before the solution diverged (continuity asked "
                     "it for more water than it held); last time (h) and xc =",
                 0, 2, when, slot);
-    // Once a river of the network has run dry, a shorter step was not seen
-    // to help; a base flow that keeps the rivers wet was.
+    // Once a river of the network has run dry, a base flow that keeps the
+    // rivers wet helped in every case tried; a shorter step only in some.
     if (a_river_ran_dry()) advice = kBaseFlow;
     err_sub(kTag, failure + why + "; " + advice + ", tt, xc =", -1, 2, tt, i);
     terminate_run(1);  // not reached: a report of severity -1 ends the run

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -220,6 +221,74 @@ TEST(UnsteadyRun, TheLastSectionReportsTheRiversOutflow) {
             EXPECT_NEAR(val(row, 1), 5.0, 1e-5);
             EXPECT_NEAR(val(row, 5), val(row, 0) == 0.0 ? 5.0 : 40.0, 1e-5);
         }
+        fs::remove_all(dir);
+    }
+}
+
+// A stage series at a river's outlet (D01) is approached in an unsteady run,
+// not imposed: each step sets the outflow from the state at the step's
+// start.  A step of about the last section's control length over its wave
+// speed sqrt(g A/B) holds the stage within about a centimetre, half of it
+// within a few millimetres; a longer step overshoots it.  An estuary 20 km
+// long (21 sections 1 km apart, a level bed at 100 m, 200 m wide at the bed
+// with 2:1 sides, n 0.025, 10 m3/s from the river) under a tide of 1.5 m
+// about 105 m (a 12 h period, rows every 0.25 h): the mouth's control
+// length of 500 m over its wave speed of 6.84 m/s at mean water is 73 s
+// (0.020 h).  Measured at the mouth over the second tide, high and low
+// water against +-1.5 m: +1.5039 and -1.5012 m with 0.01 h steps, +1.5107
+// and -1.5038 m with 0.02 h, +1.814 and -1.591 m with 0.1 h.
+TEST(UnsteadyRun, AnOutletStageSeriesIsHeldOnlyWithStepsShortAgainstItsWave) {
+    constexpr double kMean = 105.0, kAmplitude = 1.5, kPeriod = 12.0;
+    struct Case {
+        double dt;                   // s
+        double least_off, most_off;  // m, the mouth's high or low water beyond the tide's
+    } cases[] = {
+        {36.0, 0.0, 0.005},
+        {72.0, 0.0, 0.015},
+        {360.0, 0.25, 0.40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.dt) + " s");
+        PrismaticChannel estuary;
+        estuary.sections = 21;
+        estuary.dx = 1000.0;
+        estuary.bed_width = 200.0;
+        estuary.height = 10.0;
+        estuary.n = 0.025;
+        estuary.slope = 0.0;
+        estuary.isolve = 2;
+        estuary.dt = c.dt;
+        estuary.t_end = 24.0;
+        estuary.out = 0.05;
+        estuary.series = 21;
+        estuary.inflow = 10.0;
+        estuary.ramp = 0.0;
+        estuary.wet = kMean - 100.0;
+        estuary.outlet = "DFB 1";
+        for (int k = 0; k <= 100; ++k) {
+            const double t = 0.25 * k;
+            estuary.outlet +=
+                "\nD01 " + input_number(t) + " " +
+                input_number(kMean + kAmplitude * std::sin(2.0 * std::numbers::pi * t / kPeriod));
+        }
+        const auto dir = scratch_dir("estuary");
+        std::ofstream(dir / "case.dat") << prismatic_channel_text(estuary);
+        expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+
+        // The mouth over the second tide: high water at 15 h, low at 21 h.
+        double high = -1e30, low = 1e30;
+        int blocks = 0;
+        for (const Row& row : data_rows(dir / "case_OUT_Profile.DAT")) {
+            if (row.at(3) != "21" || val(row, 0) < 12.0) continue;
+            high = std::max(high, val(row, kZ));
+            low = std::min(low, val(row, kZ));
+            ++blocks;
+        }
+        ASSERT_GE(blocks, 120);  // every 0.05 h, or every step where longer
+        const double off = std::max(std::abs(high - (kMean + kAmplitude)),
+                                    std::abs(low - (kMean - kAmplitude)));
+        EXPECT_GE(off, c.least_off) << "high water " << high << ", low water " << low;
+        EXPECT_LE(off, c.most_off) << "high water " << high << ", low water " << low;
         fs::remove_all(dir);
     }
 }
