@@ -189,24 +189,28 @@ void reservoircalculation(int jd0, double t, double dts, const series_type& usbc
         st.hold = false;
     } else {
         // Fill season, 2 March to 30 June.  A forecast row is reached once
-        // its date has come; its volume then fixes the fill-start time.
+        // its date has come; its volume then fixes the fill-start time.  A
+        // step that a sum of steps starts just short of a date or of the
+        // fill start counts as starting at it (the last row is reached only
+        // after its date, which a start short of it never is).
+        const double t_at = t + time_slack;
         const int nlast = dsbc3.npts;
         for (int k = st.krow + 1; k <= nlast; ++k) {
             const double date = dsbc3.xtab(k);
-            if (date > t) break;
-            const bool reached = k < nlast ? t < dsbc3.xtab(k + 1) : t > date;
+            if (date > t_at) break;
+            const bool reached = k < nlast ? t_at < dsbc3.xtab(k + 1) : t > date;
             if (reached) {
                 st.krow = k;
                 st.newrow = true;
             }
         }
-        if (st.newrow && t >= dsbc3.xtab(st.krow)) {
+        if (st.newrow && t_at >= dsbc3.xtab(st.krow)) {
             st.fill = reservoirfilltime(jd0, dts, year, dsbc3.ytab3(st.krow), vs, usbc.xtab,
                                         usbc.ytab, usbc.npts, dsbc.xtab, dsbc.ytab3,
                                         dsbc.npts);
             st.newrow = false;
         }
-        st.hold = st.hold || t >= st.fill;
+        st.hold = st.hold || t_at >= st.fill;
     }
     st.store(dsbc);
 

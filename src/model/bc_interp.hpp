@@ -48,11 +48,12 @@ void bc_interp(std::span<const double> values, std::span<const double> abscissas
                double point, double& result, int n, int mode);
 
 // A table in time (times in the abscissa column) at the model time t, in
-// the mode given: bc_interp at time_lookup_point(times, t, n, mode).  The
-// span form limits n to the shorter column, as bc_interp's does.
-inline double time_interp(const double* values, const double* times, double t, int n, int mode) {
-    return bc_interp(values, times, time_lookup_point(times, t, n, mode), n, mode);
-}
+// the mode given: bc_interp at time_lookup_point(times, t, n, mode), save
+// that a jump at the table's first rows is in force from its time on, as
+// any other jump (bc_interp holds the first row at a point at or before the
+// first abscissa).  The span form limits n to the shorter column, as
+// bc_interp's does.
+double time_interp(const double* values, const double* times, double t, int n, int mode);
 double time_interp(std::span<const double> values, std::span<const double> times, double t,
                    int n, int mode);
 

@@ -1695,3 +1695,34 @@ TEST(UnsteadyRun, ALateralJumpIsTakenByTheStepThatStartsAtItsTime) {
     EXPECT_TRUE(changes.empty()) << changes.size() << " other sections take water";
     EXPECT_GE(last.size(), 21u);
 }
+
+// A jump that opens a lateral's table, `LFD 2 0` then `LFD 2 -5`, is taken
+// by the step that starts at 2 h, as it is after a leading `LFD 0 0`.  Two
+// withdrawals on the pump channel (20 m3/s coming in, 0.25 h steps,
+// results every step): the table opening with the jump at 1500 m, the same
+// with the leading row at 500 m.  In each method each section shows 0 in
+// qlatf through the block of 2 h and -5 from that of 2.25 h (the step from
+// 2 h) on; the table opening with the jump showed it from 2.5 h only.
+TEST(UnsteadyRun, AJumpOpeningALateralTableIsTakenAtItsTime) {
+    const std::vector<std::pair<double, double>> opening{{2.0, 0.0}, {2.0, -5.0}, {100.0, -5.0}};
+    std::vector<std::pair<double, double>> led = opening;
+    led.insert(led.begin(), {0.0, 0.0});
+    for (const int isolve : {2, 4}) {
+        SCOPED_TRACE("method " + std::to_string(isolve));
+        zephra_test::PrismaticChannel river = pump_channel(0.002, isolve, 900.0, false);
+        river.inflow = 20.0;
+        river.t_end = 3.0;
+        const PumpRun run = run_pump(river, {{1600.0, 1400.0, opening}, {600.0, 400.0, led}});
+        EXPECT_EQ(run.errors.size(), 2u);
+        const std::vector<double> times = times_of(run.rows);
+        for (const double t : {2.0, 2.25, 3.0})
+            EXPECT_NE(std::find(times.begin(), times.end(), t), times.end()) << "no block at " << t;
+        for (const double t : times) {
+            for (const Row& row : block_at(run.rows, t)) {
+                const double xt = val(row, kXt);
+                const double want = (xt == 1500.0 || xt == 500.0) && t > 2.0 + 1e-6 ? -5.0 : 0.0;
+                EXPECT_NEAR(val(row, kQlat), want, 1e-9) << "t " << t << " xt " << xt;
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alloc_counter.hpp"
@@ -300,6 +301,75 @@ TEST(ReservoirFillTime, FromForecastRows) {
         EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
         EXPECT_DOUBLE_EQ(res.fill(), s.fill);
         EXPECT_EQ(res.hold(), s.hold);
+    }
+}
+
+// The model time after k steps of dt hours, summed as the time loop sums
+// them.
+double summed(int k, double dt) {
+    double t = 0.0;
+    for (int i = 0; i < k; ++i) t += dt;
+    return t;
+}
+
+// A step that a sum of steps starts just short of a forecast row's date or
+// of the fill start takes them, as a step starting on them does; a start
+// twice the slack (2e-6 h) short does not.  Forecast rows on 15 March
+// (F 23 May 08:00), 15 April (never met: F 8 June 12:00) and 20 June.  The
+// sums fall short by 1e-9 to 3e-9 h; the row of 15 April and the hold were
+// each taken a step late.
+TEST(ReservoirFillTime, AStepStartShortOfADateByRoundingTakesIt) {
+    // The fill tables of FromForecastRows with the forecast rows given.
+    const auto reservoir = [](std::initializer_list<std::vector<double>> forecasts) {
+        Reservoir res(1e6);
+        set_rows(res.us, {{0.0, 36.3}, {1e6, 36.3}});
+        res.ds.coef(Slot::vs) = 1000.0;
+        set_rows(res.ds, {{1.0, 100, 110, 0.0, 1000}, {120.0, 100, 110, 0.0, 1000},
+                          {121.0, 100, 110, 24.2, 1000}, {366.0, 100, 110, 24.2, 1000}});
+        set_rows(res.ds3, forecasts);
+        return res;
+    };
+    Reservoir res = reservoir({{at(3, 15), at(3, 1), at(6, 30), 8858.5},
+                               {at(4, 15), at(3, 1), at(6, 30), 1e9},
+                               {at(6, 20), at(3, 1), at(6, 30), 1e9}});
+    const double f1 = at(3, 1) + 2000.0, f2 = at(6, 8, 12.0);
+    const double mar15 = summed(35040, 0.05), apr15 = summed(24960, 0.1), fill = summed(38040, 0.1);
+    for (const auto& [sum, exact] : {std::pair{mar15, at(3, 15)}, {apr15, at(4, 15)}, {fill, f2}}) {
+        ASSERT_LT(sum, exact);  // what the fault needs: sums falling short
+        ASSERT_GT(sum, exact - 1e-8);
+    }
+    struct Step {
+        const char* what;
+        double t, fill;
+        bool hold;
+        double q;
+    } steps[] = {
+        {"twice the slack before 15 March", at(3, 15) - 2e-6, zephra::kNoFillTime, false, 36.3},
+        {"35040 steps of 0.05 h: 15 March", mar15, f1, false, 36.3},
+        {"twice the slack before 15 April", at(4, 15) - 2e-6, f1, false, 36.3},
+        {"24960 steps of 0.1 h: 15 April", apr15, f2, false, 36.3},
+        {"twice the slack before the fill start", f2 - 2e-6, f2, false, 36.3},
+        {"38040 steps of 0.1 h: the fill start", fill, f2, true, 24.2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
+        EXPECT_DOUBLE_EQ(res.fill(), s.fill);
+        EXPECT_EQ(res.hold(), s.hold);
+    }
+
+    // A row not reached before the next row's date is passed over: a first
+    // call on 15 April, the last row's date, takes neither the row of
+    // 15 March (F 1 March) nor that last row, and no hold; nor does a start
+    // short of it by rounding (which took the row of 15 March, and the hold
+    // for the rest of the spring).
+    for (const double t : {at(4, 15), apr15}) {
+        SCOPED_TRACE(t);
+        Reservoir first = reservoir(
+            {{at(3, 15), at(3, 1), at(6, 30), 0.0}, {at(4, 15), at(3, 1), at(6, 30), 1e9}});
+        EXPECT_NEAR(first.run(t, 105.0, 30.0).q, 36.3, 1e-9);
+        EXPECT_EQ(first.fill(), zephra::kNoFillTime);
+        EXPECT_FALSE(first.hold());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,11 @@ protected:
                                   kind.text() + "END\n");
     }
     // The entry's call at the end of model day `day` (day 0: the set-up).
-    static void step(Reach& m, int day) {
+    static void step(Reach& m, int day) { step_at(m, 24.0 * day); }
+    // The entry's call at model time tt (h).
+    static void step_at(Reach& m, double tt) {
         ::testing::internal::CaptureStdout();
-        m.call(24.0 * day);
+        m.call(tt);
         const std::string console = ::testing::internal::GetCapturedStdout();
         const char* tag = "";
         const char* text = "";
@@ -139,6 +142,41 @@ TEST_F(VegBehaviour, SeedlingsEstablishOnBothEndDaysOfAReleaseWindow) {
     ASSERT_EQ(f.points(1, 1), static_cast<std::size_t>(n));
     for (int k = 1; k <= n; ++k)
         EXPECT_EQ(f.at(1, 1, k).dth_id, points[k - 1].state) << points[k - 1].what;
+}
+
+// An update takes the day of the year of its call, and a call that a sum
+// of steps leaves just short of midnight takes the new day.  MDY 5 5
+// releases seed on day 5 of the year alone, the update of model day 4 (at
+// 96 h); the one point stands wet all along.  Called at whole days, or at
+// the times that steps of 0.05 h (95.99999999999669 h at day 4) and 0.1 h
+// (95.99999999999882 h) sum to, the seedling shows after the update of
+// day 4.  Its day was taken from the call's time cut down to whole days:
+// the short sums gave day 4 of the year, and the seedling came a day late.
+TEST_F(VegBehaviour, AnUpdateShortOfMidnightByRoundingTakesTheNewDay) {
+    write_vegetation("", Kind{.germ = "MMT 1\nMDY 5 5\nMPR 1 100 0.5 0.25\nMEL 0\n"});
+    const auto summed = [](int k, double dt) {
+        double t = 0.0;
+        for (int i = 0; i < k; ++i) t += dt;
+        return t;
+    };
+    for (const double dt : {24.0, 0.05, 0.1}) {
+        SCOPED_TRACE("steps of " + std::to_string(dt) + " h");
+        const auto at_day = [&](int day) {
+            return summed(static_cast<int>(std::lround(24.0 * day / dt)), dt);
+        };
+        if (dt < 1.0) {
+            ASSERT_LT(at_day(4), 96.0);  // what the fault needs: a sum short of it
+        }
+        Reach m(1, {0.0}, 2.0);
+        m.at(m.bottom, 1, 1) = 2.25;
+        step(m, 0);
+        int first_live = 0;
+        for (int day = 1; day <= 6 && first_live == 0; ++day) {
+            step_at(m, at_day(day));
+            if (day >= 2 && plants().at(1, 1, 1).dth_id == kLive) first_live = day;
+        }
+        EXPECT_EQ(first_live, 4);
+    }
 }
 
 // Seed released by degree days with an update every 5 days (VPM) and the

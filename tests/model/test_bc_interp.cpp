@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "model/bc_interp.hpp"
@@ -54,6 +55,20 @@ TEST(BcInterp, JustBelowARepeatedAbscissaApproachesTheEarlierRow) {
     const double below = std::nextafter(5.0, 0.0);
     EXPECT_NEAR(bc_interp(t.y.data(), t.x.data(), below, t.n(), 2), 0.0, 1e-12);
     EXPECT_DOUBLE_EQ(bc_interp(t.y.data(), t.x.data(), below, t.n(), 1), 30.0);
+}
+
+// Rating tables and inverse lookups hold the first row at a repeated first
+// abscissa (only tables in time take a jump there: TimeInterp below).
+TEST(BcInterp, ARepeatedFirstAbscissaHoldsTheFirstRowOnIt) {
+    const std::vector<double> x{5.0, 5.0, 8.0};
+    const std::vector<double> y{0.0, 100.0, 40.0};
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(bc_interp(y.data(), x.data(), 5.0, 3, mode), 0.0);
+        EXPECT_EQ(bc_interp(std::span<const double>(y), std::span<const double>(x), 5.0, 3, mode),
+                  0.0);
+        EXPECT_EQ(bc_interp(y.data(), x.data(), 6.5, 3, mode), mode == 1 ? 100.0 : 70.0);
+    }
 }
 
 TEST(BcInterp, ModeBelowOneStepsAndAboveTwoInterpolates) {
@@ -181,7 +196,10 @@ double summed(int k, double dt) {
 // T) from T - time_slack on, so that a step whose start falls short of T by
 // rounding takes it; everywhere else it interpolates at the time itself.
 // Rows: a rise to 12 at 6 h, a jump there to -4, -4 up to 80 h, a jump back
-// to 0 there, a rise to 10 at 100 h and a fall to 0 at 110 h.
+// to 0 there, a rise to 10 at 100 h and a fall to 0 at 110 h.  The same
+// rows less the first make a table that opens with the jump at 6 h: from
+// the jump on it reads as the whole table (bc_interp alone would hold its
+// first row at 6 h), before it its first row holds.
 TEST(TimeInterp, AJumpFollowingWithinTheSlackIsInForce) {
     const std::vector<double> t{0.0, 6.0, 6.0, 80.0, 80.0, 100.0, 110.0};
     const std::vector<double> q{0.0, 12.0, -4.0, -4.0, 0.0, 10.0, 0.0};
@@ -193,26 +211,29 @@ TEST(TimeInterp, AJumpFollowingWithinTheSlackIsInForce) {
         const char* what;
         double time;
         double expected;
+        double opening;  // the table that opens with the jump at 6 h
     };
     const Case cases[] = {
-        {"120 steps of 0.05 h: the jump at 6 h", step_sum_6, -4.0},
-        {"1600 steps of 0.05 h: the jump at 80 h", step_sum_80, 0.0},
-        {"one ulp before 6 h", std::nextafter(6.0, 0.0), -4.0},
-        {"the slack before 6 h", 6.0 - time_slack, -4.0},
-        {"exactly 6 h", 6.0, -4.0},
-        {"exactly 80 h", 80.0, 0.0},
-        {"well before 6 h: a straight line", 3.0, 6.0},
-        {"twice the slack before 6 h: a straight line", 6.0 - 2e-6, 12.0 - 4e-6},
-        {"after the jump at 6 h", 43.0, -4.0},
-        {"just before 100 h, no jump: at the time itself", 100.0 - 5e-7, 10.0 - 2.5e-7},
-        {"just before 110 h, the last row: at the time itself", 110.0 - 5e-7, 5e-7},
+        {"120 steps of 0.05 h: the jump at 6 h", step_sum_6, -4.0, -4.0},
+        {"1600 steps of 0.05 h: the jump at 80 h", step_sum_80, 0.0, 0.0},
+        {"one ulp before 6 h", std::nextafter(6.0, 0.0), -4.0, -4.0},
+        {"the slack before 6 h", 6.0 - time_slack, -4.0, -4.0},
+        {"exactly 6 h", 6.0, -4.0, -4.0},
+        {"exactly 80 h", 80.0, 0.0, 0.0},
+        {"well before 6 h: a straight line", 3.0, 6.0, 12.0},
+        {"twice the slack before 6 h: a straight line", 6.0 - 2e-6, 12.0 - 4e-6, 12.0},
+        {"after the jump at 6 h", 43.0, -4.0, -4.0},
+        {"just before 100 h, no jump: at the time itself", 100.0 - 5e-7, 10.0 - 2.5e-7,
+         10.0 - 2.5e-7},
+        {"just before 110 h, the last row: at the time itself", 110.0 - 5e-7, 5e-7, 5e-7},
     };
+    const std::span<const double> qs(q), ts(t);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_NEAR(time_interp(q.data(), t.data(), c.time, n, 2), c.expected, 1e-12);
-        EXPECT_NEAR(time_interp(std::span<const double>(q), std::span<const double>(t), c.time, n,
-                                4),
-                    c.expected, 1e-12);
+        EXPECT_NEAR(time_interp(qs, ts, c.time, n, 4), c.expected, 1e-12);
+        EXPECT_NEAR(time_interp(q.data() + 1, t.data() + 1, c.time, n - 1, 2), c.opening, 1e-12);
+        EXPECT_NEAR(time_interp(qs.subspan(1), ts.subspan(1), c.time, n - 1, 4), c.opening, 1e-12);
     }
 }
 
@@ -245,15 +266,31 @@ TEST(TimeInterp, WithoutAJumpAheadTheLookupIsUnchanged) {
 TEST(TimeInterp, AStepLookupTakesAnyRowWithinTheSlack) {
     // Step tables (mode 1) take every row within the slack after the time,
     // jump or not, and hold it; their point does not depend on the table.
+    // The same rows less the first open with the jump at 6 h, which is in
+    // force as soon as the point reaches 6 h (at a time the slack before
+    // it, the point lies on it).
     const std::vector<double> t{0.0, 6.0, 6.0, 12.0};
     const std::vector<double> q{1.0, 2.0, 3.0, 4.0};
-    const double before12 = summed(240, 0.05) - 1e-7;
+    const double on_jump = 6.0 - time_slack;
+    ASSERT_EQ(time_lookup_point(on_jump, 1), 6.0);
+    struct Case {
+        double time;
+        double expected;
+        double opening;  // the table that opens with the jump at 6 h
+    };
+    const Case cases[] = {
+        {summed(120, 0.05), 3.0, 3.0},  {summed(240, 0.05) - 1e-7, 4.0, 4.0},
+        {6.0 - 2e-6, 1.0, 2.0},         {on_jump, 3.0, 3.0},
+        {6.0, 3.0, 3.0},
+    };
     for (const int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(time_lookup_point(t.data(), 5.0, 4, mode), 5.0 + time_slack);
-        EXPECT_EQ(time_interp(q.data(), t.data(), summed(120, 0.05), 4, mode), 3.0);
-        EXPECT_EQ(time_interp(q.data(), t.data(), before12, 4, mode), 4.0);
-        EXPECT_EQ(time_interp(q.data(), t.data(), 6.0 - 2e-6, 4, mode), 1.0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.time);
+            EXPECT_EQ(time_interp(q.data(), t.data(), c.time, 4, mode), c.expected);
+            EXPECT_EQ(time_interp(q.data() + 1, t.data() + 1, c.time, 3, mode), c.opening);
+        }
     }
 }
 
