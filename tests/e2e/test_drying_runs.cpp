@@ -1,7 +1,9 @@
 // Unsteady runs in which sections drain: the water balance of the whole
 // network, read back from the result files, closes where a reservoir runs
 // out behind a breached dam and where a side channel is left dry above a
-// junction, and a river cut off from its junction gives it nothing.
+// junction, and a river cut off from its junction gives it nothing; the
+// water made is reported in the run's unit, and the slope shown for a
+// drained section is Manning's for the speed it shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -839,3 +841,76 @@ TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
     }
 }
 
+// The water made is reported in the run's unit: the river whose inflow
+// stops for 6 h over a rating without a row at the bed, run in SI and in
+// English units, makes the same water (8,855 m3 and 312,461 ft3, 0.08 %
+// apart), reported in m3 and in ft3.
+TEST(UnsteadyRun, TheWaterMadeIsReportedInTheRunsUnit) {
+    double made_si = 0.0;
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "SI");
+        PrismaticChannel c = dry_river(4, 36.0, 16.0, kFlowStops);
+        c.english = english;
+        RunResult run;
+        const fs::path dir = run_channel(c, "water_made_unit", run);
+        const std::vector<WaterMade> made = expect_end_making_water(dir, run, {1});
+        ASSERT_EQ(made.size(), 1u);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        EXPECT_EQ(errors[2],
+                  std::string("ERROR in: unsteady_flow: river 1 made water where its sections ran "
+                              "dry: a step asked a control volume for more water than it held and "
+                              "received, and its water surface was held at the bed (first at "
+                              "cross section 1, S1); first time (h) and volume made (") +
+                      (english ? "ft3" : "m3") + ") =");
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const std::vector<double> times = times_of(rows);
+        expect_made_agrees(made[0].volume,
+                           prismatic_water_made(c, rows, times.front(), times.back()), english);
+        if (!english)
+            made_si = made[0].volume;
+        else
+            EXPECT_NEAR(made[0].volume * kFoot * kFoot * kFoot, made_si, 0.005 * made_si);
+        fs::remove_all(dir);
+    }
+}
+
+// The friction slope a section shows is Manning's for the speed it shows,
+// also where it shows the speed of the water passing it as it drains
+// rather than its mean discharge: Sf = (n V / (k R^(2/3)))^2 (k 1 in SI,
+// 1.486 in English units), R the hydraulic radius shown, or that of a film
+// of 0.01 m2 (0.1076 ft2) as wide as the water where the section holds
+// less.  The river whose inflow stops for 6 h, in either unit system:
+// within 1e-3 on every line that shows a speed (1.7e-4 measured, a film's
+// wetted perimeter taken as its width).  A slope shown for the mean
+// discharge breaks it on the few lines of a drained section passing on
+// less than its mean (5 and 4 in these runs).
+TEST(UnsteadyRun, TheSlopeShownIsManningsForTheSpeedShown) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "SI");
+        PrismaticChannel c = dry_river(4, 36.0, 16.0, kFlowStops);
+        c.english = english;
+        RunResult run;
+        const fs::path dir = run_channel(c, "slope_shown", run);
+        ASSERT_EQ(run.exit_status, 0) << run.screen;
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        constexpr std::size_t kSlope = 10, kTopw = 11, kRadius = 12, kSection = 3;
+        const double floor = english ? 0.01 / (kFoot * kFoot) : 0.01;
+        const double k = english ? 1.486 : 1.0;
+        int checked = 0;
+        for (const Row& row : rows) {
+            const double vel = val(row, kVel);
+            if (vel == 0.0) {
+                EXPECT_EQ(val(row, kSlope), 0.0) << "t " << row[0] << " section " << row[kSection];
+                continue;
+            }
+            const double area = prismatic_area(c, val(row, kZ) - val(row, kZb));
+            const double radius = area < floor ? floor / val(row, kTopw) : val(row, kRadius);
+            const double manning = std::pow(c.n * vel / (k * std::pow(radius, 2.0 / 3.0)), 2.0);
+            EXPECT_NEAR(val(row, kSlope), manning, 1e-3 * manning)
+                << "t " << row[0] << " section " << row[kSection];
+            ++checked;
+        }
+        EXPECT_GT(checked, 10000);
+        fs::remove_all(dir);
+    }
+}

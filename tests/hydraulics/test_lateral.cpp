@@ -308,6 +308,117 @@ TEST_F(LateralInflow, WhyAWithdrawalFellShort) {
     }
 }
 
+// A withdrawal that the river brought enough drained "its cross section"
+// where its whole extent lies in one section's control length, however
+// many half-reach shares the rule gives that section; it is spread where
+// the extent reaches two sections or more, each counted once.  Sections at
+// 300, 200 and 100 (mid-points 250 and 150), and the same river with its
+// locations rising downstream; a pump of 10 m3/s short by 2 m3/s at `slot`
+// over a half-hour step while the river brings it 12.
+TEST_F(LateralInflow, AWithdrawalCountsEachOfItsSectionsOnce) {
+    using zephra::WithdrawalShortfall;
+    struct Case {
+        const char* name;
+        double x1, x2;
+        int slot;  // a section it takes from (of the falling river)
+        WithdrawalShortfall why;
+    };
+    const Case cases[] = {
+        // The middle section gets the lower half of the first reach and the
+        // upper half of the second: 40 and 40 m, one section.
+        {"both halves beside one section", 240, 160, 2, WithdrawalShortfall::one_section},
+        // The first section gets 20 m, the second the 0 m below the mid-point.
+        {"down to a mid-point", 270, 250, 1, WithdrawalShortfall::one_section},
+        // The first section 20 m; the second 50 m and 40 m.
+        {"two sections, one of them with two shares", 270, 160, 2, WithdrawalShortfall::spread},
+        {"two sections, one share each", 270, 230, 1, WithdrawalShortfall::spread},
+    };
+    const char* const one_section_words =
+        "(the river brings more water than it takes, but taking it at one cross section drained "
+        "the section; spreading it over the reach it draws from (LFL) may help)";
+    const char* const spread_words =
+        "(the river brings more water than it takes, but it drained cross sections it draws "
+        "from)";
+    for (const Case& c : cases)
+        for (const bool rising : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (rising ? ", rising" : ""));
+            TearDown();
+            SetUp();
+            LateralModel m({rising ? std::vector<double>{100, 200, 300}
+                                   : std::vector<double>{300, 200, 100}});
+            m.add(1, steady(c.x1, c.x2, -10.0));
+            m.run(0.0, 2);
+            zephra::withdrawal_not_met(rising ? 4 - c.slot : c.slot, 2.0, 12.0);
+            zephra::take_withdrawals_not_met(0.0, 0.5);
+            int k = 0, r = 0;
+            double first = -1.0;
+            WithdrawalShortfall why = WithdrawalShortfall::river_short;
+            ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
+            EXPECT_EQ(why, c.why);
+            zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
+            zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
+            const std::vector<std::string> e = errors();
+            ASSERT_EQ(e.size(), 2u);
+            EXPECT_NE(e[0].find(c.why == WithdrawalShortfall::spread ? spread_words
+                                                                     : one_section_words),
+                      std::string::npos)
+                << e[0];
+        }
+}
+
+// The river brought a withdrawal more than it asks when most of the volume
+// it could not take, more than half, fell short while it did; the order of
+// the steps does not matter.  A pump of 10 m3/s at one point (slot 2),
+// short over two half-hour steps by q1 and q2 m3/s, the river bringing 12
+// m3/s in the steps marked and 4 in the others.
+TEST_F(LateralInflow, TheRiverBroughtMoreForMostOfWhatWasNotTaken) {
+    using zephra::WithdrawalShortfall;
+    struct Case {
+        const char* name;
+        double q1, q2;
+        bool more1, more2;  // the river brought 12 m3/s in the step
+        WithdrawalShortfall why;
+    };
+    const Case cases[] = {
+        {"three fifths of it", 3.0, 2.0, true, false, WithdrawalShortfall::one_section},
+        {"three fifths of it, the step of less first", 2.0, 3.0, false, true,
+         WithdrawalShortfall::one_section},
+        {"nine tenths of it", 9.0, 1.0, true, false, WithdrawalShortfall::one_section},
+        {"half of it", 2.5, 2.5, true, false, WithdrawalShortfall::river_short},
+        {"half of it, the step of less first", 2.5, 2.5, false, true,
+         WithdrawalShortfall::river_short},
+        {"one tenth of it", 1.0, 9.0, true, false, WithdrawalShortfall::river_short},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LateralModel m({{300, 200, 100}});
+        m.add(1, steady(200, 200, -10.0));
+        for (const auto& [t, q, more] :
+             {std::tuple{0.0, c.q1, c.more1}, std::tuple{0.5, c.q2, c.more2}}) {
+            m.run(t, 2);
+            zephra::withdrawal_not_met(2, q, more ? 12.0 : 4.0);
+            zephra::take_withdrawals_not_met(t, 0.5);
+        }
+        int k = 0, r = 0;
+        double first = -1.0;
+        WithdrawalShortfall why = WithdrawalShortfall::spread;
+        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
+        EXPECT_EQ(why, c.why);
+        zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
+        zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0].find("(the river held less water than it takes)") != std::string::npos,
+                  c.why == WithdrawalShortfall::river_short)
+            << e[0];
+        double when = 0.0, volume = 0.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &when, &volume), 2) << e[1];
+        EXPECT_NEAR(volume, (c.q1 + c.q2) * 1800.0, 1e-9);
+    }
+}
+
 TEST_F(LateralInflow, DebugTraceAndSectionsAtOneLocation) {
     LateralModel m({{300, 200, 200, 100}});
     m.add(1, steady(100, 300, 30.0));

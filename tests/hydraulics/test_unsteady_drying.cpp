@@ -3,7 +3,9 @@
 // what a withdrawal could not take is given back before the river's
 // discharges are cut; what a drained river's end no longer passes into a
 // junction is taken from the rivers the junction feeds, in proportion to
-// what each receives from it; and where and when each river last ran dry.
+// what each receives from it; where and when each river last ran dry, and
+// whether it has; what a shortfall given back is called; and the water the
+// steps made, as reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "error_file_fixture.hpp"
@@ -161,15 +164,18 @@ struct Network {
         zephra::limit_withdrawals(view(tt));
     }
 
-    // The step starting at tt (h): the laterals at tt, the change each
-    // section's continuity asks, then the rules.
-    zephra::DrawnEnd drain(double tt) {
+    // The step starting at tt (h): the laterals at tt (limited first to
+    // what the sections can give where `limit`, as the solver does before
+    // it solves the step), the change each section's continuity asks, then
+    // the rules.
+    zephra::DrawnEnd drain(double tt, bool limit = false) {
         laterals(tt);
         for (int r = 1; r <= nriv; ++r)
-            for (int i = first(r); i <= last(r); ++i) {
-                xc_prop(i)(4).qlatf = qlat(i);
+            for (int i = first(r); i <= last(r); ++i) xc_prop(i)(4).qlatf = qlat(i);
+        if (limit) zephra::limit_withdrawals(view(tt));
+        for (int r = 1; r <= nriv; ++r)
+            for (int i = first(r); i <= last(r); ++i)
                 dA(i) = a(i) * (Q(i) - Q(i + 1)) + kLat * qlat(i) - start(i);
-            }
         for (int i = 1; i <= nslots; ++i) {
             dA0(i) = dA(i);
             Q0(i) = Q(i);
@@ -547,6 +553,128 @@ TEST_F(Drying, AnEndCheckJudgesWhatTheEndConditionDraws) {
         ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
         const double asked = c.a * c.draw + c.start;
         EXPECT_NEAR(volume, (asked - c.held) * kTheta * kDts / c.a, 1e-9);
+    }
+}
+
+// A withdrawal the river brings more than it asks, taken at one section
+// that it drains, is reported as such when the rules give its shortfall
+// back: the river kept on bringing the water, the section could not hold
+// it.  River of three sections; section 2 holds 1 (an area) while `passing`
+// m3/s flow through it and withdraws 3 m3/s (an area of 6 over the step):
+// 2.5 m3/s of it are given back.  Sections 1 and 3 hold 100.
+TEST_F(Drying, AShortfallGivenBackWhereTheRiverBringsMoreSaysSo) {
+    for (const double passing : {10.0, 4.0}) {
+        SCOPED_TRACE(passing);
+        TearDown();
+        SetUp();
+        Network n({3});
+        n.held(1) = n.held(3) = 100.0;
+        n.held(2) = 1.0;
+        for (int i = 1; i <= 4; ++i) n.Q(i) = passing;
+        n.withdraw(1, 2, 3.0);
+        const double t0 = 2.0;
+        EXPECT_EQ(n.drain(t0, true).slot, 0);
+        EXPECT_NEAR(n.qlat(2), -0.5, 1e-12);
+        EXPECT_NEAR(n.Q(3), passing, 1e-12);  // the water passing goes on
+        n.expect_water_accounted();
+        zephra::take_withdrawals_not_met(t0, kDts / 3600.0);
+        int k = 0, r = 0;
+        double first = -1.0;
+        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
+        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
+        EXPECT_EQ(why, zephra::WithdrawalShortfall::one_section);
+        zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0],
+                  "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be "
+                  "met in full (the river brings more water than it takes, but taking it at one "
+                  "cross section drained the section; spreading it over the reach it draws from "
+                  "(LFL) may help); first time (h) and volume not taken (m3) =");
+        double when = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &when, &volume), 2) << e[1];
+        EXPECT_EQ(when, t0);
+        EXPECT_NEAR(volume, 2.5 * kDts, 1e-9);
+    }
+}
+
+// A river has run dry once a section less than a film deep (0.1 m) at a
+// step's start is asked for more water than it holds, from the run's first
+// step, the one starting at 0 h, on; a deep section so asked is a solution
+// blowing up, not a river running dry.  River of three sections holding 1
+// (an area) each; in each step listed, section 2 stands `depth` deep and,
+// where it drains, is asked for 1 more than it holds.
+TEST_F(Drying, ARiverRunsDryFromItsFirstStepOn) {
+    struct Step {
+        double tt, depth;
+        bool drains;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool ran_dry;
+    };
+    const Case cases[] = {
+        {"a film deep, in the step starting at 0 h", {{0.0, 0.05, true}}, true},
+        {"a film deep at 0 h, not drained then", {{0.0, 0.05, false}, {0.5, 0.05, false}}, false},
+        {"deep at 0 h", {{0.0, 0.5, true}}, false},
+        {"deep at 0 h, a film deep later", {{0.0, 0.5, true}, {0.5, 0.0, true}}, true},
+        {"a film deep at 0 h, deep later", {{0.0, 0.05, true}, {0.5, 0.5, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n({3});
+        for (int i = 1; i <= n.nslots; ++i) n.held(i) = 1.0;
+        for (const Step& st : c.steps) {
+            n.xc_prop(2)(4).zb = 10.0;
+            n.xc_prop(2)(4).z = 10.0 + st.depth;
+            n.start(2) = st.drains ? 2.0 : 0.0;
+            n.drain(st.tt);
+            EXPECT_EQ(zephra::ran_dry_in_latest_step(2), st.drains) << "at " << st.tt << " h";
+        }
+        EXPECT_EQ(zephra::a_river_ran_dry(), c.ran_dry);
+    }
+}
+
+// The water a step makes where a control volume is still asked for more
+// than it holds is counted once the step is kept, and reported per river
+// in the run's own unit: the section and the start of the step where it
+// first did, and the volume in m3 or ft3, the areas and lengths being the
+// run's.  A step that is not kept (it ends the run) adds nothing.  Rivers
+// of three sections holding 1 each; the step's start discharges let out
+// `start` (an area no cut can take back) of section 2 of river 2: it makes
+// start - 1 over its control length of 50.
+TEST_F(Drying, TheWaterMadeIsReportedInTheRunsUnit) {
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si ? "SI" : "English");
+        TearDown();
+        SetUp();
+        Network n({3, 3});
+        for (int i = 1; i <= n.nslots; ++i) n.held(i) = 1.0;
+        n.xc(6).xcid = "MIDDLE-2";
+        const int dry = 6;  // section 2 of river 2
+        for (const auto& [tt, start, kept] :
+             {std::tuple{0.5, 0.0, true}, std::tuple{0.75, 3.0, true}, std::tuple{1.0, 1.5, true},
+              std::tuple{1.25, 5.0, false}}) {
+            n.start(dry) = start;
+            n.drain(tt);
+            if (kept) zephra::keep_water_made();
+        }
+        zephra::report_water_made(n.xc, n.locriv, n.nriv, si);
+        const std::vector<std::string> e = errors();
+        ASSERT_EQ(e.size(), 2u);
+        EXPECT_EQ(e[0], std::string("ERROR in: unsteady_flow: river 2 made water where its "
+                                    "sections ran dry: a step asked a control volume for more "
+                                    "water than it held and received, and its water surface was "
+                                    "held at the bed (first at cross section 2, MIDDLE-2); first "
+                                    "time (h) and volume made (") +
+                            (si ? "m3" : "ft3") + ") =");
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
+        EXPECT_EQ(first, 0.75);
+        EXPECT_NEAR(volume, (2.0 + 0.5) * kLength, 1e-9);
     }
 }
 

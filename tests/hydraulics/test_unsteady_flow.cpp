@@ -16,6 +16,7 @@
 #include "hydraulics/conditions.hpp"
 #include "hydraulics/lateral.hpp"
 #include "hydraulics/steady_flow.hpp"
+#include "hydraulics/unsteady_drying.hpp"
 #include "hydraulics/unsteady_rows.hpp"
 #include "hydraulics/weir.hpp"
 #include "support/termination.hpp"
@@ -403,6 +404,83 @@ TEST_F(UnsteadyFlow, ARunThatBreaksDownSaysWhenItsRiverLastRanDry) {
     ASSERT_EQ(std::sscanf(lines[5].c_str(), " %lf , %lf", &tt_end, &where), 2) << lines[5];
     EXPECT_NEAR(tt_end, 3.0 * dt, 1e-12);  // the breakdown's step
     EXPECT_EQ(where, first(1));
+}
+
+// What a run that breaks down advises where a section drained: a base flow
+// that keeps the rivers wet once a river has run dry, that is, once a
+// section less than a film deep (0.1 m, 0.328 ft) at a step's start was
+// asked for more water than it held; a shorter step where only deeper
+// sections were (a solution blowing up).  The two-section river at rest,
+// section 1 `depth` deep (in the run's unit), section 2 at 101; in the
+// run's first step, from 0 h, the upstream row brings q (10 m3/s, 353
+// ft3/s) and the structure between the sections takes 3 q out of section
+// 1: it drains, and the water still passing it, with no flow area left,
+// breaks the solution down in that step.
+TEST_F(UnsteadyFlow, TheAdviceOfARunThatBreaksDownWhereASectionDrained) {
+    struct Case {
+        const char* what;
+        bool si;
+        double depth;
+        bool ran_dry;
+    };
+    const Case cases[] = {
+        {"5 cm deep", true, 0.05, true},
+        {"20 cm deep", true, 0.2, false},
+        {"0.2 ft (6 cm) deep", false, 0.2, true},
+        {"0.5 ft (15 cm) deep", false, 0.5, false},
+    };
+    const std::string diverged =
+        "ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster "
+        "than 140 m/s, or with no flow area); ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        load_text(two_sections(c.si, "LNF 0\n"));
+        ModelState& s = state();
+        const double qq = c.si ? 10.0 : 10.0 / (0.3048 * 0.3048 * 0.3048);
+        s.us_bc(1).ytab(1) = qq;
+        s.in_bc(1).ytab(1) = 3.0 * qq;
+        s.ds_bc(1).ytab(1) = 0.0;
+        s.xc(1).z_init = 100.0 + c.depth;
+        set_section(1, s.xc(1).z_init, 0.0);
+        ASSERT_EQ(tt, 0.0);
+        zephra_test::expect_stop([&] { step(); });
+        EXPECT_EQ(a_river_ran_dry(), c.ran_dry);
+        const std::string advice = c.ran_dry ? "a base flow that keeps every river wet may help"
+                                             : "a shorter time step may help";
+        EXPECT_NE(errors().find(diverged + advice + ", tt, xc ="), std::string::npos) << errors();
+    }
+}
+
+// A river that ran dry in the run's first step, the one starting at 0 h,
+// has run dry: a run that breaks down steps later advises a base flow.
+// The two-section river at rest, section 1 5 cm deep: the structure takes
+// 30 m3/s out of it over the first step; in the third every row passes 100
+// m3/s, through the drained section.
+TEST_F(UnsteadyFlow, ARiverThatRanDryInTheFirstStepGetsTheBaseFlowAdvice) {
+    load_text(two_sections(true, "LNF 0\n"));
+    ModelState& s = state();
+    s.xc(1).z_init = 100.05;
+    set_section(1, s.xc(1).z_init, 0.0);
+    const auto rows = [&](double up, double between, double down) {
+        s.us_bc(1).ytab(1) = up;
+        s.in_bc(1).ytab(1) = between;
+        s.ds_bc(1).ytab(1) = down;
+    };
+    rows(0.0, 30.0, 0.0);
+    ASSERT_EQ(tt, 0.0);
+    ASSERT_EQ(step(), 0);
+    ASSERT_TRUE(ran_dry_in_latest_step(first(1)));
+    rows(0.0, 0.0, 0.0);
+    ASSERT_EQ(step(), 0);
+    rows(100.0, 100.0, 100.0);
+    zephra_test::expect_stop([&] { step(); });
+    EXPECT_NE(errors().find("ERROR in: unsteady_flow: the solution diverged (water passing a "
+                            "cross section faster than 140 m/s, or with no flow area); a base "
+                            "flow that keeps every river wet may help, tt, xc ="),
+              std::string::npos)
+        << errors();
 }
 
 // Where withdrawals of several rivers fell short before a run broke down,

@@ -15,6 +15,7 @@
 #include "common/run_files.hpp"
 #include "output/outputt_veg.hpp"
 #include "output/result_files.hpp"
+#include "hydraulics/unsteady_drying.hpp"
 
 namespace {
 
@@ -157,6 +158,112 @@ void expect_values(const std::vector<double>& got, const std::vector<double>& wa
     for (std::size_t k = 0; k < want.size(); ++k)
         EXPECT_NEAR(got[k], want[k], 1e-8 * std::max(1.0, std::abs(want[k])))
             << what << ", value " << k + 1;
+}
+
+// Slot `slot` drained in the step starting at tt: the step's rules found
+// its control volume asked for more water than it held.  The rules work on
+// copies here: nothing the results show changes.
+void drained_in_step(int slot, double tt) {
+    const ModelState& s = state();
+    FArray<hyd_prop4, 1> props;
+    props.allocate(s.nxc);
+    FArray<double, 1> a, held, dA, qlat;
+    for (FArray<double, 1>* v : {&a, &held, &dA, &qlat}) v->allocate(s.nxc);
+    dA(slot) = -1.0;
+    FArray<series_type, 1> ends;
+    ends.allocate(s.nriv);
+    drain_control_volumes({.xc_prop = props,
+                           .xc = s.xc,
+                           .us_bc = ends,
+                           .ds_bc = ends,
+                           .locriv = s.locriv,
+                           .nsta = s.nsta,
+                           .nriv = s.nriv,
+                           .a = a,
+                           .held = held,
+                           .dA = dA,
+                           .qlat = qlat,
+                           .dts = 36.0,
+                           .theta = 0.6,
+                           .grav = 9.81,
+                           .trickle = 1.4,
+                           .film_depth = 0.1,
+                           .tt = tt});
+    ASSERT_TRUE(ran_dry_in_latest_step(slot));
+}
+
+// The speed and friction slope an unsteady run shows for a section: those
+// of its mean discharge, but for the water passing it (the lesser of the
+// discharges at its faces where both run one way, else none) where the
+// step drained it or where the mean would pass faster than any river (140
+// m/s, 459 ft/s).  Either way the slope shown is Manning's for the speed
+// shown, read back from the section's own line: Sf = (n V / (k R^(2/3)))^2
+// (k 1 in SI, 1.486 in English units), with R the section's hydraulic
+// radius, or that of a film of 0.01 m2 as wide as the water where the
+// section holds less.  Section 2 of river 1 is set as the solver leaves it,
+// its speed and slope those of the mean of q_in (its upstream face) and
+// q_out (section 3's); Manning's n 0.03.
+TEST_F(ResultFiles, AnUnsteadyRunShowsTheSpeedAndSlopeOfTheWaterPassing) {
+    struct Case {
+        const char* what;
+        bool si;
+        double area, topw, hydrad;  // hydrad 0: a film, area / topw
+        double q_in, q_out;
+        bool drained;
+        double shown;  // the discharge whose speed and slope are shown
+    };
+    const Case cases[] = {
+        {"water passing a wet section", true, 5.0, 11.0, 0.45, 12.0, 8.0, false, 10.0},
+        {"water passing a drained section", true, 5.0, 11.0, 0.45, 12.0, 8.0, true, 8.0},
+        {"the same flowing upstream", true, 5.0, 11.0, 0.45, -12.0, -8.0, true, -8.0},
+        {"water leaving a drained section both ways", true, 5.0, 11.0, 0.45, -3.0, 5.0, true,
+         0.0},
+        {"water passing a section drained to a film", true, 0.004, 8.0, 0.0, 0.5, 0.3, true, 0.3},
+        {"a wet section's mean beyond 140 m/s", true, 1.0, 10.0, 0.1, 400.0, 200.0, false, 200.0},
+        {"water passing a drained section, English units", false, 5.0, 11.0, 0.45, 40.0, 20.0,
+         true, 20.0},
+        {"a wet section's mean at 300 ft/s", false, 2.0, 10.0, 0.2, 800.0, 400.0, false, 600.0},
+        {"a wet section's mean beyond 459 ft/s", false, 2.0, 10.0, 0.2, 1200.0, 800.0, false,
+         800.0},
+    };
+    constexpr double n = 0.03;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ModelState& s = state();
+        s.isolve = 4;
+        s.l_si_units = c.si;
+        const double k = c.si ? 1.0 : 1.486;
+        const double floor = c.si ? 0.01 : 0.01 / (0.3048 * 0.3048);
+        // Manning's slope of discharge q over an area and hydraulic radius.
+        const auto manning = [&](double q, double area, double radius) {
+            const double v = n * q / (k * area * std::pow(radius, 2.0 / 3.0));
+            return v * v;
+        };
+        hyd_prop& p = xc_prop(2)(4);
+        const double mean = (c.q_in + c.q_out) / 2.0;
+        p.q = c.q_in;
+        p.area = c.area;
+        p.topw = c.topw;
+        p.hydrad = c.hydrad > 0.0 ? c.hydrad : c.area / c.topw;
+        p.vel = mean / c.area;
+        p.fslope = manning(mean, c.area, p.hydrad);
+        xc_prop(3)(4).q = c.q_out;
+        if (c.drained) drained_in_step(2, 1.0);
+        output(0, 1.0);
+        const std::vector<double> row = numbers(data(1).at(1));
+        ASSERT_EQ(row.at(2), 2.0);  // section 2 of river 1
+        const double fslope = row.at(9), topw = row.at(10), hydrad = row.at(11), vel = row.at(12);
+        const double area = std::max(c.area, floor);
+        EXPECT_NEAR(vel, c.shown / area, 1e-8 * std::abs(c.shown / area));
+        const double radius = c.area < floor ? floor / topw : hydrad;
+        const double want = manning(vel * area, area, radius);
+        EXPECT_NEAR(fslope, want, 1e-7 * want);
+        if (c.shown == 0.0) {
+            EXPECT_EQ(fslope, 0.0);
+        }
+    }
 }
 
 TEST_F(ResultFiles, HeadersAreWrittenOnceAtTheInitialCall) {
