@@ -45,7 +45,8 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // it is shared among the laterals of the latest lateralf call that
 // withdraw at the slot, in proportion to their withdrawal there, and never
 // exceeds their withdrawal.  brought: the most water the river brings
-// towards the slot; a lateral asking no more than that fell short though
+// towards the slot after the withdrawals above it took theirs (0 where the
+// caller does not know); a lateral asking no more than that fell short though
 // the river brought it enough (it drained its sections all the same).
 // Every lateralf call starts a new solution with nothing short.  Allocates
 // nothing.
