@@ -776,8 +776,10 @@ TEST(UnsteadyRun, AClosedOutletIsNotBlamedForWaterItDidNotDraw) {
         // run starts from: the balance is taken from the first step on
         // (which makes no water).
         EXPECT_GT(made[0].first, times.at(1));
+        // Measured: to the results' last digits (3,922.14 m3 and 61,566.5 ft3).
         expect_made_agrees(made[0].volume,
-                           prismatic_water_made(c, rows, times.at(1), times.back()), english);
+                           prismatic_water_made(c, rows, times.at(1), times.back()), english,
+                           1e-4, 0.05);
         // The water went upstream and stays there; nothing left at the outlet.
         const std::vector<Row> end = block_at(rows, times.back());
         const double m = english ? kFoot : 1.0;
@@ -834,8 +836,10 @@ TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
             ASSERT_EQ(made.size(), 1u);
             EXPECT_EQ(made[0].section, 1);
             ASSERT_NEAR(times.back(), 2.0, 1e-9);
+            // Measured: within 0.01 m3 of 1,063 to 2,754 m3.
             expect_made_agrees(made[0].volume,
-                               prismatic_water_made(c, rows, times.front(), times.back()), false);
+                               prismatic_water_made(c, rows, times.front(), times.back()), false,
+                               1e-4, 0.05);
         }
         fs::remove_all(dir);
     }

@@ -129,11 +129,12 @@ inline double prismatic_water_made(const PrismaticChannel& c, const std::vector<
     return storage(end) - storage(start) - (passed - weighting + lateral);
 }
 
-// The volume reported agrees with the one the results show: within 10 % or
-// 2 m3 (in the run's unit).
-inline void expect_made_agrees(double reported, double shown, bool english) {
+// The volume reported agrees with the one the results show: within `rel`
+// of it or `abs_m3` m3 (10 % or 2 m3 by default; in the run's unit).
+inline void expect_made_agrees(double reported, double shown, bool english, double rel = 0.1,
+                               double abs_m3 = 2.0) {
     const double m3 = english ? 1.0 / (kFoot * kFoot * kFoot) : 1.0;
-    EXPECT_NEAR(reported, shown, std::max(0.1 * std::abs(shown), 2.0 * m3))
+    EXPECT_NEAR(reported, shown, std::max(rel * std::abs(shown), abs_m3 * m3))
         << "reported " << reported << ", the results show " << shown;
 }
 
