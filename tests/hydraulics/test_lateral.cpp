@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "model/run_scratch.hpp"
@@ -72,7 +72,35 @@ struct LateralModel {
     FArray<double, 3> t3, st3;
 };
 
-class LateralInflow : public zephra_test::NewRunFixture {};
+class LateralInflow : public zephra_test::NewRunFixture {
+protected:
+    // Why lateral 1 of river 1 fell short, and the end of the run's report
+    // of it (the error lines), after half-hour steps from 0 h in each of
+    // which its withdrawal at `slot` was short by q m3/s while the river
+    // brought it `brought` m3/s (a step: {q, brought}).
+    struct Shortfall {
+        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
+        std::vector<std::string> errors;
+    };
+    Shortfall fall_short(LateralModel& m, int slot,
+                         const std::vector<std::pair<double, double>>& steps) {
+        Shortfall out;
+        double t = 0.0;
+        for (const auto& [q, brought] : steps) {
+            m.run(t, 2);
+            zephra::withdrawal_not_met(slot, q, brought);
+            zephra::take_withdrawals_not_met(t, 0.5);
+            t += 0.5;
+        }
+        int k = 0, r = 0;
+        double first = -1.0;
+        EXPECT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, out.why));
+        zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
+        zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
+        out.errors = errors();
+        return out;
+    }
+};
 
 Lateral steady(double x1, double x2, double q) { return {x1, x2, {0.0}, {q}}; }
 
@@ -283,20 +311,9 @@ TEST_F(LateralInflow, WhyAWithdrawalFellShort) {
         SetUp();
         LateralModel m({{300, 200, 100}});
         m.add(1, steady(c.x1, c.x2, -10.0));
-        for (const auto& [t, brought, q] :
-             {std::tuple{0.0, c.brought1, 2.0}, std::tuple{0.5, c.brought2, 3.0}}) {
-            m.run(t, 2);
-            zephra::withdrawal_not_met(2, q, brought);
-            zephra::take_withdrawals_not_met(t, 0.5);
-        }
-        int k = 0, r = 0;
-        double first = -1.0;
-        WithdrawalShortfall why = WithdrawalShortfall::river_short;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
-        EXPECT_EQ(why, c.why);
-        zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
-        zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
-        const std::vector<std::string> e = errors();
+        const Shortfall got = fall_short(m, 2, {{2.0, c.brought1}, {3.0, c.brought2}});
+        EXPECT_EQ(got.why, c.why);
+        const std::vector<std::string>& e = got.errors;
         ASSERT_EQ(e.size(), 2u);
         EXPECT_EQ(e[0], std::string("ERROR in: lateralf: the withdrawal of lateral inflow 1 of "
                                     "river 1 could not be met in full ") +
@@ -347,17 +364,9 @@ TEST_F(LateralInflow, AWithdrawalCountsEachOfItsSectionsOnce) {
             LateralModel m({rising ? std::vector<double>{100, 200, 300}
                                    : std::vector<double>{300, 200, 100}});
             m.add(1, steady(c.x1, c.x2, -10.0));
-            m.run(0.0, 2);
-            zephra::withdrawal_not_met(rising ? 4 - c.slot : c.slot, 2.0, 12.0);
-            zephra::take_withdrawals_not_met(0.0, 0.5);
-            int k = 0, r = 0;
-            double first = -1.0;
-            WithdrawalShortfall why = WithdrawalShortfall::river_short;
-            ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
-            EXPECT_EQ(why, c.why);
-            zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
-            zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
-            const std::vector<std::string> e = errors();
+            const Shortfall got = fall_short(m, rising ? 4 - c.slot : c.slot, {{2.0, 12.0}});
+            EXPECT_EQ(got.why, c.why);
+            const std::vector<std::string>& e = got.errors;
             ASSERT_EQ(e.size(), 2u);
             EXPECT_NE(e[0].find(c.why == WithdrawalShortfall::spread ? spread_words
                                                                      : one_section_words),
@@ -395,20 +404,10 @@ TEST_F(LateralInflow, TheRiverBroughtMoreForMostOfWhatWasNotTaken) {
         SetUp();
         LateralModel m({{300, 200, 100}});
         m.add(1, steady(200, 200, -10.0));
-        for (const auto& [t, q, more] :
-             {std::tuple{0.0, c.q1, c.more1}, std::tuple{0.5, c.q2, c.more2}}) {
-            m.run(t, 2);
-            zephra::withdrawal_not_met(2, q, more ? 12.0 : 4.0);
-            zephra::take_withdrawals_not_met(t, 0.5);
-        }
-        int k = 0, r = 0;
-        double first = -1.0;
-        WithdrawalShortfall why = WithdrawalShortfall::spread;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
-        EXPECT_EQ(why, c.why);
-        zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
-        zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
-        const std::vector<std::string> e = errors();
+        const Shortfall got =
+            fall_short(m, 2, {{c.q1, c.more1 ? 12.0 : 4.0}, {c.q2, c.more2 ? 12.0 : 4.0}});
+        EXPECT_EQ(got.why, c.why);
+        const std::vector<std::string>& e = got.errors;
         ASSERT_EQ(e.size(), 2u);
         EXPECT_EQ(e[0].find("(the river held less water than it takes)") != std::string::npos,
                   c.why == WithdrawalShortfall::river_short)
