@@ -10,6 +10,7 @@
 
 #include "support/list_read.hpp"
 #include "support/text.hpp"
+#include "support/time_slack.hpp"
 #include "veg_main.hpp"
 #include "veg_steps.hpp"
 #include "views.hpp"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const char* kTag = "main_veg";
 constexpr int kUnitOutFirst = 112;  // veg_out.txt .. veg_GIS_out.dat: 112 to 117
-// Hours by which a model time, a sum of time steps, may fall short of a
-// round time by rounding (the program's slack for its tables in time).
-constexpr double kTimeSlack = 1e-6;
 
 std::unique_ptr<VegLibrary>& holder() {
     static std::unique_ptr<VegLibrary> p = std::make_unique<VegLibrary>();
@@ -198,7 +196,7 @@ void main_veg(const kavu_logical* l_si_units, kavu_logical* veg_first, const int
 
     ++L.veg_step;
     // The day of the call; a time just short of midnight is the new day.
-    const int jd = static_cast<int>(std::floor((M.tt + kTimeSlack) / 24.0)) + *start_julday;
+    const int jd = static_cast<int>(std::floor((M.tt + zephra::time_slack) / 24.0)) + *start_julday;
     int year = 0;
     caldat(jd, L.cal_month, L.cal_day, year);
     L.doy = jd - julday(1, 1, year) + 1;

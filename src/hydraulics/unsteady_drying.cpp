@@ -122,6 +122,9 @@ struct Drainer {
     // Settles section i of river r; true when it changed anything.
     bool drain(int r, int i) const {
         bool changed = false;
+        // Only a deficit beyond the empty area (not round-off of a section
+        // at rest) drains the section, whatever its withdrawal gives back.
+        const bool drains = deficit(i) > kEmptyArea;
         const double a = s.a(i);
         // What a withdrawal could not take, up to all of it.  The lateral
         // flow shown is what was taken, so that the results balance.
@@ -133,9 +136,7 @@ struct Drainer {
             s.dA(i) += not_taken * s.dts / length(i);
             changed = not_taken > 0.0;
         }
-        // Only a deficit beyond the empty area (not round-off of a section
-        // at rest) drains the section.
-        if (deficit(i) > kEmptyArea) {
+        if (drains) {
             drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
             const hyd_prop& p = s.xc_prop(i)(4);
             if (drained.first_dry < 0.0 && p.z - p.zb < s.film_depth) drained.first_dry = s.tt;
@@ -252,11 +253,11 @@ DrawnEnd drain_control_volumes(const DrainingStep& s) {
     // first.  The rest of an end section's deficit (the 1 - theta share of
     // its start discharges, water it lets into the river) is made and
     // counted above, not the condition's.
+    const auto drawn_beyond = [&](int i, double draw) {
+        return s.a(i) > 0.0 && std::min(d.deficit(i) / s.a(i), draw) > s.trickle;
+    };
     for (int r = 1; r <= s.nriv; ++r) {
         const int l = d.last(r), f = d.first(r);
-        const auto drawn_beyond = [&](int i, double draw) {
-            return s.a(i) > 0.0 && std::min(d.deficit(i) / s.a(i), draw) > s.trickle;
-        };
         if (drawn_beyond(l, d.Q(d.outlet(r)))) return {l, false};
         if (s.us_bc(r).bc_type != bc_code::junction && drawn_beyond(f, -d.Q(f)))
             return {f, true};

@@ -8,13 +8,9 @@
 
 #include <span>
 
-namespace zephra {
+#include "support/time_slack.hpp"
 
-// Slack of the comparisons of model times with the times of table rows and
-// of the output schedule (hours).  A model time is a sum of time steps and
-// may fall short of a round time by rounding: ten steps of 0.1 h make
-// 0.9999999999999999 h.
-inline constexpr double time_slack = 1e-6;
+namespace zephra {
 
 // The point at which a table in time is looked up at the model time t: a
 // step lookup (mode <= 1) takes a row whose time lies within the slack after

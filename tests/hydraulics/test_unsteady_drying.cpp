@@ -281,6 +281,8 @@ TEST_F(Drying, AWithdrawalGivesBackItsShortfallBeforeTheRiverIsCut) {
             continue;
         }
         EXPECT_NEAR(n.held(2) + n.dA(2), 0.0, 1e-12);  // emptied, no more
+        // It drained, though its withdrawal gave back all it was short.
+        EXPECT_TRUE(zephra::ran_dry_in_latest_step(2));
         ASSERT_EQ(e.size(), 2u);
         EXPECT_NE(e[0].find("the withdrawal of lateral inflow 1 of river 1 could not be met"),
                   std::string::npos)
