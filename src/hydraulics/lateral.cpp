@@ -72,6 +72,15 @@ struct WithdrawalAccount {
     std::vector<double> short_q_supplied, volume_supplied;
     int laterals = 0;
     int rivers = 0;
+    // The withdrawals of the latest lateralf call, judged as wholes: per
+    // slot the withdrawal taking from it (0: none), laterals that take from
+    // a common section being one; per withdrawal (from 1) what its
+    // laterals ask together.
+    std::vector<int> withdrawal;
+    std::vector<double> asked;
+    // The withdrawals not met have been reported: once, at whatever end of
+    // the run comes first.
+    bool reported = false;
 
     struct LastCall {
         double tt = 0.0;
@@ -108,6 +117,24 @@ struct WithdrawalAccount {
         regrow(short_q_supplied, laterals, rivers, nl, nr, 0.0);
         laterals = nl;
         rivers = nr;
+        asked.assign(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr) + 1, 0.0);
+    }
+
+    // Lateral of the slots lo..hi (of the river's slots first..last) asks
+    // q: it joins every withdrawal already taking from one of them, as a
+    // new withdrawal id (from 1, one per lateral of the call).
+    void join(int id, int lo, int hi, int first, int last, double q) {
+        auto at = [&](int i) -> int& { return withdrawal[static_cast<std::size_t>(i - 1)]; };
+        asked[static_cast<std::size_t>(id)] = q;
+        for (int i = lo; i <= hi; ++i) {
+            const int other = at(i);
+            if (other != 0 && other != id) {
+                asked[static_cast<std::size_t>(id)] += asked[static_cast<std::size_t>(other)];
+                for (int j = first; j <= last; ++j)
+                    if (at(j) == other) at(j) = id;
+            }
+            at(i) = id;
+        }
     }
 };
 
@@ -211,6 +238,10 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
     auto warn = [](const char* text) { err_sub("lateralf", text, 0); };
 
     for (int i = 1; i <= nxc; ++i) qlat[static_cast<std::size_t>(i - 1)] = 0.0;
+    if (account.withdrawal.size() < static_cast<std::size_t>(std::max(nxc, 0)))
+        account.withdrawal.resize(static_cast<std::size_t>(nxc));
+    std::fill(account.withdrawal.begin(), account.withdrawal.end(), 0);
+    int withdrawals = 0;
 
     for (int r = 1; r <= nriv; ++r) {
         const int first = locriv(r);
@@ -236,13 +267,34 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
                 }
             }
 
+            int lo = 0, hi = 0;  // the sections it takes from or feeds
             share_extent(
                 lat.xup, lat.xdn, first, last, loc,
-                [&](int i, double length) { qlat[static_cast<std::size_t>(i - 1)] += qpl * length; },
+                [&](int i, double length) {
+                    qlat[static_cast<std::size_t>(i - 1)] += qpl * length;
+                    if (!(length > 0.0)) return;
+                    lo = lo == 0 ? i : std::min(lo, i);
+                    hi = std::max(hi, i);
+                },
                 warn);
+            if (lat.q < 0.0 && lo > 0 &&
+                static_cast<std::size_t>(withdrawals) + 1 < account.asked.size())
+                account.join(++withdrawals, lo, hi, first, last, -lat.q);
         }
     }
     if (idebug > 0) units().write_list(2, "exit  LATERALF");
+}
+
+int withdrawal_at(int slot) {
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    if (slot < 1 || static_cast<std::size_t>(slot) > account.withdrawal.size()) return 0;
+    return account.withdrawal[static_cast<std::size_t>(slot - 1)];
+}
+
+double withdrawal_asks(int slot) {
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    const int id = withdrawal_at(slot);
+    return id > 0 ? account.asked[static_cast<std::size_t>(id)] : 0.0;
 }
 
 void withdrawal_not_met(int slot, double q_short, double brought) {
@@ -256,10 +308,9 @@ void withdrawal_not_met(int slot, double q_short, double brought) {
         const int last = first + (*c.nsta)(r) - 1;
         if (slot < first || slot > last) continue;
         // Each lateral's withdrawal at the slot, and all of them together.
-        auto withdrawal = [&](int k, double& asked) {
+        auto withdrawal = [&](int k) {
             const LateralAt lat =
                 lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
-            asked = -lat.q;
             if (!(lat.q < 0.0)) return 0.0;
             double length = 0.0;
             share_extent(
@@ -271,14 +322,18 @@ void withdrawal_not_met(int slot, double q_short, double brought) {
             return -lat.q / (lat.xup - lat.xdn) * length;
         };
         const int n = std::min((*c.nkqf)(r), account.laterals);
-        double total = 0.0, asked = 0.0;
-        for (int k = 1; k <= n; ++k) total += withdrawal(k, asked);
+        double total = 0.0;
+        for (int k = 1; k <= n; ++k) total += withdrawal(k);
         if (!(total > 0.0)) return;
         const double not_taken = std::min(q_short, total);
+        // The withdrawal taking from the slot is judged as a whole: what all
+        // its laterals ask against what reaches it.
+        const double asked = withdrawal_asks(slot);
+        const bool supplied = asked > 0.0 && asked <= brought;
         for (int k = 1; k <= n; ++k) {
-            const double part = not_taken * withdrawal(k, asked) / total;
+            const double part = not_taken * withdrawal(k) / total;
             account.short_q[account.at(k, r)] += part;
-            if (asked <= brought) account.short_q_supplied[account.at(k, r)] += part;
+            if (supplied) account.short_q_supplied[account.at(k, r)] += part;
         }
         return;
     }
@@ -355,29 +410,27 @@ WithdrawalShortfall shortfall_of(const WithdrawalAccount& account, std::size_t j
 
 }  // namespace
 
-bool withdrawal_fell_short(int river, int& k, int& r, double& first, WithdrawalShortfall& why) {
+bool withdrawal_fell_short(int river, int& k, double& first, WithdrawalShortfall& why) {
     const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
     bool found = false;
-    for (int rr = 1; rr <= account.rivers; ++rr)
-        for (int kk = 1; kk <= account.laterals; ++kk) {
-            const std::size_t j = account.at(kk, rr);
-            if (!(account.volume[j] > 0.0)) continue;
-            // Of the river asked for before any other, then the earliest.
-            const bool better = !found || (rr == river && r != river) ||
-                                ((rr == river) == (r == river) && account.first[j] < first);
-            if (better) {
-                found = true;
-                k = kk;
-                r = rr;
-                first = account.first[j];
-                why = shortfall_of(account, j, kk, rr);
-            }
+    if (river < 1 || river > account.rivers) return false;
+    for (int kk = 1; kk <= account.laterals; ++kk) {
+        const std::size_t j = account.at(kk, river);
+        if (!(account.volume[j] > 0.0)) continue;
+        if (!found || account.first[j] < first) {
+            found = true;
+            k = kk;
+            first = account.first[j];
+            why = shortfall_of(account, j, kk, river);
         }
+    }
     return found;
 }
 
 void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units) {
     WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    if (account.reported) return;
+    account.reported = true;
     for (int r = 1; r <= std::min(nriv, account.rivers); ++r)
         for (int k = 1; k <= std::min(nkqf(r), account.laterals); ++k) {
             const std::size_t j = account.at(k, r);

@@ -39,6 +39,15 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
               std::span<double> qlat, const FArray<std::int32_t, 1>& locriv,
               const FArray<std::int32_t, 1>& nsta, int maxnts, int nibc_total, int nxc, int mode);
 
+// A withdrawal is what one lateral takes (its discharge negative) from the
+// sections its extent shares, judged as a whole; laterals taking from a
+// common section are judged together, as one withdrawal with every section
+// either takes from.  Of the latest lateralf call: the withdrawal taking
+// from slot, an id shared by all its sections (0: none), and what its
+// laterals ask together (0 where none takes).  Allocate nothing.
+int withdrawal_at(int slot);
+double withdrawal_asks(int slot);
+
 // Withdrawals that a river cannot meet.  A flow solver that finds the
 // lateral discharge of a slot (negative: withdrawn) larger than the water
 // the river has there reports the discharge it could not take, q_short;
@@ -46,8 +55,9 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // withdraw at the slot, in proportion to their withdrawal there, and never
 // exceeds their withdrawal.  brought: the most water the river brings
 // towards the slot after the withdrawals above it took theirs (0 where the
-// caller does not know); a lateral asking no more than that fell short though
-// the river brought it enough (it drained its sections all the same).
+// caller does not know); where the withdrawal taking from the slot asks no
+// more than that as a whole, it fell short though the river brought it
+// enough (it drained its sections all the same).
 // Every lateralf call starts a new solution with nothing short.  Allocates
 // nothing.
 void withdrawal_not_met(int slot, double q_short, double brought);
@@ -63,19 +73,20 @@ void lateral_into_dry_river(int r);
 // each lateral could not take over the step to its volume for the run.
 void take_withdrawals_not_met(double tt, double dt);
 
-// The lateral inflow whose withdrawal fell short first in the run, of
-// river `river` where one of its laterals fell short, else of any river:
-// false when every withdrawal was met.  why: the river brought less than
-// it asks; or, for most of what it could not take, the river brought more
-// and it drained the one cross section it draws from, or several.
+// The lateral inflow of river `river` whose withdrawal fell short first in
+// the run: false when every withdrawal of the river was met.  why: the
+// river brought less than it asks; or, for most of what it could not take,
+// the river brought more and it drained the one cross section it draws
+// from, or several.
 enum class WithdrawalShortfall { river_short, one_section, spread };
-bool withdrawal_fell_short(int river, int& k, int& r, double& first, WithdrawalShortfall& why);
+bool withdrawal_fell_short(int river, int& k, double& first, WithdrawalShortfall& why);
 
 // At the end of the run: one warning per lateral inflow whose withdrawal
 // could not be met, with the time it first fell short and the volume not
 // taken (m3 or ft3); where most of it fell short while the river brought
 // more than the withdrawal asks, the warning says so, and, for a withdrawal
-// at one cross section, that spreading it may help.
+// at one cross section, that spreading it may help.  Once for the run: a
+// later call writes nothing.
 void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units);
 
 }  // namespace zephra

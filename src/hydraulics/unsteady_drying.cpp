@@ -184,17 +184,19 @@ void limit_withdrawals(const DrainingStep& s) {
     drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
     for (int r = 1; r <= s.nriv; ++r) {
         const int f = s.locriv(r), l = f + s.nsta(r) - 1;
-        // The most water flowing down the river towards the section at hand
-        // since the last withdrawal above: from the river's first section,
-        // or from below the last section of withdrawals (one after another,
-        // as a withdrawal spread over a reach takes) above the one at hand.
+        // The most water flowing down the river towards the withdrawal at
+        // hand since the last other withdrawal above: from the river's
+        // first section, or from below the last section of that one.  A
+        // withdrawal is what one lateral takes over all its sections (those
+        // sharing a section, one withdrawal), however close the next.
         double down = 0.0;
-        bool withdrew = false;
+        int above = 0;  // the withdrawal of the section above (0: none)
         for (int i = f; i <= l; ++i) {
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
             const bool withdraws = s.qlat(i) < 0.0;
-            if (withdrew && !withdraws) down = 0.0;
-            withdrew = withdraws;
+            const int here = withdrawal_at(i);
+            if (above != 0 && here != above) down = 0.0;
+            above = here;
             down = std::max(down, q_i);
             if (!withdraws) continue;
             const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);

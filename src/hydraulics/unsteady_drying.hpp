@@ -52,8 +52,10 @@ struct DrainingStep {
 // and what the section holds above the area it keeps to stay wet (half the
 // area at which the water arriving passes at critical flow).  What it
 // cannot take is reported and taken off the lateral flow (qlat and the
-// qlatf shown).  Either way, the rules below remember whether the river
-// brought the section more than its withdrawal asks.
+// qlatf shown).  Either way, the rules below remember what the river
+// brought the section: the most water flowing down to its withdrawal (all
+// that one lateral takes, or laterals sharing a section take) after every
+// other withdrawal above took its share.
 void limit_withdrawals(const DrainingStep& s);
 
 // Where continuity asks a control volume for more water than it holds,

@@ -164,9 +164,10 @@ struct UnsteadyStep {
     // Ends the run at slot i of river r: the withdrawals that fell short
     // first, then the failure (its opening words, and the rest of the
     // message); where a withdrawal of r fell short, the message names it as
-    // the cause.
+    // the cause, unless an end condition drew the water (end_drew): the
+    // message then names that condition.
     [[noreturn]] void end_run(const std::string& failure, const char* why, const char* advice,
-                              int r, int i) const;
+                              int r, int i, bool end_drew = false) const;
     // The river whose slots (its sections and its outlet) hold slot i.
     int river_of(int i) const;
 };
@@ -559,10 +560,12 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
     // a dry outlet) is what a dry reach does, not a broken solution.
     // A withdrawal that the river could not meet, often what drained it,
     // is reported before the run ends.
-    // Where a withdrawal fell short, the message names it as the cause.
+    // Where a withdrawal of the river fell short, the message names it as
+    // the cause, unless an end condition drew the water.
     const char* const shorter_step = "a shorter time step may help";
-    auto diverged = [&](const char* why, const char* advice, int r, int i) {
-        end_run("the solution diverged", why, advice, r, i);
+    auto diverged = [&](const char* why, const char* advice, int r, int i,
+                        bool end_drew = false) {
+        end_run("the solution diverged", why, advice, r, i, end_drew);
     };
     // A river's end cannot let out water its last section does not hold:
     // beyond a trickle (the speed bound over the least area), the
@@ -570,12 +573,12 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
     if (drawn.slot > 0 && !drawn.upstream)
         diverged(" (the outlet of a river that has drained let out more water than its last "
                  "cross section held, faster than 140 m/s)",
-                 shorter_step, river_of(drawn.slot), drawn.slot);
+                 shorter_step, river_of(drawn.slot), drawn.slot, true);
     if (drawn.slot > 0)
         diverged(" (the upstream condition of a river that has drained drew more water out "
                  "through its first cross section than that section held, faster than 140 "
                  "m/s)",
-                 shorter_step, river_of(drawn.slot), drawn.slot);
+                 shorter_step, river_of(drawn.slot), drawn.slot, true);
     for (int r = 1; r <= nriv; ++r) {
         const int f = first_of(r), l = last_of(r);
         for (int i = f; i <= l; ++i) {
@@ -597,19 +600,21 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
 }
 
 void UnsteadyStep::end_run(const std::string& failure, const char* why, const char* advice,
-                           int r, int i) const {
+                           int r, int i, bool end_drew) const {
     take_withdrawals_not_met(tt, dts / 3600.0);
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
     report_water_made(xc, locriv, nriv, l_si_units);
-    int k = 0, river = 0;
+    // A withdrawal is named only as the cause of a breakdown in its own
+    // river, and never in place of an end condition that drew the water.
+    int k = 0;
     double first = 0.0;
     WithdrawalShortfall kind = WithdrawalShortfall::river_short;
-    if (withdrawal_fell_short(r, k, river, first, kind)) {
+    if (!end_drew && withdrawal_fell_short(r, k, first, kind)) {
         char when[32];
         std::snprintf(when, sizeof when, "%g", first);
         const std::string from = std::string(when) + " h on)";
         const std::string lateral = " after the withdrawal of lateral inflow " +
-                                    std::to_string(k) + " of river " + std::to_string(river);
+                                    std::to_string(k) + " of river " + std::to_string(r);
         const std::string cause =
             kind == WithdrawalShortfall::one_section
                 ? " drained its cross section (it took most of the water reaching the section at "

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "model/run_scratch.hpp"
 #include "support/fortran_format.hpp"
 #include "support/termination.hpp"
 #include "support/units.hpp"
@@ -14,17 +15,21 @@ namespace {
 // unit table; until then (and once it is closed) reports go to the screen.
 constexpr int kErrorUnit = 3;
 
-void (*end_report)() = nullptr;
+// The report the active run owes at its end, kept with the run's state.
+struct OwedReport {
+    void (*report)() = nullptr;
+};
 }  // namespace
 
 bool err_file_started() { return units().started(kErrorUnit); }
 
-void set_end_report(void (*report)()) { end_report = report; }
+void set_end_report(void (*report)()) { run_scratch().area<OwedReport>().report = report; }
 
 void write_end_report() {
     // Forgotten first: the report's own lines go through err_sub.
-    void (*const report)() = end_report;
-    end_report = nullptr;
+    OwedReport& owed = run_scratch().area<OwedReport>();
+    void (*const report)() = owed.report;
+    owed.report = nullptr;
     if (report != nullptr) report();
 }
 

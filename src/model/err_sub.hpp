@@ -26,10 +26,10 @@ void err_file_fatal(std::span<const std::string> lines);
 // True once the "FIRST TIME" call has started the error file.
 bool err_file_started();
 
-// A report that a run owes at its end, whatever the end (the water its
-// steps made, say): set while the run steps, written by
-// write_end_report() before a fatal report, and then forgotten.  nullptr
-// for none.
+// A report that a run owes at its end, whatever the end (the withdrawals
+// not met and the water its steps made, say): set while the run steps,
+// kept with the active run's state, written by write_end_report() before a
+// fatal report or at the run's end, and then forgotten.  nullptr for none.
 void set_end_report(void (*report)());
 // Writes the report owed, if any, and forgets it.
 void write_end_report();

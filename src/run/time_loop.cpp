@@ -116,10 +116,11 @@ TimeLoop::TimeLoop(std::string ras_name, std::vector<int> out_units, int ras_uni
       idebug_(idebug) {}
 
 namespace {
-// The water the unsteady steps made where rivers ran dry, owed at any end of
-// the run.
-void report_run_water_made() {
+// What a run owes at any end of it, once: the withdrawals its rivers could
+// not meet, then the water the unsteady steps made where rivers ran dry.
+void report_run_owed() {
     const ModelState& s = state();
+    report_withdrawals_not_met(s.nkqf, s.nriv, s.l_si_units);
     report_water_made(s.xc, s.locriv, s.nriv, s.l_si_units);
 }
 }  // namespace
@@ -128,7 +129,7 @@ TimeLoop::~TimeLoop() { set_end_report(nullptr); }
 
 void TimeLoop::begin() {
     ModelState& s = state();
-    set_end_report(report_run_water_made);
+    set_end_report(report_run_owed);
 
     a_ = std::make_unique<LoopArrays>();
     rc_ = std::make_unique<RatingCurveArrays>();
@@ -355,7 +356,6 @@ void TimeLoop::finish(int& status) {
     }
     screen_write(meter_.finish());
     screen_line("");
-    report_withdrawals_not_met(s.nkqf, s.nriv, s.l_si_units);
     write_end_report();
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -427,16 +428,20 @@ PrismaticChannel dry_river(int isolve, double dt_s, double t_end,
 }
 
 // Pumps of the dry river's: each takes `q` m3/s from `from` h on, between
-// stations x1 and x2 (m; one station: at the section there).
+// stations x1 and x2 (m; one station: at the section there), written in
+// the units of an English run where `english`.
 struct Pump {
     double x1, x2, q, from;
 };
-std::string pumps(const std::vector<Pump>& list) {
+std::string pumps(const std::vector<Pump>& list, bool english = false) {
+    PrismaticChannel in;
+    in.english = english;
     std::string t = "LNF " + std::to_string(list.size());
     for (const Pump& p : list)
-        t += "\nLFL " + input_number(p.x1) + " " + input_number(p.x2) +
+        t += "\nLFL " + in.length(p.x1) + " " + in.length(p.x2) +
              (p.from > 0.0 ? "\nLFD 0 0\nLFD " + input_number(p.from) + " 0" : "") + "\nLFD " +
-             input_number(p.from) + " " + input_number(-p.q) + "\nLFD 1000 " + input_number(-p.q);
+             input_number(p.from) + " " + in.discharge(-p.q) + "\nLFD 1000 " +
+             in.discharge(-p.q);
     return t;
 }
 
@@ -695,46 +700,147 @@ TEST(UnsteadyRun, ALakeAtItsSillMakesNoWater) {
     }
 }
 
-// What the river brings to a withdrawal is what reaches it after the
-// withdrawals above took theirs.  The dry river carries 10 m3/s (12 in the
-// last case); pumps start at 2 h.
-// - 8 taken at 1,500 m leave about 2 for 5 asked at 500 m: the river held
-//   less than the lower pump takes (it said the river brings more, and
-//   advised spreading it, which misses 101,000 m3 all the same).
-// - Three pumps, 3 and 4 above one asking 9 of the 5 left: the same.
+// What the river brings to a withdrawal is what reaches it after every
+// other withdrawal above took its share, however close; a withdrawal is
+// what one lateral takes over all its sections, and laterals sharing a
+// section are judged together.  The dry river carries 10 m3/s (12 in one
+// case); pumps start at 2 h.
+// - 8 taken at 1,500 m leave about 2 for 5 asked at 500 m, or for 3 asked
+//   at 1,250 m, the next section (which was told the river brings more, and
+//   to spread it, in SI and English runs alike, also with either pump
+//   spread): the river held less than the lower pump takes.
+// - Three pumps, 3 and 4 above one asking 9 of the 5 left, at 1,000 m or on
+//   the sections right below them: the same.
+// - 5 and 6 at one section, or spread over one reach, of a river of 10:
+//   together they ask more than the river holds (both were told the river
+//   brings more, and, at one section, to spread it).
 // - 9.5 asked at one section of the 10 arriving: the river brings more;
-//   spreading it may help (and does: the advice test below).
+//   spreading it may help (and does: the advice test above).
 TEST(UnsteadyRun, AShortfallCountsTheWithdrawalsAbove) {
+    const std::string held_less = "(the river held less water than it takes); ";
+    const std::string one_section =
+        "(the river brings more water than it takes, but taking it at one cross section drained "
+        "the section; spreading it over the reach it draws from (LFL) may help); ";
     struct Case {
         const char* what;
         std::vector<Pump> pumps;
         double inflow;
-        int lateral;  // the one falling short
-        const char* why;
+        std::vector<std::pair<int, std::string>> short_ones;  // lateral, why
+        bool english = false;
     };
-    const std::string held_less = "(the river held less water than it takes); ";
     const Case cases[] = {
         {"a pump below one taking most of the river",
-         {{1500, 1500, 8, 2}, {500, 500, 5, 2}}, 10.0, 2, held_less.c_str()},
-        {"the same, spread", {{1500, 1500, 8, 2}, {750, 250, 5, 2}}, 10.0, 2, held_less.c_str()},
+         {{1500, 1500, 8, 2}, {500, 500, 5, 2}}, 10.0, {{2, held_less}}},
+        {"the same, spread", {{1500, 1500, 8, 2}, {750, 250, 5, 2}}, 10.0, {{2, held_less}}},
+        {"a pump on the next section", {{1500, 1500, 8, 2}, {1250, 1250, 3, 2}}, 10.0,
+         {{2, held_less}}},
+        {"a pump on the next section, English", {{1500, 1500, 8, 2}, {1250, 1250, 3, 2}}, 10.0,
+         {{2, held_less}}, true},
+        {"the lower pump spread from the next section",
+         {{1500, 1500, 8, 2}, {1250, 750, 3, 2}}, 10.0, {{2, held_less}}},
+        {"the upper pump spread down to the section above",
+         {{2000, 1500, 8, 2}, {1250, 1250, 3, 2}}, 10.0, {{2, held_less}}},
         {"a pump below two others", {{2250, 2250, 3, 2}, {1500, 1500, 4, 2}, {500, 500, 9, 2}},
-         12.0, 3, held_less.c_str()},
-        {"one pump asking most of what arrives", {{1250, 1250, 9.5, 2}}, 10.0, 1,
-         "(the river brings more water than it takes, but taking it at one cross section drained "
-         "the section; spreading it over the reach it draws from (LFL) may help); "},
+         12.0, {{3, held_less}}},
+        {"three pumps on neighbouring sections, English",
+         {{1500, 1500, 3, 2}, {1250, 1250, 4, 2}, {1000, 1000, 9, 2}}, 12.0, {{3, held_less}},
+         true},
+        {"two pumps at one section", {{1250, 1250, 5, 2}, {1250, 1250, 6, 2}}, 10.0,
+         {{1, held_less}, {2, held_less}}},
+        {"the two spread over one reach", {{1750, 750, 5, 2}, {1750, 750, 6, 2}}, 10.0,
+         {{1, held_less}, {2, held_less}}},
+        {"one pump asking most of what arrives", {{1250, 1250, 9.5, 2}}, 10.0,
+         {{1, one_section}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         PrismaticChannel c =
             dry_river(4, 72.0, 12.0, {{0.0, k.inflow}, {1000.0, k.inflow}}, true);
-        c.laterals = pumps(k.pumps);
+        c.english = k.english;
+        c.laterals = pumps(k.pumps, k.english);
         RunResult run;
         const fs::path dir = run_channel(c, "shortfall", run);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
-        ASSERT_GE(errors.size(), 4u) << run.screen;
-        EXPECT_EQ(errors[2], "ERROR in: lateralf: the withdrawal of lateral inflow " +
-                                 std::to_string(k.lateral) + " of river 1 could not be met in full " +
-                                 k.why + "first time (h) and volume not taken (m3) =");
+        ASSERT_GE(errors.size(), 2 + 2 * k.short_ones.size()) << run.screen;
+        for (std::size_t j = 0; j < k.short_ones.size(); ++j)
+            EXPECT_EQ(errors[2 + 2 * j],
+                      "ERROR in: lateralf: the withdrawal of lateral inflow " +
+                          std::to_string(k.short_ones[j].first) +
+                          " of river 1 could not be met in full " + k.short_ones[j].second +
+                          "first time (h) and volume not taken (" + (k.english ? "ft3" : "m3") +
+                          ") =");
+        fs::remove_all(dir);
+    }
+}
+
+namespace {
+
+// Rivers 1 and 2 (15 m trapezoids, n 0.03, slope 0.0005, 11 sections 300 m
+// apart) carrying 15 m3/s each join into river 3 (the same), whose outlet
+// draws `draw` m3/s by a discharge series from 1.1 h on; river 1 has the
+// lateral records `laterals`.
+std::vector<River> confluence_drawn_out(double draw, const std::string& laterals) {
+    static const Points channel = trapezoid(15.0);
+    const auto river = [](double x0, double bed0) {
+        River r;
+        r.n_channel = r.n_banks = 0.03;
+        r.bank_left = 0.0;
+        r.bank_right = channel.back().first;
+        for (int k = 0; k < 11; ++k) {
+            r.sections.push_back({x0 - 300.0 * k, bed0 - 0.0005 * 300.0 * k, &channel});
+            r.start.push_back(r.sections.back().zb);
+        }
+        return r;
+    };
+    River r1 = river(6000.0, 33.5), r2 = river(6000.0, 33.5), r3 = river(3000.0, 32.0);
+    r1.records = {"UFB 2", "U02 0 15.0", "U02 1000 15.0", "DFB 0", "D00 3", "INF 0", laterals};
+    r2.records = {"UFB 2", "U02 0 15.0", "U02 1000 15.0", "DFB 0", "D00 3", "INF 0", "LNF 0"};
+    r3.records = {"UFB 0", "U00 1 2", "DFB 2", "D02 0 30.0", "D02 1 30.0",
+                  "D02 1.1 " + input_number(draw), "D02 1000 " + input_number(draw), "INF 0",
+                  "LNF 0"};
+    r3.start.back() = r3.sections.back().zb + 1.2;  // the outlet's stage
+    return {r1, r2, r3};
+}
+
+}  // namespace
+
+// A breakdown names what broke down: where river 3's outlet draws 40 m3/s
+// and its last section drains, the message names the outlet, also where a
+// pump of river 1 fell short before (it was named in the outlet's place,
+// "the solution diverged after the withdrawal of lateral inflow 1 of river
+// 1 drained the river ...; a withdrawal no larger than the river brings is
+// needed", though river 1 did not break down).  The pump's own report
+// above says what it missed.
+TEST(UnsteadyRun, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
+    const std::string outlet =
+        "ERROR in: unsteady_flow: the solution diverged (the outlet of a river that has drained "
+        "let out more water than its last cross section held, faster than 140 m/s)";
+    for (const bool pump : {false, true}) {
+        SCOPED_TRACE(pump ? "a pump of river 1 falling short" : "no pump");
+        const auto dir = scratch_dir("drawn_out");
+        std::ofstream(dir / "case.dat") << network_text(
+            confluence_drawn_out(34.0, pump ? "LNF 1\nLFL 4500 4500\nLFD 0 0\nLFD 1 0\n"
+                                              "LFD 1 -25\nLFD 1000 -25"
+                                            : "LNF 0"),
+            4, 0.02, 24.0, 0.5);
+        const RunResult run = run_zephra(dir, "-e case.dat");
+        EXPECT_EQ(run.exit_status, 1);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(errors.size(), pump ? 9u : 7u) << run.screen;
+        if (pump) {
+            EXPECT_EQ(errors[2],
+                      "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not "
+                      "be met in full (the river held less water than it takes); first time (h) "
+                      "and volume not taken (m3) =");
+        }
+        EXPECT_EQ(errors[errors.size() - 5].rfind("ERROR in: unsteady_flow: river 3 ran dry", 0),
+                  0u);
+        EXPECT_EQ(errors[errors.size() - 3].rfind(outlet, 0), 0u) << errors[errors.size() - 3];
+        // At river 3's last section (slot 35).
+        double tt = -1.0, xc = -1.0;
+        ASSERT_EQ(std::sscanf(errors[errors.size() - 2].c_str(), " %lf , %lf", &tt, &xc), 2);
+        EXPECT_EQ(xc, 35.0);
+        EXPECT_GT(tt, 1.1);
         fs::remove_all(dir);
     }
 }

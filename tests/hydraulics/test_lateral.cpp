@@ -92,9 +92,9 @@ protected:
             zephra::take_withdrawals_not_met(t, 0.5);
             t += 0.5;
         }
-        int k = 0, r = 0;
+        int k = 0;
         double first = -1.0;
-        EXPECT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, out.why));
+        EXPECT_TRUE(zephra::withdrawal_fell_short(1, k, first, out.why));
         zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
         zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
         out.errors = errors();
@@ -226,11 +226,12 @@ TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
 }
 
 // Where a run breaks down after withdrawals fell short, the one to name is
-// of the river of the broken-down section if any of its fell short, then
-// the earliest to fall short, with the time it first fell short.  A
-// shortfall at a section goes to the withdrawals that take there at the
-// time, not to one that has stopped.  River 1: a pump at its first section
-// stops at 1.5 h, one at its last section goes on; river 2 has one pump.
+// the earliest of the broken-down river's own to fall short, with the time
+// it first fell short; a river none of whose withdrawals fell short names
+// none, though another river's did.  A shortfall at a section goes to the
+// withdrawals that take there at the time, not to one that has stopped.
+// River 1: a pump at its first section stops at 1.5 h, one at its last
+// section goes on; river 2 has one pump; river 3 none.
 TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
     LateralModel m({{300, 200, 100}, {80, 40}});
     m.add(1, {300, 260, {0.0, 1.5, 1.6}, {-10.0, -10.0, 0.0}});
@@ -248,17 +249,18 @@ TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
     short_at(0.5, 5, 1.0);  // river 2's, the earliest of all
     struct Case {
         int river;  // of the broken-down section
-        int k, r;
+        bool found;
+        int k;
         double first;
     };
-    for (const Case c : {Case{1, 1, 1, 1.0}, Case{2, 1, 2, 0.5}, Case{3, 1, 2, 0.5}}) {
-        int k = 0, r = 0;
+    for (const Case c : {Case{1, true, 1, 1.0}, Case{2, true, 1, 0.5}, Case{3, false, 0, -1.0}}) {
+        int k = 0;
         double first = -1.0;
         zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::spread;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(c.river, k, r, first, why)) << c.river;
+        ASSERT_EQ(zephra::withdrawal_fell_short(c.river, k, first, why), c.found) << c.river;
+        if (!c.found) continue;
         EXPECT_EQ(why, zephra::WithdrawalShortfall::river_short) << c.river;
         EXPECT_EQ(k, c.k) << c.river;
-        EXPECT_EQ(r, c.r) << c.river;
         EXPECT_EQ(first, c.first) << c.river;
     }
     // The volumes not taken: 3 m3/s over the first pump's half hour only.

@@ -433,41 +433,55 @@ TEST_F(Drying, RoundOffIsNoWaterMadeAndNoRiverRunDry) {
 
 // What the river brings to a withdrawal is what reaches it after the
 // withdrawals above took theirs: the most water flowing down the river
-// since the last section of withdrawals above (sections withdrawing one
-// after another, as a withdrawal spread over a reach does, count as one).
-// A withdrawal asking no more than that and falling short drained its
-// section(s); one asking more found the river short.  Each section holds
-// 1 (a = 1, a lateral area of 2 q over the step) and `flows` gives the
-// discharge entering each slot from above; what a section cannot give is
-// reported at the end of the run.
+// since the last section of another withdrawal above, however close.  A
+// withdrawal is what one lateral takes over all its sections; laterals
+// taking from a common section are judged together.  A withdrawal asking
+// no more than what reaches it and falling short drained its section(s);
+// one asking more found the river short.  Each section holds 1 (a = 1, a
+// lateral area of 2 q over the step) and `flows` gives the discharge
+// entering each slot from above; what a section cannot give is reported at
+// the end of the run.
 TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
     struct Pump {
         int river, slot, to;
         double q;
+    };
+    struct Short {
+        int lateral;  // of the last pump's river
+        bool river_brings_more;
     };
     struct Case {
         const char* what;
         std::vector<int> rivers;
         std::vector<double> flows;  // per slot 1.. (outlets included)
         std::vector<Pump> pumps;
-        int short_lateral;          // the lateral (of the last pump's river) that falls short
-        bool river_brings_more;
+        std::vector<Short> short_ones;  // the laterals falling short, in order
     };
     const Case cases[] = {
         // 10 arrive; 8 taken at slot 2 leaves 2 for the 5 asked at slot 4.
         {"a pump below one that takes most of the river",
-         {5}, {10, 10, 2, 2, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 4, 5.0}}, 2, false},
+         {5}, {10, 10, 2, 2, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 4, 5.0}}, {{2, false}}},
         {"a withdrawal spread below one that takes most of the river",
-         {6}, {10, 10, 2, 2, 1, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 5, 5.0}}, 2, false},
+         {6}, {10, 10, 2, 2, 1, 0, 0}, {{1, 2, 2, 8.0}, {1, 4, 5, 5.0}}, {{2, false}}},
+        // The next section down: 2 reach the 3 asked there.
+        {"a pump on the section below one that takes most of the river",
+         {5}, {10, 10, 2, 0, 0, 0}, {{1, 2, 2, 8.0}, {1, 3, 3, 3.0}}, {{2, false}}},
+        {"a withdrawal spread on the sections below one",
+         {5}, {10, 10, 2, 1, 0, 0}, {{1, 2, 2, 8.0}, {1, 3, 4, 3.0}}, {{2, false}}},
         // Only 4 pass the section's face, but 10 come down the river.
         {"a pond above a pump holds back what the river brings",
-         {4}, {10, 4, 0, 0, 0}, {{1, 2, 2, 9.5}}, 1, true},
+         {4}, {10, 4, 0, 0, 0}, {{1, 2, 2, 9.5}}, {{1, true}}},
         {"the same below a pump that leaves the river most of its water",
-         {5}, {10, 10, 9, 4, 0, 0}, {{1, 2, 2, 1.0}, {1, 4, 4, 8.5}}, 2, true},
+         {5}, {10, 10, 9, 4, 0, 0}, {{1, 2, 2, 1.0}, {1, 4, 4, 8.5}}, {{2, true}}},
+        // 5 and 6 at one section of a river of 10: 11 asked together.
+        {"two pumps at one section", {4}, {10, 10, 0, 0, 0}, {{1, 2, 2, 5.0}, {1, 2, 2, 6.0}},
+         {{1, false}, {2, false}}},
+        {"two withdrawals spread over one reach",
+         {5}, {10, 10, 4, 0, 0, 0}, {{1, 2, 3, 5.0}, {1, 2, 3, 6.0}}, {{1, false}, {2, false}}},
         // River 1 carries 10, river 2 (slots 5 to 8) 1; a pump on river 2
         // asks 3.
         {"a pump of one river of a network, another carrying more",
-         {3, 3}, {10, 10, 10, 10, 1, 1, 0, 0}, {{2, 6, 6, 3.0}}, 1, false},
+         {3, 3}, {10, 10, 10, 10, 1, 1, 0, 0}, {{2, 6, 6, 3.0}}, {{1, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,18 +497,23 @@ TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
         zephra::take_withdrawals_not_met(1.0, kDts / 3600.0);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();
-        ASSERT_EQ(e.size(), 2u);
+        ASSERT_EQ(e.size(), 2 * c.short_ones.size());
         const int river = c.pumps.back().river;
-        EXPECT_NE(e[0].find("the withdrawal of lateral inflow " + std::to_string(c.short_lateral) +
-                            " of river " + std::to_string(river) + " could not be met in full"),
-                  std::string::npos)
-            << e[0];
-        EXPECT_EQ(e[0].find("(the river brings more water than it takes") != std::string::npos,
-                  c.river_brings_more)
-            << e[0];
-        EXPECT_EQ(e[0].find("(the river held less water than it takes)") != std::string::npos,
-                  !c.river_brings_more)
-            << e[0];
+        for (std::size_t j = 0; j < c.short_ones.size(); ++j) {
+            const Short& w = c.short_ones[j];
+            const std::string& line = e[2 * j];
+            EXPECT_NE(line.find("the withdrawal of lateral inflow " + std::to_string(w.lateral) +
+                                " of river " + std::to_string(river) +
+                                " could not be met in full"),
+                      std::string::npos)
+                << line;
+            EXPECT_EQ(line.find("(the river brings more water than it takes") != std::string::npos,
+                      w.river_brings_more)
+                << line;
+            EXPECT_EQ(line.find("(the river held less water than it takes)") != std::string::npos,
+                      !w.river_brings_more)
+                << line;
+        }
     }
 }
 
@@ -580,10 +599,10 @@ TEST_F(Drying, AShortfallGivenBackWhereTheRiverBringsMoreSaysSo) {
         EXPECT_NEAR(n.Q(3), passing, 1e-12);  // the water passing goes on
         n.expect_water_accounted();
         zephra::take_withdrawals_not_met(t0, kDts / 3600.0);
-        int k = 0, r = 0;
+        int k = 0;
         double first = -1.0;
         zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, r, first, why));
+        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, first, why));
         EXPECT_EQ(why, zephra::WithdrawalShortfall::one_section);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();

@@ -280,19 +280,32 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
             take_withdrawals_not_met(t0, dt);
             if (c.then_breaks) {
                 // The run breaks down a step after the withdrawal first fell
-                // short: the message names the time it first fell short.
+                // short, its outlet drawing 15 m3/s from the drained river:
+                // the message names the outlet, not the withdrawal, whose
+                // report above gives the time it first fell short.
                 s.us_bc(1).ytab(1) = s.in_bc(1).ytab(1) = 5.0;
                 s.ds_bc(1).ytab(1) = 15.0;
                 const std::string screen = zephra_test::expect_stop([&] { step(); });
-                EXPECT_NE(screen.find("drained the river (it took more water than the river "
-                                      "brings from 0 h on)"),
+                EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (the outlet "
+                                      "of a river that has drained let out more water than its "
+                                      "last cross section held"),
                           std::string::npos)
                     << screen;
+                EXPECT_EQ(screen.find("after the withdrawal"), std::string::npos) << screen;
                 const std::vector<std::string> lines = zephra_test::split_lines(errors());
-                ASSERT_GE(lines.size(), 6u);
+                ASSERT_GE(lines.size(), 4u);
+                EXPECT_EQ(lines[2], report);
+                double first = -1.0, volume = -1.0;
+                ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2);
+                EXPECT_EQ(first, t0);
+                // The breakdown's own step, its values above the last line.
+                ASSERT_EQ(lines.back(), " ....TERMINATING PROGRAM....");
                 double when = -1.0, where = -1.0;
-                ASSERT_EQ(std::sscanf(lines[5].c_str(), " %lf , %lf", &when, &where), 2);
-                EXPECT_EQ(when, dt);  // the breakdown's own step
+                ASSERT_EQ(std::sscanf(lines[lines.size() - 2].c_str(), " %lf , %lf", &when,
+                                      &where),
+                          2)
+                    << errors();
+                EXPECT_EQ(when, dt);
                 continue;
             }
             report_withdrawals_not_met(s.nkqf, s.nriv, true);
@@ -483,13 +496,14 @@ TEST_F(UnsteadyFlow, ARiverThatRanDryInTheFirstStepGetsTheBaseFlowAdvice) {
         << errors();
 }
 
-// Where withdrawals of several rivers fell short before a run broke down,
-// the message names the one of the river that broke down, though another
-// river's fell short earlier.  Two rivers of two sections at rest, each withdrawing at
-// its second section (505 m3): river 1 20 m3/s, short from the first step
-// of 36 s on; river 2 10 m3/s, met in the first step, short in the second,
-// in which 15 m3/s leave the river's end while 5 enter it.
-TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfItsOwnRiver) {
+// Where withdrawals of several rivers fell short before a run broke down
+// where an end condition drew the water, the message names that condition,
+// not a withdrawal: the withdrawals' own reports above it say what each
+// missed.  Two rivers of two sections at rest, each withdrawing at its
+// second section (505 m3): river 1 20 m3/s, short from the first step of
+// 36 s on; river 2 10 m3/s, met in the first step, short in the second, in
+// which 15 m3/s leave the river's end while 5 enter it.
+TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
     load_text(two_section_rivers(true, {"LNF 1\nLFL 40.0 10.0\nLFD 0.0 -20.0\n",
                                         "LNF 1\nLFL 40.0 10.0\nLFD 0.0 -10.0\n"}));
     ModelState& s = state();
@@ -499,20 +513,29 @@ TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfItsOwnRiver) {
     s.us_bc(2).ytab(1) = s.in_bc(2).ytab(1) = 5.0;
     s.ds_bc(2).ytab(1) = 15.0;
     const std::string screen = zephra_test::expect_stop([&] { step(); });
-    char want[200];
-    std::snprintf(want, sizeof want,
-                  "the solution diverged after the withdrawal of lateral inflow 1 of river 2 "
-                  "drained the river (it took more water than the river brings from %g h on)",
-                  dt);
-    EXPECT_NE(screen.find(want), std::string::npos) << screen;
-    // At the breakdown's step, a section of river 2.
+    EXPECT_NE(screen.find("the solution diverged (the outlet of a river that has drained let "
+                          "out more water than its last cross section held, faster than 140 "
+                          "m/s)"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("after the withdrawal"), std::string::npos) << screen;
+    // Both withdrawals' reports, then the breakdown at its step, at river
+    // 2's last section.
     const std::vector<std::string> lines = zephra_test::split_lines(errors());
     ASSERT_GE(lines.size(), 8u) << errors();
+    for (int r = 1; r <= 2; ++r)
+        EXPECT_EQ(lines[static_cast<std::size_t>(2 * r)].rfind(
+                      "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river " +
+                          std::to_string(r) + " could not be met in full",
+                      0),
+                  0u)
+            << errors();
+    ASSERT_EQ(lines.back(), " ....TERMINATING PROGRAM....");
     double tt_end = -1.0, where = -1.0;
-    ASSERT_EQ(std::sscanf(lines[7].c_str(), " %lf , %lf", &tt_end, &where), 2) << lines[7];
+    ASSERT_EQ(std::sscanf(lines[lines.size() - 2].c_str(), " %lf , %lf", &tt_end, &where), 2)
+        << errors();
     EXPECT_NEAR(tt_end, dt, 1e-12);
-    EXPECT_GE(where, first(2));
-    EXPECT_LE(where, last(2) + 1);
+    EXPECT_EQ(where, last(2));
 }
 
 // A reservoir outlet releases nothing from a last section that already

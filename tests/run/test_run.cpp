@@ -166,13 +166,14 @@ TEST_F(RunOwner, ASecondRunInTheSameProcessWritesWhatAFirstDoes) {
     }
 }
 
-// The water a run made where a river ran dry is reported at whatever end
-// the run comes to, once: a fatal report elsewhere in a step (a sediment
-// step that does not converge, say) gives it first.  (It was written only
-// at a normal end and where the flow solution itself failed.)  A river of
-// two sections, closed at its outlet, whose second section empties
-// upstream into the first, makes water from 0.15 h on.
-TEST_F(RunOwner, TheWaterMadeIsReportedAtAFatalEnd) {
+// The river of two sections 1 km apart, closed at its outlet, whose second
+// section empties upstream into the first (making water from 0.15 h on),
+// with a pump at its first section asking 5 m3/s of a river that brings
+// nothing (short from the first step on).  Where `sediment`, a sand bed
+// routed with Brownlie's equation, which an SI run cannot take: the
+// sediment step of the first step ends the run without a fatal report of
+// its own.
+std::string closed_river_with_a_pump(bool sediment) {
     zephra_test::PrismaticChannel c;
     c.sections = 2;
     c.dx = 1000.0;
@@ -184,28 +185,101 @@ TEST_F(RunOwner, TheWaterMadeIsReportedAtAFatalEnd) {
     c.outlet = "DFB 2\nD02 0 0\nD02 1000 0";
     c.start_q = 1e-6;
     c.start_heights = {{1, 0.01}, {2, 2.0}};
-    const fs::path file = write_case("fatal", zephra_test::prismatic_channel_text(c));
-    {
-        zephra::Run run;
-        run.open(file.string());
-        while (run.time() < 1.0) ASSERT_TRUE(run.step());
-        EXPECT_THROW(err_sub("sed_step", "the sediment step did not converge", -1),
-                     RunTerminated);
+    c.laterals = "LNF 1\nLFL 900 800\nLFD 0 -5\nLFD 1000 -5";
+    std::string text = zephra_test::prismatic_channel_text(c);
+    if (!sediment) return text;
+    text.replace(text.find("YSL 4 0 "), 8, "YSL 4 1 ");
+    text.replace(text.rfind("END\n"), 4,
+                 "YST 3 1.0 1 10 0.1 10.0 3\nYSP 0.004 0.0625 2.0 0.15 2.65\n"
+                 "YSG 0.25 0.5 15602.4\nUSB 1\nUS1 0.0\nLNS 1\nLSL 900 800 0\nBT1 1 2\nBTT 0.5 2.0\n"
+                 "BTT 0.5 2.0\nBP1 1\nBPL 1.0\nBPL 1.0\nBPL 1.0\nTMP 0.0 20.0\n"
+                 "TMP 6.0 20.0\nFI1 1 2\nFIM 0.0 28.0 0.0 28.0 50.0 200.0\n"
+                 "FIM 0.0 28.0 0.0 28.0 50.0 200.0\nSEQ BROWNLIE\nSA1 1 2\n"
+                 "SAT 60 60 0.25 1.0 1.0 0 0 0\nSAT 60 60 0.25 1.0 1.0 0 0 0\nEND\n");
+    return text;
+}
+
+// What a run owes is reported at whatever end it comes to, once, in one
+// order: the withdrawals its rivers could not meet, then the water its
+// steps made where a river ran dry.  A fatal report elsewhere in a step (a
+// sediment step that does not converge, say), one that goes through the
+// screen's own fatal path, and an end with no fatal report of its own
+// give it first.  (The water made was written only at a normal end and
+// where the flow solution failed; the withdrawals not met were lost at
+// every fatal end outside the flow solution.)
+TEST_F(RunOwner, TheReportsARunOwesAreWrittenAtEveryEnd) {
+    enum class End { normal, error_routine, screen_path, no_report };
+    struct Case {
+        const char* what;
+        End end;
+        bool water_made;                 // made by the time the run ends
+        std::vector<std::string> last;   // the lines after the reports
+    };
+    const std::string sediment_fatal = "ERROR in: sed_step: the sediment step did not converge";
+    const Case cases[] = {
+        {"a normal end", End::normal, true, {}},
+        {"a fatal report", End::error_routine, true,
+         {sediment_fatal, " ....TERMINATING PROGRAM...."}},
+        {"a fatal report in the routine's own words", End::screen_path, true,
+         {"the state is beyond repair", " ....TERMINATING PROGRAM...."}},
+        {"an end without a fatal report", End::no_report, false, {}},
+    };
+    const std::string withdrawal =
+        "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
+        "full (the river held less water than it takes); first time (h) and volume not taken "
+        "(m3) =";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = std::string("end") + std::to_string(static_cast<int>(c.end));
+        const fs::path file = write_case(sub, closed_river_with_a_pump(c.end == End::no_report));
+        {
+            zephra::Run run;
+            run.open(file.string());
+            switch (c.end) {
+                case End::normal:
+                    while (run.step()) {
+                    }
+                    EXPECT_EQ(run.close(), 0);
+                    break;
+                case End::error_routine:
+                    while (run.time() < 1.0) ASSERT_TRUE(run.step());
+                    EXPECT_THROW(err_sub("sed_step", "the sediment step did not converge", -1),
+                                 RunTerminated);
+                    break;
+                case End::screen_path: {
+                    while (run.time() < 1.0) ASSERT_TRUE(run.step());
+                    const std::vector<std::string> lines = {"the state is beyond repair"};
+                    EXPECT_THROW(screen_fatal(lines), RunTerminated);
+                    break;
+                }
+                case End::no_report:
+                    EXPECT_THROW(run.step(), RunTerminated);
+                    break;
+            }
+        }
+        units().close_all();
+        const std::vector<std::string> lines =
+            zephra_test::read_lines(dir_ / sub / "case_ERR.DAT");
+        ASSERT_EQ(lines.size(), 4 + (c.water_made ? 2 : 0) + c.last.size());
+        EXPECT_EQ(lines[2], withdrawal);
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
+        EXPECT_EQ(first, 0.0);
+        EXPECT_GT(volume, 0.0);
+        if (c.water_made) {
+            EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: river 1 made water where its "
+                                     "sections ran dry",
+                                     0),
+                      0u)
+                << lines[4];
+            ASSERT_EQ(std::sscanf(lines[5].c_str(), " %lf , %lf", &first, &volume), 2)
+                << lines[5];
+            EXPECT_GT(volume, 0.0);
+        }
+        const std::vector<std::string> last(lines.end() - static_cast<long>(c.last.size()),
+                                            lines.end());
+        EXPECT_EQ(last, c.last);
     }
-    units().close_all();
-    const std::vector<std::string> lines = zephra_test::read_lines(dir_ / "fatal" / "case_ERR.DAT");
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[2].rfind("ERROR in: unsteady_flow: river 1 made water where its sections ran "
-                             "dry",
-                             0),
-              0u)
-        << lines[2];
-    double first = -1.0, volume = -1.0;
-    ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
-    EXPECT_NEAR(first, 0.15, 1e-9);
-    EXPECT_GT(volume, 0.0);
-    EXPECT_EQ(lines[4], "ERROR in: sed_step: the sediment step did not converge");
-    EXPECT_EQ(lines[5], " ....TERMINATING PROGRAM....");
 }
 
 }  // namespace
