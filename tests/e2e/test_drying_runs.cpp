@@ -469,9 +469,9 @@ const std::vector<std::pair<double, double>> kFlowStops = {
 // the volume agreeing with the water balance of the result files.  No run
 // that ends normally shows a speed beyond the divergence bound.
 // - The inflow stops for 6 h over a rating without a row at the bed: the
-//   drained outlet goes on drawing its first row, 0.514 m3/s; 8,847 m3 made
-//   (the results show 8,847), where the run ended normally without a word.
-// - The same with a row at the bed, centred method: 12.4 m3 (12.4) that the
+//   drained outlet goes on drawing its first row, 0.514 m3/s; 8,855 m3 made
+//   (as the results show), where the run ended normally without a word.
+// - The same with a row at the bed, centred method: 9.1 m3 (9.1) that the
 //   start discharges' 1 - theta share lets out of the drained head.
 // - A pump asking the whole of a steep river from the start: 19.5 m3
 //   (19.6); a drained section showed 204 m/s.
@@ -901,10 +901,12 @@ TEST(UnsteadyRun, AClosedOutletIsNotBlamedForWaterItDidNotDraw) {
 
 // An upstream series drawing water out through the head of a steep channel
 // (5 sections 100 m apart, slope 0.03, method 3, 20 s steps) from 1 h on:
-// draws below the trickle (1.4 m3/s) run on, reporting the water made,
-// which agrees with the results; a draw well beyond it ends the run at the
-// head.  (Draws of 0.35 to 0.55 m3/s ended as diverged, 0.3, 0.6 and 0.8
-// ran on: the check weighed the start discharges' share as the draw.)
+// these draws below the trickle (1.4 m3/s) run on, reporting the water
+// made, which agrees with the results; a draw well beyond it ends the run
+// at the head.  (Draws of 0.35 to 0.55 m3/s ended as diverged, 0.3, 0.6 and
+// 0.8 ran on: the check weighed the start discharges' share as the draw.)
+// Not every lesser draw runs on: the speed check at the drained sections
+// below the head ends some (0.35, 1.00 to 1.10, 1.30 to 1.40 m3/s).
 TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
     for (const double draw : {0.3, 0.45, 0.6, 0.8, 3.0}) {
         SCOPED_TRACE(draw);

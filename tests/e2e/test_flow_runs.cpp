@@ -669,8 +669,8 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 // front entering dry sections faster than the bound without passing them
 // (a bound on the larger of a section's inflow and outflow stops the
 // English one).  The rating's least row draws on the dry outlet before the
-// front arrives: that water is made, and reported (32 to 264 m3, 616 to
-// 8,816 ft3), as the results show it.
+// front arrives: that water is made, and reported (32 to 264 m3, 617 to
+// 8,668 ft3), as the results show it.
 TEST(UnsteadyRun, FloodsOntoDryGroundRunToTheirEnd) {
     struct Case {
         const char* name;
