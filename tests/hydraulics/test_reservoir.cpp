@@ -121,6 +121,21 @@ TEST(ControlledOutlet, ScheduleLimitedByMaximumRatingReadBackwards) {
     }
 }
 
+// A schedule that opens with a jump releases the value after it from the
+// jump's time on, as a jump at its later rows does; before it the first
+// row holds.  The maximum rating (1100 at the stage 106) does not bind.
+TEST(ControlledOutlet, AScheduleOpeningWithAJumpReleasesItFromItsTime) {
+    series_type ds, ds2;
+    set_rows(ds, {{2.0, 100.0}, {2.0, 400.0}, {10.0, 400.0}});
+    set_rows(ds2, {{0.0, 90.0}, {500.0, 100.0}, {1500.0, 110.0}});
+    for (const auto& [t, q] : {std::pair{1.5, 100.0}, {2.0, 400.0}, {6.0, 400.0}}) {
+        double qb = -1.0, d1 = -1.0;
+        zephra::controlled_outlet(t, ds, ds2, 106.0, 20.0, qb, d1);
+        EXPECT_EQ(qb, q) << "at " << t << " h";
+        EXPECT_EQ(d1, 0.0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Type 12 release by season and pool, from a fresh reservoir (ramp limit
 // 100 per one-hour step; ratings that never bind).
