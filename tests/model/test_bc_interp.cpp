@@ -295,6 +295,39 @@ TEST(TimeInterp, AStepLookupTakesAnyRowWithinTheSlack) {
     }
 }
 
+// Tables that open with a jump and hold nothing else at first: the two
+// rows of a jump alone (LFD 2 0, LFD 2 -5), and three rows at one time
+// before a later row (2 0, 2 -3, 2 -5, 10 -5).  Interpolated from the step
+// that starts at 2 h (or at most the slack before it) on, each gives the
+// value of its last row at 2 h, -5; before, its first row holds.
+TEST(TimeInterp, ATableOfJumpRowsTakesTheirLastValueFromTheJumpOn) {
+    struct Case {
+        const char* what;
+        std::vector<double> t, q;
+        double time, expected;
+    };
+    const std::vector<double> two_t{2.0, 2.0}, two_q{0.0, -5.0};
+    const std::vector<double> three_t{2.0, 2.0, 2.0, 10.0}, three_q{0.0, -3.0, -5.0, -5.0};
+    const Case cases[] = {
+        {"two rows, 1.9 h", two_t, two_q, 1.9, 0.0},
+        {"two rows, 1e-7 h before 2 h", two_t, two_q, 2.0 - 1e-7, -5.0},
+        {"two rows, 2 h", two_t, two_q, 2.0, -5.0},
+        {"two rows, 50 h", two_t, two_q, 50.0, -5.0},
+        {"three rows, 1.9 h", three_t, three_q, 1.9, 0.0},
+        {"three rows, 1e-7 h before 2 h", three_t, three_q, 2.0 - 1e-7, -5.0},
+        {"three rows, 2 h", three_t, three_q, 2.0, -5.0},
+        {"three rows, 6 h", three_t, three_q, 6.0, -5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.t.size());
+        EXPECT_EQ(time_interp(c.q.data(), c.t.data(), c.time, n, 2), c.expected);
+        EXPECT_EQ(time_interp(std::span<const double>(c.q), std::span<const double>(c.t), c.time,
+                              n, 2),
+                  c.expected);
+    }
+}
+
 // A series in time read at a point of its own (the unsteady solver's
 // boundary series at half a step before the step's start): a jump at the
 // first rows is in force from the jump's time on, as one at later rows is,
