@@ -28,6 +28,12 @@ double lookup(const FArray<double, 1>& values, const FArray<double, 1>& abscissa
     return bc_interp(values.data(), abscissas.data(), p, n, 2);
 }
 
+// Linear lookup of a series in time at t, a jump that opens it taken from
+// its time on as any other.
+double series_at(const series_type& bc, double t) {
+    return time_interp_at(bc.ytab.data(), bc.xtab.data(), t, bc.npts, 2);
+}
+
 // Unsteady stage condition: the discharge that brings section m to the
 // stage s_t within the step, the stage held at least at the section's
 // critical elevation.  At the upstream end the stage is fed by the inflow,
@@ -66,7 +72,7 @@ Relation stage_step(const StepStageCall& c) {
 
 Relation stage_network(const NetworkRowCall& c, NetworkRow& row) {
     const series_type& bc = c.bc;
-    row.b = c.A.z - bc_interp(bc.ytab.data(), bc.xtab.data(), c.tt, bc.npts, 2);
+    row.b = c.A.z - series_at(bc, c.tt);
     return Relation::applied;
 }
 
@@ -76,7 +82,7 @@ Relation stage_downstream(const DownstreamStageCall& c, double& zd) {
 }
 
 void stage_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
-    const double s_t = lookup(c.rec.ytab, c.rec.xtab, c.t_e, c.rec.npts);
+    const double s_t = series_at(c.rec, c.t_e);
     row.qb = stage_discharge(c.g, std::max(c.i - 1, c.f), s_t, c.upstream_end, c.dts, c.status);
 }
 
@@ -89,7 +95,7 @@ Relation flow_step(const StepStageCall& c) {
 }
 
 void flow_unsteady(const UnsteadyRowCall& c, UnsteadyRow& row) {
-    row.qb = lookup(c.rec.ytab, c.rec.xtab, c.t_e, c.rec.npts);
+    row.qb = series_at(c.rec, c.t_e);
 }
 
 // --- Rating table ---------------------------------------------------------------

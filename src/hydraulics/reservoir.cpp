@@ -80,7 +80,9 @@ void controlled_outlet(double t, const series_type& dsbc, const series_type& dsb
                        double z_ref, double b_ref, double& qb, double& d1) {
     // The maximum rating holds discharges against stages: read backwards.
     auto qmax = [&](double z) { return lookup(dsbc2.xtab, dsbc2.ytab, z, dsbc2.npts); };
-    const double scheduled = lookup(dsbc.ytab, dsbc.xtab, t, dsbc.npts);
+    // The schedule is a series in time: a jump that opens it is taken from
+    // its time on.
+    const double scheduled = time_interp_at(col(dsbc.ytab), col(dsbc.xtab), t, dsbc.npts, 2);
     // Without a maximum rating nothing caps the schedule.
     if (dsbc2.npts < 1) {
         qb = scheduled;

@@ -17,10 +17,11 @@ namespace zephra {
 inline constexpr double kNoFillTime = static_cast<double>(1e11f);
 
 // Type 11: the scheduled release of dsbc (ytab against xtab at time t,
-// hours) limited to the maximum rating curve of dsbc2 read backwards (its
-// discharge xtab against its stage ytab) at the stage z_ref.  Capped: qb is
-// the curve's discharge and d1 its slope over the top width b_ref (1.0 for
-// a width of 0.001 or less); otherwise qb is the schedule and d1 = 0.
+// hours; a jump that opens it is taken from its time on) limited to the
+// maximum rating curve of dsbc2 read backwards (its discharge xtab against
+// its stage ytab) at the stage z_ref.  Capped: qb is the curve's discharge
+// and d1 its slope over the top width b_ref (1.0 for a width of 0.001 or
+// less); otherwise qb is the schedule and d1 = 0.
 void controlled_outlet(double t, const series_type& dsbc, const series_type& dsbc2,
                        double z_ref, double b_ref, double& qb, double& d1);
 

@@ -77,14 +77,25 @@ double time_lookup_point(const double* times, double t, int n, int mode) {
     return t;
 }
 
-double time_interp(const double* values, const double* times, double t, int n, int mode) {
-    const double point = time_lookup_point(times, t, n, mode);
+double time_interp_at(const double* values, const double* times, double point, int n,
+                      int mode) {
     // From the time of a jump that opens the table on, the rows before the
     // jump's last are passed over: bc_interp would hold the first.
     int first = 0;
     if (n >= 2 && point >= times[0])
         while (first + 1 < n && times[first + 1] == times[0]) ++first;
     return bc_interp(values + first, times + first, point, n - first, mode);
+}
+
+double time_interp_at(std::span<const double> values, std::span<const double> times,
+                      double point, int n, int mode) {
+    if (values.empty()) return 0.0;
+    const int rows = limited_rows(n, values.size(), times.size());
+    return time_interp_at(values.data(), times.data(), point, rows, mode);
+}
+
+double time_interp(const double* values, const double* times, double t, int n, int mode) {
+    return time_interp_at(values, times, time_lookup_point(times, t, n, mode), n, mode);
 }
 
 double time_interp(std::span<const double> values, std::span<const double> times, double t,

@@ -43,12 +43,20 @@ double bc_interp(std::span<const double> values, std::span<const double> absciss
 void bc_interp(std::span<const double> values, std::span<const double> abscissas,
                double point, double& result, int n, int mode);
 
-// A table in time (times in the abscissa column) at the model time t, in
-// the mode given: bc_interp at time_lookup_point(times, t, n, mode), save
-// that a jump at the table's first rows is in force from its time on, as
-// any other jump (bc_interp holds the first row at a point at or before the
-// first abscissa).  The span form limits n to the shorter column, as
+// A table in time (times in the abscissa column) at the point given, in the
+// mode given: bc_interp, save that a jump at the table's first rows is in
+// force from its time on, as any other jump (bc_interp holds the first row
+// at a point at or before the first abscissa).  The point is taken as it
+// is, with no slack; a table that does not open with a jump gives
+// bc_interp's value.  The span form limits n to the shorter column, as
 // bc_interp's does.
+double time_interp_at(const double* values, const double* times, double point, int n,
+                      int mode);
+double time_interp_at(std::span<const double> values, std::span<const double> times,
+                      double point, int n, int mode);
+
+// A table in time at the model time t: time_interp_at at
+// time_lookup_point(times, t, n, mode).
 double time_interp(const double* values, const double* times, double t, int n, int mode);
 double time_interp(std::span<const double> values, std::span<const double> times, double t,
                    int n, int mode);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <string>
@@ -1723,6 +1724,110 @@ TEST(UnsteadyRun, AJumpOpeningALateralTableIsTakenAtItsTime) {
                 const double want = (xt == 1500.0 || xt == 500.0) && t > 2.0 + 1e-6 ? -5.0 : 0.0;
                 EXPECT_NEAR(val(row, kQlat), want, 1e-9) << "t " << t << " xt " << xt;
             }
+        }
+    }
+}
+
+
+namespace {
+
+// The input of a case under tests/cases/ with each text `from` in it
+// replaced by `to`.
+std::string edited_case(const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = read_text(case_file(name));
+    for (const auto& [from, to] : edits) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << name << " has no " << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A jump at a boundary series' first rows is taken as one at its later rows
+// is, the rows before it passed over from its time on.  The unsteady solver
+// reads the upstream and internal series half a step before the step's
+// start, compared without the slack: with 0.5 h steps `U02 1.25 5`,
+// `U02 1.25 20`, `U02 100 20` gives 20 m3/s from the step that starts at
+// 1.5 h, and the first section shows it in the block of 2.0 h (it showed
+// 5 there, 20 only from 2.5 h).  The steady solver of rivers that split
+// reads an internal stage at the step's start: `I01 12 102.75`,
+// `I01 12 102.85` stands at the section above it from the step of 12 h on,
+// in the block of 13 h.  Each run gives the profile, line for line, of the
+// same rows after a leading row at 0 h with the first value.
+TEST(BoundarySeriesRun, AJumpAtTheFirstRowsIsTakenAsAtLaterRows) {
+    struct Case {
+        const char* what;
+        std::string key;             // of the series' rows
+        double jump, before, after;  // its time (h) and values
+        std::function<std::string(const std::string& rows)> input;
+        const char* section;  // where the jump shows (none: nullptr)
+        std::size_t column;
+        double block_before, block_after;  // the blocks before and from the jump on
+    };
+    const std::vector<Case> cases = {
+        {"upstream discharge, unsteady", "U02", 1.25, 5.0, 20.0,
+         [](const std::string& rows) {
+             return edited_case("unsteady_inflow_ramp",
+                                {{"YTM 16.0", "YTM 3.0"},
+                                 {"YDT 0.0 1.0 1.0 1.0", "YDT 0.0 0.5 0.5 0.5"},
+                                 {"U02 0.0 50.0\nU02 2.0 50.0\nU02 12.0 150.0\nU02 100.0 150.0\n",
+                                  rows}});
+         },
+         "S1", kQ, 1.5, 2.0},
+        {"internal stage, unsteady", "I01", 1.25, 101.9, 102.0,
+         [](const std::string& rows) {
+             ChannelCase c;
+             // The case text ends the structure's last line itself.
+             c.structure = "IFB 550.0 1\n" + rows.substr(0, rows.size() - 1);
+             c.isolve = 2;
+             c.dt = 0.5;
+             c.out = 0.5;
+             return channel_case_text(c);
+         },
+         nullptr, 0, 0.0, 0.0},
+        {"internal stage, steady rivers that split", "I01", 12.0, 102.75, 102.85,
+         [](const std::string& rows) {
+             return edited_case("steady_flow_split",
+                                {{"YTM 24.0", "YTM 14.0"},
+                                 {"D00 3 -4\nINF 0\n", "D00 3 -4\nINF 1\nIFB 550.0 1\n" + rows}});
+         },
+         "B005", kZ, 12.0, 13.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto row = [&c](double t, double v) {
+            return c.key + " " + input_number(t) + " " + input_number(v) + "\n";
+        };
+        const std::string opening =
+            row(c.jump, c.before) + row(c.jump, c.after) + row(100.0, c.after);
+        std::vector<std::vector<std::string>> profiles;
+        std::vector<Row> opened;  // the profile's data of the run opening with the jump
+        for (const std::string& rows : {opening, row(0.0, c.before) + opening}) {
+            const auto dir = scratch_dir("opening_jump");
+            std::ofstream(dir / "case.dat") << c.input(rows);
+            expect_clean_end(dir, run_zephra(dir, "-e case.dat"));
+            profiles.push_back(read_lines(dir / "case_OUT_Profile.DAT"));
+            if (opened.empty()) opened = data_rows(dir / "case_OUT_Profile.DAT");
+            fs::remove_all(dir);
+        }
+        ASSERT_GT(profiles[0].size(), 20u);
+        const auto differ = std::mismatch(profiles[0].begin(), profiles[0].end(),
+                                          profiles[1].begin(), profiles[1].end());
+        EXPECT_TRUE(differ.first == profiles[0].end() && differ.second == profiles[1].end())
+            << "the profiles differ from line " << differ.first - profiles[0].begin() + 1;
+        if (!c.section) continue;
+        for (const auto& [t, want] :
+             {std::pair{c.block_before, c.before}, {c.block_after, c.after}}) {
+            bool seen = false;
+            for (const Row& r : block_at(opened, t)) {
+                if (r[2] != c.section) continue;
+                seen = true;
+                EXPECT_NEAR(val(r, c.column), want, 1e-4) << "block of " << t << " h";
+            }
+            EXPECT_TRUE(seen) << "no " << c.section << " in the block of " << t << " h";
         }
     }
 }

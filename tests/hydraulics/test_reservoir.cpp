@@ -121,6 +121,21 @@ TEST(ControlledOutlet, ScheduleLimitedByMaximumRatingReadBackwards) {
     }
 }
 
+// A schedule that opens with a jump releases the value after it from the
+// jump's time on, as a jump at its later rows does; before it the first
+// row holds.  The maximum rating (1100 at the stage 106) does not bind.
+TEST(ControlledOutlet, AScheduleOpeningWithAJumpReleasesItFromItsTime) {
+    series_type ds, ds2;
+    set_rows(ds, {{2.0, 100.0}, {2.0, 400.0}, {10.0, 400.0}});
+    set_rows(ds2, {{0.0, 90.0}, {500.0, 100.0}, {1500.0, 110.0}});
+    for (const auto& [t, q] : {std::pair{1.5, 100.0}, {2.0, 400.0}, {6.0, 400.0}}) {
+        double qb = -1.0, d1 = -1.0;
+        zephra::controlled_outlet(t, ds, ds2, 106.0, 20.0, qb, d1);
+        EXPECT_EQ(qb, q) << "at " << t << " h";
+        EXPECT_EQ(d1, 0.0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Type 12 release by season and pool, from a fresh reservoir (ramp limit
 // 100 per one-hour step; ratings that never bind).
@@ -268,18 +283,25 @@ TEST(ReservoirFillTime, FromForecastVolume) {
     EXPECT_DOUBLE_EQ(f.fill(0.0, 1000.0), at(3, 1));
 }
 
-// The fill tables of the reservoir with forecast rows on 15 March and
-// 15 April: a row is reached on its date (the last row only after it), the
-// later replacing F; the hold starts at F and ends on 1 July.
-TEST(ReservoirFillTime, FromForecastRows) {
+// A reservoir with the fill tables and the forecast rows given (date,
+// season start and end, forecast volume); storage to fill 1000.
+Reservoir filling(std::initializer_list<std::vector<double>> forecasts) {
     Reservoir res(1e6);
     set_rows(res.us, {{0.0, 36.3}, {1e6, 36.3}});
     res.ds.coef(Slot::vs) = 1000.0;
     // Minimum release of the fill tables; Qmax 1000 and the pool band 100-110.
     set_rows(res.ds, {{1.0, 100, 110, 0.0, 1000}, {120.0, 100, 110, 0.0, 1000},
                       {121.0, 100, 110, 24.2, 1000}, {366.0, 100, 110, 24.2, 1000}});
-    set_rows(res.ds3, {{at(3, 15), at(3, 1), at(6, 30), 8858.5},
-                       {at(4, 15), at(3, 1), at(6, 30), 1e9}});
+    set_rows(res.ds3, forecasts);
+    return res;
+}
+
+// The fill tables of the reservoir with forecast rows on 15 March and
+// 15 April: a row is reached on its date (the last row only after it), the
+// later replacing F; the hold starts at F and ends on 1 July.
+TEST(ReservoirFillTime, FromForecastRows) {
+    Reservoir res = filling({{at(3, 15), at(3, 1), at(6, 30), 8858.5},
+                             {at(4, 15), at(3, 1), at(6, 30), 1e9}});
 
     const double f1 = at(3, 1) + 2000.0;  // 23 May, 08:00
     struct Step {
@@ -294,6 +316,32 @@ TEST(ReservoirFillTime, FromForecastRows) {
         {at(4, 15, 1.0), at(6, 8, 12.0), false, 36.3},
         {at(5, 25), at(6, 8, 12.0), false, 36.3},  // the first F has passed, no hold
         {at(6, 9), at(6, 8, 12.0), true, 24.2},    // held at the minimum release
+        {at(7, 1), zephra::kNoFillTime, false, 36.3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.t);
+        EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
+        EXPECT_DOUBLE_EQ(res.fill(), s.fill);
+        EXPECT_EQ(res.hold(), s.hold);
+    }
+}
+
+// The smallest release, once held from the fill start, is held to 30 June
+// also when a later forecast row moves the fill start later: the row of
+// 15 March (a forecast of 0: F 1 March) starts the hold, the row of
+// 15 April (never met: F 8 June 12:00) leaves it on.
+TEST(ReservoirFillTime, AHoldBegunStaysWhenALaterRowMovesTheFillStart) {
+    Reservoir res = filling({{at(3, 15), at(3, 1), at(6, 30), 0.0},
+                             {at(4, 15), at(3, 1), at(6, 30), 1e9}});
+    struct Step {
+        double t, fill;
+        bool hold;
+        double q;
+    } steps[] = {
+        {at(3, 10), zephra::kNoFillTime, false, 36.3},
+        {at(3, 16), at(3, 1), true, 0.0},            // the smallest release of day 75
+        {at(4, 15, 1.0), at(6, 8, 12.0), true, 0.0},  // F moved on: still held
+        {at(5, 10), at(6, 8, 12.0), true, 24.2},
         {at(7, 1), zephra::kNoFillTime, false, 36.3},
     };
     for (const Step& s : steps) {
@@ -319,17 +367,7 @@ double summed(int k, double dt) {
 // sums fall short by 1e-9 to 3e-9 h; the row of 15 April and the hold were
 // each taken a step late.
 TEST(ReservoirFillTime, AStepStartShortOfADateByRoundingTakesIt) {
-    // The fill tables of FromForecastRows with the forecast rows given.
-    const auto reservoir = [](std::initializer_list<std::vector<double>> forecasts) {
-        Reservoir res(1e6);
-        set_rows(res.us, {{0.0, 36.3}, {1e6, 36.3}});
-        res.ds.coef(Slot::vs) = 1000.0;
-        set_rows(res.ds, {{1.0, 100, 110, 0.0, 1000}, {120.0, 100, 110, 0.0, 1000},
-                          {121.0, 100, 110, 24.2, 1000}, {366.0, 100, 110, 24.2, 1000}});
-        set_rows(res.ds3, forecasts);
-        return res;
-    };
-    Reservoir res = reservoir({{at(3, 15), at(3, 1), at(6, 30), 8858.5},
+    Reservoir res = filling({{at(3, 15), at(3, 1), at(6, 30), 8858.5},
                                {at(4, 15), at(3, 1), at(6, 30), 1e9},
                                {at(6, 20), at(3, 1), at(6, 30), 1e9}});
     const double f1 = at(3, 1) + 2000.0, f2 = at(6, 8, 12.0);
@@ -365,7 +403,7 @@ TEST(ReservoirFillTime, AStepStartShortOfADateByRoundingTakesIt) {
     // for the rest of the spring).
     for (const double t : {at(4, 15), apr15}) {
         SCOPED_TRACE(t);
-        Reservoir first = reservoir(
+        Reservoir first = filling(
             {{at(3, 15), at(3, 1), at(6, 30), 0.0}, {at(4, 15), at(3, 1), at(6, 30), 1e9}});
         EXPECT_NEAR(first.run(t, 105.0, 30.0).q, 36.3, 1e-9);
         EXPECT_EQ(first.fill(), zephra::kNoFillTime);

@@ -179,6 +179,37 @@ TEST_F(VegBehaviour, AnUpdateShortOfMidnightByRoundingTakesTheNewDay) {
     }
 }
 
+// The day of an update is its call's time plus an allowance of 1e-6 h,
+// cut down to whole days: a call 1e-5 h short of midnight is still the
+// day before, one that 960 steps of 0.05 h leave short of it
+// (47.99999999999941 h) the new day.  MDY 3 3 releases seed on day 3 of
+// the year alone (model day 2, from 48 h); the one point stands wet all
+// along.  The update at the time given makes a seedling or not; the next,
+// on day 5, makes none and writes what there is.
+TEST_F(VegBehaviour, TheDaysAllowanceIsAMillionthOfAnHour) {
+    write_vegetation("", Kind{.germ = "MMT 1\nMDY 3 3\nMPR 1 100 0.5 0.25\nMEL 0\n"});
+    struct Case {
+        const char* what;
+        double tt;
+        int state;
+    };
+    const Case cases[] = {
+        {"0.1 h before midnight", 47.9, kNone},
+        {"1e-5 h before midnight", 48.0 - 1e-5, kNone},
+        {"960 steps of 0.05 h", 47.99999999999941, kLive},
+        {"midnight", 48.0, kLive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reach m(1, {0.0}, 2.0);
+        m.at(m.bottom, 1, 1) = 2.25;
+        step(m, 0);
+        step_at(m, c.tt);
+        step(m, 4);
+        EXPECT_EQ(plants().at(1, 1, 1).dth_id, c.state);
+    }
+}
+
 // Seed released by degree days with an update every 5 days (VPM) and the
 // program's calls every 2 days: the updates come at the calls of days 6,
 // 12, 18, ... and each covers the 6 days since the one before.  At a

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/bc_interp.hpp"
@@ -292,6 +293,101 @@ TEST(TimeInterp, AStepLookupTakesAnyRowWithinTheSlack) {
             EXPECT_EQ(time_interp(q.data() + 1, t.data() + 1, c.time, 3, mode), c.opening);
         }
     }
+}
+
+// Tables that open with a jump and hold nothing else at first: the two
+// rows of a jump alone (LFD 2 0, LFD 2 -5), and three rows at one time
+// before a later row (2 0, 2 -3, 2 -5, 10 -5).  Interpolated from the step
+// that starts at 2 h (or at most the slack before it) on, each gives the
+// value of its last row at 2 h, -5; before, its first row holds.
+TEST(TimeInterp, ATableOfJumpRowsTakesTheirLastValueFromTheJumpOn) {
+    struct Case {
+        const char* what;
+        std::vector<double> t, q;
+        double time, expected;
+    };
+    const std::vector<double> two_t{2.0, 2.0}, two_q{0.0, -5.0};
+    const std::vector<double> three_t{2.0, 2.0, 2.0, 10.0}, three_q{0.0, -3.0, -5.0, -5.0};
+    const Case cases[] = {
+        {"two rows, 1.9 h", two_t, two_q, 1.9, 0.0},
+        {"two rows, 1e-7 h before 2 h", two_t, two_q, 2.0 - 1e-7, -5.0},
+        {"two rows, 2 h", two_t, two_q, 2.0, -5.0},
+        {"two rows, 50 h", two_t, two_q, 50.0, -5.0},
+        {"three rows, 1.9 h", three_t, three_q, 1.9, 0.0},
+        {"three rows, 1e-7 h before 2 h", three_t, three_q, 2.0 - 1e-7, -5.0},
+        {"three rows, 2 h", three_t, three_q, 2.0, -5.0},
+        {"three rows, 6 h", three_t, three_q, 6.0, -5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.t.size());
+        EXPECT_EQ(time_interp(c.q.data(), c.t.data(), c.time, n, 2), c.expected);
+        EXPECT_EQ(time_interp(std::span<const double>(c.q), std::span<const double>(c.t), c.time,
+                              n, 2),
+                  c.expected);
+    }
+}
+
+// A series in time read at a point of its own (the unsteady solver's
+// boundary series at half a step before the step's start): a jump at the
+// first rows is in force from the jump's time on, as one at later rows is,
+// with no slack: U02 1.25 5 / 1.25 20 / 100 20 reads as the same rows after
+// a leading U02 0 5.  bc_interp holds the first row at 1.25 h.
+TEST(TimeInterpAt, AJumpOpeningTheTableIsInForceFromItsTimeOn) {
+    const std::vector<double> t{1.25, 1.25, 100.0};
+    const std::vector<double> q{5.0, 20.0, 20.0};
+    const std::vector<double> led_t{0.0, 1.25, 1.25, 100.0};
+    const std::vector<double> led_q{5.0, 5.0, 20.0, 20.0};
+    ASSERT_EQ(bc_interp(q.data(), t.data(), 1.25, 3, 2), 5.0);  // what the lookup mends
+    struct Case {
+        const char* what;
+        double point, expected;
+    };
+    const Case cases[] = {
+        {"long before", -1e30, 5.0},
+        {"the step from 0 h, less half a step", -0.25, 5.0},
+        {"one ulp before the jump", std::nextafter(1.25, 0.0), 5.0},
+        {"the slack before the jump: no slack of its own", 1.25 - time_slack, 5.0},
+        {"the jump's time", 1.25, 20.0},
+        {"after it", 1.75, 20.0},
+        {"the last row", 100.0, 20.0},
+        {"beyond", 1e30, 20.0},
+    };
+    for (const int mode : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            EXPECT_EQ(time_interp_at(q.data(), t.data(), c.point, 3, mode), c.expected);
+            EXPECT_EQ(time_interp_at(std::span<const double>(q), std::span<const double>(t),
+                                     c.point, 3, mode),
+                      c.expected);
+            EXPECT_EQ(time_interp_at(led_q.data(), led_t.data(), c.point, 4, mode), c.expected);
+        }
+    }
+    // A NaN point stays NaN.
+    EXPECT_TRUE(std::isnan(time_interp_at(q.data(), t.data(), std::nan(""), 3, 2)));
+}
+
+// A table that does not open with a jump is read as bc_interp reads it, bit
+// for bit, jumps at later rows and points within the slack before a row
+// included; rows past n make no jump.
+TEST(TimeInterpAt, WithoutAnOpeningJumpItIsBcInterp) {
+    const Table tab;
+    for (const double point : {-1.0, 0.0, 1.0, 2.0 - 5e-7, 3.5, std::nextafter(5.0, 0.0), 5.0,
+                               5.0 - time_slack, 6.5, 10.0, 11.0}) {
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(std::to_string(point) + ", mode " + std::to_string(mode));
+            EXPECT_EQ(time_interp_at(tab.y.data(), tab.x.data(), point, tab.n(), mode),
+                      bc_interp(tab.y.data(), tab.x.data(), point, tab.n(), mode));
+        }
+    }
+    const std::vector<double> t{2.0, 2.0, 6.0};
+    const std::vector<double> q{7.0, -4.0, -4.0};
+    EXPECT_EQ(time_interp_at(q.data(), t.data(), 2.0, 1, 2), 7.0);
+    EXPECT_EQ(time_interp_at(std::span<const double>(q), std::span<const double>(t).first(1),
+                             2.0, 3, 2),
+              7.0);
+    EXPECT_EQ(time_interp_at(std::span<const double>(), std::span<const double>(t), 2.0, 3, 2),
+              0.0);
 }
 
 TEST(IbcInterp, ReturnsTheRowInForceAtThePoint) {
