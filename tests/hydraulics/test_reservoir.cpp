@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +297,22 @@ Reservoir filling(std::initializer_list<std::vector<double>> forecasts) {
     return res;
 }
 
+// A step of a filling reservoir at time t (105 m, 30 m3/s entering): the
+// fill start, whether the smallest release is held, and the release.
+struct FillStep {
+    double t, fill;
+    bool hold;
+    double q;
+};
+void expect_steps(Reservoir& res, std::span<const FillStep> steps) {
+    for (const FillStep& s : steps) {
+        SCOPED_TRACE(s.t);
+        EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
+        EXPECT_DOUBLE_EQ(res.fill(), s.fill);
+        EXPECT_EQ(res.hold(), s.hold);
+    }
+}
+
 // The fill tables of the reservoir with forecast rows on 15 March and
 // 15 April: a row is reached on its date (the last row only after it), the
 // later replacing F; the hold starts at F and ends on 1 July.
@@ -304,11 +321,7 @@ TEST(ReservoirFillTime, FromForecastRows) {
                              {at(4, 15), at(3, 1), at(6, 30), 1e9}});
 
     const double f1 = at(3, 1) + 2000.0;  // 23 May, 08:00
-    struct Step {
-        double t, fill;
-        bool hold;
-        double q;
-    } steps[] = {
+    const FillStep steps[] = {
         {at(3, 10), zephra::kNoFillTime, false, 36.3},  // before any forecast
         {at(3, 15), f1, false, 36.3},
         {at(4, 1), f1, false, 36.3},
@@ -318,12 +331,7 @@ TEST(ReservoirFillTime, FromForecastRows) {
         {at(6, 9), at(6, 8, 12.0), true, 24.2},    // held at the minimum release
         {at(7, 1), zephra::kNoFillTime, false, 36.3},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.t);
-        EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
-        EXPECT_DOUBLE_EQ(res.fill(), s.fill);
-        EXPECT_EQ(res.hold(), s.hold);
-    }
+    expect_steps(res, steps);
 }
 
 // The smallest release, once held from the fill start, is held to 30 June
@@ -333,23 +341,14 @@ TEST(ReservoirFillTime, FromForecastRows) {
 TEST(ReservoirFillTime, AHoldBegunStaysWhenALaterRowMovesTheFillStart) {
     Reservoir res = filling({{at(3, 15), at(3, 1), at(6, 30), 0.0},
                              {at(4, 15), at(3, 1), at(6, 30), 1e9}});
-    struct Step {
-        double t, fill;
-        bool hold;
-        double q;
-    } steps[] = {
+    const FillStep steps[] = {
         {at(3, 10), zephra::kNoFillTime, false, 36.3},
         {at(3, 16), at(3, 1), true, 0.0},            // the smallest release of day 75
         {at(4, 15, 1.0), at(6, 8, 12.0), true, 0.0},  // F moved on: still held
         {at(5, 10), at(6, 8, 12.0), true, 24.2},
         {at(7, 1), zephra::kNoFillTime, false, 36.3},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.t);
-        EXPECT_NEAR(res.run(s.t, 105.0, 30.0).q, s.q, 1e-9);
-        EXPECT_DOUBLE_EQ(res.fill(), s.fill);
-        EXPECT_EQ(res.hold(), s.hold);
-    }
+    expect_steps(res, steps);
 }
 
 // The model time after k steps of dt hours, summed as the time loop sums
