@@ -120,6 +120,17 @@ struct WithdrawalAccount {
         asked.assign(static_cast<std::size_t>(nl) * static_cast<std::size_t>(nr) + 1, 0.0);
     }
 
+    // The withdrawal taking from slot (0: none), and what its laterals ask
+    // together (0 where none takes).
+    int withdrawal_at(int slot) const {
+        if (slot < 1 || static_cast<std::size_t>(slot) > withdrawal.size()) return 0;
+        return withdrawal[static_cast<std::size_t>(slot - 1)];
+    }
+    double asks(int slot) const {
+        const int id = withdrawal_at(slot);
+        return id > 0 ? asked[static_cast<std::size_t>(id)] : 0.0;
+    }
+
     // Lateral of the slots lo..hi (of the river's slots first..last) asks
     // q: it joins every withdrawal already taking from one of them, as a
     // new withdrawal id (from 1, one per lateral of the call).
@@ -286,15 +297,7 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 }
 
 int withdrawal_at(int slot) {
-    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
-    if (slot < 1 || static_cast<std::size_t>(slot) > account.withdrawal.size()) return 0;
-    return account.withdrawal[static_cast<std::size_t>(slot - 1)];
-}
-
-double withdrawal_asks(int slot) {
-    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
-    const int id = withdrawal_at(slot);
-    return id > 0 ? account.asked[static_cast<std::size_t>(id)] : 0.0;
+    return run_scratch().area<WithdrawalAccount>().withdrawal_at(slot);
 }
 
 void withdrawal_not_met(int slot, double q_short, double brought) {
@@ -328,7 +331,7 @@ void withdrawal_not_met(int slot, double q_short, double brought) {
         const double not_taken = std::min(q_short, total);
         // The withdrawal taking from the slot is judged as a whole: what all
         // its laterals ask against what reaches it.
-        const double asked = withdrawal_asks(slot);
+        const double asked = account.asks(slot);
         const bool supplied = asked > 0.0 && asked <= brought;
         for (int k = 1; k <= n; ++k) {
             const double part = not_taken * withdrawal(k) / total;

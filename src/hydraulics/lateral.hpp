@@ -43,10 +43,9 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // sections its extent shares, judged as a whole; laterals taking from a
 // common section are judged together, as one withdrawal with every section
 // either takes from.  Of the latest lateralf call: the withdrawal taking
-// from slot, an id shared by all its sections (0: none), and what its
-// laterals ask together (0 where none takes).  Allocate nothing.
+// from slot, an id shared by all its sections (0: none).  Allocates
+// nothing.
 int withdrawal_at(int slot);
-double withdrawal_asks(int slot);
 
 // Withdrawals that a river cannot meet.  A flow solver that finds the
 // lateral discharge of a slot (negative: withdrawn) larger than the water
