@@ -384,48 +384,66 @@ void take_withdrawals_not_met(double tt, double dt) {
 
 namespace {
 
-// Why lateral k of river r (account slot j) fell short: the river brought
-// less than it asks; or, for most of what it could not take, the river
-// brought more, and it drained the one cross section it draws from or the
-// several it is spread over (the sections of the latest lateralf call).
-WithdrawalShortfall shortfall_of(const WithdrawalAccount& account, std::size_t j, int k, int r) {
-    if (!(2.0 * account.volume_supplied[j] > account.volume[j]))
-        return WithdrawalShortfall::river_short;
+// The sections lateral k of river r spreads over (of the latest lateralf
+// call): the first and last slot on which its extent lays a length, and
+// how many sections lie from one to the other (0: none).
+struct ExtentSections {
+    int lo = 0, hi = 0, count = 0;
+};
+ExtentSections extent_sections(const WithdrawalAccount& account, int k, int r) {
+    ExtentSections e;
     const WithdrawalAccount::LastCall& c = account.last;
-    int sections = 0;
-    if (c.locriv != nullptr && r <= c.nriv) {
-        const int first = (*c.locriv)(r), last = first + (*c.nsta)(r) - 1;
-        const LateralAt lat =
-            lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
-        int seen = 0;
-        share_extent(
-            lat.xup, lat.xdn, first, last, [&](int i) { return c.loc(i); },
-            [&](int i, double l) {
-                if (l > 0.0 && i != seen) {
-                    seen = i;
-                    ++sections;
-                }
-            },
-            [](const char*) {});
-    }
+    if (c.locriv == nullptr || r > c.nriv) return e;
+    const int first = (*c.locriv)(r), last = first + (*c.nsta)(r) - 1;
+    const LateralAt lat =
+        lateral_at(k, r, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+    share_extent(
+        lat.xup, lat.xdn, first, last, [&](int i) { return c.loc(i); },
+        [&](int i, double l) {
+            if (!(l > 0.0)) return;
+            e.lo = e.lo == 0 ? i : std::min(e.lo, i);
+            e.hi = std::max(e.hi, i);
+        },
+        [](const char*) {});
+    if (e.lo > 0) e.count = e.hi - e.lo + 1;
+    return e;
+}
+
+// Why a withdrawal spread over `sections` sections fell short, from the
+// volume it could not take and the part of it the river brought more
+// than it asks: the river brought less; or, for most of what it could not
+// take, the river brought more, and it drained the one cross section it
+// draws from or the several it is spread over.
+WithdrawalShortfall shortfall_of(double volume, double supplied, int sections) {
+    if (!(2.0 * supplied > volume)) return WithdrawalShortfall::river_short;
     return sections > 1 ? WithdrawalShortfall::spread : WithdrawalShortfall::one_section;
 }
 
 }  // namespace
 
-bool withdrawal_fell_short(int river, int& k, double& first, WithdrawalShortfall& why) {
+bool withdrawal_fell_short(int river, int slot, double dt, int& k, double& first,
+                           WithdrawalShortfall& why) {
     const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
-    bool found = false;
     if (river < 1 || river > account.rivers) return false;
+    bool found = false;
+    int nearest = 0;
     for (int kk = 1; kk <= account.laterals; ++kk) {
         const std::size_t j = account.at(kk, river);
-        if (!(account.volume[j] > 0.0)) continue;
-        if (!found || account.first[j] < first) {
-            found = true;
-            k = kk;
-            first = account.first[j];
-            why = shortfall_of(account, j, kk, river);
-        }
+        // What the steps kept missed, and the step that broke down.
+        const double volume = account.volume[j] + 3600.0 * dt * account.short_q[j];
+        if (!(volume > 0.0)) continue;
+        const ExtentSections e = extent_sections(account, kk, river);
+        if (e.count == 0 || e.lo > slot) continue;  // below the breakdown
+        const double since = account.first[j] >= 0.0 ? account.first[j] : account.last.tt;
+        const int distance = slot - std::min(e.hi, slot);
+        if (found && (distance > nearest || (distance == nearest && !(since < first)))) continue;
+        found = true;
+        nearest = distance;
+        k = kk;
+        first = since;
+        why = shortfall_of(volume,
+                           account.volume_supplied[j] + 3600.0 * dt * account.short_q_supplied[j],
+                           e.count);
     }
     return found;
 }
@@ -438,7 +456,8 @@ void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, b
         for (int k = 1; k <= std::min(nkqf(r), account.laterals); ++k) {
             const std::size_t j = account.at(k, r);
             if (!(account.volume[j] > 0.0)) continue;
-            const WithdrawalShortfall kind = shortfall_of(account, j, k, r);
+            const WithdrawalShortfall kind = shortfall_of(
+                account.volume[j], account.volume_supplied[j], extent_sections(account, k, r).count);
             const char* const why =
                 kind == WithdrawalShortfall::one_section
                     ? " could not be met in full (the river brings more water than it takes, but "

@@ -72,13 +72,17 @@ void lateral_into_dry_river(int r);
 // each lateral could not take over the step to its volume for the run.
 void take_withdrawals_not_met(double tt, double dt);
 
-// The lateral inflow of river `river` whose withdrawal fell short first in
-// the run: false when every withdrawal of the river was met.  why: the
-// river brought less than it asks; or, for most of what it could not take,
-// the river brought more and it drained the one cross section it draws
-// from, or several.
+// The lateral inflow of river `river` to name where the run breaks down
+// at `slot`: of the river's laterals whose withdrawal fell short, in the
+// steps the run kept or in the step of dt hours that broke down (the
+// latest lateralf call's), the nearest one that takes at or above the
+// slot, the one first short of those equally near (false: none).  first:
+// the time it first fell short; why: the river brought less than it asks;
+// or, for most of what it could not take, the river brought more and it
+// drained the one cross section it draws from, or several.
 enum class WithdrawalShortfall { river_short, one_section, spread };
-bool withdrawal_fell_short(int river, int& k, double& first, WithdrawalShortfall& why);
+bool withdrawal_fell_short(int river, int slot, double dt, int& k, double& first,
+                           WithdrawalShortfall& why);
 
 // At the end of the run: one warning per lateral inflow whose withdrawal
 // could not be met, with the time it first fell short and the volume not

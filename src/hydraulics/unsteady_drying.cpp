@@ -172,51 +172,72 @@ struct Drainer {
     }
 };
 
+// The withdrawal at section i (its lateral flow negative), q_i and q_j the
+// discharges entering and leaving the section at the step's start, reach
+// the most water flowing down the river to its withdrawal.
+void limit_withdrawal(const DrainingStep& s, int i, double q_i, double q_j, double reach,
+                      DrainedSections& drained) {
+    const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);
+    // What the river brings: the most water flowing down to the section's
+    // withdrawal after those above took theirs (a section drawn down
+    // passes less into itself than the river brings to its face).
+    const double brought = std::max(q_in, reach);
+    drained.brought[static_cast<std::size_t>(i - 1)] = brought;
+    if (-s.qlat(i) <= q_in) return;
+    // The section keeps half the area at which what the river brings passes
+    // it at critical flow, refilled from what arrives where it holds less:
+    // kept at what arrived over a drawn-down face, it let ever less in and
+    // the reach above ponded without end.  Every section of a withdrawal
+    // keeps as much (kept at what the sections above leave them, the last
+    // sections of a withdrawal spread over a reach drained, and the run
+    // broke down, as the river ran low).
+    hyd_prop& p = s.xc_prop(i)(4);
+    const double held = p.area + p.area_dead;
+    const double kept = 0.5 * critical_flow_area(brought, std::max(p.topw, 1e-10), s.grav);
+    const double can_take = std::max(
+        0.0, (held - kept) * control_length(s.xc(i), s.xc_prop(i)) / s.dts + q_i - q_j);
+    if (-s.qlat(i) > can_take) {
+        withdrawal_not_met(i, -s.qlat(i) - can_take, brought);
+        s.qlat(i) = -can_take;
+        p.qlatf = -can_take;
+    }
+}
+
 }  // namespace
 
 void limit_withdrawals(const DrainingStep& s) {
-    // The water arriving needs the area at which it passes at critical flow
-    // at the section's upstream face, the downstream face only what the
-    // withdrawal leaves (nothing), so the section keeps half that area over
-    // its control length.  Drawn lower, the reach above could no longer
-    // carry the water into the section and the solution breaks down.
+    // The water the river brings needs the area at which it passes at
+    // critical flow at the section's upstream face, the downstream face only
+    // what the withdrawal leaves (nothing), so the section keeps half that
+    // area over its control length.  Drawn lower, the reach above could no
+    // longer carry the water into the section: it ponds, or the solution
+    // breaks down.
     DrainedSections& drained = run_scratch().area<DrainedSections>();
     drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
     for (int r = 1; r <= s.nriv; ++r) {
         const int f = s.locriv(r), l = f + s.nsta(r) - 1;
-        // The most water flowing down the river towards the withdrawal at
-        // hand since the last other withdrawal above: from the river's
-        // first section, or from below the last section of that one.  A
-        // withdrawal is what one lateral takes over all its sections (those
-        // sharing a section, one withdrawal), however close the next.
-        double down = 0.0;
+        // The most water flowing down the river at the step's start, less
+        // what the withdrawals above take and with the lateral inflows
+        // that join it on the way (down), and of that what reached the
+        // withdrawal at hand at its first section (reach).  A withdrawal is
+        // what one lateral takes over all its sections (those sharing a
+        // section, one withdrawal), however close the next.
+        double down = 0.0, reach = 0.0;
         int above = 0;  // the withdrawal of the section above (0: none)
         for (int i = f; i <= l; ++i) {
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
-            const bool withdraws = s.qlat(i) < 0.0;
             const int here = withdrawal_at(i);
-            if (above != 0 && here != above) down = 0.0;
-            above = here;
             down = std::max(down, q_i);
-            if (!withdraws) continue;
-            const double q_in = std::max(q_i, 0.0) + std::max(-q_j, 0.0);
-            // What the river brings: the most water flowing down to the
-            // section's withdrawals after those above took theirs (a pond
-            // drawn up above the section holds back some of what the river
-            // brings from its face).
-            const double brought = std::max(q_in, down);
-            drained.brought[static_cast<std::size_t>(i - 1)] = brought;
-            if (-s.qlat(i) <= q_in) continue;
-            hyd_prop& p = s.xc_prop(i)(4);
-            const double held = p.area + p.area_dead;
-            const double kept =
-                std::min(held, 0.5 * critical_flow_area(q_in, std::max(p.topw, 1e-10), s.grav));
-            const double can_take = std::max(
-                0.0, (held - kept) * control_length(s.xc(i), s.xc_prop(i)) / s.dts + q_i - q_j);
-            if (-s.qlat(i) > can_take) {
-                withdrawal_not_met(i, -s.qlat(i) - can_take, brought);
-                s.qlat(i) = -can_take;
-                p.qlatf = -can_take;
+            if (here != 0 && here != above) reach = down;
+            above = here;
+            if (s.qlat(i) < 0.0) {
+                limit_withdrawal(s, i, q_i, q_j, reach, drained);
+                down = std::max(down + s.qlat(i), 0.0);  // what it takes, as limited
+            } else {
+                // Water a lateral brings in here flows on to the sections
+                // below.
+                down += s.qlat(i);
+                if (here != 0) reach += s.qlat(i);
             }
         }
     }

@@ -50,12 +50,13 @@ struct DrainingStep {
 // water reaching its section (from either side) is taken in full.  One that
 // asks for more takes no more than what reaches the section over the step
 // and what the section holds above the area it keeps to stay wet (half the
-// area at which the water arriving passes at critical flow).  What it
-// cannot take is reported and taken off the lateral flow (qlat and the
-// qlatf shown).  Either way, the rules below remember what the river
-// brought the section: the most water flowing down to its withdrawal (all
-// that one lateral takes, or laterals sharing a section take) after every
-// other withdrawal above took its share.
+// area at which what the river brings passes at critical flow; a section
+// holding less keeps what arrives until it holds that).  What it cannot
+// take is reported and taken off the lateral flow (qlat and the qlatf
+// shown).  What the river brings the section, which the rules below
+// remember: the most water flowing down to its withdrawal (all that one
+// lateral takes, or laterals sharing a section take) after every other
+// withdrawal above took its share, with the lateral inflows between.
 void limit_withdrawals(const DrainingStep& s);
 
 // Where continuity asks a control volume for more water than it holds,

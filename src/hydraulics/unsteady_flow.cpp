@@ -162,10 +162,11 @@ struct UnsteadyStep {
     // drawn: what update() returned.
     void finish(DrawnEnd drawn) const;
     // Ends the run at slot i of river r: the withdrawals that fell short
-    // first, then the failure (its opening words, and the rest of the
-    // message); where a withdrawal of r fell short, the message names it as
-    // the cause, unless an end condition drew the water (end_drew): the
-    // message then names that condition.
+    // and the water made in the steps kept first, then the failure (its
+    // opening words, why, and the advice); where a withdrawal of r at or
+    // above slot i fell short, the message names the nearest as the cause,
+    // unless an end condition drew the water (end_drew): the message then
+    // names that condition.
     [[noreturn]] void end_run(const std::string& failure, const char* why, const char* advice,
                               int r, int i, bool end_drew = false) const;
     // The river whose slots (its sections and its outlet) hold slot i.
@@ -601,15 +602,16 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
 
 void UnsteadyStep::end_run(const std::string& failure, const char* why, const char* advice,
                            int r, int i, bool end_drew) const {
-    take_withdrawals_not_met(tt, dts / 3600.0);
+    // What the run owes, of the steps it kept (the results hold no more).
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
     report_water_made(xc, locriv, nriv, l_si_units);
     // A withdrawal is named only as the cause of a breakdown in its own
-    // river, and never in place of an end condition that drew the water.
+    // river at or below it, and never in place of an end condition that
+    // drew the water; the breakdown keeps its own words.
     int k = 0;
     double first = 0.0;
     WithdrawalShortfall kind = WithdrawalShortfall::river_short;
-    if (!end_drew && withdrawal_fell_short(r, k, first, kind)) {
+    if (!end_drew && withdrawal_fell_short(r, i, dts / 3600.0, k, first, kind)) {
         char when[32];
         std::snprintf(when, sizeof when, "%g", first);
         const std::string from = std::string(when) + " h on)";
@@ -627,7 +629,7 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
                       from
                 : " drained the river (it took more water than the river brings from " + from +
                       "; a withdrawal no larger than the river brings is needed";
-        err_sub(kTag, failure + lateral + cause + ", tt, xc =", -1, 2, tt, i);
+        err_sub(kTag, failure + why + lateral + cause + ", tt, xc =", -1, 2, tt, i);
     }
     // Where a section of the river ran dry before, say where and when:
     // the breakdown most often follows it.

@@ -473,8 +473,10 @@ const std::vector<std::pair<double, double>> kFlowStops = {
 //   (as the results show), where the run ended normally without a word.
 // - The same with a row at the bed, centred method: 9.1 m3 (9.1) that the
 //   start discharges' 1 - theta share lets out of the drained head.
-// - A pump asking the whole of a steep river from the start: 19.5 m3
-//   (19.6); a drained section showed 204 m/s.
+// - A pump asking the whole of a steep river from the start makes none: its
+//   section keeps the water that lets the river in, and the pump reports
+//   what it could not take (it made 19.5 m3, a drained section showing 204
+//   m/s, when the section kept only what passed into it).
 // - A base flow of 1 m3/s keeps the river wet: nothing made, nothing said.
 TEST(UnsteadyRun, WaterMadeWhereARiverRunsDryIsReported) {
     struct Case {
@@ -484,6 +486,10 @@ TEST(UnsteadyRun, WaterMadeWhereARiverRunsDryIsReported) {
         int section;         // where it first makes water
         double least_drawn;  // the outlet's draw while drained (m3/s; 0: not checked)
         std::size_t other_lines = 0;
+        // m3: how far the results' balance may stray where nothing is made
+        // (the water-surface search's tolerance, 1e-4 m, strays by up to
+        // 1e-6 of the water a pump takes).
+        double balance = 0.1;
     };
     std::vector<std::pair<double, double>> base_flow = kFlowStops;
     base_flow[2].second = base_flow[3].second = 1.0;
@@ -494,7 +500,8 @@ TEST(UnsteadyRun, WaterMadeWhereARiverRunsDryIsReported) {
         {"rating with a row at the bed, centred", dry_river(2, 72.0, 16.0, kFlowStops, true), true,
          1, 0.0},
         // The pump's report that it could not be met: two lines more.
-        {"a pump asking the whole of a steep river", steep, true, 6, 0.0, 2},
+        // Measured: 0.31 m3 over the 288,000 m3 it asks.
+        {"a pump asking the whole of a steep river", steep, false, 0, 0.0, 2, 0.5},
         {"a base flow", dry_river(4, 36.0, 16.0, base_flow), false, 0, 0.0},
     };
     for (const Case& k : cases) {
@@ -514,7 +521,7 @@ TEST(UnsteadyRun, WaterMadeWhereARiverRunsDryIsReported) {
         const double shown = prismatic_water_made(k.c, rows, times.front(), times.back());
         if (!k.made) {
             EXPECT_TRUE(made.empty());
-            EXPECT_NEAR(shown, 0.0, 0.1);
+            EXPECT_NEAR(shown, 0.0, k.balance);
         } else if (made.size() == 1) {
             EXPECT_EQ(made[0].river, 1);
             EXPECT_EQ(made[0].section, k.section);
@@ -588,13 +595,17 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 }
 
 // What a run that breaks down advises was seen to help.
-// - A pump of 9.5 of the river's 10 m3/s at one section drains it and the
-//   run breaks down: the message names the withdrawal and advises spreading
-//   it over the reach it draws from (it advised one no larger than the
-//   river, which it was); spread over 1 km it runs its 12 h without a word.
-// - On the steep river, 9 of 10 m3/s at one section ponds the reach above
-//   and falls short though 10 arrive: the report says so and advises the
-//   same; spread over 1 km it takes all it asks.
+// - A pump of 9.5 m3/s at one section, from 1 h, of a river falling from 12
+//   to 10 m3/s over 1 to 5 h (method 3, 180 s steps) drains its section as
+//   the river nears what it asks and the run breaks down: the message keeps
+//   why, names the withdrawal and advises spreading it over the reach it
+//   draws from; spread over 1 km it runs its 12 h without a word.  Asking
+//   9.5 of a steady 10 at one section (72 s steps) it runs its 12 h, its
+//   report advising the same (it broke down when the section kept only what
+//   passed into it); spread, it runs clean.
+// - On the steep river, 9 of 10 m3/s at one section falls short though 10
+//   arrive: the report says so and advises the same; spread over 1 km it
+//   takes all it asks.
 // - A side channel dries below its junction and the centred method breaks
 //   down with 0.01 and 0.02 h steps (it ran with 0.05 and 0.1 h): the
 //   message advises a base flow that keeps every river wet (it advised a
@@ -602,28 +613,55 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
     const std::string spread_advice =
         "spreading the withdrawal over the reach it draws from (LFL) may help, tt, xc =";
+    const std::string spread_report =
+        "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
+        "full (the river brings more water than it takes, but taking it at one cross section "
+        "drained the section; spreading it over the reach it draws from (LFL) may help); first "
+        "time (h) and volume not taken (m3) =";
     {
-        SCOPED_TRACE("a pump of 9.5 m3/s at one section");
-        PrismaticChannel c = dry_river(4, 72.0, 12.0, {{0.0, 10.0}, {1000.0, 10.0}}, true);
-        c.laterals = pump(9.5, 2.0);
+        SCOPED_TRACE("a pump of 9.5 m3/s at one section of a falling river");
+        PrismaticChannel c =
+            dry_river(3, 180.0, 12.0, {{0.0, 12.0}, {1.0, 12.0}, {5.0, 10.0}, {1000.0, 10.0}}, true);
+        c.out = 0.5;
+        c.laterals = pump(9.5, 1.0);
         RunResult run;
         fs::path dir = run_channel(c, "advice", run);
         EXPECT_EQ(run.exit_status, 1);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
-        ASSERT_GE(errors.size(), 6u);
-        EXPECT_EQ(errors[2],
-                  "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be "
-                  "met in full (the river brings more water than it takes, but taking it at one "
-                  "cross section drained the section; spreading it over the reach it draws from "
-                  "(LFL) may help); first time (h) and volume not taken (m3) =");
-        EXPECT_EQ(errors[4].rfind("ERROR in: unsteady_flow: the solution diverged after the "
-                                  "withdrawal of lateral inflow 1 of river 1 drained its cross "
-                                  "section (it took most of the water reaching the section at one "
-                                  "place, from ",
-                                  0),
-                  0u)
-            << errors[4];
-        EXPECT_NE(errors[4].find(spread_advice), std::string::npos) << errors[4];
+        ASSERT_EQ(errors.size(), 7u) << run.screen;
+        // The report, then the breakdown, which gives the time the pump
+        // first fell short (measured: 4.65 h), not that of the failing step
+        // (6.3 h).
+        EXPECT_EQ(errors[2], spread_report);
+        double first = 0.0, volume = 0.0, tt = 0.0, xc = 0.0;
+        ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &first, &volume), 2) << errors[3];
+        char from[32];
+        std::snprintf(from, sizeof from, "%g", first);
+        EXPECT_EQ(errors[4], "ERROR in: unsteady_flow: the solution diverged (water passing a "
+                             "cross section faster than 140 m/s, or with no flow area) after the "
+                             "withdrawal of lateral inflow 1 of river 1 drained its cross section "
+                             "(it took most of the water reaching the section at one place, from " +
+                                 std::string(from) + " h on); " + spread_advice);
+        ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
+        EXPECT_GT(tt, first + 1.0);
+        EXPECT_EQ(xc, 6.0);  // the pump's section
+        fs::remove_all(dir);
+        c.laterals = pump(9.5, 1.0, true);
+        dir = run_channel(c, "advice", run);
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    }
+    {
+        SCOPED_TRACE("a pump of 9.5 m3/s at one section");
+        PrismaticChannel c = dry_river(4, 72.0, 12.0, {{0.0, 10.0}, {1000.0, 10.0}}, true);
+        c.out = 0.5;
+        c.laterals = pump(9.5, 2.0);
+        RunResult run;
+        fs::path dir = run_channel(c, "advice", run);
+        EXPECT_EQ(run.exit_status, 0);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(errors.size(), 4u) << run.screen;
+        EXPECT_EQ(errors[2], spread_report);
         fs::remove_all(dir);
         c.laterals = pump(9.5, 2.0, true);
         dir = run_channel(c, "advice", run);
@@ -640,15 +678,32 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         ASSERT_EQ(run.exit_status, 0);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
         ASSERT_EQ(errors.size(), 4u);
-        EXPECT_NE(errors[2].find("(the river brings more water than it takes, but taking it at "
-                                 "one cross section drained the section; spreading it over the "
-                                 "reach it draws from (LFL) may help)"),
-                  std::string::npos)
-            << errors[2];
+        EXPECT_EQ(errors[2], spread_report);
+        // No pond above it: the sections above stand within a few
+        // centimetres of their start (measured: 2.6 cm; the section above
+        // the pump ponded 5 m deep when the pump's section kept only what
+        // passed into it).
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        const std::vector<Row> start = block_at(rows, 0.0);
+        for (const Row& row : rows)
+            if (val(row, 3) < 6.0)
+                EXPECT_LT(val(row, kZ) - val(row, kZb),
+                          val(start[std::size_t(val(row, 3)) - 1], kZ) -
+                              val(start[std::size_t(val(row, 3)) - 1], kZb) + 0.05)
+                    << "t " << row[0] << " section " << row[3];
         fs::remove_all(dir);
+        // Spread, it takes all it asks but what the steady start left its
+        // lower sections short of in the first steps (24.3 m3 measured, of
+        // the 129,600 m3 it asks).
         c.laterals = pump(9.0, 0.0, true);
         dir = run_channel(c, "advice", run);
-        expect_clean_end(dir, run);
+        ASSERT_EQ(run.exit_status, 0);
+        const std::vector<std::string> spread = read_lines(dir / "case_ERR.DAT");
+        ASSERT_EQ(spread.size(), 4u);
+        double first = -1.0, volume = -1.0;
+        ASSERT_EQ(std::sscanf(spread[3].c_str(), " %lf , %lf", &first, &volume), 2) << spread[3];
+        EXPECT_EQ(first, 0.0);
+        EXPECT_LT(volume, 50.0);
         fs::remove_all(dir);
     }
     for (const double dt : {0.01, 0.02}) {

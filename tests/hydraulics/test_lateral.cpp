@@ -94,7 +94,7 @@ protected:
         }
         int k = 0;
         double first = -1.0;
-        EXPECT_TRUE(zephra::withdrawal_fell_short(1, k, first, out.why));
+        EXPECT_TRUE(zephra::withdrawal_fell_short(1, slot, 0.0, k, first, out.why));
         zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
         zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
         out.errors = errors();
@@ -226,55 +226,82 @@ TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
 }
 
 // Where a run breaks down after withdrawals fell short, the one to name is
-// the earliest of the broken-down river's own to fall short, with the time
-// it first fell short; a river none of whose withdrawals fell short names
-// none, though another river's did.  A shortfall at a section goes to the
-// withdrawals that take there at the time, not to one that has stopped.
-// River 1: a pump at its first section stops at 1.5 h, one at its last
-// section goes on; river 2 has one pump; river 3 none.
+// the nearest of the broken-down river's own that takes at or above the
+// section where it broke down (of those equally near, the first to fall
+// short; of those first short together, the first lateral), with the time
+// it first fell short.  One that fell short only in the step that broke
+// down counts for it, from that step's start, though not in the volumes
+// reported.  A river none of whose withdrawals at or above the section
+// fell short names none, though another river's did.  A shortfall at a
+// section goes to the withdrawals that take there at the time, not to one
+// that has stopped.
+// River 1 (slots 1 to 4): pump 1 at its first section, short from 1 h and
+// stopped at 1.5 h; pumps 2 and 3 at its third section, short together
+// from 2 h.  River 2 (slots 5, 6): a pump at its second section, short from
+// 0.5 h, the earliest of all.  River 3 (slots 7, 8): a pump at its second
+// section, short only in the step from 2.5 h that broke down.
 TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
-    LateralModel m({{300, 200, 100}, {80, 40}});
-    m.add(1, {300, 260, {0.0, 1.5, 1.6}, {-10.0, -10.0, 0.0}});
-    m.add(1, {140, 100, {0.0}, {-10.0}});
-    m.add(2, steady(70, 45, -10.0));
+    LateralModel m({{400, 300, 200, 100}, {80, 40}, {30, 10}});
+    m.add(1, {400, 360, {0.0, 1.5, 1.6}, {-10.0, -10.0, 0.0}});
+    m.add(1, steady(200, 200, -10.0));
+    m.add(1, steady(200, 200, -10.0));
+    m.add(2, steady(50, 40, -10.0));
+    m.add(3, steady(15, 10, -10.0));
     const double dt = 0.5;
     const auto short_at = [&](double t, int slot, double q) {
         m.run(t, 2);
         zephra::withdrawal_not_met(slot, q, 0.0);
         zephra::take_withdrawals_not_met(t, dt);
     };
-    short_at(1.0, 1, 3.0);  // the first pump of river 1
+    short_at(0.5, 6, 1.0);  // river 2's
+    short_at(1.0, 1, 3.0);  // pump 1 of river 1
     short_at(2.0, 1, 2.0);  // it has stopped: nothing is its
-    short_at(2.0, 3, 2.0);  // the second pump of river 1
-    short_at(0.5, 5, 1.0);  // river 2's, the earliest of all
+    short_at(2.0, 3, 2.0);  // pumps 2 and 3, 1 m3/s each
+    m.run(2.5, 2);          // the step that breaks down
+    zephra::withdrawal_not_met(8, 1.0, 0.0);
     struct Case {
-        int river;  // of the broken-down section
+        int river, slot;  // of the broken-down section
         bool found;
         int k;
         double first;
     };
-    for (const Case c : {Case{1, true, 1, 1.0}, Case{2, true, 1, 0.5}, Case{3, false, 0, -1.0}}) {
+    const Case cases[] = {
+        {1, 3, true, 2, 2.0},  {1, 4, true, 2, 2.0},   {1, 2, true, 1, 1.0},
+        {1, 1, true, 1, 1.0},  {2, 6, true, 1, 0.5},   {2, 5, false, 0, 0.0},
+        {3, 8, true, 1, 2.5},  {3, 7, false, 0, 0.0},
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE(::testing::Message() << "river " << c.river << ", slot " << c.slot);
         int k = 0;
         double first = -1.0;
         zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::spread;
-        ASSERT_EQ(zephra::withdrawal_fell_short(c.river, k, first, why), c.found) << c.river;
+        ASSERT_EQ(zephra::withdrawal_fell_short(c.river, c.slot, dt, k, first, why), c.found);
         if (!c.found) continue;
-        EXPECT_EQ(why, zephra::WithdrawalShortfall::river_short) << c.river;
-        EXPECT_EQ(k, c.k) << c.river;
-        EXPECT_EQ(first, c.first) << c.river;
+        EXPECT_EQ(why, zephra::WithdrawalShortfall::river_short);
+        EXPECT_EQ(k, c.k);
+        EXPECT_EQ(first, c.first);
     }
-    // The volumes not taken: 3 m3/s over the first pump's half hour only.
+    // The volumes not taken, of the steps kept: 3 m3/s over pump 1's half
+    // hour, 1 m3/s over the others'; river 3's pump reports nothing.
     zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
     zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
     const std::vector<std::string> e = errors();
-    ASSERT_EQ(e.size(), 6u);
-    double first = 0.0, volume = 0.0;
-    ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &first, &volume), 2) << e[1];
-    EXPECT_EQ(first, 1.0);
-    EXPECT_NEAR(volume, 3.0 * 1800.0, 1e-9);
-    ASSERT_EQ(std::sscanf(e[3].c_str(), " %lf , %lf", &first, &volume), 2) << e[3];
-    EXPECT_EQ(first, 2.0);
-    EXPECT_NEAR(volume, 2.0 * 1800.0, 1e-9);
+    ASSERT_EQ(e.size(), 8u);
+    const struct {
+        const char* who;
+        double first, q;
+    } reports[] = {{"lateral inflow 1 of river 1", 1.0, 3.0},
+                   {"lateral inflow 2 of river 1", 2.0, 1.0},
+                   {"lateral inflow 3 of river 1", 2.0, 1.0},
+                   {"lateral inflow 1 of river 2", 0.5, 1.0}};
+    for (std::size_t j = 0; j < 4; ++j) {
+        EXPECT_NE(e[2 * j].find(reports[j].who), std::string::npos) << e[2 * j];
+        double first = 0.0, volume = 0.0;
+        ASSERT_EQ(std::sscanf(e[2 * j + 1].c_str(), " %lf , %lf", &first, &volume), 2)
+            << e[2 * j + 1];
+        EXPECT_EQ(first, reports[j].first);
+        EXPECT_NEAR(volume, reports[j].q * 1800.0, 1e-9);
+    }
 }
 
 // Why a withdrawal fell short decides what its reports advise.  Where the

@@ -602,7 +602,7 @@ TEST_F(Drying, AShortfallGivenBackWhereTheRiverBringsMoreSaysSo) {
         int k = 0;
         double first = -1.0;
         zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, k, first, why));
+        ASSERT_TRUE(zephra::withdrawal_fell_short(1, 2, 0.0, k, first, why));
         EXPECT_EQ(why, zephra::WithdrawalShortfall::one_section);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();

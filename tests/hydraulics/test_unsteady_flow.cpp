@@ -186,8 +186,9 @@ TEST_F(UnsteadyFlow, WaterFasterThanAnyRiverEndsTheRun) {
 // the run with the time it first fell short, and the lateral flow shown is
 // what it took.  Where water still passes the section once it has drained
 // (here: rows that draw 15 m3/s out while 5 come in, from rest), the run
-// ends as diverged with a message that names the withdrawal, which is
-// reported before.  Section 2 of the river holds 10.1 m2 over its control
+// ends as diverged with a message that keeps why it diverged and names the
+// withdrawal, short from the start of that step: the report counts only the
+// steps the run kept, none here.  Section 2 of the river holds 10.1 m2 over its control
 // length of 50 m (505 m3); the lateral takes out 10 or 20 m3/s there over
 // one step of 36 s.  Checked by the balance of the section: what it holds
 // after the step is what it held, less what was taken, plus what the rows
@@ -254,10 +255,12 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
         double taken = 0.0;
         if (c.ends) {
             const std::string screen = zephra_test::expect_stop([&] { step(); });
-            EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged after the "
-                                  "withdrawal of lateral inflow 1 of river 1 drained the river "
-                                  "(it took more water than the river brings from 0 h on); a "
-                                  "withdrawal no larger than the river brings is needed, tt, xc ="),
+            EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing "
+                                  "a cross section faster than 140 m/s, or with no flow area) "
+                                  "after the withdrawal of lateral inflow 1 of river 1 drained "
+                                  "the river (it took more water than the river brings from 0 h "
+                                  "on); a withdrawal no larger than the river brings is needed, "
+                                  "tt, xc ="),
                       std::string::npos)
                 << screen;
         } else {
@@ -316,16 +319,19 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
             EXPECT_NEAR(taken, c.withdrawal * dts, 1e-9 * taken);
             continue;
         }
+        if (c.ends) {
+            // Nothing of the step that broke down is reported short.
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines[2].rfind("ERROR in: unsteady_flow: the solution diverged", 0), 0u)
+                << errors();
+            continue;
+        }
         ASSERT_GE(lines.size(), 4u) << errors();
         EXPECT_EQ(lines[2], report);
         double first = -1.0, volume = -1.0;
         ASSERT_EQ(std::sscanf(lines[3].c_str(), " %lf , %lf", &first, &volume), 2) << lines[3];
         EXPECT_EQ(first, t0);
-        if (c.ends) {
-            EXPECT_GT(volume, 0.0);
-            ASSERT_GE(lines.size(), 5u);
-            EXPECT_EQ(lines[4].rfind("ERROR in: unsteady_flow: the solution diverged", 0), 0u);
-        } else {
+        {
             // What was not taken is what was asked less what was taken.
             EXPECT_NEAR(volume, c.withdrawal * dts - taken, 1e-5 * volume);
         }
@@ -499,10 +505,12 @@ TEST_F(UnsteadyFlow, ARiverThatRanDryInTheFirstStepGetsTheBaseFlowAdvice) {
 // Where withdrawals of several rivers fell short before a run broke down
 // where an end condition drew the water, the message names that condition,
 // not a withdrawal: the withdrawals' own reports above it say what each
-// missed.  Two rivers of two sections at rest, each withdrawing at its
-// second section (505 m3): river 1 20 m3/s, short from the first step of
-// 36 s on; river 2 10 m3/s, met in the first step, short in the second, in
-// which 15 m3/s leave the river's end while 5 enter it.
+// missed in the steps the run kept.  Two rivers of two sections at rest,
+// each withdrawing at its second section (505 m3): river 1 20 m3/s, short
+// from the first step of 36 s on; river 2 10 m3/s, met in the first step,
+// short in the second, in which 15 m3/s leave the river's end while 5 enter
+// it and the run breaks down: river 2's shortfall is that step's alone, and
+// not reported, as the water made in that step is not.
 TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
     load_text(two_section_rivers(true, {"LNF 1\nLFL 40.0 10.0\nLFD 0.0 -20.0\n",
                                         "LNF 1\nLFL 40.0 10.0\nLFD 0.0 -10.0\n"}));
@@ -519,17 +527,16 @@ TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
               std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("after the withdrawal"), std::string::npos) << screen;
-    // Both withdrawals' reports, then the breakdown at its step, at river
-    // 2's last section.
+    // River 1's report, then the breakdown at its step, at river 2's last
+    // section.
     const std::vector<std::string> lines = zephra_test::split_lines(errors());
-    ASSERT_GE(lines.size(), 8u) << errors();
-    for (int r = 1; r <= 2; ++r)
-        EXPECT_EQ(lines[static_cast<std::size_t>(2 * r)].rfind(
-                      "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river " +
-                          std::to_string(r) + " could not be met in full",
-                      0),
-                  0u)
-            << errors();
+    ASSERT_GE(lines.size(), 6u) << errors();
+    EXPECT_EQ(lines[2].rfind("ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 "
+                             "could not be met in full",
+                             0),
+              0u)
+        << errors();
+    EXPECT_EQ(errors().find("lateral inflow 1 of river 2"), std::string::npos) << errors();
     ASSERT_EQ(lines.back(), " ....TERMINATING PROGRAM....");
     double tt_end = -1.0, where = -1.0;
     ASSERT_EQ(std::sscanf(lines[lines.size() - 2].c_str(), " %lf , %lf", &tt_end, &where), 2)
