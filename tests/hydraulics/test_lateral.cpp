@@ -2,8 +2,10 @@
 // extent and shared among the sections by the half-reach rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,17 @@
 #include "alloc_counter.hpp"
 #include "error_file_fixture.hpp"
 #include "hydraulics/lateral.hpp"
+
+namespace zephra {
+
+// Names why a withdrawal fell short in failure messages.
+static void PrintTo(WithdrawalShortfall why, std::ostream* os) {
+    *os << (why == WithdrawalShortfall::river_short   ? "river_short"
+            : why == WithdrawalShortfall::one_section ? "one_section"
+                                                      : "spread");
+}
+
+}  // namespace zephra
 
 namespace {
 
@@ -444,6 +457,89 @@ TEST_F(LateralInflow, TheRiverBroughtMoreForMostOfWhatWasNotTaken) {
         double when = 0.0, volume = 0.0;
         ASSERT_EQ(std::sscanf(e[1].c_str(), " %lf , %lf", &when, &volume), 2) << e[1];
         EXPECT_NEAR(volume, (c.q1 + c.q2) * 1800.0, 1e-9);
+    }
+}
+
+// The sections of each withdrawal of the latest call, as letters in the
+// order the withdrawals first appear along the slots ('-': none), so that
+// "aab" reads: slots 1 and 2 one withdrawal, slot 3 another.
+std::string withdrawal_groups(int slots) {
+    std::vector<int> seen;
+    std::string groups;
+    for (int i = 1; i <= slots; ++i) {
+        const int id = zephra::withdrawal_at(i);
+        if (id == 0) {
+            groups += '-';
+            continue;
+        }
+        auto it = std::find(seen.begin(), seen.end(), id);
+        if (it == seen.end()) it = seen.insert(seen.end(), id);
+        groups += static_cast<char>('a' + (it - seen.begin()));
+    }
+    return groups;
+}
+
+// Which laterals make up a withdrawal decides what it asks as a whole, and
+// so whether a shortfall is said to come from a river that brought less or
+// from the withdrawal draining its sections.  Sections at 300, 200 and 100
+// (slots 1 to 3, mid-points 250 and 150); the withdrawals of the last call
+// are read back, and a shortfall of 2 m3/s at `slot` in the last half-hour
+// step, the river bringing `brought`, is reported for lateral `k`.
+TEST_F(LateralInflow, WhichLateralsMakeUpAWithdrawal) {
+    using zephra::WithdrawalShortfall;
+    struct Case {
+        const char* name;
+        std::vector<Lateral> laterals;
+        int steps;  // half-hour steps from 0 h, short in the last only
+        int slot;
+        double brought;
+        std::string groups;  // of the last call
+        int k;
+        WithdrawalShortfall why;
+    };
+    const Case cases[] = {
+        // 6 over slots 2 and 3, then 4 over slots 1 and 2: 10 together, the
+        // river's last section with them.
+        {"a merge reaches the river's last section",
+         {steady(170, 110, -6.0), steady(270, 230, -4.0)}, 1, 3, 8.0, "aaa", 1,
+         WithdrawalShortfall::river_short},
+        // Two of 4 over slots 1 and 2: 8 together, counted once although
+        // the second lateral meets the merged withdrawal at both sections.
+        {"two laterals over the same sections",
+         {steady(270, 230, -4.0), steady(270, 230, -4.0)}, 1, 2, 12.0, "aa-", 1,
+         WithdrawalShortfall::spread},
+        // 270 .. 250 gives slot 2 a share of no length: the pump of 4 at
+        // slot 2 is a withdrawal of its own.
+        {"a share of no length joins nothing",
+         {steady(220, 180, -4.0), steady(270, 250, -6.0)}, 1, 2, 8.0, "ab-", 1,
+         WithdrawalShortfall::one_section},
+        // A pump of 6 at slot 1 stops at 0.25 h; in the step from 0.5 h the
+        // pump of 4 at slot 2 withdraws alone.
+        {"a stopped pump's sections are no longer withdrawn from",
+         {{280, 260, {0.0, 0.25}, {-6.0, 0.0}}, steady(220, 180, -4.0)}, 2, 2, 6.0, "-a-", 2,
+         WithdrawalShortfall::one_section},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LateralModel m({{300, 200, 100}});
+        for (const Lateral& l : c.laterals) m.add(1, l);
+        std::vector<std::pair<double, double>> steps(static_cast<std::size_t>(c.steps - 1),
+                                                     {0.0, 0.0});
+        steps.emplace_back(2.0, c.brought);
+        const Shortfall got = fall_short(m, c.slot, steps);
+        EXPECT_EQ(withdrawal_groups(m.nxc), c.groups);
+        EXPECT_EQ(got.why, c.why);
+        ASSERT_FALSE(got.errors.empty());
+        const std::string& line = got.errors[0];
+        EXPECT_NE(line.find("the withdrawal of lateral inflow " + std::to_string(c.k) +
+                            " of river 1 could not be met in full"),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("(the river held less water than it takes)") == std::string::npos,
+                  c.why != WithdrawalShortfall::river_short)
+            << line;
     }
 }
 

@@ -137,6 +137,27 @@ TEST(ControlledOutlet, AScheduleOpeningWithAJumpReleasesItFromItsTime) {
     }
 }
 
+// The schedule is read at the time given, with no slack: a jump, at its
+// first rows or later, is released from its time on and not at a time
+// short of it by less than 1e-6 h (as a sum of steps may fall short).
+// Jumps at 2 h (100 to 400) and 6 h (400 to 700); the maximum rating (1100
+// at the stage 106) does not bind.
+TEST(ControlledOutlet, AJumpIsNotReleasedBeforeItsTime) {
+    series_type ds, ds2;
+    set_rows(ds, {{2.0, 100.0}, {2.0, 400.0}, {6.0, 400.0}, {6.0, 700.0}, {10.0, 700.0}});
+    set_rows(ds2, {{0.0, 90.0}, {500.0, 100.0}, {1500.0, 110.0}});
+    double sum = 0.0;  // 120 steps of 0.05 h: 5.999999999999987 h
+    for (int k = 0; k < 120; ++k) sum += 0.05;
+    ASSERT_LT(sum, 6.0);
+    const std::pair<double, double> cases[] = {
+        {2.0 - 5e-7, 100.0}, {2.0, 400.0}, {6.0 - 5e-7, 400.0}, {sum, 400.0}, {6.0, 700.0}};
+    for (const auto& [t, q] : cases) {
+        double qb = -1.0, d1 = -1.0;
+        zephra::controlled_outlet(t, ds, ds2, 106.0, 20.0, qb, d1);
+        EXPECT_EQ(qb, q) << "at " << t << " h";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Type 12 release by season and pool, from a fresh reservoir (ramp limit
 // 100 per one-hour step; ratings that never bind).
