@@ -685,12 +685,13 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         // passed into it).
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
         const std::vector<Row> start = block_at(rows, 0.0);
-        for (const Row& row : rows)
-            if (val(row, 3) < 6.0)
-                EXPECT_LT(val(row, kZ) - val(row, kZb),
-                          val(start[std::size_t(val(row, 3)) - 1], kZ) -
-                              val(start[std::size_t(val(row, 3)) - 1], kZb) + 0.05)
-                    << "t " << row[0] << " section " << row[3];
+        for (const Row& row : rows) {
+            const auto k = static_cast<std::size_t>(val(row, 3));
+            if (k >= 6) continue;  // the pump's section and below
+            EXPECT_LT(val(row, kZ) - val(row, kZb),
+                      val(start[k - 1], kZ) - val(start[k - 1], kZb) + 0.05)
+                << "t " << row[0] << " section " << k;
+        }
         fs::remove_all(dir);
         // Spread, it takes all it asks but what the steady start left its
         // lower sections short of in the first steps (24.3 m3 measured, of
@@ -770,7 +771,9 @@ TEST(UnsteadyRun, ALakeAtItsSillMakesNoWater) {
 //   together they ask more than the river holds (both were told the river
 //   brings more, and, at one section, to spread it).
 // - 9.5 asked at one section of the 10 arriving: the river brings more;
-//   spreading it may help (and does: the advice test above).
+//   spreading it may help (and does: the advice test above).  So where 14.5
+//   are asked of 15 that come from the head, or of 10 and a lateral inflow
+//   of 5 above, and 9 of the 9.5 a pump of 0.5 above leaves.
 TEST(UnsteadyRun, AShortfallCountsTheWithdrawalsAbove) {
     const std::string held_less = "(the river held less water than it takes); ";
     const std::string one_section =
@@ -806,6 +809,15 @@ TEST(UnsteadyRun, AShortfallCountsTheWithdrawalsAbove) {
          {{1, held_less}, {2, held_less}}},
         {"one pump asking most of what arrives", {{1250, 1250, 9.5, 2}}, 10.0,
          {{1, one_section}}},
+        // 14.5 asked of the 15 that reach it, from the head or with a lateral
+        // inflow above (it was told the river held less).
+        {"a pump asking most of the river", {{1250, 1250, 14.5, 2}}, 15.0, {{1, one_section}}},
+        {"a pump below a lateral inflow", {{2250, 2250, -5.0, 0}, {1250, 1250, 14.5, 2}}, 10.0,
+         {{2, one_section}}},
+        // 9 asked of the 9.5 that a pump of 0.5 on the section above leaves
+        // (told the river held less, as the reach above ponded).
+        {"a pump below a small one", {{1500, 1500, 0.5, 2}, {1250, 1250, 9.0, 2}}, 10.0,
+         {{2, one_section}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -898,6 +910,81 @@ TEST(UnsteadyRun, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
         EXPECT_GT(tt, 1.1);
         fs::remove_all(dir);
     }
+}
+
+namespace {
+
+// Rivers 1 and 2 (8 m trapezoids with 1:1 sides 4 m deep, n 0.03, slope
+// 0.0008, 11 sections 250 m apart) carrying 15 and 5 m3/s join into river 3
+// (the same, over a normal-depth rating with a row at its bed); each river
+// has the lateral records of `laterals`.
+std::vector<River> confluence_of_pumps(const std::vector<std::string>& laterals) {
+    static const Points channel = {{0.0, 4.0}, {4.0, 0.0}, {12.0, 0.0}, {16.0, 4.0}};
+    const auto river = [](double bed0) {
+        River r;
+        r.n_channel = r.n_banks = 0.03;
+        r.bank_left = 0.0;
+        r.bank_right = channel.back().first;
+        for (int k = 0; k < 11; ++k) {
+            r.sections.push_back({2500.0 - 250.0 * k, bed0 - 0.0008 * 250.0 * k, &channel});
+            r.start.push_back(r.sections.back().zb);
+        }
+        return r;
+    };
+    River r1 = river(104.0), r2 = river(104.0), r3 = river(102.0);
+    r1.records = {"UFB 2", "U02 0 15.0", "U02 1000 15.0", "DFB 0", "D00 3", "INF 0", laterals[0]};
+    r2.records = {"UFB 2", "U02 0 5.0", "U02 1000 5.0", "DFB 0", "D00 3", "INF 0", laterals[1]};
+    r3.records = {"UFB 0", "U00 1 2"};
+    for (const std::string& row :
+         normal_depth_rating(channel, 100.0, 0.0008, 0.03, 0.03, 0.0, 16.0,
+                             {0.2, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0}))
+        r3.records.push_back(row);
+    r3.records.emplace_back("INF 0");
+    r3.records.push_back(laterals[2]);
+    return {r1, r2, r3};
+}
+
+}  // namespace
+
+// A pump below a confluence asking 19.5 of the 20 m3/s reaching it (from
+// 2 h on, method 4, 0.05 h steps) drains its section and the run breaks
+// down there: the message names it by its own number and its river's, from
+// the time it first fell short, and advises spreading it; spread over 1 km
+// it runs its 12 h without a word.  (Kept at what passed into it, its
+// section let ever less in: the rivers above ponded 45 m by 144 h, and the
+// run ended normally.)
+TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
+    const auto dir = scratch_dir("network_pump");
+    const std::string at_one = "LNF 1\nLFL 1250 1250\nLFD 0 0\nLFD 2 0\nLFD 2 -19.5\nLFD 1000 -19.5";
+    std::ofstream(dir / "case.dat")
+        << network_text(confluence_of_pumps({"LNF 0", "LNF 0", at_one}), 4, 0.05, 12.0, 0.5);
+    RunResult run = run_zephra(dir, "-e case.dat");
+    EXPECT_EQ(run.exit_status, 1);
+    const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+    ASSERT_EQ(errors.size(), 7u) << run.screen;
+    EXPECT_NE(errors[2].find("lateral inflow 1 of river 3 could not be met"), std::string::npos)
+        << errors[2];
+    double first = 0.0, volume = 0.0, tt = 0.0, xc = 0.0;
+    ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &first, &volume), 2) << errors[3];
+    char from[32];
+    std::snprintf(from, sizeof from, "%g", first);
+    EXPECT_EQ(errors[4], "ERROR in: unsteady_flow: the solution diverged (water passing a cross "
+                         "section faster than 140 m/s, or with no flow area) after the withdrawal "
+                         "of lateral inflow 1 of river 3 drained its cross section (it took most "
+                         "of the water reaching the section at one place, from " +
+                             std::string(from) +
+                             " h on); spreading the withdrawal over the reach it draws from "
+                             "(LFL) may help, tt, xc =");
+    ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
+    EXPECT_GT(tt, first);
+    EXPECT_EQ(xc, 30.0);  // river 3's sixth section: slots 1 to 12 and 13 to 24 are rivers 1, 2
+    std::ofstream(dir / "case.dat") << network_text(
+        confluence_of_pumps({"LNF 0", "LNF 0",
+                             "LNF 1\nLFL 1750 750\nLFD 0 0\nLFD 2 0\nLFD 2 -19.5\nLFD 1000 -19.5"}),
+        4, 0.05, 12.0, 0.5);
+    run = run_zephra(dir, "-e case.dat");
+    expect_clean_end(dir, run);
+    fs::remove_all(dir);
 }
 
 // A river of two sections 1 km apart, closed at its outlet (a discharge of
@@ -1006,6 +1093,153 @@ TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
         }
         fs::remove_all(dir);
     }
+}
+
+// A breakdown names a withdrawal only at or above the section where it
+// broke down, and never where an end condition drew the water.  The steep
+// channel above drawn dry through its head from 1 h on, with a pump of
+// 2 m3/s from the start:
+// - at section 5, drawing 0.35 m3/s: the run breaks down at section 4, as
+//   it does without the pump, with the same message (it named the pump);
+//   the pump's report of what it missed comes first;
+// - at the head, drawing 3 m3/s: the message names the upstream condition
+//   that drew on the drained head, not the pump taking there.
+TEST(UnsteadyRun, ABreakdownNamesNoWithdrawalBelowItNorInPlaceOfAHeadDraw) {
+    const auto head = [](double draw, const std::string& laterals) {
+        PrismaticChannel c;
+        c.sections = 5;
+        c.dx = 100.0;
+        c.slope = 0.03;
+        c.isolve = 3;
+        c.dt = 20.0;
+        c.t_end = 2.0;
+        c.out = 0.5;
+        c.series = 2;
+        c.inflow_rows = {{0.0, 10.0}, {1.0, 10.0}, {1.0, -draw}, {1000.0, -draw}};
+        c.least = 1.0;
+        c.bed_row = true;
+        c.laterals = laterals;
+        return c;
+    };
+    const std::string at5 = "LNF 1\nLFL 0 0\nLFD 0 -2\nLFD 1000 -2";
+    const std::string at1 = "LNF 1\nLFL 380 380\nLFD 0 -2\nLFD 1000 -2";
+    // The lines of the error file from the breakdown on, and all of them.
+    const auto ends = [](const PrismaticChannel& c, std::vector<std::string>& all) {
+        RunResult run;
+        const fs::path dir = run_channel(c, "head_pump", run);
+        EXPECT_EQ(run.exit_status, 1);
+        all = read_lines(dir / "case_ERR.DAT");
+        fs::remove_all(dir);
+        std::vector<std::string> tail;
+        for (std::size_t k = 0; k < all.size(); ++k)
+            if (all[k].find("before the solution diverged") != std::string::npos ||
+                !tail.empty())
+                tail.push_back(all[k]);
+        return tail;
+    };
+    std::vector<std::string> alone, with_pump;
+    const std::vector<std::string> breakdown = ends(head(0.35, "LNF 0"), alone);
+    ASSERT_EQ(breakdown.size(), 5u);
+    EXPECT_EQ(breakdown[2],
+              "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
+              "faster than 140 m/s, or with no flow area); a base flow that keeps every river wet "
+              "may help, tt, xc =");
+    EXPECT_EQ(ends(head(0.35, at5), with_pump), breakdown);
+    ASSERT_GE(with_pump.size(), 4u);
+    EXPECT_NE(with_pump[2].find("the withdrawal of lateral inflow 1 of river 1 could not be met"),
+              std::string::npos)
+        << with_pump[2];
+    const std::vector<std::string> drawn = ends(head(3.0, at1), with_pump);
+    ASSERT_EQ(drawn.size(), 5u);
+    EXPECT_EQ(drawn[2],
+              "ERROR in: unsteady_flow: the solution diverged (the upstream condition of a river "
+              "that has drained drew more water out through its first cross section than that "
+              "section held, faster than 140 m/s); a base flow that keeps every river wet may "
+              "help, tt, xc =");
+    EXPECT_NE(with_pump[2].find("the withdrawal of lateral inflow 1 of river 1 could not be met"),
+              std::string::npos)
+        << with_pump[2];
+}
+
+// A pump on a river that falls below what it asks takes what arrives and
+// dams nothing.  A river of 31 sections 500 m apart (a trapezoid 15 m wide
+// at its bed with 2:1 sides, 6 m deep, n 0.03, slope 0.001) whose inflow
+// falls from 25 to 4 m3/s over 60 days; a pump asking 11 m3/s at one
+// section 3.5 km down from 15 days on (method 2, 0.05 h steps).  Once the
+// river falls below 11 the pump takes what arrives but for what keeps its
+// section wet: no section above it stands deeper than at the start (the
+// reach above ponded 51 m deep in a 6 m channel, the run ending normally,
+// when the section kept only what passed into it); it takes 96.8 % of the
+// smaller of what it asks and what the river brings, summed over the
+// season; its report gives the rest, and the results' water balance
+// closes with it.
+TEST(UnsteadyRun, APumpOnAFallingRiverTakesWhatArrivesAndDamsNothing) {
+    PrismaticChannel c;
+    c.sections = 31;
+    c.dx = 500.0;
+    c.bed_width = 15.0;
+    c.side = 2.0;
+    c.height = 6.0;
+    c.n = 0.03;
+    c.slope = 0.001;
+    c.isolve = 2;
+    c.dt = 180.0;
+    c.t_end = 1440.0;
+    c.out = 24.0;
+    c.bed_row = true;
+    const auto inflow = [](double t) { return 25.0 - 21.0 * std::min(t, 1440.0) / 1440.0; };
+    for (int d = 0; d <= 60; ++d) c.inflow_rows.emplace_back(24.0 * d, inflow(24.0 * d));
+    const double ask = 11.0, on = 360.0;
+    c.laterals = "LNF 1\nLFL 11500 11500\nLFD 0 0\nLFD 360 0\nLFD 360 -11\nLFD 1440 -11";
+    RunResult run;
+    const fs::path dir = run_channel(c, "falling_river", run);
+    ASSERT_EQ(run.exit_status, 0) << run.screen;
+    const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[2],
+              "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met "
+              "in full (the river held less water than it takes); first time (h) and volume not "
+              "taken (m3) =");
+    double first = 0.0, not_taken = 0.0;
+    ASSERT_EQ(std::sscanf(errors[3].c_str(), " %lf , %lf", &first, &not_taken), 2) << errors[3];
+    const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+    const std::vector<double> times = times_of(rows);
+    ASSERT_NEAR(times.back(), c.t_end, 1e-9);
+    // No pond: every section above the pump (the first eight) stands no
+    // deeper than it did at the start's 25 m3/s.
+    const std::vector<Row> start = block_at(rows, 0.0);
+    for (const double t : times) {
+        const std::vector<Row> b = block_at(rows, t);
+        for (std::size_t k = 0; k < 7; ++k)
+            EXPECT_LT(val(b[k], kZ) - val(b[k], kZb), val(start[k], kZ) - val(start[k], kZb) + 1e-3)
+                << "t " << t << " section " << k + 1;
+    }
+    // What it took against what it could take: the smaller of what it asks
+    // and what the river brings, over the season.
+    const double asked = ask * (c.t_end - on) * 3600.0;
+    double could = 0.0;
+    for (double t = on; t < c.t_end; t += 0.01) could += std::min(ask, inflow(t + 0.005)) * 36.0;
+    const double taken = asked - not_taken;
+    EXPECT_GT(taken / could, 0.96);
+    EXPECT_LT(taken / could, 1.0);
+    // The balance from the start of the pump on: what entered less what
+    // left and what was taken is what the river stored (measured within
+    // 5 m3 of the 35 million m3 taken).
+    const std::vector<Row> b0 = block_at(rows, on), b1 = block_at(rows, c.t_end);
+    const auto storage = [&](const std::vector<Row>& b) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            v += prismatic_area(c, val(b[k], kZ) - val(b[k], kZb)) * c.dx *
+                 (k == 0 || k + 1 == b.size() ? 0.5 : 1.0);
+        return v;
+    };
+    const double passed = (val(b1.front(), kVol) - val(b0.front(), kVol)) -
+                          (val(b1.back(), kVol) - val(b0.back(), kVol));
+    const double weighting = (1.0 - c.theta) * c.dt *
+                             ((val(b1.front(), kQ) - val(b0.front(), kQ)) -
+                              (val(b1.back(), kQ) - val(b0.back(), kQ)));
+    EXPECT_NEAR(passed - weighting - taken, storage(b1) - storage(b0), 1e-6 * taken);
+    fs::remove_all(dir);
 }
 
 // The water made is reported in the run's unit: the river whose inflow

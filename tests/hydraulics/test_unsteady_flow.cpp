@@ -545,6 +545,38 @@ TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
     EXPECT_EQ(where, last(2));
 }
 
+// Where a run breaks down after the withdrawals of several rivers fell
+// short, the message names the one of the river that broke down, at or
+// above the section where it did, by its own number and its river's, from
+// the time it first fell short.  Three rivers of two sections at rest,
+// each withdrawing 20 m3/s at its first section (505 m3): every one is
+// short from the first step of 36 s on.  In the second step 10 m3/s pass
+// river 2's drained first section, and the run breaks down there.
+TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfTheRiverThatBrokeDown) {
+    const std::string pump = "LNF 1\nLFL 100.0 60.0\nLFD 0.0 -20.0\n";
+    load_text(two_section_rivers(true, {pump, pump, pump}));
+    ModelState& s = state();
+    ASSERT_EQ(s.nriv, 3);
+    ASSERT_EQ(step(), 0);
+    take_withdrawals_not_met(0.0, dt);
+    s.us_bc(2).ytab(1) = s.in_bc(2).ytab(1) = s.ds_bc(2).ytab(1) = 10.0;
+    const std::string screen = zephra_test::expect_stop([&] { step(); });
+    EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing a cross "
+                          "section faster than 140 m/s, or with no flow area) after the "
+                          "withdrawal of lateral inflow 1 of river 2 drained the river (it took "
+                          "more water than the river brings from 0 h on); a withdrawal no larger "
+                          "than the river brings is needed, tt, xc ="),
+              std::string::npos)
+        << screen;
+    const std::vector<std::string> lines = zephra_test::split_lines(errors());
+    ASSERT_GE(lines.size(), 3u);
+    double when = -1.0, where = -1.0;
+    ASSERT_EQ(std::sscanf(lines[lines.size() - 2].c_str(), " %lf , %lf", &when, &where), 2)
+        << errors();
+    EXPECT_NEAR(when, dt, 1e-12);
+    EXPECT_EQ(where, first(2));
+}
+
 // A reservoir outlet releases nothing from a last section that already
 // stands below the least area it keeps (10 m2), whatever its rules ask
 // (here at least 20 m3/s), and draws no water back in through the outlet:
