@@ -814,6 +814,8 @@ TEST(UnsteadyRun, AShortfallCountsTheWithdrawalsAbove) {
         {"a pump asking most of the river", {{1250, 1250, 14.5, 2}}, 15.0, {{1, one_section}}},
         {"a pump below a lateral inflow", {{2250, 2250, -5.0, 0}, {1250, 1250, 14.5, 2}}, 10.0,
          {{2, one_section}}},
+        {"a pump right below a lateral inflow", {{1500, 1500, -5.0, 0}, {1250, 1250, 14.5, 2}},
+         10.0, {{2, one_section}}},
         // 9 asked of the 9.5 that a pump of 0.5 on the section above leaves
         // (told the river held less, as the reach above ponded).
         {"a pump below a small one", {{1500, 1500, 0.5, 2}, {1250, 1250, 9.0, 2}}, 10.0,

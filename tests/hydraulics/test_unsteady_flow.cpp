@@ -550,11 +550,13 @@ TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
 // above the section where it did, by its own number and its river's, from
 // the time it first fell short.  Three rivers of two sections at rest,
 // each withdrawing 20 m3/s at its first section (505 m3): every one is
-// short from the first step of 36 s on.  In the second step 10 m3/s pass
-// river 2's drained first section, and the run breaks down there.
+// short from the first step of 36 s on (river 1's is its second lateral,
+// after an inflow of 1 m3/s at its second section).  In the second step 10
+// m3/s pass river 2's drained first section, and the run breaks down there.
 TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfTheRiverThatBrokeDown) {
     const std::string pump = "LNF 1\nLFL 100.0 60.0\nLFD 0.0 -20.0\n";
-    load_text(two_section_rivers(true, {pump, pump, pump}));
+    load_text(two_section_rivers(
+        true, {"LNF 2\nLFL 40.0 10.0\nLFD 0.0 1.0\nLFL 100.0 60.0\nLFD 0.0 -20.0\n", pump, pump}));
     ModelState& s = state();
     ASSERT_EQ(s.nriv, 3);
     ASSERT_EQ(step(), 0);
