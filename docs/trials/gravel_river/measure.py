@@ -26,7 +26,10 @@ What is measured, from the result files of each run:
            case_OUT_SedimentLoad.DAT) at the last section in the last block.
   step     (runs of the first four days, a block at every step) the largest
            change of a section's thalweg zb, and of its mean bed zba, from a
-           block to the next one a step later.
+           block to the next one a step later; and the fall of the dam's
+           bed in the first step, which writes no block: zb of the block two
+           steps after the start (the bed that step's flow was solved on)
+           less that at the start.
 """
 import argparse
 import os
@@ -153,7 +156,7 @@ def main():
     print("| run | step (h) | sub-steps | largest rise of zba in a day, first 30 days (m)"
           " [section, end of the day (h)] | after day 30 (m) | change of the dam's thalweg"
           " (m) [at 2160 h] | load out (t) | largest move of zb, zba from a block to the next"
-          " a step later (m) | exit status | seconds |")
+          " a step later (m); the dam's fall in the first step (m) | exit status | seconds |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     for name in names:
         p = all_runs[name]
@@ -179,6 +182,8 @@ def main():
         moves = ""
         if p.get("hours", 8760.0) < 8760.0:
             moves = "%.3f, %.3f" % step_moves(b, step)
+            if 2.0 * step in b:
+                moves += "; first step %.3f" % (b[0.0][1][0] - b[2.0 * step][1][0])
         where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
         print(f"| {name} | {step:g} | {p.get('sub', 1)} | {r:.3f}{where} | {later:.3f} | {dam} "
               f"| {load:,.0f} | {moves} | {status.get(name, '')} | {seconds} |")
