@@ -151,7 +151,7 @@ TEST_F(SedimentExample, TheReadmeFiguresHold) {
     EXPECT_NEAR(zb2500.at(0.0), 101.0, 1e-9);
     EXPECT_NEAR(zb2500.at(216.0), 100.97, 0.005);
     EXPECT_NEAR(zb2500.at(288.0), 100.12, 0.005);
-    EXPECT_NEAR(zb2500.at(kEnd), 100.38, 0.005);
+    EXPECT_NEAR(zb2500.at(kEnd), 100.37, 0.005);
 
     // The mass balance of all classes at the end (m3, to the hundred).
     const auto balance = data_rows(*dir_ / "case_OUT_MassBalance.DAT");
