@@ -129,7 +129,7 @@ def case():
             f"{s:g} {zb + h + (wob if 0.0 < h < 3.0 else 0.0):.3f}" for s, h in SHAPE))
         out.append(f"XRH 0 {N_FLOODPLAIN} {BANK_LEFT:g} {N_CHANNEL} {BANK_RIGHT:g} {N_FLOODPLAIN}")
         out.append(f"XOX {BANK_LEFT:g} {BANK_RIGHT:g}")
-        out.append("XFL 0.1 0.3")
+        out.append("XFL 0.3 0.1")
         out.append(f"XSL 0.0 {st:.1f} 220.0 {st:.1f}")
     first, last = DX * (NSEC - 1), 0.0
     z_first, z_last = Z_OUTLET + SLOPE * first, Z_OUTLET

@@ -47,13 +47,13 @@ HOURS = 48.0
 # the unsteady run starts from that solution; with the base flows as the
 # initial discharges.
 STEADY_START = {
-    (1, 16000.0): 119.57,
-    (1, 14000.0): 118.04,
-    (1, 12000.0): 116.62,
-    (1, 10000.0): 115.43,
+    (1, 16000.0): 119.59,
+    (1, 14000.0): 118.05,
+    (1, 12000.0): 116.64,
+    (1, 10000.0): 115.44,
     (1, 8000.0): 114.56,
-    (1, 6000.0): 113.31,
-    (1, 4000.0): 112.85,
+    (1, 6000.0): 113.32,
+    (1, 4000.0): 112.86,
     (1, 2000.0): 112.61,
     (1, 0.0): 112.48,
     (2, 12000.0): 117.18,
@@ -155,7 +155,7 @@ def section(lines, ident, x, zbed, bottom, z0, q0, cut):
     left, right = banks(bottom)
     lines.append(f"XRH 0.0 {N_FLOODPLAIN} {left:.1f} {N_CHANNEL} {right:.1f} {N_FLOODPLAIN}")
     lines.append(f"XOX {left:.1f} {right:.1f}")
-    lines.append("XFL 0.1 0.3")
+    lines.append("XFL 0.3 0.1")
     lines.append("XSL " + " ".join(f"{v:.1f}" for v in cut))
 
 

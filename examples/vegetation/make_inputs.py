@@ -76,7 +76,7 @@ def case():
         out.append("XSP " + " ".join(f"{s} {zb + h:.3f}" for s, h in SHAPE))
         out.append("XRH 0 0.045 30 0.035 74 0.045")
         out.append("XOX 30 74")
-        out.append("XFL 0.1 0.3")
+        out.append("XFL 0.3 0.1")
         out.append(f"XSL 0.0 {st:.1f} 104.0 {st:.1f}")
     with open("case.dat", "w") as f:
         f.write("\n".join(out) + "\n")

@@ -264,7 +264,7 @@ TEST_F(VegetationExample, TheHydraulicsFeelTheRoughness) {
     for (const auto& r : data_rows(file("case_OUT_Profile.DAT")))
         if (num(r[kXt]) == 400.0) at400[num(r[0])] = {num(r[kQ]), num(r[kZ])};
     EXPECT_EQ(at400.at(0.0).first, at400.at(312.0).first);
-    EXPECT_NEAR(at400.at(0.0).second, 102.107, 0.0005);
+    EXPECT_NEAR(at400.at(0.0).second, 102.108, 0.0005);
     EXPECT_NEAR(at400.at(312.0).second, 102.126, 0.0005);
     EXPECT_EQ(at400.at(720.0).first, 12.0);
     EXPECT_EQ(at400.at(2880.0).first, 12.0);
