@@ -36,6 +36,10 @@ struct DrainedSections {
     // the latest step, for the report of a withdrawal there that falls
     // short.
     std::vector<double> brought;
+    // Per river, of the latest step: what it brings to its outlet, and
+    // whether that is found (0 no, 1 being found, 2 yes).
+    std::vector<double> supply;
+    std::vector<unsigned char> supply_state;
     std::vector<double> made_first, made_volume, step_volume;
     std::vector<int> made_slot, step_slot;
     double step_tt = 0.0;
@@ -49,6 +53,10 @@ struct DrainedSections {
     void size(std::size_t slots, std::size_t rivers) {
         if (when.size() != slots) when.assign(slots, -1.0);
         if (brought.size() != slots) brought.assign(slots, 0.0);
+        if (supply.size() < rivers) {
+            supply.resize(rivers, 0.0);
+            supply_state.resize(rivers, 0);
+        }
         if (made_volume.size() < rivers) {
             made_first.resize(rivers, -1.0);
             made_volume.resize(rivers, 0.0);
@@ -58,6 +66,41 @@ struct DrainedSections {
         }
     }
 };
+
+// The river ends that meet at a junction: a slot and the sign with which
+// its discharge enters the junction (+1 a river's outflow, -1 the inflow of
+// a river that starts there), and the river.
+struct JunctionEnd {
+    int slot, sign, river;
+};
+using JunctionEnds = JunctionEnd[64];
+
+// The ends meeting at the junction at river r's head (upstream_end) or
+// outlet, r's own first; their number.
+int junction_ends(const DrainingStep& s, int r, bool upstream_end, JunctionEnds& ends) {
+    const auto first = [&](int river) { return s.locriv(river); };
+    const auto outlet = [&](int river) { return s.locriv(river) + s.nsta(river); };
+    int n = 0;
+    const auto add = [&](int slot, int sign, int river) {
+        for (int k = 0; k < n; ++k)
+            if (ends[k].slot == slot) return;
+        if (n < 64) ends[n++] = {slot, sign, river};
+    };
+    add(upstream_end ? first(r) : outlet(r), upstream_end ? -1 : 1, r);
+    // Every river's own junction record may list only some of the others.
+    for (int k = 0; k < n; ++k) {
+        const JunctionEnd e = ends[k];
+        const bool up = e.sign < 0;
+        const series_type& rec = up ? s.us_bc(e.river) : s.ds_bc(e.river);
+        if (rec.bc_type != bc_code::junction) continue;
+        for (int m = 1; m <= rec.npts; ++m) {
+            const int j = junction_entry(rec, m, e.river, up, s.us_bc);
+            if (j > 0 && j <= s.nriv) add(outlet(j), 1, j);
+            if (j < 0 && -j <= s.nriv) add(first(-j), -1, -j);
+        }
+    }
+    return n;
+}
 
 struct Drainer {
     const DrainingStep& s;
@@ -79,38 +122,14 @@ struct Drainer {
     // A river end at a junction lets dq less into it: the junction's other
     // rivers receive that much less, in proportion to what each receives.
     void junction_gets_less(int r, bool upstream_end, double dq) const {
-        // The ends that meet at the junction: a slot and the sign with which
-        // its discharge enters the junction (+1 a river's outflow, -1 the
-        // inflow of a river that starts there).
-        struct End {
-            int slot, sign, river;
-        };
-        End ends[64];
-        int n = 0;
-        const auto add = [&](int slot, int sign, int river) {
-            for (int k = 0; k < n; ++k)
-                if (ends[k].slot == slot) return;
-            if (n < 64) ends[n++] = {slot, sign, river};
-        };
-        add(upstream_end ? first(r) : outlet(r), upstream_end ? -1 : 1, r);
-        // Every river's own junction record may list only some of the others.
-        for (int k = 0; k < n; ++k) {
-            const End e = ends[k];
-            const bool up = e.sign < 0;
-            const series_type& rec = up ? s.us_bc(e.river) : s.ds_bc(e.river);
-            if (rec.bc_type != bc_code::junction) continue;
-            for (int m = 1; m <= rec.npts; ++m) {
-                const int j = junction_entry(rec, m, e.river, up, s.us_bc);
-                if (j > 0 && j <= s.nriv) add(outlet(j), 1, j);
-                if (j < 0 && -j <= s.nriv) add(first(-j), -1, -j);
-            }
-        }
+        JunctionEnds ends;
+        const int n = junction_ends(s, r, upstream_end, ends);
         double out = 0.0;
         for (int k = 1; k < n; ++k) out += std::max(0.0, -ends[k].sign * Q(ends[k].slot));
         if (!(out > 0.0)) return;
         const double share = std::min(dq, out);
         for (int k = 1; k < n; ++k) {
-            const End e = ends[k];
+            const JunctionEnd e = ends[k];
             const double leaving = -e.sign * Q(e.slot);
             if (!(leaving > 0.0)) continue;
             const double less = share * leaving / out;
@@ -203,6 +222,42 @@ void limit_withdrawal(const DrainingStep& s, int i, double q_i, double q_j, doub
     }
 }
 
+double river_supply(const DrainingStep& s, DrainedSections& d, int r);
+
+// What the rivers ending at the junction at river r's head bring to it,
+// where r alone starts there (0 elsewhere: a river's head fed by its own
+// series, or one of several rivers that split a junction's water).
+double head_supply(const DrainingStep& s, DrainedSections& d, int r) {
+    if (s.us_bc(r).bc_type != bc_code::junction) return 0.0;
+    JunctionEnds ends;
+    const int n = junction_ends(s, r, true, ends);
+    double in = 0.0;
+    int starting = 0;
+    for (int k = 0; k < n; ++k) {
+        if (ends[k].sign < 0)
+            ++starting;
+        else
+            in += river_supply(s, d, ends[k].river);
+    }
+    return starting == 1 ? in : 0.0;
+}
+
+// What river r brings to its outlet at the step's start: the most water
+// flowing down it from what its head receives, less what its withdrawals
+// take and with its lateral inflows.
+double river_supply(const DrainingStep& s, DrainedSections& d, int r) {
+    const auto k = static_cast<std::size_t>(r - 1);
+    if (d.supply_state[k] == 2) return d.supply[k];
+    if (d.supply_state[k] == 1) return 0.0;  // rivers that feed each other
+    d.supply_state[k] = 1;
+    double down = head_supply(s, d, r);
+    for (int i = s.locriv(r); i <= s.locriv(r) + s.nsta(r) - 1; ++i)
+        down = std::max(std::max(down, s.xc_prop(i)(4).q) + s.qlat(i), 0.0);
+    d.supply[k] = down;
+    d.supply_state[k] = 2;
+    return down;
+}
+
 }  // namespace
 
 void limit_withdrawals(const DrainingStep& s) {
@@ -214,15 +269,19 @@ void limit_withdrawals(const DrainingStep& s) {
     // breaks down.
     DrainedSections& drained = run_scratch().area<DrainedSections>();
     drained.size(static_cast<std::size_t>(s.xc_prop.size()), static_cast<std::size_t>(s.nriv));
+    std::fill(drained.supply_state.begin(), drained.supply_state.end(), 0);
     for (int r = 1; r <= s.nriv; ++r) {
         const int f = s.locriv(r), l = f + s.nsta(r) - 1;
         // The most water flowing down the river at the step's start, less
         // what the withdrawals above take and with the lateral inflows
-        // that join it on the way (down), and of that what reached the
-        // withdrawal at hand at its first section (reach).  A withdrawal is
-        // what one lateral takes over all its sections (those sharing a
-        // section, one withdrawal), however close the next.
-        double down = 0.0, reach = 0.0;
+        // that join it on the way (down), from what its head receives (at a
+        // confluence, what the rivers joining there bring: the flow into a
+        // junction falls where a pond backs up into the rivers above), and
+        // of that what reached the withdrawal at hand at its first section
+        // (reach).  A withdrawal is what one lateral takes over all its
+        // sections (those sharing a section, one withdrawal), however close
+        // the next.
+        double down = head_supply(s, drained, r), reach = 0.0;
         int above = 0;  // the withdrawal of the section above (0: none)
         for (int i = f; i <= l; ++i) {
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;

@@ -356,10 +356,11 @@ def river_runs():
             runs[f"network_m4_dt{f(dt)}_river3_pump19.5over{where}"] = (
                 lambda dt=dt, x1=x1, x2=x2: network(
                     4, dt, 144.0, pumps3=[((x1, x2), pump_rows(19.5, 2.0, 1000.0))], out=12.0))
-        runs[f"network_m4_dt{f(dt)}_river1_pump14.5at1250"] = (
-            lambda dt=dt: network(4, dt, 144.0,
-                                  pumps1=[((1250.0, 1250.0), pump_rows(14.5, 2.0, 1000.0))],
-                                  out=12.0))
+        for where in ("1250-1250", "1750-750"):
+            x1, x2 = (float(v) for v in where.split("-"))
+            runs[f"network_m4_dt{f(dt)}_river1_pump14.5over{where}"] = (
+                lambda dt=dt, x1=x1, x2=x2: network(
+                    4, dt, 144.0, pumps1=[((x1, x2), pump_rows(14.5, 2.0, 1000.0))], out=12.0))
     runs["confluence_drawn"] = lambda: confluence_drawn(False)
     runs["confluence_drawn_pump"] = lambda: confluence_drawn(True)
     return runs
