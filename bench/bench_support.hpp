@@ -75,10 +75,10 @@ inline constexpr double kBenchSlope = 0.0005;
 // trapezoidal sections 100*(interp+1) m apart with `interp` interpolated
 // sections in each reach.  Bottom widths and roughness vary a little from
 // section to section; the water starts at about the normal depth of q on
-// the bed slope kBenchSlope.
+// the bed slope kBenchSlope.  `laterals`: its lateral inflow records.
 inline void river(std::ostream& out, const std::string& head, int surveyed, int interp,
-           double bed_end, double width, double q) {
-    out << head << "INF 0\nLNF 0\n";
+           double bed_end, double width, double q, const std::string& laterals = "LNF 0") {
+    out << head << "INF 0\n" << laterals << '\n';
     const double dx = 100.0 * (interp + 1);
     for (int k = 0; k < surveyed; ++k) {
         const double x = dx * (surveyed - 1 - k);

@@ -1,5 +1,6 @@
 // Cost of the implicit unsteady solver: 1,000 steps of a 1,000-section
-// river (band solve) and of a network of three 100-section rivers joined at
+// river (band solve), the same with a pump asking more than reaches it, and
+// of a network of three 100-section rivers joined at
 // one junction (sparse solve), each carrying a flood wave; then the scaling
 // with size: a single river, a Y junction (two tributaries and a main stem
 // of a third of the sections each) and a split-and-rejoin loop (a river
@@ -59,6 +60,20 @@ std::string single_river_input() {
     const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
     river(out, hydrograph(q) + "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 112, 8, 100.0,
           80.0, q);
+    out << "END\n";
+    return out.str();
+}
+
+// The single river with a pump in its middle asking 400 m3/s of the 300
+// to 450 that reach it: drawn down to what keeps its section wet, it is
+// limited in every step of the wave's rise and fall but its crest.
+std::string pumped_river_input() {
+    std::ostringstream out;
+    out << header();
+    const double q = 300.0;
+    const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
+    river(out, hydrograph(q) + "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 112, 8, 100.0,
+          80.0, q, "LNF 1\nLFL 50000 50000\nLFD 0 -400\nLFD 1000 -400");
     out << "END\n";
     return out.str();
 }
@@ -193,6 +208,7 @@ void run(benchmark::State& st, const std::string& text, int per_iteration) {
 void run_steps(benchmark::State& st, const std::string& text) { run(st, text, 1); }
 
 void BM_unsteady_river(benchmark::State& st) { run(st, single_river_input(), kSteps); }
+void BM_pumped_river(benchmark::State& st) { run(st, pumped_river_input(), kSteps); }
 void BM_scaling_river(benchmark::State& st) {
     run_steps(st, single_river_of(static_cast<int>(st.range(0))));
 }
@@ -205,6 +221,7 @@ void BM_scaling_loop(benchmark::State& st) {
 void BM_unsteady_network(benchmark::State& st) { run(st, network_input(), kSteps); }
 
 BENCHMARK(BM_unsteady_river)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pumped_river)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_unsteady_network)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_scaling_river)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_scaling_y_junction)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
