@@ -37,9 +37,10 @@ The runs (their names say what they vary):
       1:1 sides 4 m deep, n 0.03, slope 0.0008 (mild) or 0.02 (steep), a
       normal-depth rating whose first row passes 0.514 m3/s at 0.2 m (0.2 m
       deep at 2.63 m3/s on the steep slope), after a row of 0 at the bed),
-      10 m3/s unless the name says otherwise, with the pumps the name
-      gives: pump<q>at<station> or pump<q>over<from>-<to> (m), from 2 h on
-      (mild) or from the start (steep); 12 h (mild) or 4 h (steep).
+      10 m3/s unless the name says otherwise (q12: 12 m3/s), with the pumps
+      the name gives: pump<q>at<station> or pump<q>over<from>-<to> (m), from
+      2 h on (mild) or from the start (steep); 12 h (mild) or 4 h (steep);
+      m<method>_dt<step in s>.
   network_*
       three such rivers (mild, 250 m apart): 15 and 5 m3/s join into
       river 3, which ends in the normal-depth rating; a pump in river 3 or
@@ -310,11 +311,16 @@ def river_runs():
         tag = f"m{m}_dt{int(dts)}"
         for pumps in ("pump9.5at1250", "pump9.5over1750-750", "pump15at1250",
                       "pump15over1750-750", "pump8at1500_pump5at500",
-                      "pump8at1500_pump3at1250", "pump5at1250_pump6at1250",
-                      "pump0.5at1500_pump9at1250"):
+                      "pump8at1500_pump5over750-250", "pump8at1500_pump3at1250",
+                      "pump8at1500_pump3over1250-750", "pump8over2000-1500_pump3at1250",
+                      "pump5at1250_pump6at1250", "pump5over1750-750_pump6over1750-750",
+                      "pump0.5at1500_pump9at1250", "q12_pump3at2250_pump4at1500_pump9at500",
+                      "q12_pump3at1500_pump4at1250_pump9at1000"):
             name = f"mild_{tag}_{pumps}"
-            runs[name] = (lambda m=m, dts=dts, pumps=pumps:
-                          dry_river(m, dts / 3600.0, 12.0, steady10, pumps_of(pumps, 2.0)))
+            q = 12.0 if pumps.startswith("q12") else 10.0
+            runs[name] = (lambda m=m, dts=dts, pumps=pumps, q=q:
+                          dry_river(m, dts / 3600.0, 12.0, [(0.0, q), (1000.0, q)],
+                                    pumps_of(pumps, 2.0)))
     # A drought: 10 m3/s falling to 3 over 2 to 4 h, back at 10 from 10 h;
     # a pump asking 8 from 1 h on.
     drought = [(0.0, 10.0), (2.0, 10.0), (4.0, 3.0), (8.0, 3.0), (10.0, 10.0), (1000.0, 10.0)]
@@ -340,6 +346,15 @@ def river_runs():
     for pumps in ("pump9.5at1250", "pump9.5over1750-750"):
         runs[f"mild_m3_dt180_falling12_{pumps}"] = (
             lambda pumps=pumps: dry_river(3, 0.05, 12.0, falling12, pumps_of(pumps, 1.0)))
+    # A river falling from 12 to 8 m3/s over 1 to 9 h under a pump of 9
+    # from 1 h on, at one section or spread, with 180 or 72 s steps.
+    falling8 = [(0.0, 12.0), (1.0, 12.0), (9.0, 8.0), (1000.0, 8.0)]
+    for dts in (180.0, 72.0):
+        for pumps in ("pump9at1250", "pump9over1750-750", "pump9over2000-500",
+                      "pump9over2250-250"):
+            runs[f"mild_m4_dt{int(dts)}_falling12to8_{pumps}"] = (
+                lambda dts=dts, pumps=pumps: dry_river(4, dts / 3600.0, 12.0, falling8,
+                                                       pumps_of(pumps, 1.0)))
     # The steep river, 10 m3/s, pumps from the start, method 3.
     for dts in (7.2, 18.0):
         for pumps in ("pump9at1250", "pump9over1750-750", "pump10at1250", "pump10over1750-750",
