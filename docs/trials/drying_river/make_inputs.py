@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Writes the inputs of the drying-river trials of docs/input.md section
+14.3 (choosing the method, theta and the time step: rivers that run dry,
+the water made where they do, draws out of a drained head).
+
+    python3 make_inputs.py                  # case.dat beside this file: the
+                                            # inflow stopping for 6 h over a
+                                            # rating without a row at the bed
+    python3 make_inputs.py -o my.dat        # the same, elsewhere
+    python3 make_inputs.py --runs DIR       # every run the section quotes,
+                                            # DIR/<name>/case.dat
+
+The river: 11 sections 250 m apart (station 2,500
+m at the head, 0 at the outlet, its bed at 100 m there), every one a
+trapezoid 8 m wide at its bed with 1:1 sides 4 m high, n 0.03, bed slope
+0.0008; its outlet a rating of the channel's normal depth on the bed slope
+whose first row passes 0.514 m3/s at 0.2 m (with a row of 0 at the bed
+before it in the runs that say so); theta 0.6; every XIN at the bed with no
+discharge, so that each run starts from the steady profile of its start
+(section 14.1); results every step.  The steep river is the same at a bed
+slope of 0.02.  The draws out of a drained head run on another channel: 5
+sections 100 m apart, a trapezoid 10 m wide at its bed with 2:1 sides 6 m
+high, n 0.035, slope 0.03, a rating with a row at the bed, then 1 m3/s at
+its normal depth (0.096 m); method 3, 20 s steps, 2 h.  Every section's
+loss coefficients are the usual XFL 0.3 0.1.
+
+The runs:
+  flow_stops            the inflow of 10 m3/s stopping for 6 h (rows 0 h 10,
+                        2 h 10, 4 h 0, 10 h 0, 12 h 10), no row at the bed;
+                        method 4, 36 s steps, 16 h (case.dat)
+  flow_stops_bed_row    the same with a row at the bed; method 2 (centred),
+                        72 s steps
+  flow_stops_bed_row_36s  the same with 36 s steps
+  flow_stops_base_flow  the same as flow_stops, the inflow falling to 1 m3/s
+                        in place of 0
+  head_drawn            the upstream discharge falling from 10 to -3 m3/s over
+                        2 to 4 h, back to 10 over 12 to 14 h, a row at the
+                        bed; method 4, 72 s steps, 18 h; results every step
+  head_drawn_out0.25, head_drawn_out0.5
+                        the same with results every 0.25 h and every 0.5 h
+  head_drawn_base_flow  the same falling to 1 m3/s in place of -3
+  steep_pump            the steep river at 10 m3/s, a row at the bed, a pump
+                        asking 10 m3/s at its middle section (1,250 m) from
+                        the start; method 3, 18 s steps, 8 h
+  draw<q>               the steep channel at 10 m3/s turning at 1 h to a
+                        steady draw of q m3/s out through its head, q from
+                        0.10 to 2.50 m3/s, 0.05 apart
+
+measure.py runs them and prints the figures of the section from their
+result and error files."""
+import argparse
+import math
+import os
+import textwrap
+
+
+def number(v):
+    """A value as the inputs write it: ten significant digits."""
+    return f"{v:.10g}"
+
+
+# The rows of the inflow that stops for 6 h (h, m3/s).
+FLOW_STOPS = [(0.0, 10.0), (2.0, 10.0), (4.0, 0.0), (10.0, 0.0), (12.0, 10.0),
+              (1000.0, 10.0)]
+# The upstream discharge drawing water out through the head (h, m3/s).
+HEAD_DRAWN = [(0.0, 10.0), (2.0, 10.0), (4.0, -3.0), (12.0, -3.0), (14.0, 10.0),
+              (1000.0, 10.0)]
+
+
+class Channel:
+    """A straight prismatic channel: a trapezoid (bed width, side slope
+    horizontal per vertical, height), Manning n, its bed falling at `slope`
+    to 100.0 m at the last section, `sections` sections `dx` apart."""
+
+    def __init__(self, **kw):
+        self.sections = 11
+        self.dx = 250.0            # m between sections
+        self.bed_width = 8.0       # m
+        self.side = 1.0            # horizontal per vertical
+        self.height = 4.0          # m of the section above its bed
+        self.n = 0.03
+        self.slope = 0.0008
+        self.isolve = 4            # YSL item 1
+        self.theta = 0.6
+        self.dt = 36.0             # s
+        self.t_end = 16.0          # h
+        self.out = None            # h between result blocks (None: every step)
+        self.series = 6            # the section the time series follows
+        self.inflow = FLOW_STOPS   # rows (h, m3/s)
+        self.least = None          # m3/s, the rating's first row (None: 0.2 m deep)
+        self.bed_row = False       # a row of 0 m3/s at the outlet's bed first
+        self.pumps = []            # (station, m3/s taken, from h)
+        self.title = "Drying river"
+        for k, v in kw.items():
+            if not hasattr(self, k):
+                raise TypeError(k)
+            setattr(self, k, v)
+
+    def manning(self, y):
+        """Manning's discharge (m3/s) at depth y (m) on the bed slope."""
+        if y <= 0.0:
+            return 0.0
+        a = (self.bed_width + self.side * y) * y
+        p = self.bed_width + 2.0 * y * math.sqrt(1.0 + self.side * self.side)
+        return a * math.pow(a / p, 2.0 / 3.0) * math.sqrt(self.slope) / self.n
+
+    def normal_depth(self, q):
+        lo, hi = 0.0, 50.0
+        for _ in range(200):
+            m = (lo + hi) / 2.0
+            if self.manning(m) < q:
+                lo = m
+            else:
+                hi = m
+        return (lo + hi) / 2.0
+
+    def bed(self, k):
+        """Bed of section k, 1 to `sections`."""
+        return 100.0 + self.slope * (self.sections - k) * self.dx
+
+    def rating(self):
+        """The outlet's rows (m3/s, stage)."""
+        least = self.least if self.least is not None else self.manning(0.2)
+        y0 = self.normal_depth(least)
+        rows = [(0.0, 100.0)] if self.bed_row else []
+        rows.append((least, 100.0 + y0))
+        for y in (0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0,
+                  10.0, 15.0, 20.0, 25.0):
+            if y0 < y <= self.height:
+                rows.append((self.manning(y), 100.0 + y))
+        return rows
+
+    def text(self, about):
+        """The input file; `about` says what the run is (comment lines)."""
+        out_h = self.out if self.out is not None else self.dt / 3600.0
+        t = ["* ZEPHRA trial: a river that runs dry (docs/input.md 14.3).",
+             *("* " + line for item in about for line in textwrap.wrap(item, 76)),
+             "* Written by make_inputs.py.",
+             f"YTT {self.title}",
+             "*   isolve sed_method conv_tol theta xfactor si station_first gis_metres",
+             f"YSL {self.isolve} 0 0.0001 {number(self.theta)} 1.0 1 1 1",
+             "*   t_end hotstart qmin t_start out_mode year month day hour",
+             f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
+             "*   from dt (h) results plots, the section of the time series",
+             f"YDT 0.0 {number(self.dt / 3600.0)} {number(out_h)} {number(out_h)} "
+             f"{self.series}",
+             "*   the upstream discharge (h, m3/s)",
+             "UFB 2"]
+        t += [f"U02 {number(h)} {number(q)}" for h, q in self.inflow]
+        t += ["*   the outlet: a rating of the normal depth on the bed slope (m3/s, m)",
+              "DFB 3"]
+        t += [f"D03 {number(q)} {number(z)}" for q, z in self.rating()]
+        t.append("INF 0")
+        t.append(f"LNF {len(self.pumps)}")
+        for station, q, start in self.pumps:
+            t.append(f"*   a pump taking {number(q)} m3/s at the section at {number(station)} m"
+                     f" from {number(start)} h on")
+            t.append(f"LFL {number(station)} {number(station)}")
+            if start > 0.0:
+                t += ["LFD 0 0", f"LFD {number(start)} 0"]
+            t += [f"LFD {number(start)} {number(-q)}", f"LFD 1000 {number(-q)}"]
+        w = self.side * self.height
+        top = 2.0 * w + self.bed_width
+        t.append("*   every section starts at its bed with no discharge: the run starts"
+                 " from the steady profile")
+        for k in range(1, self.sections + 1):
+            x = (self.sections - k) * self.dx
+            zb = self.bed(k)
+            t += [f"XIN S{k} {number(zb)} 0.0",
+                  f"XST {number(x)} 0.0 0.0 0.0 0 0 0.0",
+                  f"XSP 0 {number(zb + self.height)} {number(w)} {number(zb)} "
+                  f"{number(w + self.bed_width)} {number(zb)} {number(top)} "
+                  f"{number(zb + self.height)}",
+                  f"XRH 0 {number(self.n)}",
+                  f"XOX 0 {number(top)}",
+                  "XFL 0.3 0.1",
+                  f"XSL 0.0 {number(x)} {number(top)} {number(x)}"]
+        t.append("END")
+        return "\n".join(t) + "\n"
+
+
+RIVER = ("11 sections 250 m apart, a trapezoid 8 m wide at its bed with 1:1 sides 4 m "
+         "high, n 0.03, bed slope {slope:g}, XFL 0.3 0.1, started from the steady profile; "
+         "theta 0.6; method {isolve}, {dt:g} s steps, {t_end:g} h.  The outlet's rating "
+         "{bed} a row at the bed; results every {out}.")
+STOPS = ("The inflow of 10 m3/s falls to 0 over 2 to 4 h, stays at 0 to 10 h and rises "
+         "back over 10 to 12 h (U02 rows 0 h 10, 2 h 10, 4 h 0, 10 h 0, 12 h 10).")
+
+
+def dry_river(isolve, dt, t_end, inflow, bed_row=False, slope=0.0008, **kw):
+    return Channel(isolve=isolve, dt=dt, t_end=t_end, inflow=inflow, bed_row=bed_row,
+                   slope=slope, **kw)
+
+
+def steep_channel(draw):
+    """The steep channel drawn out through its head from 1 h on."""
+    return Channel(sections=5, dx=100.0, bed_width=10.0, side=2.0, height=6.0, n=0.035,
+                   slope=0.03, isolve=3, dt=20.0, t_end=2.0, series=2,
+                   inflow=[(0.0, 10.0), (1.0, 10.0), (1.0, -draw), (1000.0, -draw)],
+                   least=1.0, bed_row=True, title="Drawn out through a drained head")
+
+
+def runs():
+    """name -> (Channel, lines saying what the run is)."""
+    r = {}
+
+    def river(name, c, what):
+        r[name] = (c, [what, RIVER.format(
+            slope=c.slope, isolve=c.isolve, dt=c.dt, t_end=c.t_end,
+            bed="with" if c.bed_row else "without",
+            out="step" if c.out is None else f"{c.out:g} h")])
+
+    stops = "Drying river: the inflow stops for 6 h"
+    river("flow_stops", dry_river(4, 36.0, 16.0, FLOW_STOPS, title=stops), STOPS)
+    for dt, tag in ((72.0, ""), (36.0, "_36s")):
+        river("flow_stops_bed_row" + tag,
+              dry_river(2, dt, 16.0, FLOW_STOPS, True, title=stops + ", a row at the bed"),
+              STOPS)
+    base = [(h, 1.0 if q == 0.0 else q) for h, q in FLOW_STOPS]
+    river("flow_stops_base_flow",
+          dry_river(4, 36.0, 16.0, base, title="Drying river: a base flow of 1 m3/s"),
+          "The inflow of 10 m3/s falls to a base flow of 1 m3/s over 2 to 4 h, stays at 1 "
+          "to 10 h and rises back over 10 to 12 h.")
+    for out, tag in ((None, ""), (0.25, "_out0.25"), (0.5, "_out0.5")):
+        river("head_drawn" + tag,
+              dry_river(4, 72.0, 18.0, HEAD_DRAWN, True, out=out,
+                        title="Drying river: water drawn out through the head"),
+              "The upstream discharge falls from 10 to -3 m3/s over 2 to 4 h, stays at -3 "
+              "to 12 h and rises back to 10 over 12 to 14 h.")
+    base = [(h, 1.0 if q < 0.0 else q) for h, q in HEAD_DRAWN]
+    river("head_drawn_base_flow",
+          dry_river(4, 72.0, 18.0, base, True, title="Drying river: a base flow of 1 m3/s"),
+          "The upstream discharge falls from 10 to a base flow of 1 m3/s over 2 to 4 h, "
+          "stays at 1 to 12 h and rises back to 10 over 12 to 14 h.")
+    river("steep_pump",
+          dry_river(3, 18.0, 8.0, [(0.0, 10.0), (1000.0, 10.0)], True, 0.02,
+                    pumps=[(1250.0, 10.0, 0.0)],
+                    title="Steep river: a pump asking the whole river"),
+          "The steep river: 10 m3/s, a pump asking 10 m3/s at its middle section "
+          "(1,250 m) from the start.")
+    for k in range(2, 51):
+        q = 0.05 * k
+        r[f"draw{q:.2f}"] = (steep_channel(q), [
+            f"10 m3/s turning at 1 h to a steady draw of {q:.2f} m3/s out through the head.",
+            "5 sections 100 m apart, a trapezoid 10 m wide at its bed with 2:1 sides 6 m "
+            "high, n 0.035, bed slope 0.03, XFL 0.3 0.1, started from the steady profile; "
+            "the outlet's rating with a row at the bed, then 1 m3/s; theta 0.6; method 3, "
+            "20 s steps, 2 h; results every step."])
+    return r
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("-o", default=None, help="file to write (default: case.dat here)")
+    ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
+    a = ap.parse_args()
+    if a.runs:
+        for name, (c, about) in runs().items():
+            write(os.path.join(a.runs, name, "case.dat"), c.text(about))
+        return
+    c, about = runs()["flow_stops"]
+    write(a.o or os.path.join(os.path.dirname(os.path.abspath(__file__)), "case.dat"),
+          c.text(about))
+
+
+if __name__ == "__main__":
+    main()

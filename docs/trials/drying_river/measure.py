@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""Runs the drying-river trials of docs/input.md section 14.3 and prints the
+figures the section quotes from them, read back from their result and error
+files.
+
+    python3 measure.py [--zephra PATH] [--dir DIR] [-j 3] [--no-run] [NAME ...]
+
+make_inputs.py writes every run to DIR/<name>/case.dat (default DIR: runs/
+beside this file); each is run there as `zephra -e case.dat`, at most -j at a
+time.  With --no-run the result files already in DIR are read.  NAMEs choose
+some of the runs.
+
+What is read, for each run:
+  end       how the run ended: the time of its last result block at a normal
+            end, else the breakdown's message (its words in brackets) and the
+            time at the start of the step that broke down and the section
+            given with it; "base flow" where the message advised one.
+  made      the error file's report of the water made where the river ran
+            dry: the first time (h), the section, the volume (m3); "-" where
+            it reports none.
+  shown     the water made that the results show, by the balance of section
+            14.3: from the first result block (the start time's steady
+            profile, which these runs start from) to the last, the water
+            the river's sections store more (each section's flow area over
+            its bed times its control length), less what passed in at the
+            first section and out at the last (vol_water), less (1 - theta)
+            times the step times the change of the first section's q less
+            that of the last section's, less the lateral flows (qlatf over
+            the steps; only runs with a block at every step have laterals).
+  outlet    the blocks in which the last section stands at its bed: the
+            first and last of them, the hours it stood there (the steps that
+            end in such a block, with a block at every step), and the
+            discharge it lets out then.
+  pump      the error file's report of what a withdrawal could not take:
+            the first time and the volume, against the volume it asked.
+  speed     the largest speed shown (vel) in any block, and the section and
+            the block that show it.
+  lines     the lines of the error file after its two heading lines (a run
+            that ends without a word has none).
+For the draws out of a drained head (draw<q>), also the time at which the
+head (section 1) first stands at its bed, in minutes after the turn at 1 h;
+the depth of the deepest section below the head 12 minutes after the turn
+(the block of 1.2 h); and, for each run that broke down at a section below
+the head, the discharge of that section in the last three blocks and its
+depth in the last (the start of the step that broke down).  Then the draws
+are grouped by how they ended, as the section's table gives them.
+"""
+import argparse
+import os
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import make_inputs  # noqa: E402
+
+Q, QLAT, ZB, Z, VEL, VOL = 5, 6, 7, 8, 13, 22
+
+
+def blocks(path):
+    """Result blocks of the profile file: {t: [row of each section]}, a row
+    a list of its numbers (0 in place of the identifier).  The end time's
+    block stands twice in the file; the second is kept."""
+    out = {}
+    current_t, current = None, []
+    with open(path) as f:
+        for line in f:
+            if not line.startswith(" ") or line.startswith(" t,"):
+                continue
+            v = line.split()
+            row = [float(v[0]), float(v[1]), 0.0] + [float(x) for x in v[3:]]
+            if current and (row[0] != current_t or row[3] <= current[-1][3]):
+                out[current_t] = current
+                current = []
+            current_t = row[0]
+            current.append(row)
+    if current:
+        out[current_t] = current
+    return out
+
+
+def area(c, y):
+    """Flow area of the channel's trapezoid at depth y (vertical walls above
+    its top)."""
+    if not y > 0.0:
+        return 0.0
+    if y <= c.height:
+        return (c.bed_width + c.side * y) * y
+    return ((c.bed_width + c.side * c.height) * c.height
+            + (c.bed_width + 2.0 * c.side * c.height) * (y - c.height))
+
+
+def shown(c, b, t0, t1):
+    """The water the results show made from the block of t0 to that of t1."""
+    def storage(rows):
+        n = len(rows)
+        return sum(area(c, r[Z] - r[ZB]) * c.dx * (0.5 if k in (0, n - 1) else 1.0)
+                   for k, r in enumerate(rows))
+    s, e = b[t0], b[t1]
+    passed = (e[0][VOL] - s[0][VOL]) - (e[-1][VOL] - s[-1][VOL])
+    weighting = (1.0 - c.theta) * c.dt * ((e[0][Q] - s[0][Q]) - (e[-1][Q] - s[-1][Q]))
+    lateral = sum(r[QLAT] for t in b if t0 + 1e-9 < t < t1 + 1e-9 for r in b[t]) * c.dt
+    return storage(e) - storage(s) - (passed - weighting + lateral)
+
+
+def error_lines(folder):
+    path = os.path.join(folder, "case_ERR.DAT")
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return [line.rstrip("\n") for line in f][2:]
+
+
+def numbers(line):
+    """The numbers of a line of values ("  4.52000    ,    8838.49    , ")."""
+    try:
+        return [float(x) for x in line.replace(",", " ").split()]
+    except ValueError:
+        return []
+
+
+def reports(lines):
+    """The water made (first, section, volume), the withdrawals' shortfalls
+    (first, volume, why) and the breakdown (message, tt, xc) of an error
+    file."""
+    made, short, breakdown = None, [], None
+    for k, line in enumerate(lines):
+        nxt = numbers(lines[k + 1]) if k + 1 < len(lines) else []
+        if "made water where its sections ran dry" in line:
+            section = int(line.split("(first at cross section ")[1].split(",")[0])
+            made = (nxt[0], section, nxt[1])
+        elif "could not be met in full" in line:
+            short.append((nxt[0], nxt[1], line.split("in full (")[1].split("); first time")[0]))
+        elif "the solution diverged (" in line or "could not be solved" in line:
+            breakdown = (line.split("unsteady_flow: ")[-1], nxt[0], int(nxt[1]))
+    return made, short, breakdown
+
+
+def why(message):
+    """The words in brackets of a breakdown's message."""
+    if "(" not in message:
+        return message
+    return message.split("(", 1)[1].split(")")[0]
+
+
+def run(zephra, folder):
+    for name in os.listdir(folder):
+        if name != "case.dat" and name.startswith("case"):
+            os.remove(os.path.join(folder, name))
+    done = subprocess.run([zephra, "-e", "case.dat"], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return done.returncode
+
+
+def measure(name, c, folder):
+    """What a run shows: a dict of the quantities above."""
+    m = {"name": name}
+    lines = error_lines(folder)
+    prof = os.path.join(folder, "case_OUT_Profile.DAT")
+    if lines is None or not os.path.exists(prof):
+        m["missing"] = True
+        return m
+    b = blocks(prof)
+    ts = sorted(b)
+    made, short, breakdown = reports(lines)
+    m.update(lines=lines, made=made, short=short, breakdown=breakdown, last=ts[-1])
+    m["shown"] = shown(c, b, ts[0], ts[-1])
+    m["speed"], m["speed_at"] = max((abs(r[VEL]), (int(r[3]), t)) for t in ts for r in b[t])
+    drained = [t for t in ts if b[t][-1][Z] == b[t][-1][ZB]]
+    if drained:
+        qs = [b[t][-1][Q] for t in drained]
+        # the hours it stands at its bed: the steps that end in such a block
+        # (every block a step apart where the results are written every step)
+        steps = sum(1 for t0, t1 in zip(ts, ts[1:]) if t1 in drained
+                    and abs(t1 - t0 - c.dt / 3600.0) < 1e-6)
+        m["outlet"] = (drained[0], drained[-1], steps * c.dt / 3600.0, min(qs), max(qs))
+    m["asked"] = sum(q * 3600.0 * (c.t_end - start) for _, q, start in c.pumps)
+    head = [t for t in ts if t > 1.0 and b[t][0][Z] == b[t][0][ZB]]
+    m["head_dry"] = head[0] if head else None
+    film = [t for t in ts if abs(t - 1.2) < 1e-6]
+    m["film"] = max(r[Z] - r[ZB] for r in b[film[0]][1:]) if film else None
+    if breakdown and 1 < breakdown[2] <= len(b[ts[-1]]):  # not the head, nor the outlet's slot
+        k = breakdown[2] - 1
+        m["turning"] = [b[t][k][Q] for t in ts[-3:]]
+        m["depth"] = b[ts[-1]][k][Z] - b[ts[-1]][k][ZB]
+    return m
+
+
+def river_table(results, runs):
+    print("| run | end | water made: first (h), section, volume (m3) | the results"
+          " show (m3) | outlet at its bed: from, to (h), for (h), its q (m3/s) |"
+          " withdrawal not taken: first (h), volume (m3) [of asked] | largest speed"
+          " shown (m/s) | lines of the error file |")
+    print("|---|---|---|---|---|---|---|---|")
+    for m in results:
+        if m.get("missing"):
+            print(f"| {m['name']} | no results |")
+            continue
+        c = runs[m["name"]][0]
+        print(f"| {m['name']} | {end(m)} | {made_text(m)} | {m['shown']:,.2f} "
+              f"(at {m['last']:g} h) | {outlet_text(m)} | {short_text(m, c)} | "
+              f"{speed_text(m, 2)} | {len(m['lines'])} |")
+
+
+def speed_text(m, digits):
+    section, t = m["speed_at"]
+    return f"{m['speed']:.{digits}f} [section {section}, {t:g} h]"
+
+
+def end(m):
+    if m["breakdown"] is None:
+        return f"normal, {m['last']:g} h"
+    msg, tt, xc = m["breakdown"]
+    advice = "; base flow" if "a base flow that keeps every river wet" in msg else ""
+    return f"{why(msg)}: {tt:g} h, section {xc}{advice} (last block {m['last']:g} h)"
+
+
+def made_text(m):
+    if m["made"] is None:
+        return "-"
+    first, section, volume = m["made"]
+    return f"{first:g}, {section}, {volume:,.2f}"
+
+
+def outlet_text(m):
+    if "outlet" not in m:
+        return "-"
+    t0, t1, hours, q0, q1 = m["outlet"]
+    q = f"{q0:.3f}" if abs(q1 - q0) < 5e-4 else f"{q0:.3f} to {q1:.3f}"
+    return f"{t0:g}, {t1:g}, {hours:.2f}, {q}"
+
+
+def short_text(m, c):
+    if not m["short"]:
+        return "-"
+    return "; ".join(f"{first:g}, {volume:,.2f} [{m['asked']:,.0f}] ({reason})"
+                     for first, volume, reason in m["short"])
+
+
+def draws(results):
+    print("| draw (m3/s) | end | water made (m3) | the results show (m3) | largest speed"
+          " shown (m/s) | head at its bed (min after the turn) | deepest below the head at"
+          " 1.2 h (m) | q at the section that broke"
+          " down, last three blocks (m3/s); its depth in the last |")
+    print("|---|---|---|---|---|---|---|---|")
+    for m in results:
+        if m.get("missing"):
+            print(f"| {m['name']} | no results |")
+            continue
+        head = f"{(m['head_dry'] - 1.0) * 60.0:.1f}" if m["head_dry"] is not None else "-"
+        turning = ", ".join(f"{q:.2f}" for q in m.get("turning", [])) or "-"
+        if "depth" in m:
+            turning += f"; {m['depth']:.3f} m deep"
+        volume = f"{m['made'][2]:,.1f}" if m["made"] else "-"
+        film = f"{m['film']:.3f}" if m["film"] is not None else "-"
+        print(f"| {m['name'][4:]} | {end(m)} | {volume} | {m['shown']:,.1f} | {m['speed']:.1f}"
+              f" [section {m['speed_at'][0]}] | {head} | {film} | {turning} |")
+    print()
+    print("Grouped as the section's table:")
+    print()
+    print("| Draw (m3/s) | Outcome |")
+    print("|---|---|")
+    groups = []
+    for m in results:
+        if m.get("missing"):
+            continue
+        if m["breakdown"] is None:
+            key = "runs its 2 h" if abs(m["last"] - 2.0) < 1e-6 else f"ends at {m['last']:g} h"
+        else:
+            msg, _, xc = m["breakdown"]
+            key = "ends: " + ("the upstream condition drew more than the head held"
+                              if "upstream condition" in msg else
+                              "the outlet drew more than the last section held"
+                              if "the outlet of a river" in msg else why(msg).split(",")[0]) \
+                + ("" if "upstream condition" in msg or "the outlet of" in msg
+                   else " (the head)" if xc == 1 else " (below the head)")
+        if groups and groups[-1][0] == key:
+            groups[-1][1].append(m)
+        else:
+            groups.append((key, [m]))
+    def span(lo, hi, fmt):
+        return fmt.format(lo) if fmt.format(lo) == fmt.format(hi) else \
+            fmt.format(lo) + " to " + fmt.format(hi)
+
+    for key, ms in groups:
+        qs = [m["name"][4:] for m in ms]
+        draws_ = qs[0] if len(qs) == 1 else f"{qs[0]} to {qs[-1]}"
+        if key == "runs its 2 h":
+            made = [m["made"][2] if m["made"] else 0.0 for m in ms]
+            fastest = max(ms, key=lambda m: m["speed"])
+            detail = (f"{span(min(made), max(made), '{:,.0f}')} m3 made, speeds shown up to "
+                      f"{fastest['speed']:.0f} m/s (section {fastest['speed_at'][0]}); "
+                      f"below the head at most {max(m['film'] for m in ms):.3f} m deep at 1.2 h")
+        else:
+            tts = [m["breakdown"][1] for m in ms]
+            xcs = sorted({m["breakdown"][2] for m in ms})
+            detail = (f"at {span(min(tts), max(tts), '{:.2f}')} h, section "
+                      f"{', '.join(str(x) for x in xcs)}")
+            other = [m["name"][4:] for m in ms if "a base flow" not in m["breakdown"][0]]
+            if other:
+                detail += f" (a shorter step advised at {', '.join(other)})"
+        print(f"| {draws_} | {key}: {detail} |")
+    others = [m["name"][4:] for m in results if not m.get("missing") and m["breakdown"]
+              and "a base flow" not in m["breakdown"][0]]
+    print()
+    print("Every breakdown's message advised a base flow" +
+          (f" but at {', '.join(others)}" if others else "") + ".")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--zephra", default=os.path.join(HERE, "..", "..", "..", "build", "zephra"))
+    ap.add_argument("--dir", default=os.path.join(HERE, "runs"))
+    ap.add_argument("-j", type=int, default=3)
+    ap.add_argument("--no-run", action="store_true")
+    ap.add_argument("names", nargs="*")
+    a = ap.parse_args()
+    runs = make_inputs.runs()
+    names = a.names or list(runs)
+    zephra = os.path.abspath(a.zephra)
+    if not a.no_run:
+        for name in names:
+            c, about = runs[name]
+            make_inputs.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
+        with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
+            list(pool.map(lambda n: run(zephra, os.path.join(a.dir, n)), names))
+    results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names]
+    rivers = [m for m in results if not m["name"].startswith("draw")]
+    drawn = [m for m in results if m["name"].startswith("draw")]
+    if rivers:
+        river_table(rivers, runs)
+        print()
+        for m in rivers:
+            for line in m.get("lines", []):
+                if line.startswith("ERROR in:"):
+                    print(f"    {m['name']}: {line}")
+    if drawn:
+        print()
+        draws(drawn)
+
+
+if __name__ == "__main__":
+    main()
