@@ -45,6 +45,13 @@ The runs:
   draw<q>               the steep channel at 10 m3/s turning at 1 h to a
                         steady draw of q m3/s out through its head, q from
                         0.10 to 2.50 m3/s, 0.05 apart
+  draw0.35_pump2at0, draw2.50_pump2at380
+                        the draws of 0.35 and 2.5 m3/s with a pump of 2 m3/s
+                        from the start at the last section and at the head
+  draw0.35_reversed, draw0.35_pump2at0_reversed
+                        the draw of 0.35 m3/s without and with the pump at
+                        the last section, the loss coefficients reversed
+                        (XFL 0.1 0.3)
 
 measure.py runs them and prints the figures of the section from their
 result and error files."""
@@ -90,6 +97,7 @@ class Channel:
         self.least = None          # m3/s, the rating's first row (None: 0.2 m deep)
         self.bed_row = False       # a row of 0 m3/s at the outlet's bed first
         self.pumps = []            # (station, m3/s taken, from h)
+        self.losses = "0.3 0.1"    # XFL: expansion, contraction
         self.title = "Drying river"
         for k, v in kw.items():
             if not hasattr(self, k):
@@ -173,7 +181,7 @@ class Channel:
                   f"{number(zb + self.height)}",
                   f"XRH 0 {number(self.n)}",
                   f"XOX 0 {number(top)}",
-                  "XFL 0.3 0.1",
+                  f"XFL {self.losses}",
                   f"XSL 0.0 {number(x)} {number(top)} {number(x)}"]
         t.append("END")
         return "\n".join(t) + "\n"
@@ -246,6 +254,26 @@ def runs():
             "high, n 0.035, bed slope 0.03, XFL 0.3 0.1, started from the steady profile; "
             "the outlet's rating with a row at the bed, then 1 m3/s; theta 0.6; method 3, "
             "20 s steps, 2 h; results every step."])
+    # The same draws with a pump of 2 m3/s from the start: at the last
+    # section (0 m), below where 0.35 m3/s breaks the run down, and at the
+    # head (380 m), where 2.5 m3/s are drawn out.
+    # With the loss coefficients reversed (XFL 0.1 0.3), the draw of 0.35
+    # m3/s breaks down above the last section's pump as it does without it.
+    for q, station, losses in ((0.35, 0.0, "0.3 0.1"), (2.5, 380.0, "0.3 0.1"),
+                               (0.35, None, "0.1 0.3"), (0.35, 0.0, "0.1 0.3")):
+        c = steep_channel(q)
+        c.losses = losses
+        what = f"The draw of {q:.2f} m3/s"
+        name = f"draw{q:.2f}"
+        if station is not None:
+            c.pumps = [(station, 2.0, 0.0)]
+            what += f" with a pump of 2 m3/s at the section at {station:g} m from the start"
+            name += f"_pump2at{station:g}"
+        if losses != "0.3 0.1":
+            what += f", XFL {losses}"
+            name += "_reversed"
+        about = [line.replace("XFL 0.3 0.1", f"XFL {losses}") for line in r[f"draw{q:.2f}"][1][1:]]
+        r[name] = (c, [what + "."] + about)
     return r
 
 
