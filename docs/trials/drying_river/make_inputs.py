@@ -58,6 +58,10 @@ result and error files."""
 import argparse
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from trials import write  # noqa: E402
 import textwrap
 
 
@@ -275,12 +279,6 @@ def runs():
         about = [line.replace("XFL 0.3 0.1", f"XFL {losses}") for line in r[f"draw{q:.2f}"][1][1:]]
         r[name] = (c, [what + "."] + about)
     return r
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
 
 
 def main():

@@ -45,15 +45,14 @@ the head, the discharge of that section in the last three blocks and its
 depth in the last (the start of the step that broke down).  Then the draws
 are grouped by how they ended, as the section's table gives them.
 """
-import argparse
 import os
-import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import make_inputs  # noqa: E402
+import trials  # noqa: E402
 
 Q, QLAT, ZB, Z, VEL, VOL = 5, 6, 7, 8, 13, 22
 
@@ -142,15 +141,6 @@ def why(message):
     if "(" not in message:
         return message
     return message.split("(", 1)[1].split(")")[0]
-
-
-def run(zephra, folder):
-    for name in os.listdir(folder):
-        if name != "case.dat" and name.startswith("case"):
-            os.remove(os.path.join(folder, name))
-    done = subprocess.run([zephra, "-e", "case.dat"], cwd=folder, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return done.returncode
 
 
 def measure(name, c, folder):
@@ -309,23 +299,14 @@ def draws(results):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__,
-                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--zephra", default=os.path.join(HERE, "..", "..", "..", "build", "zephra"))
-    ap.add_argument("--dir", default=os.path.join(HERE, "runs"))
-    ap.add_argument("-j", type=int, default=3)
-    ap.add_argument("--no-run", action="store_true")
-    ap.add_argument("names", nargs="*")
-    a = ap.parse_args()
+    a = trials.measure_arguments(__doc__, HERE, 3)
     runs = make_inputs.runs()
     names = a.names or list(runs)
-    zephra = os.path.abspath(a.zephra)
     if not a.no_run:
         for name in names:
             c, about = runs[name]
-            make_inputs.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
-        with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
-            list(pool.map(lambda n: run(zephra, os.path.join(a.dir, n)), names))
+            trials.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
+        trials.run_all(a.zephra, [os.path.join(a.dir, n) for n in names], a.j)
     results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names]
     rivers = [m for m in results if not m["name"].startswith("draw")]
     drawn = [m for m in results if m["name"].startswith("draw")]

@@ -18,6 +18,10 @@ their result files."""
 import argparse
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from trials import write  # noqa: E402
 
 # ---- the river -------------------------------------------------------------
 LENGTH = 8000.0      # m, station 8,000 at the dam, 0 at the outlet
@@ -255,12 +259,6 @@ def describe(p):
     if "hours" in p:
         text += f", the first {p['hours'] / 24:g} days"
     return text
-
-
-def write(path, text):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
 
 
 def main():

@@ -31,16 +31,16 @@ What is measured, from the result files of each run:
            steps after the start (the bed that step's flow was solved on)
            less that at the start.
 """
-import argparse
 import os
-import subprocess
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import make_inputs  # noqa: E402
+import trials  # noqa: E402
 
 
 def blocks(path):
@@ -101,16 +101,12 @@ def step_moves(b, step):
 
 
 def run(zephra, folder):
-    for name in os.listdir(folder):
-        if name != "case.dat" and name.startswith("case"):
-            os.remove(os.path.join(folder, name))
+    """Runs the folder's case, keeping its time in seconds.txt."""
     start = time.monotonic()
-    done = subprocess.run([zephra, "-e", "case.dat"], cwd=folder, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seconds = time.monotonic() - start
+    status = trials.run(zephra, folder)
     with open(os.path.join(folder, "seconds.txt"), "w") as f:
-        f.write(f"{seconds:.1f}\n")
-    return done.returncode
+        f.write(f"{time.monotonic() - start:.1f}\n")
+    return status
 
 
 def warnings(folder):
@@ -128,22 +124,15 @@ def warnings(folder):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__,
-                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--zephra", default=os.path.join(HERE, "..", "..", "..", "build", "zephra"))
-    ap.add_argument("--dir", default=os.path.join(HERE, "runs"))
-    ap.add_argument("-j", type=int, default=4)
-    ap.add_argument("--no-run", action="store_true")
-    ap.add_argument("names", nargs="*")
-    a = ap.parse_args()
+    a = trials.measure_arguments(__doc__, HERE, 4)
     all_runs = make_inputs.runs()
     names = a.names or list(all_runs)
-    zephra = os.path.abspath(a.zephra)
+    zephra = a.zephra
     status = {}
     if not a.no_run:
         for name in names:
             p = all_runs[name]
-            make_inputs.write(os.path.join(a.dir, name, "case.dat"),
+            trials.write(os.path.join(a.dir, name, "case.dat"),
                               make_inputs.case(**p, name=make_inputs.describe(p)))
         # the longest runs first
         order = sorted(names, key=lambda n: all_runs[n].get("hours", 8760.0)

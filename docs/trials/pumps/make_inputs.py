@@ -55,6 +55,10 @@ Every section has XFL 0.3 0.1 (expansion 0.3, contraction 0.1)."""
 import argparse
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from trials import write  # noqa: E402
 
 # ---- common writing ---------------------------------------------------------
 
@@ -412,15 +416,12 @@ def main():
         print("\n".join(runs))
         return
     if not args.runs:
-        with open(os.path.join(here, "case.dat"), "w") as fh:
-            fh.write("\n".join(falling_run("trap15", 3, 11.0, False, 0.05)) + "\n")
+        write(os.path.join(here, "case.dat"),
+              "\n".join(falling_run("trap15", 3, 11.0, False, 0.05)) + "\n")
         return
-    for name, write in runs.items():
-        if args.names and name not in args.names:
-            continue
-        os.makedirs(os.path.join(args.runs, name), exist_ok=True)
-        with open(os.path.join(args.runs, name, "case.dat"), "w") as fh:
-            fh.write("\n".join(write()) + "\n")
+    for name, lines in runs.items():
+        if not args.names or name in args.names:
+            write(os.path.join(args.runs, name, "case.dat"), "\n".join(lines()) + "\n")
 
 
 if __name__ == "__main__":

@@ -29,17 +29,16 @@ What is printed for each run:
            it drained the sections it is spread over), first time (h) and
            volume not taken (m3); and the water made, where a river made any.
 """
-import argparse
 import fnmatch
 import os
 import re
-import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
-
-import make_inputs as mi
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import make_inputs as mi  # noqa: E402
+import trials  # noqa: E402
 
 
 def read_profile(path):
@@ -163,13 +162,7 @@ def measure(name, folder):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--zephra", default=os.path.join(HERE, "..", "..", "..", "build", "zephra"))
-    ap.add_argument("--dir", default=os.path.join(HERE, "runs"))
-    ap.add_argument("-j", type=int, default=4)
-    ap.add_argument("--no-run", action="store_true")
-    ap.add_argument("names", nargs="*")
-    args = ap.parse_args()
+    args = trials.measure_arguments(__doc__, HERE, 4)
     runs = mi.all_runs()
     chosen = []
     for want in args.names or list(runs):
@@ -177,22 +170,13 @@ def main():
             chosen += [mi.falling_name(*r) for r in mi.family27()]
         else:
             chosen += [n for n in runs if fnmatch.fnmatch(n, want)]
-    zephra = os.path.abspath(args.zephra)
-
-    def run(name):
-        folder = os.path.join(args.dir, name)
-        if not args.no_run:
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, "case.dat"), "w") as fh:
-                fh.write("\n".join(runs[name]()) + "\n")
-            subprocess.run([zephra, "-e", "case.dat"], cwd=folder, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        return measure(name, folder)
-
-    with ThreadPoolExecutor(args.j) as pool:
-        for text in pool.map(run, chosen):
-            print(text)
-            sys.stdout.flush()
+    folders = [os.path.join(args.dir, name) for name in chosen]
+    if not args.no_run:
+        for name, folder in zip(chosen, folders):
+            trials.write(os.path.join(folder, "case.dat"), "\n".join(runs[name]()) + "\n")
+        trials.run_all(args.zephra, folders, args.j)
+    for name, folder in zip(chosen, folders):
+        print(measure(name, folder))
 
 
 if __name__ == "__main__":

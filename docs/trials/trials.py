@@ -1,0 +1,52 @@
+"""What the trials' scripts share: writing an input, running the program on
+the inputs of a folder of runs, and the command line of a measure.py.
+
+The scripts in each trial's folder import it as their parent folder's
+module:
+
+    sys.path.insert(0, os.path.dirname(HERE)); import trials
+"""
+import argparse
+import os
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+
+
+def write(path, text):
+    """Writes text to path, making its folder."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def run(zephra, folder):
+    """Runs `zephra -e case.dat` in folder, after removing what an earlier
+    run wrote there; its exit status."""
+    for name in os.listdir(folder):
+        if name != "case.dat" and name.startswith("case"):
+            os.remove(os.path.join(folder, name))
+    done = subprocess.run([zephra, "-e", "case.dat"], cwd=folder, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return done.returncode
+
+
+def run_all(zephra, folders, jobs):
+    """Runs the folders, at most `jobs` at a time; their exit statuses."""
+    with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        return list(pool.map(lambda folder: run(zephra, folder), folders))
+
+
+def measure_arguments(doc, here, jobs):
+    """The command line of a trial's measure.py (doc: its docstring, here:
+    its folder): --zephra (default build/zephra of the checkout), --dir
+    (default runs/ beside it), -j, --no-run and the names of the runs."""
+    ap = argparse.ArgumentParser(description=doc,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--zephra", default=os.path.join(here, "..", "..", "..", "build", "zephra"))
+    ap.add_argument("--dir", default=os.path.join(here, "runs"))
+    ap.add_argument("-j", type=int, default=jobs)
+    ap.add_argument("--no-run", action="store_true")
+    ap.add_argument("names", nargs="*")
+    args = ap.parse_args()
+    args.zephra = os.path.abspath(args.zephra)
+    return args
