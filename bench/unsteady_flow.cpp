@@ -52,14 +52,14 @@ std::string header() {
 }
 
 // A single river of 112 surveyed sections and 8 interpolated in each reach:
-// 1,000 sections.
-std::string single_river_input() {
+// 1,000 sections; `laterals`: its lateral inflow records.
+std::string single_river_input(const std::string& laterals = "LNF 0") {
     std::ostringstream out;
     out << header();
     const double q = 300.0;
     const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
     river(out, hydrograph(q) + "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 112, 8, 100.0,
-          80.0, q);
+          80.0, q, laterals);
     out << "END\n";
     return out.str();
 }
@@ -68,14 +68,7 @@ std::string single_river_input() {
 // to 450 that reach it: drawn down to what keeps its section wet, it is
 // limited in every step of the wave's rise and fall but its crest.
 std::string pumped_river_input() {
-    std::ostringstream out;
-    out << header();
-    const double q = 300.0;
-    const double pa = std::pow(0.03 / (80.0 * std::sqrt(kSlope)), 0.6);
-    river(out, hydrograph(q) + "DFB 9\nD09 " + std::to_string(pa) + " 0.6 100.0\n", 112, 8, 100.0,
-          80.0, q, "LNF 1\nLFL 50000 50000\nLFD 0 -400\nLFD 1000 -400");
-    out << "END\n";
-    return out.str();
+    return single_river_input("LNF 1\nLFL 50000 50000\nLFD 0 -400\nLFD 1000 -400");
 }
 
 // Two tributaries of 100 sections join a main stem of 100 sections.

@@ -618,6 +618,15 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         "full (the river brings more water than it takes, but taking it at one cross section "
         "drained the section; spreading it over the reach it draws from (LFL) may help); first "
         "time (h) and volume not taken (m3) =";
+    // The channel with its pump of q m3/s from `from` h spread over 1 km
+    // runs to its end without a word.
+    const auto spread_runs_clean = [](PrismaticChannel c, double q, double from) {
+        c.laterals = pump(q, from, true);
+        RunResult run;
+        const fs::path dir = run_channel(c, "advice", run);
+        expect_clean_end(dir, run);
+        fs::remove_all(dir);
+    };
     {
         SCOPED_TRACE("a pump of 9.5 m3/s at one section of a falling river");
         PrismaticChannel c =
@@ -646,10 +655,7 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         EXPECT_GT(tt, first + 1.0);
         EXPECT_EQ(xc, 6.0);  // the pump's section
         fs::remove_all(dir);
-        c.laterals = pump(9.5, 1.0, true);
-        dir = run_channel(c, "advice", run);
-        expect_clean_end(dir, run);
-        fs::remove_all(dir);
+        spread_runs_clean(c, 9.5, 1.0);
     }
     {
         SCOPED_TRACE("a pump of 9.5 m3/s at one section");
@@ -663,10 +669,7 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         ASSERT_EQ(errors.size(), 4u) << run.screen;
         EXPECT_EQ(errors[2], spread_report);
         fs::remove_all(dir);
-        c.laterals = pump(9.5, 2.0, true);
-        dir = run_channel(c, "advice", run);
-        expect_clean_end(dir, run);
-        fs::remove_all(dir);
+        spread_runs_clean(c, 9.5, 2.0);
     }
     {
         SCOPED_TRACE("a pump of 9 m3/s at one section of a steep river");
@@ -1054,6 +1057,31 @@ TEST(UnsteadyRun, AClosedOutletIsNotBlamedForWaterItDidNotDraw) {
     }
 }
 
+namespace {
+
+// A steep channel (the trapezoid 10 m wide at its bed with 2:1 sides, n
+// 0.035, 5 sections 100 m apart, slope 0.03; a normal-depth rating with a
+// row at the bed, then 1 m3/s; method 3, 20 s steps, 2 h, results every
+// step) carrying 10 m3/s, its upstream series turning at 1 h to a steady
+// draw of `draw` m3/s out through its head.
+PrismaticChannel drawn_head(double draw) {
+    PrismaticChannel c;
+    c.sections = 5;
+    c.dx = 100.0;
+    c.slope = 0.03;
+    c.isolve = 3;
+    c.dt = 20.0;
+    c.t_end = 2.0;
+    c.out = c.dt / 3600.0;
+    c.series = 2;
+    c.inflow_rows = {{0.0, 10.0}, {1.0, 10.0}, {1.0, -draw}, {1000.0, -draw}};
+    c.least = 1.0;
+    c.bed_row = true;
+    return c;
+}
+
+}  // namespace
+
 // An upstream series drawing water out through the head of a steep channel
 // (5 sections 100 m apart, slope 0.03, method 3, 20 s steps) from 1 h on:
 // these draws below the trickle (1.4 m3/s) run on, reporting the water
@@ -1065,18 +1093,7 @@ TEST(UnsteadyRun, AClosedOutletIsNotBlamedForWaterItDidNotDraw) {
 TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
     for (const double draw : {0.3, 0.45, 0.6, 0.8, 3.0}) {
         SCOPED_TRACE(draw);
-        PrismaticChannel c;
-        c.sections = 5;
-        c.dx = 100.0;
-        c.slope = 0.03;
-        c.isolve = 3;
-        c.dt = 20.0;
-        c.t_end = 2.0;
-        c.out = c.dt / 3600.0;
-        c.series = 2;
-        c.inflow_rows = {{0.0, 10.0}, {1.0, 10.0}, {1.0, -draw}, {1000.0, -draw}};
-        c.least = 1.0;
-        c.bed_row = true;
+        const PrismaticChannel c = drawn_head(draw);
         RunResult run;
         const fs::path dir = run_channel(c, "head_draw", run);
         const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
@@ -1119,18 +1136,8 @@ TEST(UnsteadyRun, AHeadDrawIsJudgedByWhatItDraws) {
 //   that drew on the drained head, not the pump taking there.
 TEST(UnsteadyRun, ABreakdownNamesNoWithdrawalBelowItNorInPlaceOfAHeadDraw) {
     const auto head = [](double draw, const std::string& laterals) {
-        PrismaticChannel c;
-        c.sections = 5;
-        c.dx = 100.0;
-        c.slope = 0.03;
-        c.isolve = 3;
-        c.dt = 20.0;
-        c.t_end = 2.0;
+        PrismaticChannel c = drawn_head(draw);
         c.out = 0.5;
-        c.series = 2;
-        c.inflow_rows = {{0.0, 10.0}, {1.0, 10.0}, {1.0, -draw}, {1000.0, -draw}};
-        c.least = 1.0;
-        c.bed_row = true;
         c.laterals = laterals;
         return c;
     };
