@@ -242,19 +242,32 @@ double head_supply(const DrainingStep& s, DrainedSections& d, int r) {
     return starting == 1 ? in : 0.0;
 }
 
+// The water flowing down past section i (down: what flows down to it):
+// the most of that and what enters the section at the step's start, with
+// the section's lateral flow (less what a withdrawal there takes).
+double flows_past(const DrainingStep& s, int i, double down) {
+    return std::max(std::max(down, s.xc_prop(i)(4).q) + s.qlat(i), 0.0);
+}
+
+// Keeps what river r brings to its outlet for the rest of the step.
+void keep_supply(DrainedSections& d, int r, double down) {
+    const auto k = static_cast<std::size_t>(r - 1);
+    d.supply[k] = down;
+    d.supply_state[k] = 2;
+}
+
 // What river r brings to its outlet at the step's start: the most water
 // flowing down it from what its head receives, less what its withdrawals
-// take and with its lateral inflows.
+// take and with its lateral inflows.  A river the withdrawal rules have
+// passed already gave theirs; one after them is walked here.
 double river_supply(const DrainingStep& s, DrainedSections& d, int r) {
     const auto k = static_cast<std::size_t>(r - 1);
     if (d.supply_state[k] == 2) return d.supply[k];
     if (d.supply_state[k] == 1) return 0.0;  // rivers that feed each other
     d.supply_state[k] = 1;
     double down = head_supply(s, d, r);
-    for (int i = s.locriv(r); i <= s.locriv(r) + s.nsta(r) - 1; ++i)
-        down = std::max(std::max(down, s.xc_prop(i)(4).q) + s.qlat(i), 0.0);
-    d.supply[k] = down;
-    d.supply_state[k] = 2;
+    for (int i = s.locriv(r); i <= s.locriv(r) + s.nsta(r) - 1; ++i) down = flows_past(s, i, down);
+    keep_supply(d, r, down);
     return down;
 }
 
@@ -286,19 +299,18 @@ void limit_withdrawals(const DrainingStep& s) {
         for (int i = f; i <= l; ++i) {
             const double q_i = s.xc_prop(i)(4).q, q_j = s.xc_prop(i + 1)(4).q;
             const int here = withdrawal_at(i);
-            down = std::max(down, q_i);
-            if (here != 0 && here != above) reach = down;
+            if (here != 0 && here != above) reach = std::max(down, q_i);
             above = here;
-            if (s.qlat(i) < 0.0) {
+            if (s.qlat(i) < 0.0)
                 limit_withdrawal(s, i, q_i, q_j, reach, drained);
-                down = std::max(down + s.qlat(i), 0.0);  // what it takes, as limited
-            } else {
-                // Water a lateral brings in here flows on to the sections
-                // below.
-                down += s.qlat(i);
-                if (here != 0) reach += s.qlat(i);
-            }
+            else if (here != 0)
+                reach += s.qlat(i);  // water a lateral brings in flows on
+            // What flows on below: what it takes, as limited, taken off.
+            down = flows_past(s, i, down);
         }
+        // A confluence below takes what this river brings as it stands.
+        if (drained.supply_state[static_cast<std::size_t>(r - 1)] != 2)
+            keep_supply(drained, r, down);
     }
 }
 
