@@ -599,11 +599,9 @@ TEST_F(Drying, AShortfallGivenBackWhereTheRiverBringsMoreSaysSo) {
         EXPECT_NEAR(n.Q(3), passing, 1e-12);  // the water passing goes on
         n.expect_water_accounted();
         zephra::take_withdrawals_not_met(t0, kDts / 3600.0);
-        int k = 0;
-        double first = -1.0;
-        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, 2, 0.0, k, first, why));
-        EXPECT_EQ(why, zephra::WithdrawalShortfall::one_section);
+        zephra::ShortWithdrawal named[1];
+        ASSERT_EQ(zephra::withdrawals_fell_short(1, 2, 0.0, -1.0, named), 1);
+        EXPECT_EQ(named[0].why, zephra::WithdrawalShortfall::one_section);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();
         ASSERT_EQ(e.size(), 2u);
