@@ -78,6 +78,8 @@ struct WithdrawalAccount {
     // laterals ask together.
     std::vector<int> withdrawal;
     std::vector<double> asked;
+    // Per slot, what the laterals bringing water in give it (m3/s).
+    std::vector<double> inflow;
     // The withdrawals not met have been reported: once, at whatever end of
     // the run comes first.
     bool reported = false;
@@ -249,9 +251,12 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
     auto warn = [](const char* text) { err_sub("lateralf", text, 0); };
 
     for (int i = 1; i <= nxc; ++i) qlat[static_cast<std::size_t>(i - 1)] = 0.0;
-    if (account.withdrawal.size() < static_cast<std::size_t>(std::max(nxc, 0)))
+    if (account.withdrawal.size() < static_cast<std::size_t>(std::max(nxc, 0))) {
         account.withdrawal.resize(static_cast<std::size_t>(nxc));
+        account.inflow.resize(static_cast<std::size_t>(nxc));
+    }
     std::fill(account.withdrawal.begin(), account.withdrawal.end(), 0);
+    std::fill(account.inflow.begin(), account.inflow.end(), 0.0);
     int withdrawals = 0;
 
     for (int r = 1; r <= nriv; ++r) {
@@ -283,6 +288,8 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
                 lat.xup, lat.xdn, first, last, loc,
                 [&](int i, double length) {
                     qlat[static_cast<std::size_t>(i - 1)] += qpl * length;
+                    if (lat.q > 0.0)
+                        account.inflow[static_cast<std::size_t>(i - 1)] += qpl * length;
                     if (!(length > 0.0)) return;
                     lo = lo == 0 ? i : std::min(lo, i);
                     hi = std::max(hi, i);
@@ -298,6 +305,12 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 
 int withdrawal_at(int slot) {
     return run_scratch().area<WithdrawalAccount>().withdrawal_at(slot);
+}
+
+double lateral_inflow_at(int slot) {
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    if (slot < 1 || static_cast<std::size_t>(slot) > account.inflow.size()) return 0.0;
+    return account.inflow[static_cast<std::size_t>(slot - 1)];
 }
 
 void withdrawal_not_met(int slot, double q_short, double brought) {

@@ -47,6 +47,11 @@ void lateralf(double tt, int idebug, int nriv, const FArray<double, 3>& st3,
 // nothing.
 int withdrawal_at(int slot);
 
+// Of the latest lateralf call: the water that the laterals bringing water
+// in give slot (m3/s; not netted against a withdrawal there).  Allocates
+// nothing.
+double lateral_inflow_at(int slot);
+
 // Withdrawals that a river cannot meet.  A flow solver that finds the
 // lateral discharge of a slot (negative: withdrawn) larger than the water
 // the river has there reports the discharge it could not take, q_short;

@@ -307,10 +307,10 @@ void limit_withdrawals(const DrainingStep& s) {
             const int here = withdrawal_at(i);
             if (here != 0 && here != above) reach = std::max(down, q_i);
             above = here;
-            if (s.qlat(i) < 0.0)
-                limit_withdrawal(s, i, q_i, q_j, reach, drained);
-            else if (here != 0)
-                reach += s.qlat(i);  // water a lateral brings in flows on
+            if (s.qlat(i) < 0.0) limit_withdrawal(s, i, q_i, q_j, reach, drained);
+            // Water a lateral brings in at a section of the withdrawal
+            // reaches the rest of it, whatever the withdrawal takes there.
+            if (here != 0) reach += lateral_inflow_at(i);
             // What flows on below: what it takes, as limited, taken off.
             down = flows_past(s, i, down);
         }

@@ -492,6 +492,11 @@ TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
         // a pond above slot 4 lets only 2 into it.
         {"a withdrawal spread over a reach that a lateral inflow tops up",
          {6}, {8, 8, 5, 2, 0, 0, 0}, {{1, 2, 4, 9.0}, {1, 3, 3, -6.0}}, {{1, true}}},
+        // The same with an inflow of 2, less than the withdrawal takes at its
+        // section: 10 reach the 9 asked (the inflow was netted against the
+        // withdrawal's share there, and the river was said to hold less).
+        {"an inflow smaller than the withdrawal's share at its section",
+         {6}, {8, 8, 5, 2, 0, 0, 0}, {{1, 2, 4, 9.0}, {1, 3, 3, -2.0}}, {{1, true}}},
         // Rivers 1 and 2 (slots 1-2, 4-5) join above river 3 (slots 7-9):
         // river 1 fell from 15 to 3 since the step before, river 2 brings 1.
         {"a pump below a confluence whose river fell",
