@@ -41,22 +41,25 @@ The layouts:
       apart, the locations falling to 0 at each river's mouth, n 0.035 in
       the channel and 0.07 on the floodplains:
       river 1, the main river above the junction: 58,000 ft (30 sections),
-        slope 0.0008; a compound section: a channel 98 ft wide between
-        banks 6 ft high, with a low-flow dish 14 ft wide at its bed and
-        1 ft deep, between floodplains 260 ft wide; its inflow falls as a
-        recession (exponentially) from 900 ft3/s at 0 h to 70 at 1800 h
+        slope 0.0008; a natural channel widening smoothly from a bed 20 ft
+        wide (30 ft at 0.5 ft, 44 at 1, 64 at 2, 90 at 4) to 110 ft between
+        banks 7 ft high, floodplains 260 ft wide beyond; its inflow falls as
+        a recession (exponentially) from 900 ft3/s at 0 h to 70 at 1800 h
         (75 days; rows every 12 h);
-      river 2, the tributary: 42,000 ft (22 sections), slope 0.0015, its
-        mouth's bed 1.5 ft above the main river's; a channel 70 ft wide
-        between banks 5 ft high, a dish 12 ft wide at its bed and 0.4 ft
-        deep, floodplains 170 ft wide; its inflow a recession from 250 to
-        15 ft3/s over the 75 days; a diversion (one section) at 10,000 ft,
-        about 2 miles above its mouth, asking 60 ft3/s from 216 to 1680 h;
+      river 2, the tributary: 42,000 ft (22 sections), slope 0.0011, its
+        mouth's bed 1 ft above the main river's; a channel widening from a
+        bed 10 ft wide (15 ft at 0.25 ft, 20 at 0.5, 30 at 1, 46 at 2) to
+        70 ft between banks 5 ft high, floodplains 170 ft wide; its inflow a
+        recession from 250 to 15 ft3/s over the 75 days; a diversion (one
+        section) at 10,000 ft, about 2 miles above its mouth, asking
+        60 ft3/s from 216 to 1680 h (more than the tributary brings from
+        about 900 h on);
       river 3, the main river below the junction: 4,000 ft (3 sections),
         slope 0.0005, the main river's section, ending in a low weir (D04:
         crest 5 ft above its bed, Cd 0.6, 150 ft long) whose pool backs up
         the junction and the tributary's last section; a town intake of
-        120 ft3/s all season at its middle section, in the weir's pool.
+        120 ft3/s all season at its middle section, in the weir's pool
+        (more than the rivers bring from about 1500 h on).
       The main river runs 62,000 ft (11.7 miles) in all.  Variants:
       _leave2 and _leave5, a diversion that leaves the tributary 2 (5)
       ft3/s: it asks the smaller of 60 and the tributary's inflow less 2
@@ -65,7 +68,6 @@ The layouts:
 """
 import argparse
 import importlib.util
-import math
 import os
 import sys
 
@@ -145,9 +147,9 @@ TRIB = ([(0.0, 9.0), (30.0, 6.0), (200.0, 5.0), (204.0, 3.5), (212.0, 2.0), (220
         (200.0, 270.0))
 N_CHANNEL, N_PLAIN = 0.035, 0.07
 WEIR_CREST = 5.0   # above the weir's section's bed, ft
-TRIB_MOUTH = 1.5   # the tributary's bed above the main river's at the junction, ft
+TRIB_MOUTH = 1.0   # the tributary's bed above the main river's at the junction, ft
 DIVERSION = 10000.0
-TRIB_SLOPE = 0.0015
+TRIB_SLOPE = 0.0011
 BELOW = 2          # river 3's reaches, 2,000 ft each
 BELOW_SLOPE = 0.0005
 INTAKE = 2000.0

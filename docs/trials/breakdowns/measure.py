@@ -393,6 +393,7 @@ def main():
     wrong = check_parser()
     for first_line, got in wrong:
         print(f"parser: sample read wrong: {first_line}...: {got}")
+    print(f"parser: {len(SAMPLES) - len(wrong)} of {len(SAMPLES)} sample messages read as meant")
     runs = mi.all_runs()
     chosen = []
     for want in args.names or list(runs):
