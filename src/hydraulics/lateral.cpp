@@ -421,31 +421,76 @@ WithdrawalShortfall shortfall_of(double volume, double supplied, int sections) {
 
 }  // namespace
 
-bool withdrawal_fell_short(int river, int slot, double dt, int& k, double& first,
-                           WithdrawalShortfall& why) {
+int withdrawals_fell_short(int river, int slot, double dt, double dry_since,
+                           std::span<ShortWithdrawal> out) {
     const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
-    if (river < 1 || river > account.rivers) return false;
-    bool found = false;
-    int nearest = 0;
+    if (river < 1 || river > account.rivers) return 0;
+    // out[0 .. kept) holds the nearest found so far, in order, with their
+    // distances.
+    int found = 0, kept = 0;
+    int distance[8];
+    const int room = std::min(static_cast<int>(out.size()), 8);
     for (int kk = 1; kk <= account.laterals; ++kk) {
         const std::size_t j = account.at(kk, river);
         // What the steps kept missed, and the step that broke down.
         const double volume = account.volume[j] + 3600.0 * dt * account.short_q[j];
         if (!(volume > 0.0)) continue;
         const ExtentSections e = extent_sections(account, kk, river);
-        if (e.count == 0 || e.lo > slot) continue;  // below the breakdown
+        if (e.count == 0) continue;
         const double since = account.first[j] >= 0.0 ? account.first[j] : account.last.tt;
-        const int distance = slot - std::min(e.hi, slot);
-        if (found && (distance > nearest || (distance == nearest && !(since < first)))) continue;
-        found = true;
-        nearest = distance;
-        k = kk;
-        first = since;
-        why = shortfall_of(volume,
-                           account.volume_supplied[j] + 3600.0 * dt * account.short_q_supplied[j],
-                           e.count);
+        int d = 0;
+        if (e.lo > slot) {
+            // Below: only within the reach it draws from, and only where
+            // it fell short before its river ran dry.
+            d = e.lo - slot;
+            if (d > kDrawReach || (dry_since >= 0.0 && since > dry_since)) continue;
+        } else {
+            d = slot - std::min(e.hi, slot);
+        }
+        ++found;
+        // Its place among those kept: nearer first, then the first short.
+        const auto before = [&](int m) {
+            return d < distance[m] ||
+                   (d == distance[m] && since < out[static_cast<std::size_t>(m)].first);
+        };
+        int at = kept;
+        while (at > 0 && before(at - 1)) --at;
+        if (at >= room) continue;
+        for (int m = std::min(kept, room - 1); m > at; --m) {
+            out[static_cast<std::size_t>(m)] = out[static_cast<std::size_t>(m - 1)];
+            distance[m] = distance[m - 1];
+        }
+        out[static_cast<std::size_t>(at)] = {
+            kk, since,
+            shortfall_of(volume,
+                         account.volume_supplied[j] + 3600.0 * dt * account.short_q_supplied[j],
+                         e.count),
+            e.count};
+        distance[at] = d;
+        kept = std::min(kept + 1, room);
     }
     return found;
+}
+
+int withdrawal_taking_near(int river, int slot, int& sections) {
+    const WithdrawalAccount& account = run_scratch().area<WithdrawalAccount>();
+    const WithdrawalAccount::LastCall& c = account.last;
+    if (c.locriv == nullptr || river < 1 || river > std::min(c.nriv, account.rivers)) return 0;
+    int k = 0, nearest = kDrawReach + 1;
+    for (int kk = 1; kk <= std::min((*c.nkqf)(river), account.laterals); ++kk) {
+        const LateralAt lat =
+            lateral_at(kk, river, c.tt, c.mode, *c.st3, *c.t3, *c.nqf, *c.x1qf, *c.x2qf, c.maxnts);
+        const std::size_t j = account.at(kk, river);
+        if (!(lat.q < 0.0) || account.volume[j] > 0.0 || account.short_q[j] > 0.0) continue;
+        const ExtentSections e = extent_sections(account, kk, river);
+        if (e.count == 0) continue;
+        const int d = e.lo > slot ? e.lo - slot : slot - std::min(e.hi, slot);
+        if (d >= nearest) continue;
+        nearest = d;
+        k = kk;
+        sections = e.count;
+    }
+    return k;
 }
 
 void report_withdrawals_not_met(const FArray<std::int32_t, 1>& nkqf, int nriv, bool l_si_units) {

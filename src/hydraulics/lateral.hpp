@@ -72,17 +72,36 @@ void lateral_into_dry_river(int r);
 // each lateral could not take over the step to its volume for the run.
 void take_withdrawals_not_met(double tt, double dt);
 
-// The lateral inflow of river `river` to name where the run breaks down
-// at `slot`: of the river's laterals whose withdrawal fell short, in the
-// steps the run kept or in the step of dt hours that broke down (the
-// latest lateralf call's), the nearest one that takes at or above the
-// slot, the one first short of those equally near (false: none).  first:
-// the time it first fell short; why: the river brought less than it asks;
-// or, for most of what it could not take, the river brought more and it
-// drained the one cross section it draws from, or several.
+// The withdrawals of river `river` that bear on a breakdown at `slot`:
+// of its laterals whose withdrawal fell short, in the steps the run kept or
+// in the step of dt hours that broke down (the latest lateralf call's),
+// those that take at or above the slot, and those that take below it within
+// the reach they draw from (their nearest section at most kDrawReach
+// sections below) where they fell short before their river ran dry
+// (dry_since: the start of the first step it did, -1 never; a river drained
+// by other means is not theirs to have drawn).  The nearest first (counted
+// from the section of each nearest the slot), of those equally near the
+// first to fall short; at most out.size() of them go to out.  Returns how
+// many there are.  k: the lateral; first: the time it first fell short;
+// why: the river brought less than it asks, or, for most of what it could
+// not take, the river brought more and it drained the one cross section it
+// draws from, or several; sections: how many it spreads over.
 enum class WithdrawalShortfall { river_short, one_section, spread };
-bool withdrawal_fell_short(int river, int slot, double dt, int& k, double& first,
-                           WithdrawalShortfall& why);
+struct ShortWithdrawal {
+    int k = 0;
+    double first = 0.0;
+    WithdrawalShortfall why = WithdrawalShortfall::river_short;
+    int sections = 0;
+};
+inline constexpr int kDrawReach = 4;
+int withdrawals_fell_short(int river, int slot, double dt, double dry_since,
+                           std::span<ShortWithdrawal> out);
+
+// Where none of them fell short: of the laterals of river `river` that
+// withdraw in the latest lateralf call and never fell short, the nearest
+// the slot within kDrawReach sections of it, above or below (0: none; of
+// two equally near, the first); sections: how many it spreads over.
+int withdrawal_taking_near(int river, int slot, int& sections);
 
 // At the end of the run: one warning per lateral inflow whose withdrawal
 // could not be met, with the time it first fell short and the volume not

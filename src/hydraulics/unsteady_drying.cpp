@@ -44,8 +44,9 @@ struct DrainedSections {
     std::vector<int> made_slot, step_slot;
     double step_tt = 0.0;
     // The start of the first step that drained a section standing less than
-    // a film deep at its start: a river ran dry (-1: never).
+    // a film deep at its start: a river ran dry (-1: never); and per river.
     double first_dry = -1.0;
+    std::vector<double> river_dry;
     // The water made has been reported: the report is made once, at
     // whatever end of the run comes first.
     bool reported = false;
@@ -56,6 +57,7 @@ struct DrainedSections {
         if (supply.size() < rivers) {
             supply.resize(rivers, 0.0);
             supply_state.resize(rivers, 0);
+            river_dry.resize(rivers, -1.0);
         }
         if (made_volume.size() < rivers) {
             made_first.resize(rivers, -1.0);
@@ -158,7 +160,11 @@ struct Drainer {
         if (drains) {
             drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
             const hyd_prop& p = s.xc_prop(i)(4);
-            if (drained.first_dry < 0.0 && p.z - p.zb < s.film_depth) drained.first_dry = s.tt;
+            if (p.z - p.zb < s.film_depth) {
+                if (drained.first_dry < 0.0) drained.first_dry = s.tt;
+                double& river = drained.river_dry[static_cast<std::size_t>(r - 1)];
+                if (river < 0.0) river = s.tt;
+            }
         }
         if (!(a > 0.0)) return changed;
         // The water it lets out into the river, downstream then upstream,
@@ -395,6 +401,12 @@ void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 
 }
 
 bool a_river_ran_dry() { return run_scratch().area<DrainedSections>().first_dry >= 0.0; }
+
+double river_ran_dry_since(int r) {
+    const DrainedSections& drained = run_scratch().area<DrainedSections>();
+    if (r < 1 || static_cast<std::size_t>(r) > drained.river_dry.size()) return -1.0;
+    return drained.river_dry[static_cast<std::size_t>(r - 1)];
+}
 
 bool ran_dry_in_latest_step(int slot) {
     const DrainedSections& drained = run_scratch().area<DrainedSections>();

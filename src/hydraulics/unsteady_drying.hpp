@@ -110,6 +110,9 @@ void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 
 // holds is a solution blowing up, as a rule of a step far too long.)
 bool a_river_ran_dry();
 
+// The start of the first step in which river r ran dry so (-1: never).
+double river_ran_dry_since(int r);
+
 // Whether the control volume of slot was asked for more water than it
 // held in the latest step of the run.
 bool ran_dry_in_latest_step(int slot);

@@ -605,31 +605,55 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
     // What the run owes, of the steps it kept (the results hold no more).
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
     report_water_made(xc, locriv, nriv, l_si_units);
-    // A withdrawal is named only as the cause of a breakdown in its own
-    // river at or below it, and never in place of an end condition that
-    // drew the water; the breakdown keeps its own words.
-    int k = 0;
-    double first = 0.0;
-    WithdrawalShortfall kind = WithdrawalShortfall::river_short;
-    if (!end_drew && withdrawal_fell_short(r, i, dts / 3600.0, k, first, kind)) {
-        char when[32];
-        std::snprintf(when, sizeof when, "%g", first);
-        const std::string from = std::string(when) + " h on)";
-        const std::string lateral = " after the withdrawal of lateral inflow " +
-                                    std::to_string(k) + " of river " + std::to_string(r);
-        const std::string cause =
-            kind == WithdrawalShortfall::one_section
-                ? " drained its cross section (it took most of the water reaching the section at "
-                  "one place, from " +
-                      from +
-                      "; spreading the withdrawal over the reach it draws from (LFL) may help"
-            : kind == WithdrawalShortfall::spread
-                ? " drained cross sections it draws from (though the river brings more water "
-                  "than it takes, from " +
-                      from
-                : " drained the river (it took more water than the river brings from " + from +
-                      "; a withdrawal no larger than the river brings is needed";
-        err_sub(kTag, failure + why + lateral + cause + ", tt, xc =", -1, 2, tt, i);
+    // The withdrawals of the river that fell short where it broke down, at
+    // or above the section or within the reach a withdrawal below draws
+    // from, are named with when each first fell short and whether the river
+    // brought it less or more than it asks; where none did, one taking near
+    // the section, in a river that has not run dry.  Never in place of an
+    // end condition that drew the water.  The breakdown keeps its own words.
+    // Then the remedies, in the order of how often they ran in the trials:
+    // a fifth of the step (which ran in every one), and spreading the
+    // nearest withdrawal where it takes at one section.
+    ShortWithdrawal short_ones[3];
+    const int n_short = end_drew ? 0
+                                 : withdrawals_fell_short(r, i, dts / 3600.0,
+                                                          river_ran_dry_since(r), short_ones);
+    int near = 0, near_sections = 0;
+    if (!end_drew && n_short == 0 && river_ran_dry_since(r) < 0.0)
+        near = withdrawal_taking_near(r, i, near_sections);
+    if (n_short > 0 || near > 0) {
+        const auto number = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", v);
+            return std::string(text);
+        };
+        const std::string river = " of river " + std::to_string(r);
+        std::string facts;
+        if (n_short > 0) {
+            facts = " after withdrawals fell short (";
+            const int listed = std::min(n_short, 3);
+            for (int m = 0; m < listed; ++m) {
+                const ShortWithdrawal& w = short_ones[m];
+                facts += (m > 0 ? "; lateral inflow " : "lateral inflow ") + std::to_string(w.k) +
+                         river + " from " + number(w.first) + " h on, the river bringing it " +
+                         (w.why == WithdrawalShortfall::river_short ? "less" : "more") +
+                         " than it asks";
+            }
+            if (n_short > listed)
+                facts += "; and " + std::to_string(n_short - listed) + " more of the river";
+            facts += ")";
+        } else {
+            facts = " while the withdrawal of lateral inflow " + std::to_string(near) + river +
+                    " took all it asks";
+        }
+        const int k = n_short > 0 ? short_ones[0].k : near;
+        const int sections = n_short > 0 ? short_ones[0].sections : near_sections;
+        std::string remedies = "a time step of " + number(dts / 3600.0 / 5.0) + " h";
+        if (sections == 1)
+            remedies += ", or spreading lateral inflow " + std::to_string(k) + river +
+                        " over the reach it draws from (LFL),";
+        err_sub(kTag, failure + why + facts + "; " + remedies + " may help, tt, xc =", -1, 2, tt,
+                i);
     }
     // Where a section of the river ran dry before, say where and when:
     // the breakdown most often follows it.

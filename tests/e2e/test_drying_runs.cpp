@@ -598,8 +598,10 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 // - A pump of 9.5 m3/s at one section, from 1 h, of a river falling from 12
 //   to 10 m3/s over 1 to 5 h (method 3, 180 s steps) drains its section as
 //   the river nears what it asks and the run breaks down: the message keeps
-//   why, names the withdrawal and advises spreading it over the reach it
-//   draws from; spread over 1 km it runs its 12 h without a word.  Asking
+//   why, names the withdrawal, when it first fell short and that the river
+//   brought it more than it asks, and advises a fifth of the step, then
+//   spreading it over the reach it draws from; with 36 s steps, or spread
+//   over 1 km, it runs its 12 h without a word.  Asking
 //   9.5 of a steady 10 at one section (72 s steps) it runs its 12 h, its
 //   report advising the same (it broke down when the section kept only what
 //   passed into it); spread, it runs clean.
@@ -611,8 +613,6 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 //   message advises a base flow that keeps every river wet (it advised a
 //   shorter step); with 10 m3/s in place of 3 the run ends normally.
 TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
-    const std::string spread_advice =
-        "spreading the withdrawal over the reach it draws from (LFL) may help, tt, xc =";
     const std::string spread_report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
         "full (the river brings more water than it takes, but taking it at one cross section "
@@ -647,15 +647,24 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         char from[32];
         std::snprintf(from, sizeof from, "%g", first);
         EXPECT_EQ(errors[4], "ERROR in: unsteady_flow: the solution diverged (water passing a "
-                             "cross section faster than 140 m/s, or with no flow area) after the "
-                             "withdrawal of lateral inflow 1 of river 1 drained its cross section "
-                             "(it took most of the water reaching the section at one place, from " +
-                                 std::string(from) + " h on); " + spread_advice);
+                             "cross section faster than 140 m/s, or with no flow area) after "
+                             "withdrawals fell short (lateral inflow 1 of river 1 from " +
+                                 std::string(from) +
+                                 " h on, the river bringing it more than it asks); a time step "
+                                 "of 0.01 h, or spreading lateral inflow 1 of river 1 over the "
+                                 "reach it draws from (LFL), may help, tt, xc =");
         ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
         EXPECT_GT(tt, first + 1.0);
         EXPECT_EQ(xc, 6.0);  // the pump's section
         fs::remove_all(dir);
         spread_runs_clean(c, 9.5, 1.0);
+        // A fifth of the step: the pump falls short as the river nears what
+        // it asks, and the run goes on to its end.
+        c.dt = 36.0;
+        dir = run_channel(c, "advice", run);
+        EXPECT_EQ(run.exit_status, 0) << run.screen;
+        EXPECT_EQ(read_lines(dir / "case_ERR.DAT").size(), 4u);
+        fs::remove_all(dir);
     }
     {
         SCOPED_TRACE("a pump of 9.5 m3/s at one section");
@@ -958,8 +967,9 @@ std::vector<River> confluence_of_pumps(const std::vector<std::string>& laterals)
 // A pump below a confluence asking 19.5 of the 20 m3/s reaching it (from
 // 2 h on, method 4, 0.05 h steps) drains its section and the run breaks
 // down there: the message names it by its own number and its river's, from
-// the time it first fell short, and advises spreading it; spread over 1 km
-// it runs its 12 h without a word.  (Kept at what passed into it, its
+// the time it first fell short, and advises a fifth of the step, then
+// spreading it; with 0.01 h steps it runs its 12 h, and spread over 1 km it
+// runs them without a word.  (Kept at what passed into it, its
 // section let ever less in: the rivers above ponded 45 m by 144 h, and the
 // run ended normally.)  What the river brings it is what the rivers above
 // bring to the confluence: once its drained section held the water back,
@@ -982,12 +992,12 @@ TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
     char from[32];
     std::snprintf(from, sizeof from, "%g", first);
     EXPECT_EQ(errors[4], "ERROR in: unsteady_flow: the solution diverged (water passing a cross "
-                         "section faster than 140 m/s, or with no flow area) after the withdrawal "
-                         "of lateral inflow 1 of river 3 drained its cross section (it took most "
-                         "of the water reaching the section at one place, from " +
+                         "section faster than 140 m/s, or with no flow area) after withdrawals "
+                         "fell short (lateral inflow 1 of river 3 from " +
                              std::string(from) +
-                             " h on); spreading the withdrawal over the reach it draws from "
-                             "(LFL) may help, tt, xc =");
+                             " h on, the river bringing it more than it asks); a time step of "
+                             "0.01 h, or spreading lateral inflow 1 of river 3 over the reach it "
+                             "draws from (LFL), may help, tt, xc =");
     ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
     EXPECT_GT(tt, first);
     // The pump's section (river 3's sixth: slots 1 to 12 and 13 to 24 are
@@ -1000,6 +1010,13 @@ TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
         4, 0.05, 12.0, 0.5, "0.3 0.1");
     run = run_zephra(dir, "-e case.dat");
     expect_clean_end(dir, run);
+    // At one section with a fifth of the step it runs its 12 h, falling
+    // short as the river above brings it little more than it asks.
+    std::ofstream(dir / "case.dat")
+        << network_text(confluence_of_pumps({"LNF 0", "LNF 0", at_one}), 4, 0.01, 12.0, 0.5,
+                        "0.3 0.1");
+    run = run_zephra(dir, "-e case.dat");
+    EXPECT_EQ(run.exit_status, 0) << run.screen;
     fs::remove_all(dir);
 }
 
@@ -1259,6 +1276,59 @@ TEST(UnsteadyRun, APumpOnAFallingRiverTakesWhatArrivesAndDamsNothing) {
                              ((val(b1.front(), kQ) - val(b0.front(), kQ)) -
                               (val(b1.back(), kQ) - val(b0.back(), kQ)));
     EXPECT_NEAR(passed - weighting - taken, storage(b1) - storage(b0), 1e-6 * taken);
+    fs::remove_all(dir);
+}
+
+// A breakdown names a withdrawal below it that draws the reach where it
+// broke down.  The falling river above with its bed 8 m wide and a pump of
+// 11 m3/s at its last section from 360 h on (method 2, 180 s steps): as the
+// river falls below 11 the pump falls short, and the run breaks down at a
+// section above it.  The message names the pump, from when it first fell
+// short, and advises a fifth of the step, then spreading the pump; it named
+// no withdrawal and advised a base flow, though the river still brought
+// the pump 11 m3/s.  With 36 s steps the run goes on to its end.
+TEST(UnsteadyRun, ABreakdownNamesAPumpBelowThatDrawsItsReach) {
+    PrismaticChannel c;
+    c.sections = 31;
+    c.dx = 500.0;
+    c.bed_width = 8.0;
+    c.side = 2.0;
+    c.height = 6.0;
+    c.n = 0.03;
+    c.slope = 0.001;
+    c.isolve = 2;
+    c.dt = 180.0;
+    c.t_end = 1440.0;
+    c.out = 24.0;
+    c.bed_row = true;
+    for (int d = 0; d <= 60; ++d) c.inflow_rows.emplace_back(24.0 * d, 25.0 - 21.0 * d / 60.0);
+    c.laterals = "LNF 1\nLFL 0 0\nLFD 0 0\nLFD 360 0\nLFD 360 -11\nLFD 1440 -11";
+    RunResult run;
+    fs::path dir = run_channel(c, "pump_at_last", run);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+    ASSERT_GE(errors.size(), 4u) << run.screen;
+    const std::string& message = errors[errors.size() - 3];
+    EXPECT_EQ(message.rfind("ERROR in: unsteady_flow: the solution diverged (water passing a "
+                            "cross section faster than 140 m/s, or with no flow area) after "
+                            "withdrawals fell short (lateral inflow 1 of river 1 from ",
+                            0),
+              0u)
+        << message;
+    const std::string advice =
+        "; a time step of 0.01 h, or spreading lateral inflow 1 of river 1 over the reach it "
+        "draws from (LFL), may help, tt, xc =";
+    ASSERT_GE(message.size(), advice.size());
+    EXPECT_EQ(message.substr(message.size() - advice.size()), advice);
+    double tt = 0.0, xc = 0.0;
+    ASSERT_EQ(std::sscanf(errors[errors.size() - 2].c_str(), " %lf , %lf", &tt, &xc), 2);
+    EXPECT_LT(xc, 31.0);
+    EXPECT_GE(xc, 27.0);  // within the four sections above it
+    EXPECT_GT(tt, 900.0);  // once the river falls to what the pump asks
+    fs::remove_all(dir);
+    c.dt = 36.0;
+    dir = run_channel(c, "pump_at_last", run);
+    EXPECT_EQ(run.exit_status, 0) << run.screen;
     fs::remove_all(dir);
 }
 

@@ -87,10 +87,10 @@ struct LateralModel {
 
 class LateralInflow : public zephra_test::NewRunFixture {
 protected:
-    // Why lateral 1 of river 1 fell short, and the end of the run's report
-    // of it (the error lines), after half-hour steps from 0 h in each of
-    // which its withdrawal at `slot` was short by q m3/s while the river
-    // brought it `brought` m3/s (a step: {q, brought}).
+    // Why the withdrawal nearest `slot` fell short, and the end of the
+    // run's report of it (the error lines), after half-hour steps from 0 h
+    // in each of which its withdrawal at `slot` was short by q m3/s while
+    // the river brought it `brought` m3/s (a step: {q, brought}).
     struct Shortfall {
         zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
         std::vector<std::string> errors;
@@ -105,9 +105,9 @@ protected:
             zephra::take_withdrawals_not_met(t, 0.5);
             t += 0.5;
         }
-        int k = 0;
-        double first = -1.0;
-        EXPECT_TRUE(zephra::withdrawal_fell_short(1, slot, 0.0, k, first, out.why));
+        zephra::ShortWithdrawal named[1];
+        EXPECT_GE(zephra::withdrawals_fell_short(1, slot, 0.0, -1.0, named), 1);
+        out.why = named[0].why;
         zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
         zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
         out.errors = errors();
@@ -238,82 +238,102 @@ TEST_F(LateralInflow, WarnsOncePerLateralForTheRun) {
     EXPECT_EQ(errors().size(), 4u);
 }
 
-// Where a run breaks down after withdrawals fell short, the one to name is
-// the nearest of the broken-down river's own that takes at or above the
-// section where it broke down (of those equally near, the first to fall
-// short; of those first short together, the first lateral), with the time
-// it first fell short.  One that fell short only in the step that broke
-// down counts for it, from that step's start, though not in the volumes
-// reported.  A river none of whose withdrawals at or above the section
-// fell short names none, though another river's did.  A shortfall at a
-// section goes to the withdrawals that take there at the time, not to one
-// that has stopped.
-// River 1 (slots 1 to 4): pump 1 at its first section, short from 1 h and
-// stopped at 1.5 h; pumps 2 and 3 at its third section, short together
-// from 2 h.  River 2 (slots 5, 6): a pump at its second section, short from
-// 0.5 h, the earliest of all.  River 3 (slots 7, 8): a pump at its second
-// section, short only in the step from 2.5 h that broke down.
-TEST_F(LateralInflow, TheWithdrawalToNameWhereARunBreaksDown) {
-    LateralModel m({{400, 300, 200, 100}, {80, 40}, {30, 10}});
-    m.add(1, {400, 360, {0.0, 1.5, 1.6}, {-10.0, -10.0, 0.0}});
-    m.add(1, steady(200, 200, -10.0));
-    m.add(1, steady(200, 200, -10.0));
+// The withdrawals a breakdown names: of the river's laterals that fell
+// short (in the steps kept, or only in the step that broke down), those
+// taking at or above the broken-down section and those taking within four
+// sections below it, where they fell short no later than the step their
+// river first ran dry; the nearest first, counted from each one's section
+// nearest the breakdown, then the first to fall short.  Half-hour steps.
+// River 1 (slots 1 to 7, at 600 to 0): lateral 1 spread over slots 1 to 3,
+// short from 1 h; lateral 2 at slot 2, short from 0.5 h and stopped at
+// 1.6 h; lateral 3 at slot 7, short from 2 h.  Rivers 2 (slots 8, 9) and 3
+// (slots 10, 11): a pump at the second section, short only in the step
+// from 2.5 h that broke down, the river bringing it 20 (it asks 10) and 5.
+TEST_F(LateralInflow, TheWithdrawalsABreakdownNames) {
+    using zephra::WithdrawalShortfall;
+    constexpr WithdrawalShortfall less = WithdrawalShortfall::river_short;
+    LateralModel m({{600, 500, 400, 300, 200, 100, 0}, {80, 40}, {30, 10}});
+    m.add(1, {600, 400, {0.0, 0.9, 0.9, 100.0}, {0.0, 0.0, -10.0, -10.0}});
+    m.add(1, {500, 500, {0.0, 1.6, 1.7}, {-10.0, -10.0, 0.0}});
+    m.add(1, steady(50, 0, -10.0));
     m.add(2, steady(50, 40, -10.0));
     m.add(3, steady(15, 10, -10.0));
     const double dt = 0.5;
-    const auto short_at = [&](double t, int slot, double q) {
+    const auto step = [&](double t, std::vector<std::pair<int, double>> short_at) {
         m.run(t, 2);
-        zephra::withdrawal_not_met(slot, q, 0.0);
+        for (const auto& [slot, q] : short_at) zephra::withdrawal_not_met(slot, q, 0.0);
         zephra::take_withdrawals_not_met(t, dt);
     };
-    short_at(0.5, 6, 1.0);  // river 2's
-    short_at(1.0, 1, 3.0);  // pump 1 of river 1
-    short_at(2.0, 1, 2.0);  // it has stopped: nothing is its
-    short_at(2.0, 3, 2.0);  // pumps 2 and 3, 1 m3/s each
-    m.run(2.5, 2);          // the step that breaks down
-    zephra::withdrawal_not_met(8, 1.0, 0.0);
-    struct Case {
-        int river, slot;  // of the broken-down section
-        bool found;
+    step(0.5, {{2, 1.0}});            // lateral 2 (lateral 1 asks nothing yet)
+    step(1.0, {{1, 2.0}});            // lateral 1
+    step(2.0, {{2, 2.0}, {7, 1.0}});  // lateral 1 (2 has stopped), lateral 3
+    m.run(2.5, 2);                    // the step that breaks down
+    zephra::withdrawal_not_met(9, 1.0, 20.0);
+    zephra::withdrawal_not_met(11, 1.0, 5.0);
+    struct Named {
         int k;
         double first;
+        WithdrawalShortfall why;
+        int sections;
+    };
+    const Named one{1, 1.0, less, 3}, two{2, 0.5, less, 1}, three{3, 2.0, less, 1};
+    struct Case {
+        const char* what;
+        int river, slot;
+        double dry_since;
+        std::vector<Named> named;
     };
     const Case cases[] = {
-        {1, 3, true, 2, 2.0},  {1, 4, true, 2, 2.0},   {1, 2, true, 1, 1.0},
-        {1, 1, true, 1, 1.0},  {2, 6, true, 1, 0.5},   {2, 5, false, 0, 0.0},
-        {3, 8, true, 1, 2.5},  {3, 7, false, 0, 0.0},
+        {"nearest by its section nearest the breakdown", 1, 4, -1.0, {one, two, three}},
+        // Lateral 3 lies five sections below slot 2, four below slot 3.
+        {"two at one section: the first to fall short", 1, 2, -1.0, {two, one}},
+        {"four sections below is within the reach", 1, 3, -1.0, {one, two, three}},
+        {"below, short after its river ran dry", 1, 4, 1.5, {one, two}},
+        {"below, short in the step its river ran dry", 1, 4, 2.0, {one, two, three}},
+        {"above, however far", 1, 7, -1.0, {three, one, two}},
+        {"short only in the failing step, the river bringing more", 2, 9, -1.0,
+         {{1, 2.5, WithdrawalShortfall::one_section, 1}}},
+        {"the same from the section above", 2, 8, -1.0,
+         {{1, 2.5, WithdrawalShortfall::one_section, 1}}},
+        {"short only in the failing step, the river bringing less", 3, 11, -1.0,
+         {{1, 2.5, less, 1}}},
     };
-    for (const Case c : cases) {
-        SCOPED_TRACE(::testing::Message() << "river " << c.river << ", slot " << c.slot);
-        int k = 0;
-        double first = -1.0;
-        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::spread;
-        ASSERT_EQ(zephra::withdrawal_fell_short(c.river, c.slot, dt, k, first, why), c.found);
-        if (!c.found) continue;
-        EXPECT_EQ(why, zephra::WithdrawalShortfall::river_short);
-        EXPECT_EQ(k, c.k);
-        EXPECT_EQ(first, c.first);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zephra::ShortWithdrawal got[3];
+        ASSERT_EQ(zephra::withdrawals_fell_short(c.river, c.slot, dt, c.dry_since, got),
+                  static_cast<int>(c.named.size()));
+        for (std::size_t j = 0; j < c.named.size(); ++j) {
+            EXPECT_EQ(got[j].k, c.named[j].k) << j;
+            EXPECT_EQ(got[j].first, c.named[j].first) << j;
+            EXPECT_EQ(got[j].why, c.named[j].why) << j;
+            EXPECT_EQ(got[j].sections, c.named[j].sections) << j;
+        }
     }
-    // The volumes not taken, of the steps kept: 3 m3/s over pump 1's half
-    // hour, 1 m3/s over the others'; river 3's pump reports nothing.
+    // Room for fewer: the nearest, and how many there are.
+    zephra::ShortWithdrawal nearest[1];
+    EXPECT_EQ(zephra::withdrawals_fell_short(1, 4, dt, -1.0, nearest), 3);
+    EXPECT_EQ(nearest[0].k, 1);
+    // The volumes not taken, of the steps kept: 1 m3/s over lateral 2's
+    // half hour, 2 + 2 over lateral 1's two, 1 over lateral 3's; rivers 2
+    // and 3 report nothing.
     zephra::FArray<std::int32_t, 1> nkqf = m.nkqf;
     zephra::report_withdrawals_not_met(nkqf, m.nriv, true);
     const std::vector<std::string> e = errors();
-    ASSERT_EQ(e.size(), 8u);
+    ASSERT_EQ(e.size(), 6u);
     const struct {
         const char* who;
-        double first, q;
-    } reports[] = {{"lateral inflow 1 of river 1", 1.0, 3.0},
-                   {"lateral inflow 2 of river 1", 2.0, 1.0},
-                   {"lateral inflow 3 of river 1", 2.0, 1.0},
-                   {"lateral inflow 1 of river 2", 0.5, 1.0}};
-    for (std::size_t j = 0; j < 4; ++j) {
+        double first, volume;
+    } reports[] = {{"lateral inflow 1 of river 1", 1.0, 4.0 * 1800.0},
+                   {"lateral inflow 2 of river 1", 0.5, 1800.0},
+                   {"lateral inflow 3 of river 1", 2.0, 1800.0}};
+    for (std::size_t j = 0; j < 3; ++j) {
         EXPECT_NE(e[2 * j].find(reports[j].who), std::string::npos) << e[2 * j];
         double first = 0.0, volume = 0.0;
         ASSERT_EQ(std::sscanf(e[2 * j + 1].c_str(), " %lf , %lf", &first, &volume), 2)
             << e[2 * j + 1];
         EXPECT_EQ(first, reports[j].first);
-        EXPECT_NEAR(volume, reports[j].q * 1800.0, 1e-9);
+        EXPECT_NEAR(volume, reports[j].volume, 1e-9);
     }
 }
 

@@ -437,14 +437,18 @@ TEST_F(Drying, RoundOffIsNoWaterMadeAndNoRiverRunDry) {
 // withdrawal is what one lateral takes over all its sections; laterals
 // taking from a common section are judged together.  A withdrawal asking
 // no more than what reaches it and falling short drained its section(s);
-// one asking more found the river short.  Each section holds 1 (a = 1, a
-// lateral area of 2 q over the step) and `flows` gives the discharge
-// entering each slot from above; what a section cannot give is reported at
-// the end of the run.
+// one asking more found the river short.  A lateral inflow joining at a
+// section of a withdrawal flows on to the withdrawal's sections below.  At
+// a confluence the river below receives what the rivers joining there
+// bring in this step; a river leaving a junction beside others receives
+// only what flows into its head.  Each section holds 1 (a = 1, a lateral
+// area of 2 q over the step) and `flows` gives the discharge entering each
+// slot from above, `earlier` that of a step before (none where empty);
+// what a section cannot give is reported at the end of the run.
 TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
     struct Pump {
         int river, slot, to;
-        double q;
+        double q;  // withdrawn (negative: a lateral inflow)
     };
     struct Short {
         int lateral;  // of the last pump's river
@@ -456,6 +460,8 @@ TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
         std::vector<double> flows;  // per slot 1.. (outlets included)
         std::vector<Pump> pumps;
         std::vector<Short> short_ones;  // the laterals falling short, in order
+        std::vector<int> into = {}, out_of = {};  // the rivers ending and starting at a junction
+        std::vector<double> earlier = {};
     };
     const Case cases[] = {
         // 10 arrive; 8 taken at slot 2 leaves 2 for the 5 asked at slot 4.
@@ -482,19 +488,38 @@ TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
         // asks 3.
         {"a pump of one river of a network, another carrying more",
          {3, 3}, {10, 10, 10, 10, 1, 1, 0, 0}, {{2, 6, 6, 3.0}}, {{1, false}}},
+        // 8 arrive and 6 join at slot 3 for the 9 asked over slots 2 to 4;
+        // a pond above slot 4 lets only 2 into it.
+        {"a withdrawal spread over a reach that a lateral inflow tops up",
+         {6}, {8, 8, 5, 2, 0, 0, 0}, {{1, 2, 4, 9.0}, {1, 3, 3, -6.0}}, {{1, true}}},
+        // Rivers 1 and 2 (slots 1-2, 4-5) join above river 3 (slots 7-9):
+        // river 1 fell from 15 to 3 since the step before, river 2 brings 1.
+        {"a pump below a confluence whose river fell",
+         {2, 2, 3}, {3, 3, 3, 1, 1, 1, 4, 4, 0, 0}, {{3, 8, 8, 5.0}}, {{1, false}},
+         {1, 2}, {3}, {15, 15, 15, 1, 1, 1, 16, 16, 16, 16}},
+        // River 1 (slots 1-2) brings 10 to a junction that river 2 (slots
+        // 4-6) leaves with 3 of them, river 3 (slots 8-9) with 7.
+        {"a pump on one of two rivers that split a junction's water",
+         {2, 3, 2}, {10, 10, 10, 3, 3, 0, 0, 7, 7, 7}, {{2, 5, 5, 5.0}}, {{1, false}},
+         {1}, {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         Network n(c.rivers);
-        for (int i = 1; i <= n.nslots; ++i) {
-            n.held(i) = 1.0;
-            n.Q(i) = c.flows.at(static_cast<std::size_t>(i - 1));
-        }
+        if (!c.into.empty()) n.junction(c.into, c.out_of);
         for (const Pump& p : c.pumps) n.withdraw(p.river, p.slot, p.q, p.to);
-        n.limit(1.0);
-        zephra::take_withdrawals_not_met(1.0, kDts / 3600.0);
+        const auto step = [&](double tt, const std::vector<double>& flows) {
+            for (int i = 1; i <= n.nslots; ++i) {
+                n.held(i) = 1.0;
+                n.Q(i) = flows.at(static_cast<std::size_t>(i - 1));
+            }
+            n.limit(tt);
+            zephra::take_withdrawals_not_met(tt, kDts / 3600.0);
+        };
+        if (!c.earlier.empty()) step(0.5, c.earlier);
+        step(1.0, c.flows);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();
         ASSERT_EQ(e.size(), 2 * c.short_ones.size());
@@ -599,11 +624,9 @@ TEST_F(Drying, AShortfallGivenBackWhereTheRiverBringsMoreSaysSo) {
         EXPECT_NEAR(n.Q(3), passing, 1e-12);  // the water passing goes on
         n.expect_water_accounted();
         zephra::take_withdrawals_not_met(t0, kDts / 3600.0);
-        int k = 0;
-        double first = -1.0;
-        zephra::WithdrawalShortfall why = zephra::WithdrawalShortfall::river_short;
-        ASSERT_TRUE(zephra::withdrawal_fell_short(1, 2, 0.0, k, first, why));
-        EXPECT_EQ(why, zephra::WithdrawalShortfall::one_section);
+        zephra::ShortWithdrawal named[1];
+        ASSERT_EQ(zephra::withdrawals_fell_short(1, 2, 0.0, -1.0, named), 1);
+        EXPECT_EQ(named[0].why, zephra::WithdrawalShortfall::one_section);
         zephra::report_withdrawals_not_met(n.nkqf, n.nriv, true);
         const std::vector<std::string> e = errors();
         ASSERT_EQ(e.size(), 2u);

@@ -257,10 +257,10 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
             const std::string screen = zephra_test::expect_stop([&] { step(); });
             EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing "
                                   "a cross section faster than 140 m/s, or with no flow area) "
-                                  "after the withdrawal of lateral inflow 1 of river 1 drained "
-                                  "the river (it took more water than the river brings from 0 h "
-                                  "on); a withdrawal no larger than the river brings is needed, "
-                                  "tt, xc ="),
+                                  "after withdrawals fell short (lateral inflow 1 of river 1 "
+                                  "from 0 h on, the river bringing it less than it asks); a time "
+                                  "step of 0.002 h, or spreading lateral inflow 1 of river 1 "
+                                  "over the reach it draws from (LFL), may help, tt, xc ="),
                       std::string::npos)
                 << screen;
         } else {
@@ -294,7 +294,7 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
                                       "last cross section held"),
                           std::string::npos)
                     << screen;
-                EXPECT_EQ(screen.find("after the withdrawal"), std::string::npos) << screen;
+                EXPECT_EQ(screen.find("withdrawal"), std::string::npos) << screen;
                 const std::vector<std::string> lines = zephra_test::split_lines(errors());
                 ASSERT_GE(lines.size(), 4u);
                 EXPECT_EQ(lines[2], report);
@@ -526,7 +526,7 @@ TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
                           "m/s)"),
               std::string::npos)
         << screen;
-    EXPECT_EQ(screen.find("after the withdrawal"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("withdrawal"), std::string::npos) << screen;
     // River 1's report, then the breakdown at its step, at river 2's last
     // section.
     const std::vector<std::string> lines = zephra_test::split_lines(errors());
@@ -546,9 +546,9 @@ TEST_F(UnsteadyFlow, ABreakdownWhereAnOutletDrewNamesTheOutlet) {
 }
 
 // Where a run breaks down after the withdrawals of several rivers fell
-// short, the message names the one of the river that broke down, at or
-// above the section where it did, by its own number and its river's, from
-// the time it first fell short.  Three rivers of two sections at rest,
+// short, the message names those of the river that broke down, at or
+// above the section where it did, by their own number and their river's,
+// from the time each first fell short.  Three rivers of two sections at rest,
 // each withdrawing 20 m3/s at its first section (505 m3): every one is
 // short from the first step of 36 s on (river 1's is its second lateral,
 // after an inflow of 1 m3/s at its second section).  In the second step 10
@@ -564,10 +564,11 @@ TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfTheRiverThatBrokeDown) {
     s.us_bc(2).ytab(1) = s.in_bc(2).ytab(1) = s.ds_bc(2).ytab(1) = 10.0;
     const std::string screen = zephra_test::expect_stop([&] { step(); });
     EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing a cross "
-                          "section faster than 140 m/s, or with no flow area) after the "
-                          "withdrawal of lateral inflow 1 of river 2 drained the river (it took "
-                          "more water than the river brings from 0 h on); a withdrawal no larger "
-                          "than the river brings is needed, tt, xc ="),
+                          "section faster than 140 m/s, or with no flow area) after withdrawals "
+                          "fell short (lateral inflow 1 of river 2 from 0 h on, the river "
+                          "bringing it less than it asks); a time step of 0.002 h, or spreading "
+                          "lateral inflow 1 of river 2 over the reach it draws from (LFL), may "
+                          "help, tt, xc ="),
               std::string::npos)
         << screen;
     const std::vector<std::string> lines = zephra_test::split_lines(errors());
