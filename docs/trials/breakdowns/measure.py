@@ -35,7 +35,9 @@ What is printed for each run:
            step that broke down, the cross section (its number through the
            rivers) and why, in the message's words;
   short    the withdrawals the message lists: lateral K/R, from when, and
-           the message's words for it;
+           the message's words for it (and how many more it counts);
+  named    where none fell short, the withdrawal the message names as taking
+           all it asks;
   advice   the remedies, each with its twin and how the twin ended;
   rise     the most any section stood deeper than at the start (the first
            block of the profile file), in m (ft in an English run), with the
@@ -47,7 +49,9 @@ What is printed for each run:
            first time (h) and the volume not taken;
   other    any other line of the error file (a warning that the layout
            should not give).
-Then the summary: the breakdowns, how many first remedies' twins ran to
+Then every run's end in a table (a layout and method a line, a step a
+column: "normal", or the time and section of the breakdown) and the
+summary: the breakdowns, how many first remedies' twins ran to
 their end, how many breakdowns had at least one remedy whose twin ran, and
 per kind of remedy how often it was advised, how many twins ran and how many
 of them to their end; and the time measure.py took.
@@ -75,6 +79,10 @@ BREAKDOWN = re.compile(r"ERROR in: unsteady_flow: (?:the solution diverged|the f
 SHORT = re.compile(r"^ after withdrawals fell short \((?P<list>.*)\)$")
 SHORT_ITEM = re.compile(r"^lateral inflow (?P<k>\d+) of river (?P<r>\d+) from (?P<t>" + NUMBER +
                         r") h on, (?P<how>.*)$")
+SHORT_MORE = re.compile(r"^and (?P<n>\d+) more of the river$")
+# Where none fell short: the withdrawal that took near the section.
+NEAR = re.compile(r"^ while the withdrawal of lateral inflow (?P<k>\d+) of river (?P<r>\d+) took "
+                  r"all it asks$")
 ADVICE_END = " may help"
 REMEDY_SEPARATOR = re.compile(r", (?:or )?")
 REMEDIES = [
@@ -100,8 +108,10 @@ def split_outside_brackets(text, separator):
 
 def parse_breakdown(text):
     """The breakdown an error file's text reports, or None: {t, xc, why,
-    short: [(k, r, from, how)], advice, remedies: [(kind, args, words)]};
-    kind "other" for a remedy that no pattern knows."""
+    short: [(k, r, from, how)], more (short ones not listed), near ((k, r)
+    of a withdrawal named though none fell short), advice, remedies:
+    [(kind, args, words)]}; kind "other" for a remedy that no pattern
+    knows."""
     m = BREAKDOWN.search(text)
     if not m:
         return None
@@ -109,12 +119,17 @@ def parse_breakdown(text):
     short, remedies = [], []
     listed = SHORT.match(head)
     old = OLD_NAMED.match(head)
+    near = NEAR.match(head)
+    more = 0
     if listed:
         for item in split_all_outside_brackets(listed.group("list"), "; "):
             s = SHORT_ITEM.match(item)
+            n = SHORT_MORE.match(item)
             if s:
                 short.append((int(s.group("k")), int(s.group("r")), float(s.group("t")),
                               s.group("how")))
+            elif n:
+                more += int(n.group("n"))
     elif old:
         short.append((int(old.group("k")), int(old.group("r")), float(old.group("t")),
                       old.group("how").rstrip(", ")))
@@ -138,7 +153,9 @@ def parse_breakdown(text):
             else:
                 remedies.append(("other", (), words))
     return dict(t=float(m.group("t")), xc=int(float(m.group("xc"))), why=m.group("why"),
-                short=short, advice=advice, remedies=remedies)
+                short=short, more=more,
+                near=(int(near.group("k")), int(near.group("r"))) if near else None,
+                advice=advice, remedies=remedies)
 
 
 def split_all_outside_brackets(text, separator):
@@ -166,6 +183,21 @@ SAMPLES = [
           short=[(2, 1, 950.35, "the river bringing it less than it asks"),
                  (1, 1, 1291.75, "the river bringing it more than it asks")],
           remedies=[("step", (0.01,)), ("spread", (2, 1))])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after withdrawals fell short (lateral inflow 1 of river 1 "
+     "from 9 h on, the river bringing it less than it asks; lateral inflow 2 of river 1 from "
+     "9.5 h on, the river bringing it less than it asks; lateral inflow 3 of river 1 from 10 h "
+     "on, the river bringing it more than it asks; and 2 more of the river); a time step of "
+     "0.004 h may help, tt, xc =\n   11.0    ,    9.00000    , \n",
+     dict(t=11.0, xc=9, short=[(1, 1, 9.0, "the river bringing it less than it asks"),
+                               (2, 1, 9.5, "the river bringing it less than it asks"),
+                               (3, 1, 10.0, "the river bringing it more than it asks")],
+          more=2, remedies=[("step", (0.004,))])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) while the withdrawal of lateral inflow 1 of river 3 took "
+     "all it asks; a time step of 0.01 h, or spreading lateral inflow 1 of river 3 over the "
+     "reach it draws from (LFL), may help, tt, xc =\n   3.4    ,    30.0000    , \n",
+     dict(t=3.4, xc=30, short=[], near=(1, 3), remedies=[("step", (0.01,)), ("spread", (1, 3))])),
     ("ERROR in: unsteady_flow: the solution diverged (a water surface more than 1000 m above its "
      "section's bed); a shorter time step may help, tt, xc =\n   12.5000    ,    3.00000    , \n",
      dict(t=12.5, xc=3, why="a water surface more than 1000 m above its section's bed", short=[],
@@ -434,6 +466,11 @@ def main():
         if b:
             for k, r, t, how in b["short"]:
                 print(f"{'':{pad}s}    short: lateral {k}/{r} from {t:g} h, {how}")
+            if b["more"]:
+                print(f"{'':{pad}s}    short: {b['more']} more of the river")
+            if b["near"]:
+                print(f"{'':{pad}s}    named: lateral {b['near'][0]}/{b['near'][1]}, "
+                      f"which took all it asks")
             print(f"{'':{pad}s}    advice: {b['advice'] or '(none)'}")
             for kind, words, twin in twins[name]:
                 if twin is None:
@@ -452,6 +489,20 @@ def main():
                   f"{volume:.6g} not taken")
         for line in run["other"]:
             print(f"{'':{pad}s}    other: {line[:150]}")
+
+    # Every run's end, a layout and method a line, a step a column.
+    print(f"\n{'run':28s}" + "".join(f"{'dt ' + mi.f(dt) + ' h':>22s}" for dt in mi.STEPS))
+    for layout in mi.LAYOUTS:
+        for m in mi.METHODS:
+            names = [mi.run_name(layout, m, dt) for dt in mi.STEPS]
+            if not any(n in read for n in names):
+                continue
+            cells = []
+            for n in names:
+                b = read.get(n) and read[n]["breakdown"]
+                cells.append("-" if n not in read else f"{b['t']:g} h, xc {b['xc']}" if b
+                             else end_words(read[n]))
+            print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
 
     # The summary.
     broke = [n for n in chosen if read[n] and read[n]["breakdown"]]
