@@ -27,10 +27,16 @@ The layouts:
       linearly over 0 to 48 h, river 1's from 15 to 3 m3/s and river 2's
       from 5 to 1 (together from 20 to 4, below the pump from 24 h on),
       then held; a pump asking 12 m3/s at one section, river 3's sixth
-      (1,250 m, five sections below the confluence), from 2 h on; 72 h.
+      (1,250 m, five sections below the confluence, so that the reach it
+      draws from, four sections and 1 km, lies in river 3), from 2 h on;
+      72 h, results every 6 h.  Method 4 with 0.05 h steps breaks down at
+      the pump's section at 22.9 h, as the rivers fall past what it asks.
   last
       the falling river on its 15 m trapezoid with a pump of 11 m3/s at its
-      last section (LFL 15000 15000), the outlet's, from 360 h on.
+      last section, the outlet's, from 360 h on: LFL 14999.8 15000, a reach
+      within that section's half above it (equal ends, LFL 15000 15000,
+      make a reach of 0.1 toward the higher location, here below the last
+      section: the pump would be lost, with a warning).
   canals, canals_km3
       the irrigation season of the pump trials (the compound river, n 0.05
       on its floodplains, three canals of 6, 5 and 4 m3/s all season, at
@@ -60,7 +66,11 @@ The layouts:
         the junction and the tributary's last section; a town intake of
         120 ft3/s all season at its middle section, in the weir's pool
         (more than the rivers bring from about 1500 h on).
-      The main river runs 62,000 ft (11.7 miles) in all.  Variants:
+      The main river runs 62,000 ft (11.7 miles) in all.  The tributary's
+      slope and mouth are chosen so that, once the diversion falls short,
+      the trickle it lets by runs shallow down to the second-last section
+      and drops there into the mouth the pool holds, where method 4 with
+      0.05 h steps breaks down (and with 0.02 h steps does not).  Variants:
       _leave2 and _leave5, a diversion that leaves the tributary 2 (5)
       ft3/s: it asks the smaller of 60 and the tributary's inflow less 2
       (5), rows every 12 h; _nodiv, no diversion and the tributary falling
