@@ -142,8 +142,8 @@ def parse_breakdown(text):
         for kind, pattern in REMEDIES:
             r = pattern.match(words)
             if r:
-                remedies.append((kind, tuple(float(v) if "." in v else int(v)
-                                             for v in r.groups()), words))
+                remedies.append((kind, tuple(float(v) if key == "dt" else int(v)
+                                             for key, v in r.groupdict().items()), words))
                 break
         else:
             if words == OLD_SPREAD and old:
