@@ -1,0 +1,539 @@
+#!/usr/bin/env python3
+"""Runs the breakdown trials and, for every run that breaks down, the twin
+of each remedy its message advises; prints how each run and each twin
+ended, and a summary.
+
+    python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
+
+make_inputs.py writes each run to DIR/<name>/case.dat (default DIR: runs/
+beside this file); each is run there as `zephra -e case.dat`, at most -j at
+a time, and then the twins, DIR/<name>__twin_step and
+DIR/<name>__twin_spread_k<K>r<R>.  With --no-run the result files already in
+DIR are read (the twins' too).  NAMEs choose some of the runs (a name with
+* or ? chooses every run it matches).
+
+A breakdown's message (the error file, after "ERROR in: unsteady_flow: ")
+gives why the solution diverged, the withdrawals of its river that fell
+short and, after its last "; ", the advice: remedies separated by ", or ",
+ending in " may help".  The twin of each remedy is the run's input with:
+  a time step of X h            every YDT row's step (item 2) set to X;
+  a shorter time step           the step a fifth as long;
+  spreading lateral inflow K of river R over the reach it draws from (LFL)
+                                that lateral's LFL from the location of the
+                                cross section four sections upstream of the
+                                uppermost section it takes from (the river's
+                                first section if fewer) to its lowest end;
+  a base flow that keeps every river wet
+                                no twin.
+The message of the program before this one named one withdrawal ("after the
+withdrawal of lateral inflow K of river R drained ...") and advised spreading
+the withdrawal (its twin: spreading that lateral), a shorter step, or "a
+withdrawal no larger than the river brings" (no twin); it is read too.
+
+What is printed for each run:
+  end      "normal", or "breaks down at" the time (h) at the start of the
+           step that broke down, the cross section (its number through the
+           rivers) and why, in the message's words;
+  short    the withdrawals the message lists: lateral K/R, from when, and
+           the message's words for it (and how many more it counts);
+  named    where none fell short, the withdrawal the message names as taking
+           all it asks;
+  advice   the remedies, each with its twin and how the twin ended;
+  rise     the most any section stood deeper than at the start (the first
+           block of the profile file), in m (ft in an English run), with the
+           river, its section and the time: a pond shows here;
+  reports  each withdrawal report of the error file: lateral, why (less:
+           the river held less water than it takes; spread: the river
+           brings more, and spreading it may help; drained: the river
+           brings more, and it drained the sections it is spread over), the
+           first time (h) and the volume not taken;
+  other    any other line of the error file (a warning that the layout
+           should not give).
+Then every run's end in a table (a layout and method a line, a step a
+column: "normal", or the time and section of the breakdown) and the
+summary: the breakdowns, how many first remedies' twins ran to
+their end, how many breakdowns had at least one remedy whose twin ran, and
+per kind of remedy how often it was advised, how many twins ran and how many
+of them to their end; and the time measure.py took.
+"""
+import fnmatch
+import importlib.util
+import os
+import re
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
+import make_inputs as mi  # noqa: E402
+import trials  # noqa: E402
+
+# ---- the message of a breakdown ------------------------------------------------
+NUMBER = r"[-+\d.eE]+"
+# The message and the line of time and section after it.
+BREAKDOWN = re.compile(r"ERROR in: unsteady_flow: (?:the solution diverged|the flow system could "
+                       r"not be solved) \((?P<why>[^)]*)\)(?P<rest>[^\n]*), tt, xc =\n\s*"
+                       r"(?P<t>" + NUMBER + r")\s*,\s*(?P<xc>" + NUMBER + r")")
+# The withdrawals that fell short, and each of them.
+SHORT = re.compile(r"^ after withdrawals fell short \((?P<list>.*)\)$")
+SHORT_ITEM = re.compile(r"^lateral inflow (?P<k>\d+) of river (?P<r>\d+) from (?P<t>" + NUMBER +
+                        r") h on, (?P<how>.*)$")
+SHORT_MORE = re.compile(r"^and (?P<n>\d+) more of the river$")
+# Where none fell short: the withdrawal that took near the section.
+NEAR = re.compile(r"^ while the withdrawal of lateral inflow (?P<k>\d+) of river (?P<r>\d+) took "
+                  r"all it asks$")
+ADVICE_END = " may help"
+REMEDY_SEPARATOR = re.compile(r", (?:or )?")
+REMEDIES = [
+    ("step", re.compile(r"^a time step of (?P<dt>" + NUMBER + r") h$")),
+    ("spread", re.compile(r"^spreading lateral inflow (?P<k>\d+) of river (?P<r>\d+) over the reach "
+                          r"it draws from \(LFL\)$")),
+    ("shorter_step", re.compile(r"^a shorter time step$")),
+    ("base_flow", re.compile(r"^a base flow that keeps every river wet$")),
+]
+# The older message: one withdrawal named, its own remedies.
+OLD_NAMED = re.compile(r"^ after the withdrawal of lateral inflow (?P<k>\d+) of river (?P<r>\d+) "
+                       r"(?P<how>drained .*) from (?P<t>" + NUMBER + r") h on\)$")
+OLD_SPREAD = "spreading the withdrawal over the reach it draws from (LFL)"
+OLD_SMALLER = "a withdrawal no larger than the river brings is needed"
+
+
+def split_outside_brackets(text, separator):
+    """text split at the last separator that lies outside brackets: (head,
+    tail), or (text, "") where there is none."""
+    parts = split_all_outside_brackets(text, separator)
+    return (text, "") if len(parts) == 1 else (separator.join(parts[:-1]), parts[-1])
+
+
+def parse_breakdown(text):
+    """The breakdown an error file's text reports, or None: {t, xc, why,
+    short: [(k, r, from, how)], more (short ones not listed), near ((k, r)
+    of a withdrawal named though none fell short), advice, remedies:
+    [(kind, args, words)]}; kind "other" for a remedy that no pattern
+    knows."""
+    m = BREAKDOWN.search(text)
+    if not m:
+        return None
+    head, advice = split_outside_brackets(m.group("rest"), "; ")
+    short, remedies = [], []
+    listed = SHORT.match(head)
+    old = OLD_NAMED.match(head)
+    near = NEAR.match(head)
+    more = 0
+    if listed:
+        for item in split_all_outside_brackets(listed.group("list"), "; "):
+            s = SHORT_ITEM.match(item)
+            n = SHORT_MORE.match(item)
+            if s:
+                short.append((int(s.group("k")), int(s.group("r")), float(s.group("t")),
+                              s.group("how")))
+            elif n:
+                more += int(n.group("n"))
+    elif old:
+        short.append((int(old.group("k")), int(old.group("r")), float(old.group("t")),
+                      old.group("how").rstrip(", ")))
+    if advice.endswith(ADVICE_END):
+        advice = advice[:-len(ADVICE_END)].rstrip(",")
+    for words in REMEDY_SEPARATOR.split(advice.strip().rstrip(",")):
+        words = words.strip()
+        if not words:
+            continue
+        for kind, pattern in REMEDIES:
+            r = pattern.match(words)
+            if r:
+                remedies.append((kind, tuple(float(v) if key == "dt" else int(v)
+                                             for key, v in r.groupdict().items()), words))
+                break
+        else:
+            if words == OLD_SPREAD and old:
+                remedies.append(("spread", (short[0][0], short[0][1]), words))
+            elif words == OLD_SMALLER:
+                remedies.append(("smaller", (), words))
+            else:
+                remedies.append(("other", (), words))
+    return dict(t=float(m.group("t")), xc=int(float(m.group("xc"))), why=m.group("why"),
+                short=short, more=more,
+                near=(int(near.group("k")), int(near.group("r"))) if near else None,
+                advice=advice, remedies=remedies)
+
+
+def split_all_outside_brackets(text, separator):
+    """text split at every separator that lies outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        depth += c == "("
+        depth -= c == ")"
+        if depth == 0 and text.startswith(separator, i):
+            parts.append(text[start:i])
+            start = i + len(separator)
+    return parts + [text[start:]]
+
+
+# Sample messages: the new form and the older one.
+SAMPLES = [
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after withdrawals fell short (lateral inflow 2 of river 1 "
+     "from 950.35 h on, the river bringing it less than it asks; lateral inflow 1 of river 1 from "
+     "1291.75 h on, the river bringing it more than it asks); a time step of 0.01 h, or spreading "
+     "lateral inflow 2 of river 1 over the reach it draws from (LFL), may help, tt, xc =\n"
+     "             1293.05    ,    8.00000    , \n",
+     dict(t=1293.05, xc=8, why="water passing a cross section faster than 140 m/s, or with no "
+          "flow area",
+          short=[(2, 1, 950.35, "the river bringing it less than it asks"),
+                 (1, 1, 1291.75, "the river bringing it more than it asks")],
+          remedies=[("step", (0.01,)), ("spread", (2, 1))])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after withdrawals fell short (lateral inflow 1 of river 1 "
+     "from 9 h on, the river bringing it less than it asks; lateral inflow 2 of river 1 from "
+     "9.5 h on, the river bringing it less than it asks; lateral inflow 3 of river 1 from 10 h "
+     "on, the river bringing it more than it asks; and 2 more of the river); a time step of "
+     "0.004 h may help, tt, xc =\n   11.0    ,    9.00000    , \n",
+     dict(t=11.0, xc=9, short=[(1, 1, 9.0, "the river bringing it less than it asks"),
+                               (2, 1, 9.5, "the river bringing it less than it asks"),
+                               (3, 1, 10.0, "the river bringing it more than it asks")],
+          more=2, remedies=[("step", (0.004,))])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) while the withdrawal of lateral inflow 1 of river 3 took "
+     "all it asks; a time step of 0.01 h, or spreading lateral inflow 1 of river 3 over the "
+     "reach it draws from (LFL), may help, tt, xc =\n   3.4    ,    30.0000    , \n",
+     dict(t=3.4, xc=30, short=[], near=(1, 3), remedies=[("step", (0.01,)), ("spread", (1, 3))])),
+    ("ERROR in: unsteady_flow: the solution diverged (a water surface more than 1000 m above its "
+     "section's bed); a shorter time step may help, tt, xc =\n   12.5000    ,    3.00000    , \n",
+     dict(t=12.5, xc=3, why="a water surface more than 1000 m above its section's bed", short=[],
+          remedies=[("shorter_step", ())])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area); a base flow that keeps every river wet may help, tt, xc =\n"
+     "             699.550    ,    52.0000    , \n",
+     dict(t=699.55, xc=52, why="water passing a cross section faster than 140 m/s, or with no "
+          "flow area", short=[], remedies=[("base_flow", ())])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after withdrawals fell short (lateral inflow 1 of river 3 "
+     "from 22.8 h on, the river bringing it more than it asks); spreading lateral inflow 1 of "
+     "river 3 over the reach it draws from (LFL), a time step of 0.02 h, or a base flow that "
+     "keeps every river wet may help, tt, xc =\n   22.9000    ,    30.0000    , \n",
+     dict(t=22.9, xc=30, why="water passing a cross section faster than 140 m/s, or with no "
+          "flow area", short=[(1, 3, 22.8, "the river bringing it more than it asks")],
+          remedies=[("spread", (1, 3)), ("step", (0.02,)), ("base_flow", ())])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after the withdrawal of lateral inflow 1 of river 1 drained "
+     "its cross section (it took most of the water reaching the section at one place, from "
+     "809.05 h on); spreading the withdrawal over the reach it draws from (LFL) may help, tt, "
+     "xc =\n             809.050    ,    13.0000    , \n",
+     dict(t=809.05, xc=13, why="water passing a cross section faster than 140 m/s, or with no "
+          "flow area",
+          short=[(1, 1, 809.05, "drained its cross section (it took most of the water reaching "
+                  "the section at one place")],
+          remedies=[("spread", (1, 1))])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after the withdrawal of lateral inflow 2 of river 1 drained "
+     "the river (it took more water than the river brings from 950.35 h on); a withdrawal no "
+     "larger than the river brings is needed, tt, xc =\n   1293.05    ,    8.00000    , \n",
+     dict(t=1293.05, xc=8, why="water passing a cross section faster than 140 m/s, or with no "
+          "flow area",
+          short=[(2, 1, 950.35, "drained the river (it took more water than the river brings")],
+          remedies=[("smaller", ())])),
+    ("ERROR in: unsteady_flow: the solution diverged (water passing a cross section faster than "
+     "140 m/s, or with no flow area) after the withdrawal of lateral inflow 1 of river 1 drained "
+     "cross sections it draws from (though the river brings more water than it takes, from "
+     "2.5 h on), tt, xc =\n   3.0    ,    4.00000    , \n",
+     dict(t=3.0, xc=4, why="water passing a cross section faster than 140 m/s, or with no flow "
+          "area",
+          short=[(1, 1, 2.5, "drained cross sections it draws from (though the river brings "
+                  "more water than it takes")],
+          remedies=[])),
+]
+
+
+def check_parser():
+    """Parses the sample messages; the list of those read wrong."""
+    wrong = []
+    for text, want in SAMPLES:
+        got = parse_breakdown(text)
+        got = got and dict(got, remedies=[(k, a) for k, a, _ in got["remedies"]])
+        if not got or any(got[key] != value for key, value in want.items()):
+            wrong.append((text.split("\n")[0][25:90], got))
+    return wrong
+
+
+# ---- the twins -------------------------------------------------------------------
+
+def run_step(text):
+    """The step of a run's input (its first YDT row's)."""
+    return next(float(line.split()[2]) for line in text.splitlines() if line.startswith("YDT"))
+
+
+def with_step(text, dt):
+    """The input with every YDT row's step set to dt."""
+    out = []
+    for line in text.splitlines():
+        if line.startswith("YDT"):
+            items = line.split()
+            items[2] = mi.f(dt)
+            line = " ".join(items)
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
+def rivers_of(text):
+    """For each river (from its UFB record on): the line numbers of its LFL
+    records and the locations of its sections, in input order."""
+    rivers = []
+    for n, line in enumerate(text.splitlines()):
+        items = line.split()
+        if not items:
+            continue
+        if items[0] == "UFB":
+            rivers.append(dict(lfl=[], xs=[]))
+        elif items[0] == "LFL":
+            rivers[-1]["lfl"].append(n)
+        elif items[0] == "XST":
+            rivers[-1]["xs"].append(float(items[1]))
+    return rivers
+
+
+def spread_reach(xs, x1, x2):
+    """The reach a withdrawal over x1 to x2 of a river with sections at xs is
+    spread over: from the section four above the uppermost section it takes
+    from (or the river's first) to its lowest end."""
+    rising = xs[-1] > xs[0]
+    lo, hi = min(x1, x2), max(x1, x2)
+    if hi - lo < 0.1:      # equal ends: a reach of 0.1 toward higher locations
+        hi = lo + 0.1
+    # Each section's control length, half way to its neighbours.
+    taken = []
+    for i, x in enumerate(xs):
+        a = x if i == 0 else 0.5 * (x + xs[i - 1])
+        b = x if i == len(xs) - 1 else 0.5 * (x + xs[i + 1])
+        a, b = min(a, b), max(a, b)
+        if min(b, hi) - max(a, lo) > 0:
+            taken.append(i)
+    first = max(0, min(taken) - 4)
+    return xs[first], (max(x1, x2) if rising else min(x1, x2))
+
+
+def with_spread(text, k, r):
+    """The input with lateral k of river r spread over the reach it draws
+    from; and that reach, or None where the input has no such lateral."""
+    rivers = rivers_of(text)
+    if not 1 <= r <= len(rivers) or not 1 <= k <= len(rivers[r - 1]["lfl"]):
+        return None, None
+    river = rivers[r - 1]
+    lines = text.splitlines()
+    n = river["lfl"][k - 1]
+    _, x1, x2 = lines[n].split()[:3]
+    top, bottom = spread_reach(river["xs"], float(x1), float(x2))
+    lines[n] = f"LFL {mi.f(top)} {mi.f(bottom)}"
+    return "\n".join(lines) + "\n", (top, bottom)
+
+
+def twin_of(name, text, kind, args):
+    """(twin name, its input, what it changes) for a remedy, or None where
+    the remedy has no twin."""
+    if kind in ("step", "shorter_step"):
+        dt = args[0] if kind == "step" else run_step(text) / 5.0
+        return f"{name}__twin_step", with_step(text, dt), f"step {mi.f(dt)} h"
+    if kind == "spread":
+        k, r = args
+        spread, reach = with_spread(text, k, r)
+        if spread is None:
+            return None
+        return (f"{name}__twin_spread_k{k}r{r}", spread,
+                f"LFL {mi.f(reach[0])} {mi.f(reach[1])}")
+    return None
+
+
+# ---- reading a run ------------------------------------------------------------
+
+def _load(name, path):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+pump_measure = _load("pump_measure", os.path.join(os.path.dirname(HERE), "pumps", "measure.py"))
+
+REPORT = re.compile(r"the withdrawal of lateral inflow (\d+) of river (\d+) could not be met in "
+                    r"full \(([^\n]*?)\); first time[^\n]*\n\s*(" + NUMBER + r")\s*,\s*(" +
+                    NUMBER + r")")
+# Lines of the error file that a breakdown or a withdrawal falling short
+# brings; any other is printed.
+EXPECTED = ("could not be met in full", "made water where", "ran dry at a cross section before",
+            "ERROR in: unsteady_flow: the solution diverged",
+            "ERROR in: unsteady_flow: the flow system could not be solved")
+
+
+def read_run(folder):
+    """{breakdown, reports, other, rise} of a run's files; None where it
+    has not run."""
+    path = os.path.join(folder, "case_ERR.DAT")
+    if not os.path.exists(path):
+        return None
+    text = open(path).read()
+    reports = []
+    for m in REPORT.finditer(text):
+        why = ("less" if "held less" in m.group(3) else
+               "spread" if "spreading" in m.group(3) else "drained")
+        reports.append((int(m.group(1)), int(m.group(2)), why, float(m.group(4)),
+                        float(m.group(5))))
+    other = [line.strip() for line in text.splitlines() if line.startswith("ERROR in:")
+             and not any(e in line for e in EXPECTED)]
+    ended = "NORMAL TERMINATION" in open(os.path.join(folder, "case_OUT.DAT")).read() \
+        if os.path.exists(os.path.join(folder, "case_OUT.DAT")) else False
+    breakdown = parse_breakdown(text)
+    if breakdown is None and not ended and "TERMINATING" in text:
+        other.append("(the run ended without a breakdown's message)")
+    return dict(breakdown=breakdown, reports=reports, other=other, rise=rise_of(folder))
+
+
+def rise_of(folder):
+    """(the most a section stood deeper than at the start, river, section,
+    time) over the blocks of the profile file."""
+    path = os.path.join(folder, "case_OUT_Profile.DAT")
+    if not os.path.exists(path):
+        return None
+    blocks = pump_measure.read_profile(path)
+    if not blocks:
+        return None
+    times = sorted(blocks)
+    start = {(r["riv"], r["xc"]): r["z"] - r["zb"] for r in blocks[times[0]]}
+    best = (0.0, 0, 0, times[0])
+    for t in times[1:]:
+        for r in blocks[t]:
+            rise = r["z"] - r["zb"] - start[(r["riv"], r["xc"])]
+            if rise > best[0]:
+                best = (rise, r["riv"], r["xc"], t)
+    return best
+
+
+def end_words(run):
+    if run is None:
+        return "not run"
+    b = run["breakdown"]
+    if b is None:
+        return "normal" if not run["other"] or "(the run ended" not in run["other"][-1] \
+            else "fatal"
+    return f"breaks down at {b['t']:g} h, xc {b['xc']}"
+
+
+# ---- the command -----------------------------------------------------------------
+
+def main():
+    started = time.time()
+    args = trials.measure_arguments(__doc__, HERE, 4)
+    wrong = check_parser()
+    for first_line, got in wrong:
+        print(f"parser: sample read wrong: {first_line}...: {got}")
+    print(f"parser: {len(SAMPLES) - len(wrong)} of {len(SAMPLES)} sample messages read as meant")
+    runs = mi.all_runs()
+    chosen = []
+    for want in args.names or list(runs):
+        chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
+    folder = {name: os.path.join(args.dir, name) for name in chosen}
+    if not args.no_run:
+        for name in chosen:
+            trials.write(os.path.join(folder[name], "case.dat"), "\n".join(runs[name]()) + "\n")
+        trials.run_all(args.zephra, [folder[n] for n in chosen], args.j)
+    read = {name: read_run(folder[name]) for name in chosen}
+
+    # The twins of every breakdown's remedies.
+    twins = {}
+    for name in chosen:
+        run = read[name]
+        if run is None or run["breakdown"] is None:
+            continue
+        text = open(os.path.join(folder[name], "case.dat")).read()
+        twins[name] = []
+        for kind, remedy_args, words in run["breakdown"]["remedies"]:
+            twin = twin_of(name, text, kind, remedy_args)
+            twins[name].append((kind, words, twin and (twin[0], twin[2])))
+            if twin and not args.no_run:
+                trials.write(os.path.join(args.dir, twin[0], "case.dat"), twin[1])
+    twin_names = [t[2][0] for ts in twins.values() for t in ts if t[2]]
+    if not args.no_run:
+        trials.run_all(args.zephra, [os.path.join(args.dir, n) for n in twin_names], args.j)
+    twin_read = {n: read_run(os.path.join(args.dir, n)) for n in twin_names}
+
+    pad = max(len(n) for n in chosen) if chosen else 10
+    for name in chosen:
+        run = read[name]
+        print(f"{name:{pad}s}  {end_words(run)}"
+              + (f" ({run['breakdown']['why']})" if run and run["breakdown"] else ""))
+        if run is None:
+            continue
+        b = run["breakdown"]
+        if b:
+            for k, r, t, how in b["short"]:
+                print(f"{'':{pad}s}    short: lateral {k}/{r} from {t:g} h, {how}")
+            if b["more"]:
+                print(f"{'':{pad}s}    short: {b['more']} more of the river")
+            if b["near"]:
+                print(f"{'':{pad}s}    named: lateral {b['near'][0]}/{b['near'][1]}, "
+                      f"which took all it asks")
+            print(f"{'':{pad}s}    advice: {b['advice'] or '(none)'}")
+            for kind, words, twin in twins[name]:
+                if twin is None:
+                    print(f"{'':{pad}s}      {kind}: no twin")
+                else:
+                    print(f"{'':{pad}s}      {kind} ({twin[1]}): "
+                          f"{end_words(twin_read[twin[0]])}")
+        rise = run["rise"]
+        if rise and rise[0] <= 0.0:
+            print(f"{'':{pad}s}    rise: none")
+        elif rise:
+            print(f"{'':{pad}s}    rise {rise[0]:.3f} (river {rise[1]} section {rise[2]}, "
+                  f"{rise[3]:g} h)")
+        for k, r, why, first, volume in run["reports"]:
+            print(f"{'':{pad}s}    report: lateral {k}/{r} {why}, from {first:g} h, "
+                  f"{volume:.6g} not taken")
+        for line in run["other"]:
+            print(f"{'':{pad}s}    other: {line[:150]}")
+
+    # Every run's end, a layout and method a line, a step a column.
+    print(f"\n{'run':28s}" + "".join(f"{'dt ' + mi.f(dt) + ' h':>22s}" for dt in mi.STEPS))
+    for layout in mi.LAYOUTS:
+        for m in mi.METHODS:
+            names = [mi.run_name(layout, m, dt) for dt in mi.STEPS]
+            if not any(n in read for n in names):
+                continue
+            cells = []
+            for n in names:
+                b = read.get(n) and read[n]["breakdown"]
+                cells.append("-" if n not in read else f"{b['t']:g} h, xc {b['xc']}" if b
+                             else end_words(read[n]))
+            print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
+
+    # The summary.
+    broke = [n for n in chosen if read[n] and read[n]["breakdown"]]
+
+    def twin_ran(twin):
+        return twin is not None and twin_read[twin[0]] is not None and \
+            end_words(twin_read[twin[0]]) == "normal"
+
+    first_ran = sum(1 for n in broke if twins[n] and twin_ran(twins[n][0][2]))
+    any_ran = sum(1 for n in broke if any(twin_ran(t[2]) for t in twins[n]))
+    print(f"\nruns: {len(chosen)}; normal ends: "
+          f"{sum(1 for n in chosen if read[n] and end_words(read[n]) == 'normal')}; "
+          f"breakdowns: {len(broke)}")
+    print(f"breakdowns whose first remedy's twin ran to its end: {first_ran} of {len(broke)}")
+    print(f"breakdowns with at least one remedy whose twin ran to its end: {any_ran} of "
+          f"{len(broke)}")
+    kinds = {}
+    for n in broke:
+        for i, (kind, _, twin) in enumerate(twins[n]):
+            c = kinds.setdefault(kind, [0, 0, 0, 0])
+            c[0] += 1
+            c[1] += i == 0
+            c[2] += twin is not None
+            c[3] += twin_ran(twin)
+    print(f"{'remedy':14s} {'advised':>8s} {'first':>6s} {'twins':>6s} {'ran':>5s}")
+    for kind, (advised, first, built, ran) in sorted(kinds.items()):
+        print(f"{kind:14s} {advised:8d} {first:6d} {built:6d} {ran:5d}"
+              + ("" if built else "  (no twin)"))
+    print(f"\nmeasure.py took {time.time() - started:.0f} s ({len(chosen)} runs, "
+          f"{len(twin_names)} twins, -j {args.j})")
+
+
+if __name__ == "__main__":
+    main()
