@@ -240,6 +240,10 @@ def runs():
     for step in (1, 6, 12, 24):
         r[f"days4_dx400_step{step:g}"] = dict(step=step, sub=1, dx=400.0,
                                               hours=96.0, results=step)
+    # YST item 6 at its default in the first four days: the block after the
+    # first step shows the 4 m layer cut down
+    r["days4_maxlayer10_step1"] = dict(step=1, sub=1, layer_max=10.0, hours=96.0,
+                                       results=1.0)
     return r
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the gravel-river trial of docs/input.md section 15.7 and reads the
-figures of its table from the result files.
+figures of sections 10.1 and 15.7 from the result files.
 
     python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
 
@@ -30,7 +30,48 @@ What is measured, from the result files of each run:
            bed in the first step, which writes no block: zb of the block two
            steps after the start (the bed that step's flow was solved on)
            less that at the start.
+  status   the exit status; seconds, the run's wall time; under the row,
+           each kind of report of the error file, how many times it
+           stands there and the line after its first (the time or the
+           section it gives); for the reports that name a section, how
+           many name each.
+
+The second table sets each run against the run of 1 h steps and one
+sub-step of its river (the same name with step1, or step1_sub1):
+  load     the run's load out over that run's, less 1 (%).
+  dam      the run's change of the dam's thalweg in its time less that
+           run's (m).
+  thick    the step times the fastest move of zb in a step of the 1 h run
+           of the first four days of the river (days4_..._step1, the
+           figure of the last column above), over the active layer: how
+           far the bed moves in a step, in active-layer thicknesses.
+  above    the largest rise of zba in a day in the first 30 days at the
+           sections above the last one (m), with the section and the end
+           of the day.
+
+Then, one line each:
+  outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
+           the outlet's bed (100 m); the banks' slope (2:1 and 1:1) in
+           degrees.
+  layer 6  YST item 6 of the runs against the thickest BTT layer over the
+           active layer, which it must reach to keep that layer whole.
+  cut      (maxlayer10, YST item 6 at its default 10) layer 2 of
+           case_OUT_BedLayer.DAT at the first block after the start of
+           days4_maxlayer10_step1 (2 h), the thickest of any section, and
+           what the rule keeps, (item 6 - item 5/2) times the active layer;
+           layer 2 at the dam in the block of 2160 h of maxlayer10_step1;
+           the dam's thalweg to 2160 h, after it, and in the year.
+  falling  the change of the dam's thalweg in the last 30 days of the year
+           (from the block of 8040 h), for the 1 h run and maxlayer10.
+  outlet's water surface  (step24_sub24) the first block in which the last
+           section's mean bed zba lies above the outlet's water surface at
+           300 m3/s (the D03 stage), and the first time the error file
+           reports the outlet's water surface below the thalweg, with the
+           number of such reports.
+  checks   (check10) how often the banks were checked, in hours.
+  time     the wall time of all the runs that were run, and -j.
 """
+import math
 import os
 import sys
 import time
@@ -42,44 +83,56 @@ sys.path.insert(0, os.path.dirname(HERE))
 import make_inputs  # noqa: E402
 import trials  # noqa: E402
 
+Q = make_inputs.Q
+
+
+def rows(path):
+    """The value lines of a result file, split."""
+    with open(path) as f:
+        for line in f:
+            if line.startswith(" ") and not line.startswith(" t,"):
+                yield line.split()
+
 
 def blocks(path):
     """Result blocks of the profile file: {t: {section: (zb, zba)}}.  The
     end time's block stands twice in the file; the second is kept."""
     out = {}
-    with open(path) as f:
-        for line in f:
-            if not line.startswith(" ") or line.startswith(" t,"):
-                continue
-            v = line.split()
-            t, xc = float(v[0]), int(v[3])
-            out.setdefault(t, {})[xc] = (float(v[7]), float(v[9]))
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[3])] = (float(v[7]), float(v[9]))
+    return out
+
+
+def bed_layers(path):
+    """The bed-layer file: {t: {section: [thickness of layer 1, 2, ...]}}."""
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[4:]]
     return out
 
 
 def load_out(path):
     """Load passed by the last section at the last time (t)."""
-    last_t, rows = None, {}
-    with open(path) as f:
-        for line in f:
-            if not line.startswith(" ") or line.startswith(" t,"):
-                continue
-            v = line.split()
-            t = float(v[0])
-            if last_t is None or t >= last_t:
-                last_t = t
-                rows[(t, int(v[2]))] = float(v[4])
-    return rows[(last_t, max(xc for (t, xc) in rows if t == last_t))]
+    last_t, rows_ = None, {}
+    for v in rows(path):
+        t = float(v[0])
+        if last_t is None or t >= last_t:
+            last_t = t
+            rows_[(t, int(v[2]))] = float(v[4])
+    return rows_[(last_t, max(xc for (t, xc) in rows_ if t == last_t))]
 
 
-def rise(b, first=0.0, last=720.0):
+def rise(b, first=0.0, last=720.0, sections=None):
     """Largest rise of a section's zba in 24 h over the blocks after `first`
-    up to `last` (h), and the section and block time at which it ended."""
+    up to `last` (h), and the section and block time at which it ended;
+    `sections` limits the sections looked at."""
     best = (0.0, None, None)
     for t in sorted(b):
         if t <= first or t > last + 1e-6 or t - 24.0 not in b:
             continue
         for xc, (_, zba) in b[t].items():
+            if sections is not None and xc not in sections:
+                continue
             d = zba - b[t - 24.0][xc][1]
             if d > best[0]:
                 best = (d, xc, t)
@@ -109,18 +162,81 @@ def run(zephra, folder):
     return status
 
 
-def warnings(folder):
-    """The distinct report lines of the error file."""
+def reports(folder):
+    """The kinds of report of the error file, in order of their first
+    appearance: {message: [the line after each report]} (that line holds
+    the time or the section the report gives)."""
     path = os.path.join(folder, "case_ERR.DAT")
     if not os.path.exists(path):
-        return ["(no error file)"]
-    seen = []
+        return {"(no error file)": []}
+    out = {}
     with open(path) as f:
+        lines = [line.rstrip() for line in f]
+    for i, line in enumerate(lines):
+        if line.startswith("ERROR in:"):
+            out.setdefault(line, []).append(lines[i + 1] if i + 1 < len(lines) else "")
+    return out
+
+
+def rating_stage(case_path, q):
+    """The stage of the D03 row of discharge q in an input file."""
+    with open(case_path) as f:
         for line in f:
-            line = line.rstrip()
-            if line.startswith("ERROR in:") and line not in seen:
-                seen.append(line)
-    return seen
+            v = line.split()
+            if v and v[0] == "D03" and abs(float(v[1]) - q) < 1e-9:
+                return float(v[2])
+    return None
+
+
+def yst(case_path):
+    """The items of the YST record of an input file."""
+    with open(case_path) as f:
+        for line in f:
+            v = line.split()
+            if v and v[0] == "YST":
+                return [float(x) for x in v[1:]]
+    return None
+
+
+def river(name):
+    """The river of a run: its name up to the step ('' for the trial's
+    own river), without days4_."""
+    base = name[len("days4_"):] if name.startswith("days4_") else name
+    return base[:base.index("step")]
+
+
+def one_hour_run(prefix, names):
+    """The run of 1 h steps and one sub-step among the runs whose names
+    begin with prefix and then give the step, if any."""
+    for cand in (prefix + "step1", prefix + "step1_sub1"):
+        if cand in names:
+            return cand
+    return None
+
+
+def measure(name, p, folder):
+    """What the tables print of one run, or None without results."""
+    prof = os.path.join(folder, "case_OUT_Profile.DAT")
+    if not os.path.exists(prof):
+        return None
+    b = blocks(prof)
+    ts = sorted(b)
+    last_xc = max(b[ts[0]])
+    m = dict(b=b, ts=ts, step=float(p.get("step", 1.0)), last_xc=last_xc)
+    m["rise"] = rise(b)
+    m["later"] = rise(b, 720.0, ts[-1])[0]
+    m["above"] = rise(b, sections=set(range(1, last_xc)))
+    m["dam"] = b[ts[-1]][1][0] - b[ts[0]][1][0]
+    m["dam_2160"] = (b[2160.0][1][0] - b[ts[0]][1][0]
+                     if 2160.0 in b and ts[-1] > 2160.0 else None)
+    m["load"] = load_out(os.path.join(folder, "case_OUT_SedimentLoad.DAT"))
+    m["moves"] = step_moves(b, m["step"]) if p.get("hours", 8760.0) < 8760.0 else None
+    m["first_step"] = (b[0.0][1][0] - b[2.0 * m["step"]][1][0]
+                       if m["moves"] and 2.0 * m["step"] in b else None)
+    seconds = os.path.join(folder, "seconds.txt")
+    m["seconds"] = open(seconds).read().strip() if os.path.exists(seconds) else ""
+    m["reports"] = reports(folder)
+    return m
 
 
 def main():
@@ -129,18 +245,23 @@ def main():
     names = a.names or list(all_runs)
     zephra = a.zephra
     status = {}
+    wall = None
     if not a.no_run:
         for name in names:
             p = all_runs[name]
             trials.write(os.path.join(a.dir, name, "case.dat"),
-                              make_inputs.case(**p, name=make_inputs.describe(p)))
+                         make_inputs.case(**p, name=make_inputs.describe(p)))
         # the longest runs first
         order = sorted(names, key=lambda n: all_runs[n].get("hours", 8760.0)
                        / all_runs[n].get("step", 1.0) * all_runs[n].get("sub", 1), reverse=True)
+        start = time.monotonic()
         with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
             for name, rc in zip(order, pool.map(
                     lambda n: run(zephra, os.path.join(a.dir, n)), order)):
                 status[name] = rc
+        wall = time.monotonic() - start
+
+    ms = {name: measure(name, all_runs[name], os.path.join(a.dir, name)) for name in names}
 
     print("| run | step (h) | sub-steps | largest rise of zba in a day, first 30 days (m)"
           " [section, end of the day (h)] | after day 30 (m) | change of the dam's thalweg"
@@ -148,36 +269,112 @@ def main():
           " a step later (m); the dam's fall in the first step (m) | exit status | seconds |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     for name in names:
-        p = all_runs[name]
-        folder = os.path.join(a.dir, name)
-        prof = os.path.join(folder, "case_OUT_Profile.DAT")
-        if not os.path.exists(prof):
+        p, m = all_runs[name], ms[name]
+        if m is None:
             print(f"| {name} | no results |")
             continue
-        b = blocks(prof)
-        ts = sorted(b)
-        step = float(p.get("step", 1.0))
-        seconds = open(os.path.join(folder, "seconds.txt")).read().strip() \
-            if os.path.exists(os.path.join(folder, "seconds.txt")) else ""
-        r, r_xc, r_t = rise(b)
-        later = rise(b, 720.0, ts[-1])[0]
-        dam = b[ts[-1]][1][0] - b[ts[0]][1][0]
-        dam = f"{dam:+.2f}"
-        if 2160.0 in b and ts[-1] > 2160.0:
-            dam += f" [{b[2160.0][1][0] - b[ts[0]][1][0]:+.2f}]"
-        else:
-            dam += f" (to {ts[-1]:g} h)"
-        load = load_out(os.path.join(folder, "case_OUT_SedimentLoad.DAT"))
+        r, r_xc, r_t = m["rise"]
+        dam = f"{m['dam']:+.2f}"
+        dam += (f" [{m['dam_2160']:+.2f}]" if m["dam_2160"] is not None
+                else f" (to {m['ts'][-1]:g} h)")
         moves = ""
-        if p.get("hours", 8760.0) < 8760.0:
-            moves = "%.3f, %.3f" % step_moves(b, step)
-            if 2.0 * step in b:
-                moves += "; first step %.3f" % (b[0.0][1][0] - b[2.0 * step][1][0])
+        if m["moves"]:
+            moves = "%.3f, %.3f" % m["moves"]
+            if m["first_step"] is not None:
+                moves += "; first step %.3f" % m["first_step"]
         where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
-        print(f"| {name} | {step:g} | {p.get('sub', 1)} | {r:.3f}{where} | {later:.3f} | {dam} "
-              f"| {load:,.0f} | {moves} | {status.get(name, '')} | {seconds} |")
-        for w in warnings(folder):
-            print(f"|   {name}: {w} |")
+        print(f"| {name} | {m['step']:g} | {p.get('sub', 1)} | {r:.3f}{where} | {m['later']:.3f} "
+              f"| {dam} | {m['load']:,.0f} | {moves} | {status.get(name, '')} | {m['seconds']} |")
+        for w, after in m["reports"].items():
+            named = ""
+            if w.rstrip(": ").endswith("erosion thickness"):
+                # the reports name a section: how many name each
+                xcs = [int(float(v.split()[0])) for v in after]
+                named = "; by section " + ", ".join(f"{xc}: {xcs.count(xc)}"
+                                                    for xc in sorted(set(xcs)))
+            print(f"|   {name}: {w} [{len(after)} times; the first: {after[0].strip()}{named}] |")
+
+    print()
+    print("| run | against the 1 h run | load out against it (%) | dam's thalweg less its (m)"
+          " | step times the fastest move of zb in a step of the 1 h run of the first four"
+          " days, over the active layer | largest rise of zba in a day, first 30 days, at the"
+          " sections above the last (m) [section, end of the day (h)] |")
+    print("|---|---|---|---|---|---|")
+    for name in names:
+        p, m = all_runs[name], ms[name]
+        if m is None:
+            continue
+        ref = one_hour_run(("days4_" if name.startswith("days4_") else "") + river(name),
+                           all_runs)
+        load = dam = ""
+        if ref and ref != name and ms.get(ref):
+            load = f"{100.0 * (m['load'] / ms[ref]['load'] - 1.0):+.3f}"
+            dam = f"{m['dam'] - ms[ref]['dam']:+.3f}"
+        thick = ""
+        days4 = one_hour_run("days4_" + river(name), all_runs)
+        if days4 and ms.get(days4) and ms[days4]["moves"]:
+            fastest = ms[days4]["moves"][0] / ms[days4]["step"]
+            thick = f"{m['step'] * fastest / p.get('active', make_inputs.ACTIVE):.2f}"
+        r, r_xc, r_t = m["above"]
+        where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
+        print(f"| {name} | {ref or ''} | {load} | {dam} | {thick} | {r:.3f}{where} |")
+
+    print()
+    some = next((n for n in names if ms[n]), None)
+    if some:
+        stage = rating_stage(os.path.join(a.dir, some, "case.dat"), Q)
+        print(f"outlet: the D03 row of {Q:g} m3/s stands at {stage:.3f} m, "
+              f"{stage - make_inputs.Z_OUTLET:.3f} m over the outlet's bed; banks of 2:1 rise at "
+              f"{math.degrees(math.atan(0.5)):.1f} degrees, of 1:1 at "
+              f"{math.degrees(math.atan(1.0)):.0f} degrees")
+        for active in sorted({all_runs[n].get("active", make_inputs.ACTIVE) for n in names
+                              if ms[n]}, reverse=True):
+            items = sorted({yst(os.path.join(a.dir, n, "case.dat"))[5] for n in names
+                            if ms[n] and all_runs[n].get("active", make_inputs.ACTIVE) == active})
+            print(f"layer 6: under a {active:g} m active layer the {make_inputs.SUBSTRATE:g} m layer"
+                  f" is {make_inputs.SUBSTRATE / active:.2f} active layers thick; YST item 6 of"
+                  f" the runs: {', '.join(f'{v:g}' for v in items)}")
+    short, year = ms.get("days4_maxlayer10_step1"), ms.get("maxlayer10_step1")
+    if short:
+        folder = os.path.join(a.dir, "days4_maxlayer10_step1")
+        layers = bed_layers(os.path.join(folder, "case_OUT_BedLayer.DAT"))
+        t1 = sorted(layers)[1]
+        thickest = max(v[1] for v in layers[t1].values())
+        item = yst(os.path.join(folder, "case.dat"))
+        kept = (item[5] - item[4] / 2.0) * make_inputs.ACTIVE
+        print(f"cut: with YST item 6 = {item[5]:g}, layer 2 in the block of {t1:g} h is at most "
+              f"{thickest:.3f} m (the bed-layer file's four digits); the rule keeps "
+              f"({item[5]:g} - {item[4]:g}/2) x {make_inputs.ACTIVE:g} m = {kept:.4f} m")
+    if year:
+        layers = bed_layers(os.path.join(a.dir, "maxlayer10_step1", "case_OUT_BedLayer.DAT"))
+        b = year["b"]
+        print(f"cut: maxlayer10_step1: layer 2 at the dam in the block of 2160 h "
+              f"{layers[2160.0][1][1]:.4f} m; the dam's thalweg {year['dam_2160']:+.2f} m to 2160 h,"
+              f" {b[year['ts'][-1]][1][0] - b[2160.0][1][0]:+.2f} m after it, {year['dam']:+.2f} m"
+              f" in the year")
+    for name in ("step1_sub1", "maxlayer10_step1"):
+        m = ms.get(name)
+        if m and 8040.0 in m["b"]:
+            print(f"falling: {name}: the dam's thalweg "
+                  f"{m['b'][m['ts'][-1]][1][0] - m['b'][8040.0][1][0]:+.3f} m from 8040 h to "
+                  f"{m['ts'][-1]:g} h")
+    m = ms.get("step24_sub24")
+    if m:
+        folder = os.path.join(a.dir, "step24_sub24")
+        stage = rating_stage(os.path.join(folder, "case.dat"), Q)
+        above = next((t for t in m["ts"] if m["b"][t][m["last_xc"]][1] > stage), None)
+        low = next((v for k, v in m["reports"].items() if "downstream WSE is lower" in k), [])
+        first = float(low[0].split()[0]) if low else None
+        print(f"outlet's water surface: step24_sub24: the last section's zba first above "
+              f"{stage:.3f} m in the block of {above:g} h; the error file reports the outlet's water"
+              f" surface below the thalweg first at {first:g} h, {len(low)} times")
+    for name in names:
+        if ms[name] and all_runs[name].get("bank_check", 1) != 1:
+            p = all_runs[name]
+            print(f"checks: {name}: the banks checked every {p['bank_check']} steps, "
+                  f"{p['bank_check'] * p.get('step', 1.0):g} h")
+    if wall is not None:
+        print(f"time: {len(names)} runs in {wall:.0f} s, at most {a.j} at a time")
 
 
 if __name__ == "__main__":
