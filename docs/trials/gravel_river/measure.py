@@ -48,6 +48,9 @@ sub-step of its river (the same name with step1, or step1_sub1):
   above    the largest rise of zba in a day in the first 30 days at the
            sections above the last one (m), with the section and the end
            of the day.
+  swinging how many sections' zba rose by more than 0.1 m in a day (from a
+           block to the block 24 h later) in the first 30 days, and after
+           them; and how many sections the river has.
 
 Then, one line each:
   outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
@@ -226,6 +229,8 @@ def measure(name, p, folder):
     m["rise"] = rise(b)
     m["later"] = rise(b, 720.0, ts[-1])[0]
     m["above"] = rise(b, sections=set(range(1, last_xc)))
+    m["swinging"] = tuple(sum(rise(b, first, last, {xc})[0] > 0.1 for xc in b[ts[0]])
+                          for first, last in ((0.0, 720.0), (720.0, ts[-1])))
     m["dam"] = b[ts[-1]][1][0] - b[ts[0]][1][0]
     m["dam_2160"] = (b[2160.0][1][0] - b[ts[0]][1][0]
                      if 2160.0 in b and ts[-1] > 2160.0 else None)
@@ -298,8 +303,9 @@ def main():
     print("| run | against the 1 h run | load out against it (%) | dam's thalweg less its (m)"
           " | step times the fastest move of zb in a step of the 1 h run of the first four"
           " days, over the active layer | largest rise of zba in a day, first 30 days, at the"
-          " sections above the last (m) [section, end of the day (h)] |")
-    print("|---|---|---|---|---|---|")
+          " sections above the last (m) [section, end of the day (h)] | sections whose zba rose"
+          " by more than 0.1 m in a day: first 30 days, after | sections |")
+    print("|---|---|---|---|---|---|---|---|")
     for name in names:
         p, m = all_runs[name], ms[name]
         if m is None:
@@ -317,7 +323,8 @@ def main():
             thick = f"{m['step'] * fastest / p.get('active', make_inputs.ACTIVE):.2f}"
         r, r_xc, r_t = m["above"]
         where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
-        print(f"| {name} | {ref or ''} | {load} | {dam} | {thick} | {r:.3f}{where} |")
+        print(f"| {name} | {ref or ''} | {load} | {dam} | {thick} | {r:.3f}{where} "
+              f"| {m['swinging'][0]}, {m['swinging'][1]} | {m['last_xc']} |")
 
     print()
     some = next((n for n in names if ms[n]), None)
