@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the gravel-river trial of docs/input.md section 15.7 and reads the
-figures of sections 10.1 and 15.7 from the result files.
+figures of sections 10.1, 15.1 and 15.7 from the result files.
 
     python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
 
@@ -51,6 +51,25 @@ sub-step of its river (the same name with step1, or step1_sub1):
   swinging how many sections' zba rose by more than 0.1 m in a day (from a
            block to the block 24 h later) in the first 30 days, and after
            them; and how many sections the river has.
+
+The third table (runs days4_<equation>_step1 and days4_sandy_<equation>_step1:
+the first four days with a block every hour under another transport
+equation, on the trial's bed and on a sandier one) rebuilds every value of
+the capacity file of 1 t/day or more by hand, from the formulas of
+docs/input.md 15.1: the flow of the profile file's block (Q, fslope,
+topw, hydrad, vel), the bed's sizes (D50, D65, D90, the geometric mean,
+the sand fraction, the spread) from the top layer of the bed-fraction
+file's block before, the step's start, and each class's fraction of the
+same block, with SE1 at its defaults:
+  held     the values more than 0.3 % below the hand value, where the
+           routing held a class's erosion (docs/input.md 15.5): how many,
+           their classes (1: the finest) and sections, and the largest
+           hand value over the file's.
+  before   of the others, the largest difference over the file's value
+           (%), and how many lie within 0.1 %.
+  same     of the others, the largest difference with the bed's sizes of
+           the same block in place of the block before (%).
+  largest  the largest capacity of a section, all classes (t/day).
 
 Then, one line each:
   outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
@@ -243,6 +262,179 @@ def measure(name, p, folder):
     m["reports"] = reports(folder)
     return m
 
+# ---- capacities by hand (docs/input.md 15.1) --------------------------------
+GAMMA, G = 9810.0, 9.81          # N/m3 and m/s2, as the program takes them (SI)
+SG = 2.65                        # YSP item 5
+SAND = 2.0                       # mm, the sand/gravel limit (YSP item 3)
+CONC_MAX = 0.15                  # the largest concentration (YSP item 4)
+# SE1 items 1 and 2 at their defaults, and W_m of the mixtures
+FAMILIES = {"WILCOCK": (0.021, 0.33, 14.0), "GAEUMAN": (0.03, 0.3, 14.0),
+            "PARKER": (0.0386, 0.905, 11.933)}
+
+
+def class_fractions(path):
+    """The top layer's fractions of the bed-fraction file:
+    {t: {section: [fraction of each class]}}."""
+    n = len(make_inputs.CLASSES)
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[4:4 + n]]
+    return out
+
+
+def per_class_file(path):
+    """{t: {section: [value of each class]}} of the capacity file."""
+    n = len(make_inputs.CLASSES)
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[5:5 + n]]
+    return out
+
+
+def flow(path):
+    """{t: {section: (Q, S, B, R, V)}} of the profile file."""
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[3])] = tuple(
+            abs(float(v[k])) for k in (5, 10, 11, 12, 13))
+    return out
+
+
+def bed_sizes(fr):
+    """What the equations read of a bed surface: D50, D65, D90, Dg (m), the
+    sand fraction and the spread."""
+    classes = make_inputs.CLASSES
+    d = [math.sqrt(lo * hi) for lo, hi in classes]
+    total = sum(fr)
+    p = [f / total for f in fr]
+
+    def finer(share):
+        c = 0.0
+        for f, (lo, hi) in zip(p, classes):
+            c += f
+            if c >= share:
+                w = min(1.0, max(0.0, (c - share) / f)) if f > 0.0 else 1.0
+                return math.exp(w * math.log(lo) + (1.0 - w) * math.log(hi))
+        return classes[-1][1]
+    dg = min(d[-1], max(d[0], math.exp(sum(f * math.log(x) for f, x in zip(fr, d)))))
+    sigma = max(0.5, sum(f * math.log2(x / dg) ** 2 for f, x in zip(fr, d)))
+    return dict(D50=finer(0.5) / 1000, D65=finer(0.65) / 1000, D90=finer(0.9) / 1000,
+                Dg=dg / 1000, Fs=sum(f for f, x in zip(fr, d) if x <= SAND), sigma=sigma)
+
+
+def grain_shear(ks, R, V, S):
+    """The grain shear of the log law: R' from 0.9 R, passes of
+    R' = min(R, 0.7 V^2/(g S (2.5 ln(12.27 R'/ks))^2) + 0.3 R') until one moves
+    it by less than 1e-4 R."""
+    rp = 0.9 * R
+    for _ in range(60):
+        nxt = min(R, 0.7 * V * V / (G * S * (2.5 * math.log(12.27 * rp / ks)) ** 2) + 0.3 * rp)
+        change, rp = abs(rp - nxt) / R, nxt
+        if change < 1e-4:
+            break
+    return GAMMA * S * rp
+
+
+def w_wilcock(phi):
+    if phi > 1.35:
+        return 14.0 * (1.0 - 0.894 / math.sqrt(phi)) ** 4.5
+    return 0.002 * phi ** 7.5 if phi > 0.01 else 0.0
+
+
+def w_parker(phi, factor):
+    if phi > 1.59:
+        g = (1.0 - 0.853 / phi) ** 4.5
+    elif phi > 1.0:
+        g = 0.00018268 * math.exp(14.2 * (phi - 1.0) - 9.28 * (phi - 1.0) ** 2)
+    else:
+        g = 0.00018268 * phi ** 14.2 if phi > 0.01 else 0.0
+    return factor * g
+
+
+def hand_loads(key, fl, bed, weights):
+    """The capacity file's values (t/day) of one section by hand: the rate of
+    each class from the flow fl = (Q, S, B, R, V) and the bed's fractions
+    `bed` (its sizes; the capacity of the mixture, their sum weighted by
+    them, held at 0.99 times the largest concentration), times its fraction
+    in `weights`."""
+    sizes = bed_sizes(bed)
+    q, S, B, R, V = fl
+    family = next(f for f in FAMILIES if key.startswith(f))
+    c1, c2, w_m = FAMILIES[family]
+    suffix = key[len(family):]
+    total_shear = suffix == "T"
+    ks = 2.0 * (sizes["D90"] if family == "PARKER" else sizes["D65"])
+    tau = GAMMA * R * S if total_shear else grain_shear(ks, R, V, S)
+    ustar3 = (G * tau / GAMMA) ** 1.5
+    sub = SG - 1.0
+    if family == "WILCOCK":
+        t_rm = c1 + 0.015 * math.exp(-20.0 * sizes["Fs"])
+    elif family == "GAEUMAN":
+        t_rm = c1 + 0.022 / (1.0 + math.exp(7.1 * (sizes["sigma"] - 1.66)))
+    fine = (sizes["D50"] if family == "PARKER" else sizes["Dg"]) < SAND / 1000.0
+    caps = []
+    for lo, hi in make_inputs.CLASSES:
+        d = math.sqrt(lo * hi) / 1000.0
+        theta = tau / (GAMMA * sub * d)
+        if family == "PARKER":
+            w = w_parker(theta / (c1 * (d / sizes["D50"]) ** -c2),
+                         11.93 if suffix in ("", "T") else 11.933)
+        else:
+            off, div = (1.5, 1.0) if family == "WILCOCK" else (1.9, 3.0)
+            b = (1.0 - c2) / (1.0 + math.exp(off - d / (div * sizes["Dg"])))
+            w = w_wilcock(theta / (t_rm * (d / sizes["Dg"]) ** (b - 1.0)))
+        if suffix not in ("", "T"):
+            e = 0.05 * V * V * (GAMMA * R * S / tau) ** 1.5 / (sub * G * d)
+            combined = w * max(1.0, e / w_m)
+            sand = d < SAND / 1000.0
+            w = {"1": e if fine else w,
+                 "2": e if sand or fine else w,
+                 "3": (e if fine else combined) if sand else w,
+                 "4": e if sand else w,
+                 "C": combined}[suffix]
+        caps.append(w * ustar3 / (sub * G) * B / q)
+    over = sum(f * c for f, c in zip(bed, caps)) / (0.99 * CONC_MAX)
+    if over > 1.0:
+        caps = [c / over for c in caps]
+    return [f * c * q * SG * 86400.0 for f, c in zip(weights, caps)]
+
+
+def capacity_check(folder, key):
+    """The capacity file of a run with a block at every step against the
+    hand values, over its values of at least 1 t/day: how many; those more
+    than 0.3 % below the hand value (held by the routing, 15.5), their
+    classes and sections and the largest hand value over the file's; of
+    the others, the largest difference over the file's value (%) with the
+    bed's sizes of the block before (the step's start), how many lie within
+    0.1 %, and the largest with the sizes of the same block; and the
+    largest of the sections' capacities (t/day)."""
+    fr = class_fractions(os.path.join(folder, "case_OUT_BedFraction.DAT"))
+    cap = per_class_file(os.path.join(folder, "case_OUT_SedimentCapacity.DAT"))
+    fl = flow(os.path.join(folder, "case_OUT_Profile.DAT"))
+    out = dict(count=0, held=0, held_classes=set(), held_at=set(), held_ratio=0.0,
+               before=0.0, within=0, same=0.0)
+    for t in sorted(cap):
+        if t - 1.0 not in fr:
+            continue
+        for xc, values in cap[t].items():
+            before = hand_loads(key, fl[t][xc], fr[t - 1.0][xc], fr[t][xc])
+            same = hand_loads(key, fl[t][xc], fr[t][xc], fr[t][xc])
+            for i, (v, h0, h1) in enumerate(zip(values, before, same)):
+                if v < 1.0:
+                    continue
+                out["count"] += 1
+                if h0 > 1.003 * v:
+                    out["held"] += 1
+                    out["held_classes"].add(i + 1)
+                    out["held_at"].add(xc)
+                    out["held_ratio"] = max(out["held_ratio"], h0 / v)
+                    continue
+                out["before"] = max(out["before"], 100.0 * abs(h0 - v) / v)
+                out["within"] += abs(h0 - v) <= 0.001 * v
+                out["same"] = max(out["same"], 100.0 * abs(h1 - v) / v)
+    out["largest"] = max(sum(v) for t in cap for v in cap[t].values())
+    return out
+
 
 def main():
     a = trials.measure_arguments(__doc__, HERE, 4)
@@ -327,6 +519,26 @@ def main():
               f"| {m['swinging'][0]}, {m['swinging'][1]} | {m['last_xc']} |")
 
     print()
+    checked = [n for n in names if ms[n] and "equation" in all_runs[n]]
+    if checked:
+        print("| run | equation | values of 1 t/day or more | more than 0.3 % below the hand"
+              " value, held by the routing: how many, [classes; sections], the largest hand value"
+              " over the file's | largest difference of the others, bed sizes of the block"
+              " before (%) | of them within 0.1 % | largest difference of the others, sizes of"
+              " the same block (%) | largest capacity of a section (t/day) |")
+        print("|---|---|---|---|---|---|---|---|")
+    for name in checked:
+        key = all_runs[name]["equation"]
+        c = capacity_check(os.path.join(a.dir, name), key)
+        held = f"{c['held']:,}"
+        if c["held"]:
+            held += (f" [{', '.join(str(x) for x in sorted(c['held_classes']))}; "
+                     f"{', '.join(str(x) for x in sorted(c['held_at']))}], "
+                     f"{c['held_ratio']:.2f}")
+        print(f"| {name} | {key} | {c['count']:,} | {held} | {c['before']:.3f} "
+              f"| {c['within']:,} | {c['same']:.2f} | {c['largest']:,.0f} |")
+    if checked:
+        print()
     some = next((n for n in names if ms[n]), None)
     if some:
         stage = rating_stage(os.path.join(a.dir, some, "case.dat"), Q)
