@@ -550,9 +550,10 @@ def main():
                               if ms[n]}, reverse=True):
             items = sorted({yst(os.path.join(a.dir, n, "case.dat"))[5] for n in names
                             if ms[n] and all_runs[n].get("active", make_inputs.ACTIVE) == active})
-            print(f"layer 6: under a {active:g} m active layer the {make_inputs.SUBSTRATE:g} m layer"
-                  f" is {make_inputs.SUBSTRATE / active:.2f} active layers thick; YST item 6 of"
-                  f" the runs: {', '.join(f'{v:g}' for v in items)}")
+            sub = make_inputs.SUBSTRATE
+            print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
+                  f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
+                  f"{', '.join(f'{v:g}' for v in items)}")
     short, year = ms.get("days4_maxlayer10_step1"), ms.get("maxlayer10_step1")
     if short:
         folder = os.path.join(a.dir, "days4_maxlayer10_step1")
@@ -567,10 +568,10 @@ def main():
     if year:
         layers = bed_layers(os.path.join(a.dir, "maxlayer10_step1", "case_OUT_BedLayer.DAT"))
         b = year["b"]
+        after = b[year["ts"][-1]][1][0] - b[2160.0][1][0]
         print(f"cut: maxlayer10_step1: layer 2 at the dam in the block of 2160 h "
-              f"{layers[2160.0][1][1]:.4f} m; the dam's thalweg {year['dam_2160']:+.2f} m to 2160 h,"
-              f" {b[year['ts'][-1]][1][0] - b[2160.0][1][0]:+.2f} m after it, {year['dam']:+.2f} m"
-              f" in the year")
+              f"{layers[2160.0][1][1]:.4f} m; the dam's thalweg {year['dam_2160']:+.2f} m to "
+              f"2160 h, {after:+.2f} m after it, {year['dam']:+.2f} m in the year")
     for name in ("step1_sub1", "maxlayer10_step1"):
         m = ms.get(name)
         if m and 8040.0 in m["b"]:
@@ -585,8 +586,8 @@ def main():
         low = next((v for k, v in m["reports"].items() if "downstream WSE is lower" in k), [])
         first = float(low[0].split()[0]) if low else None
         print(f"outlet's water surface: step24_sub24: the last section's zba first above "
-              f"{stage:.3f} m in the block of {above:g} h; the error file reports the outlet's water"
-              f" surface below the thalweg first at {first:g} h, {len(low)} times")
+              f"{stage:.3f} m in the block of {above:g} h; the error file reports the outlet's "
+              f"water surface below the thalweg first at {first:g} h, {len(low)} times")
     for name in names:
         if ms[name] and all_runs[name].get("bank_check", 1) != 1:
             p = all_runs[name]

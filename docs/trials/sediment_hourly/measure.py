@@ -193,7 +193,10 @@ def example_figures(folder):
     prof = profile(os.path.join(folder, "case_OUT_Profile.DAT"))
     t = 72.0
     q0 = held(inp["u02"], 0.0)
-    brought = sum(interpolate(inp["us3"], held(inp["u02"], float(h))) for h in range(int(t))) / 24.0
+    # the release's load over the hourly steps to t, each taking the row of
+    # its start
+    brought = sum(interpolate(inp["us3"], held(inp["u02"], float(h)))
+                  for h in range(int(t))) / 24.0
     print(f"example, block of {t:g} h:")
     print(f"  release: {interpolate(inp['us3'], q0):.1f} t/day at {q0:g} m3/s; "
           f"{brought:.1f} t in {t:g} h")
@@ -287,8 +290,8 @@ def hourly_figures(folder, example_folder):
     xc = section_at(prof, t, STATION)
     f0, f1 = frac[(t - 1.0, xc)][i][0], frac[(t, xc)][i][0]
     print(f"  example: station {STATION:,.0f}, class {classes[i][0]:g} to {classes[i][1]:g} mm, "
-          f"the step to {t:g} h: fraction {f0:.4f} at {t - 1:g} h, {f1:.4f} at {t:g} h; the file's "
-          f"capacity over the step's: {100.0 * (f1 / f0 - 1.0):+.2f} %")
+          f"the step to {t:g} h: fraction {f0:.4f} at {t - 1:g} h, {f1:.4f} at {t:g} h; the "
+          f"file's capacity over the step's: {100.0 * (f1 / f0 - 1.0):+.2f} %")
 
     total = len(changes)
     small = sum(r < 0.001 for r, *_ in changes)
