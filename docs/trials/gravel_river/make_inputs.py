@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the input of the gravel-river trial of docs/input.md section 15.7
-(choosing the step of Exner routing): a year of clear water at 300 m3/s
-below a dam, degrading 8 km of a gravel river.
+(choosing the step of Exner routing; sections 10.1 and 15.1 quote it too):
+a year of clear water at 300 m3/s below a dam, degrading 8 km of a gravel
+river.
 
     python3 make_inputs.py                  # case.dat beside this file: 1 h steps
     python3 make_inputs.py --step 24 --sub 4 -o my.dat
@@ -11,10 +12,11 @@ below a dam, degrading 8 km of a gravel river.
 The runs differ from case.dat only in the step (YDT item 2), the sub-steps
 (YST item 3), the active layer (BTT item 1, with YST item 6 kept large
 enough to hold the 4 m layer below it), the spacing of the sections, the
-slope of the banks, how often the banks are checked (YST item 4), YST item 6
-and, for the short runs of the first four days, the end time and the result
-interval.  measure.py runs them and reads the figures of the section from
-their result files."""
+slope of the banks, how often the banks are checked (YST item 4), YST item 6,
+the transport equation (SEQ) and the gradation of the active layer and the
+layer under it (BPL) and, for the short runs of the first four days, the
+end time and the result interval.  measure.py runs them and reads the
+figures of sections 10.1, 15.1 and 15.7 from their result files."""
 import argparse
 import math
 import os
@@ -59,6 +61,14 @@ COARSE_BOTTOM = [2, 3, 5, 15, 35, 40]    # percent per class, bottom layer
 # The active layer starts as the sandy gravel under it: no armour at the
 # start.
 SURFACE = SANDY_GRAVEL
+# A sandier bed for the runs of other equations (40 % of the class of sand,
+# 0.5 to 2 mm, in place of 10 %), the active layer and the layer under it
+SANDIER = [40, 20, 15, 12, 8, 5]
+EQUATION = "WILCOCKT"
+# The equations whose capacities measure.py rebuilds by hand (the runs
+# days4_<equation>_step1 and days4_sandy_<equation>_step1)
+KEYWORDS = ["WILCOCK", "WILCOCKT", "WILCOCK1", "WILCOCK2", "WILCOCK3", "WILCOCK4",
+            "WILCOCKC", "GAEUMAN", "GAEUMANT", "GAEUMANC", "GAEUMAN4", "PARKER", "PARKERT"]
 # YST item 6: at least the 4 m layer over the active layer (26.7 for 0.15 m),
 # so that the layer stays whole at the first step.
 LAYER_MAX = 30.0
@@ -105,8 +115,8 @@ def normal_stage(q, zbed, pts):
 
 
 def case(step=1.0, sub=1, active=ACTIVE, dx=DX, hours=HOURS, results=24.0,
-         layer_max=None, bank_run=BANK_RUN, bank_check=1,
-         name="1 h steps, 1 sub-step"):
+         layer_max=None, bank_run=BANK_RUN, bank_check=1, equation=EQUATION,
+         gradation=None, name="1 h steps, 1 sub-step"):
     """The input file's text."""
     nsec = int(round(LENGTH / dx)) + 1
     pts = shape(bank_run)
@@ -119,9 +129,12 @@ def case(step=1.0, sub=1, active=ACTIVE, dx=DX, hours=HOURS, results=24.0,
         f"* routing.  8 km of a gravel river, {nsec} sections {dx:g} m apart (station",
         "* 8,000 at the dam, 0 at the outlet), bed slope 0.0023, a channel 60 m",
         f"* wide at the bed with {bank_run:g}:1 banks 4.5 m high, n 0.035, the outlet held by",
-        "* a rating of uniform flow.  Six classes from 0.5 to 128 mm, Wilcock-Crowe",
-        f"* with the total shear (WILCOCKT), a {active:g} m FIXED active layer over 4 m",
-        "* of sandy gravel over a coarse bottom layer.",
+        "* a rating of uniform flow.  Six classes from 0.5 to 128 mm, " +
+        ("Wilcock-Crowe" if equation == EQUATION else f"{equation}"),
+        ("* with the total shear (WILCOCKT), " if equation == EQUATION else "* capacity, ") +
+        f"a {active:g} m FIXED active layer over 4 m",
+        "* of sandy gravel over a coarse bottom layer." if gradation is None else
+        "* of sandier gravel over a coarse bottom layer.",
         f"* This run: {name}.  Written by make_inputs.py.",
         f"YTT Gravel river below a dam, clear water for a year: {name}",
         "*   isolve sed_method conv_tol theta xfactor si station_first gis_metres",
@@ -181,8 +194,8 @@ def case(step=1.0, sub=1, active=ACTIVE, dx=DX, hours=HOURS, results=24.0,
         f"BTT {active:g} {SUBSTRATE:g}",
         "*   gradations (percent): active layer, sandy gravel, bottom layer",
         "BP1 1",
-        "BPL " + " ".join(str(v) for v in SURFACE),
-        "BPL " + " ".join(str(v) for v in SANDY_GRAVEL),
+        "BPL " + " ".join(str(v) for v in (gradation or SURFACE)),
+        "BPL " + " ".join(str(v) for v in (gradation or SANDY_GRAVEL)),
         "BPL " + " ".join(str(v) for v in COARSE_BOTTOM),
         "*   water temperature (hour, deg C)",
         f"TMP 0.0 {TEMPERATURE:.1f}",
@@ -194,8 +207,9 @@ def case(step=1.0, sub=1, active=ACTIVE, dx=DX, hours=HOURS, results=24.0,
         f"{z_dam - EROSION_FLOOR:.2f} {z_dam + BANK_HEIGHT:.2f}",
         f"FIM 0 {top_right:g} 0 {top_right:g} "
         f"{Z_OUTLET - EROSION_FLOOR:.2f} {Z_OUTLET + BANK_HEIGHT:.2f}",
-        "*   Wilcock-Crowe with the total shear, its default coefficients",
-        "SEQ WILCOCKT",
+        "*   Wilcock-Crowe with the total shear, its default coefficients"
+        if equation == EQUATION else f"*   {equation}, its default coefficients",
+        f"SEQ {equation}",
         "SBS FIXED",
         "*   angles of repose (above, below the water), ALPHAD, ALPHAS,",
         "*   non-equilibrium coefficient, (unused), no diffusion",
@@ -240,6 +254,18 @@ def runs():
     for step in (1, 6, 12, 24):
         r[f"days4_dx400_step{step:g}"] = dict(step=step, sub=1, dx=400.0,
                                               hours=96.0, results=step)
+    # YST item 6 at its default in the first four days: the block after the
+    # first step shows the 4 m layer cut down
+    r["days4_maxlayer10_step1"] = dict(step=1, sub=1, layer_max=10.0, hours=96.0,
+                                       results=1.0)
+    # the first four days under other equations, a block at every step, on
+    # the trial's bed and on a sandier one: measure.py rebuilds their
+    # capacities by hand (section 15.1)
+    for key in KEYWORDS:
+        r[f"days4_{key.lower()}_step1"] = dict(step=1, sub=1, hours=96.0, results=1.0,
+                                                equation=key)
+        r[f"days4_sandy_{key.lower()}_step1"] = dict(step=1, sub=1, hours=96.0, results=1.0,
+                                                      equation=key, gradation=SANDIER)
     return r
 
 
@@ -258,6 +284,10 @@ def describe(p):
         text += f", YST item 6 = {p['layer_max']:g}"
     if "hours" in p:
         text += f", the first {p['hours'] / 24:g} days"
+    if "equation" in p:
+        text += f", {p['equation']}"
+    if "gradation" in p:
+        text += ", a sandier bed"
     return text
 
 

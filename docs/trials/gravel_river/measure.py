@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs the gravel-river trial of docs/input.md section 15.7 and reads the
-figures of its table from the result files.
+figures of sections 10.1, 15.1 and 15.7 from the result files.
 
     python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
 
@@ -30,7 +30,70 @@ What is measured, from the result files of each run:
            bed in the first step, which writes no block: zb of the block two
            steps after the start (the bed that step's flow was solved on)
            less that at the start.
+  status   the exit status; seconds, the run's wall time; under the row,
+           each kind of report of the error file, how many times it
+           stands there and the line after its first (the time or the
+           section it gives); for the reports that name a section, how
+           many name each.
+
+The second table sets each run against the run of 1 h steps and one
+sub-step of its river (the same name with step1, or step1_sub1):
+  load     the run's load out over that run's, less 1 (%).
+  dam      the run's change of the dam's thalweg in its time less that
+           run's (m).
+  thick    the step times the fastest move of zb in a step of the 1 h run
+           of the first four days of the river (days4_..._step1, the
+           figure of the last column above), over the active layer: how
+           far the bed moves in a step, in active-layer thicknesses.
+  above    the largest rise of zba in a day in the first 30 days at the
+           sections above the last one (m), with the section and the end
+           of the day.
+  swinging how many sections' zba rose by more than 0.1 m in a day (from a
+           block to the block 24 h later) in the first 30 days, and after
+           them; and how many sections the river has.
+
+The third table (runs days4_<equation>_step1 and days4_sandy_<equation>_step1:
+the first four days with a block every hour under another transport
+equation, on the trial's bed and on a sandier one) rebuilds every value of
+the capacity file of 1 t/day or more by hand, from the formulas of
+docs/input.md 15.1: the flow of the profile file's block (Q, fslope,
+topw, hydrad, vel), the bed's sizes (D50, D65, D90, the geometric mean,
+the sand fraction, the spread) from the top layer of the bed-fraction
+file's block before, the step's start, and each class's fraction of the
+same block, with SE1 at its defaults:
+  held     the values more than 0.3 % below the hand value, where the
+           routing held a class's erosion (docs/input.md 15.5): how many,
+           their classes (1: the finest) and sections, and the largest
+           hand value over the file's.
+  before   of the others, the largest difference over the file's value
+           (%), and how many lie within 0.1 %.
+  same     of the others, the largest difference with the bed's sizes of
+           the same block in place of the block before (%).
+  largest  the largest capacity of a section, all classes (t/day).
+
+Then, one line each:
+  outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
+           the outlet's bed (100 m); the banks' slope (2:1 and 1:1) in
+           degrees.
+  layer 6  YST item 6 of the runs against the thickest BTT layer over the
+           active layer, which it must reach to keep that layer whole.
+  cut      (maxlayer10, YST item 6 at its default 10) layer 2 of
+           case_OUT_BedLayer.DAT at the first block after the start of
+           days4_maxlayer10_step1 (2 h), the thickest of any section, and
+           what the rule keeps, (item 6 - item 5/2) times the active layer;
+           layer 2 at the dam in the block of 2160 h of maxlayer10_step1;
+           the dam's thalweg to 2160 h, after it, and in the year.
+  falling  the change of the dam's thalweg in the last 30 days of the year
+           (from the block of 8040 h), for the 1 h run and maxlayer10.
+  outlet's water surface  (step24_sub24) the first block in which the last
+           section's mean bed zba lies above the outlet's water surface at
+           300 m3/s (the D03 stage), and the first time the error file
+           reports the outlet's water surface below the thalweg, with the
+           number of such reports.
+  checks   (check10) how often the banks were checked, in hours.
+  time     the wall time of all the runs that were run, and -j.
 """
+import math
 import os
 import sys
 import time
@@ -42,44 +105,56 @@ sys.path.insert(0, os.path.dirname(HERE))
 import make_inputs  # noqa: E402
 import trials  # noqa: E402
 
+Q = make_inputs.Q
+
+
+def rows(path):
+    """The value lines of a result file, split."""
+    with open(path) as f:
+        for line in f:
+            if line.startswith(" ") and not line.startswith(" t,"):
+                yield line.split()
+
 
 def blocks(path):
     """Result blocks of the profile file: {t: {section: (zb, zba)}}.  The
     end time's block stands twice in the file; the second is kept."""
     out = {}
-    with open(path) as f:
-        for line in f:
-            if not line.startswith(" ") or line.startswith(" t,"):
-                continue
-            v = line.split()
-            t, xc = float(v[0]), int(v[3])
-            out.setdefault(t, {})[xc] = (float(v[7]), float(v[9]))
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[3])] = (float(v[7]), float(v[9]))
+    return out
+
+
+def bed_layers(path):
+    """The bed-layer file: {t: {section: [thickness of layer 1, 2, ...]}}."""
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[4:]]
     return out
 
 
 def load_out(path):
     """Load passed by the last section at the last time (t)."""
-    last_t, rows = None, {}
-    with open(path) as f:
-        for line in f:
-            if not line.startswith(" ") or line.startswith(" t,"):
-                continue
-            v = line.split()
-            t = float(v[0])
-            if last_t is None or t >= last_t:
-                last_t = t
-                rows[(t, int(v[2]))] = float(v[4])
-    return rows[(last_t, max(xc for (t, xc) in rows if t == last_t))]
+    last_t, rows_ = None, {}
+    for v in rows(path):
+        t = float(v[0])
+        if last_t is None or t >= last_t:
+            last_t = t
+            rows_[(t, int(v[2]))] = float(v[4])
+    return rows_[(last_t, max(xc for (t, xc) in rows_ if t == last_t))]
 
 
-def rise(b, first=0.0, last=720.0):
+def rise(b, first=0.0, last=720.0, sections=None):
     """Largest rise of a section's zba in 24 h over the blocks after `first`
-    up to `last` (h), and the section and block time at which it ended."""
+    up to `last` (h), and the section and block time at which it ended;
+    `sections` limits the sections looked at."""
     best = (0.0, None, None)
     for t in sorted(b):
         if t <= first or t > last + 1e-6 or t - 24.0 not in b:
             continue
         for xc, (_, zba) in b[t].items():
+            if sections is not None and xc not in sections:
+                continue
             d = zba - b[t - 24.0][xc][1]
             if d > best[0]:
                 best = (d, xc, t)
@@ -109,18 +184,256 @@ def run(zephra, folder):
     return status
 
 
-def warnings(folder):
-    """The distinct report lines of the error file."""
+def reports(folder):
+    """The kinds of report of the error file, in order of their first
+    appearance: {message: [the line after each report]} (that line holds
+    the time or the section the report gives)."""
     path = os.path.join(folder, "case_ERR.DAT")
     if not os.path.exists(path):
-        return ["(no error file)"]
-    seen = []
+        return {"(no error file)": []}
+    out = {}
     with open(path) as f:
+        lines = [line.rstrip() for line in f]
+    for i, line in enumerate(lines):
+        if line.startswith("ERROR in:"):
+            out.setdefault(line, []).append(lines[i + 1] if i + 1 < len(lines) else "")
+    return out
+
+
+def rating_stage(case_path, q):
+    """The stage of the D03 row of discharge q in an input file."""
+    with open(case_path) as f:
         for line in f:
-            line = line.rstrip()
-            if line.startswith("ERROR in:") and line not in seen:
-                seen.append(line)
-    return seen
+            v = line.split()
+            if v and v[0] == "D03" and abs(float(v[1]) - q) < 1e-9:
+                return float(v[2])
+    return None
+
+
+def yst(case_path):
+    """The items of the YST record of an input file."""
+    with open(case_path) as f:
+        for line in f:
+            v = line.split()
+            if v and v[0] == "YST":
+                return [float(x) for x in v[1:]]
+    return None
+
+
+def river(name):
+    """The river of a run: its name up to the step ('' for the trial's
+    own river), without days4_."""
+    base = name[len("days4_"):] if name.startswith("days4_") else name
+    return base[:base.index("step")]
+
+
+def one_hour_run(prefix, names):
+    """The run of 1 h steps and one sub-step among the runs whose names
+    begin with prefix and then give the step, if any."""
+    for cand in (prefix + "step1", prefix + "step1_sub1"):
+        if cand in names:
+            return cand
+    return None
+
+
+def measure(name, p, folder):
+    """What the tables print of one run, or None without results."""
+    prof = os.path.join(folder, "case_OUT_Profile.DAT")
+    if not os.path.exists(prof):
+        return None
+    b = blocks(prof)
+    ts = sorted(b)
+    last_xc = max(b[ts[0]])
+    m = dict(b=b, ts=ts, step=float(p.get("step", 1.0)), last_xc=last_xc)
+    m["rise"] = rise(b)
+    m["later"] = rise(b, 720.0, ts[-1])[0]
+    m["above"] = rise(b, sections=set(range(1, last_xc)))
+    m["swinging"] = tuple(sum(rise(b, first, last, {xc})[0] > 0.1 for xc in b[ts[0]])
+                          for first, last in ((0.0, 720.0), (720.0, ts[-1])))
+    m["dam"] = b[ts[-1]][1][0] - b[ts[0]][1][0]
+    m["dam_2160"] = (b[2160.0][1][0] - b[ts[0]][1][0]
+                     if 2160.0 in b and ts[-1] > 2160.0 else None)
+    m["load"] = load_out(os.path.join(folder, "case_OUT_SedimentLoad.DAT"))
+    m["moves"] = step_moves(b, m["step"]) if p.get("hours", 8760.0) < 8760.0 else None
+    m["first_step"] = (b[0.0][1][0] - b[2.0 * m["step"]][1][0]
+                       if m["moves"] and 2.0 * m["step"] in b else None)
+    seconds = os.path.join(folder, "seconds.txt")
+    m["seconds"] = open(seconds).read().strip() if os.path.exists(seconds) else ""
+    m["reports"] = reports(folder)
+    return m
+
+# ---- capacities by hand (docs/input.md 15.1) --------------------------------
+GAMMA, G = 9810.0, 9.81          # N/m3 and m/s2, as the program takes them (SI)
+SG = 2.65                        # YSP item 5
+SAND = 2.0                       # mm, the sand/gravel limit (YSP item 3)
+CONC_MAX = 0.15                  # the largest concentration (YSP item 4)
+# SE1 items 1 and 2 at their defaults, and W_m of the mixtures
+FAMILIES = {"WILCOCK": (0.021, 0.33, 14.0), "GAEUMAN": (0.03, 0.3, 14.0),
+            "PARKER": (0.0386, 0.905, 11.933)}
+
+
+def class_fractions(path):
+    """The top layer's fractions of the bed-fraction file:
+    {t: {section: [fraction of each class]}}."""
+    n = len(make_inputs.CLASSES)
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[4:4 + n]]
+    return out
+
+
+def per_class_file(path):
+    """{t: {section: [value of each class]}} of the capacity file."""
+    n = len(make_inputs.CLASSES)
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[5:5 + n]]
+    return out
+
+
+def flow(path):
+    """{t: {section: (Q, S, B, R, V)}} of the profile file."""
+    out = {}
+    for v in rows(path):
+        out.setdefault(float(v[0]), {})[int(v[3])] = tuple(
+            abs(float(v[k])) for k in (5, 10, 11, 12, 13))
+    return out
+
+
+def bed_sizes(fr):
+    """What the equations read of a bed surface: D50, D65, D90, Dg (m), the
+    sand fraction and the spread."""
+    classes = make_inputs.CLASSES
+    d = [math.sqrt(lo * hi) for lo, hi in classes]
+    total = sum(fr)
+    p = [f / total for f in fr]
+
+    def finer(share):
+        c = 0.0
+        for f, (lo, hi) in zip(p, classes):
+            c += f
+            if c >= share:
+                w = min(1.0, max(0.0, (c - share) / f)) if f > 0.0 else 1.0
+                return math.exp(w * math.log(lo) + (1.0 - w) * math.log(hi))
+        return classes[-1][1]
+    dg = min(d[-1], max(d[0], math.exp(sum(f * math.log(x) for f, x in zip(fr, d)))))
+    sigma = max(0.5, sum(f * math.log2(x / dg) ** 2 for f, x in zip(fr, d)))
+    return dict(D50=finer(0.5) / 1000, D65=finer(0.65) / 1000, D90=finer(0.9) / 1000,
+                Dg=dg / 1000, Fs=sum(f for f, x in zip(fr, d) if x <= SAND), sigma=sigma)
+
+
+def grain_shear(ks, R, V, S):
+    """The grain shear of the log law: R' from 0.9 R, passes of
+    R' = min(R, 0.7 V^2/(g S (2.5 ln(12.27 R'/ks))^2) + 0.3 R') until one moves
+    it by less than 1e-4 R."""
+    rp = 0.9 * R
+    for _ in range(60):
+        nxt = min(R, 0.7 * V * V / (G * S * (2.5 * math.log(12.27 * rp / ks)) ** 2) + 0.3 * rp)
+        change, rp = abs(rp - nxt) / R, nxt
+        if change < 1e-4:
+            break
+    return GAMMA * S * rp
+
+
+def w_wilcock(phi):
+    if phi > 1.35:
+        return 14.0 * (1.0 - 0.894 / math.sqrt(phi)) ** 4.5
+    return 0.002 * phi ** 7.5 if phi > 0.01 else 0.0
+
+
+def w_parker(phi, factor):
+    if phi > 1.59:
+        g = (1.0 - 0.853 / phi) ** 4.5
+    elif phi > 1.0:
+        g = 0.00018268 * math.exp(14.2 * (phi - 1.0) - 9.28 * (phi - 1.0) ** 2)
+    else:
+        g = 0.00018268 * phi ** 14.2 if phi > 0.01 else 0.0
+    return factor * g
+
+
+def hand_loads(key, fl, bed, weights):
+    """The capacity file's values (t/day) of one section by hand: the rate of
+    each class from the flow fl = (Q, S, B, R, V) and the bed's fractions
+    `bed` (its sizes; the capacity of the mixture, their sum weighted by
+    them, held at 0.99 times the largest concentration), times its fraction
+    in `weights`."""
+    sizes = bed_sizes(bed)
+    q, S, B, R, V = fl
+    family = next(f for f in FAMILIES if key.startswith(f))
+    c1, c2, w_m = FAMILIES[family]
+    suffix = key[len(family):]
+    total_shear = suffix == "T"
+    ks = 2.0 * (sizes["D90"] if family == "PARKER" else sizes["D65"])
+    tau = GAMMA * R * S if total_shear else grain_shear(ks, R, V, S)
+    ustar3 = (G * tau / GAMMA) ** 1.5
+    sub = SG - 1.0
+    if family == "WILCOCK":
+        t_rm = c1 + 0.015 * math.exp(-20.0 * sizes["Fs"])
+    elif family == "GAEUMAN":
+        t_rm = c1 + 0.022 / (1.0 + math.exp(7.1 * (sizes["sigma"] - 1.66)))
+    fine = (sizes["D50"] if family == "PARKER" else sizes["Dg"]) < SAND / 1000.0
+    caps = []
+    for lo, hi in make_inputs.CLASSES:
+        d = math.sqrt(lo * hi) / 1000.0
+        theta = tau / (GAMMA * sub * d)
+        if family == "PARKER":
+            w = w_parker(theta / (c1 * (d / sizes["D50"]) ** -c2),
+                         11.93 if suffix in ("", "T") else 11.933)
+        else:
+            off, div = (1.5, 1.0) if family == "WILCOCK" else (1.9, 3.0)
+            b = (1.0 - c2) / (1.0 + math.exp(off - d / (div * sizes["Dg"])))
+            w = w_wilcock(theta / (t_rm * (d / sizes["Dg"]) ** (b - 1.0)))
+        if suffix not in ("", "T"):
+            e = 0.05 * V * V * (GAMMA * R * S / tau) ** 1.5 / (sub * G * d)
+            combined = w * max(1.0, e / w_m)
+            sand = d < SAND / 1000.0
+            w = {"1": e if fine else w,
+                 "2": e if sand or fine else w,
+                 "3": (e if fine else combined) if sand else w,
+                 "4": e if sand else w,
+                 "C": combined}[suffix]
+        caps.append(w * ustar3 / (sub * G) * B / q)
+    over = sum(f * c for f, c in zip(bed, caps)) / (0.99 * CONC_MAX)
+    if over > 1.0:
+        caps = [c / over for c in caps]
+    return [f * c * q * SG * 86400.0 for f, c in zip(weights, caps)]
+
+
+def capacity_check(folder, key):
+    """The capacity file of a run with a block at every step against the
+    hand values, over its values of at least 1 t/day: how many; those more
+    than 0.3 % below the hand value (held by the routing, 15.5), their
+    classes and sections and the largest hand value over the file's; of
+    the others, the largest difference over the file's value (%) with the
+    bed's sizes of the block before (the step's start), how many lie within
+    0.1 %, and the largest with the sizes of the same block; and the
+    largest of the sections' capacities (t/day)."""
+    fr = class_fractions(os.path.join(folder, "case_OUT_BedFraction.DAT"))
+    cap = per_class_file(os.path.join(folder, "case_OUT_SedimentCapacity.DAT"))
+    fl = flow(os.path.join(folder, "case_OUT_Profile.DAT"))
+    out = dict(count=0, held=0, held_classes=set(), held_at=set(), held_ratio=0.0,
+               before=0.0, within=0, same=0.0)
+    for t in sorted(cap):
+        if t - 1.0 not in fr:
+            continue
+        for xc, values in cap[t].items():
+            before = hand_loads(key, fl[t][xc], fr[t - 1.0][xc], fr[t][xc])
+            same = hand_loads(key, fl[t][xc], fr[t][xc], fr[t][xc])
+            for i, (v, h0, h1) in enumerate(zip(values, before, same)):
+                if v < 1.0:
+                    continue
+                out["count"] += 1
+                if h0 > 1.003 * v:
+                    out["held"] += 1
+                    out["held_classes"].add(i + 1)
+                    out["held_at"].add(xc)
+                    out["held_ratio"] = max(out["held_ratio"], h0 / v)
+                    continue
+                out["before"] = max(out["before"], 100.0 * abs(h0 - v) / v)
+                out["within"] += abs(h0 - v) <= 0.001 * v
+                out["same"] = max(out["same"], 100.0 * abs(h1 - v) / v)
+    out["largest"] = max(sum(v) for t in cap for v in cap[t].values())
+    return out
 
 
 def main():
@@ -129,18 +442,23 @@ def main():
     names = a.names or list(all_runs)
     zephra = a.zephra
     status = {}
+    wall = None
     if not a.no_run:
         for name in names:
             p = all_runs[name]
             trials.write(os.path.join(a.dir, name, "case.dat"),
-                              make_inputs.case(**p, name=make_inputs.describe(p)))
+                         make_inputs.case(**p, name=make_inputs.describe(p)))
         # the longest runs first
         order = sorted(names, key=lambda n: all_runs[n].get("hours", 8760.0)
                        / all_runs[n].get("step", 1.0) * all_runs[n].get("sub", 1), reverse=True)
+        start = time.monotonic()
         with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
             for name, rc in zip(order, pool.map(
                     lambda n: run(zephra, os.path.join(a.dir, n)), order)):
                 status[name] = rc
+        wall = time.monotonic() - start
+
+    ms = {name: measure(name, all_runs[name], os.path.join(a.dir, name)) for name in names}
 
     print("| run | step (h) | sub-steps | largest rise of zba in a day, first 30 days (m)"
           " [section, end of the day (h)] | after day 30 (m) | change of the dam's thalweg"
@@ -148,36 +466,135 @@ def main():
           " a step later (m); the dam's fall in the first step (m) | exit status | seconds |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     for name in names:
-        p = all_runs[name]
-        folder = os.path.join(a.dir, name)
-        prof = os.path.join(folder, "case_OUT_Profile.DAT")
-        if not os.path.exists(prof):
+        p, m = all_runs[name], ms[name]
+        if m is None:
             print(f"| {name} | no results |")
             continue
-        b = blocks(prof)
-        ts = sorted(b)
-        step = float(p.get("step", 1.0))
-        seconds = open(os.path.join(folder, "seconds.txt")).read().strip() \
-            if os.path.exists(os.path.join(folder, "seconds.txt")) else ""
-        r, r_xc, r_t = rise(b)
-        later = rise(b, 720.0, ts[-1])[0]
-        dam = b[ts[-1]][1][0] - b[ts[0]][1][0]
-        dam = f"{dam:+.2f}"
-        if 2160.0 in b and ts[-1] > 2160.0:
-            dam += f" [{b[2160.0][1][0] - b[ts[0]][1][0]:+.2f}]"
-        else:
-            dam += f" (to {ts[-1]:g} h)"
-        load = load_out(os.path.join(folder, "case_OUT_SedimentLoad.DAT"))
+        r, r_xc, r_t = m["rise"]
+        dam = f"{m['dam']:+.2f}"
+        dam += (f" [{m['dam_2160']:+.2f}]" if m["dam_2160"] is not None
+                else f" (to {m['ts'][-1]:g} h)")
         moves = ""
-        if p.get("hours", 8760.0) < 8760.0:
-            moves = "%.3f, %.3f" % step_moves(b, step)
-            if 2.0 * step in b:
-                moves += "; first step %.3f" % (b[0.0][1][0] - b[2.0 * step][1][0])
+        if m["moves"]:
+            moves = "%.3f, %.3f" % m["moves"]
+            if m["first_step"] is not None:
+                moves += "; first step %.3f" % m["first_step"]
         where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
-        print(f"| {name} | {step:g} | {p.get('sub', 1)} | {r:.3f}{where} | {later:.3f} | {dam} "
-              f"| {load:,.0f} | {moves} | {status.get(name, '')} | {seconds} |")
-        for w in warnings(folder):
-            print(f"|   {name}: {w} |")
+        print(f"| {name} | {m['step']:g} | {p.get('sub', 1)} | {r:.3f}{where} | {m['later']:.3f} "
+              f"| {dam} | {m['load']:,.0f} | {moves} | {status.get(name, '')} | {m['seconds']} |")
+        for w, after in m["reports"].items():
+            named = ""
+            if w.rstrip(": ").endswith("erosion thickness"):
+                # the reports name a section: how many name each
+                xcs = [int(float(v.split()[0])) for v in after]
+                named = "; by section " + ", ".join(f"{xc}: {xcs.count(xc)}"
+                                                    for xc in sorted(set(xcs)))
+            print(f"|   {name}: {w} [{len(after)} times; the first: {after[0].strip()}{named}] |")
+
+    print()
+    print("| run | against the 1 h run | load out against it (%) | dam's thalweg less its (m)"
+          " | step times the fastest move of zb in a step of the 1 h run of the first four"
+          " days, over the active layer | largest rise of zba in a day, first 30 days, at the"
+          " sections above the last (m) [section, end of the day (h)] | sections whose zba rose"
+          " by more than 0.1 m in a day: first 30 days, after | sections |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name in names:
+        p, m = all_runs[name], ms[name]
+        if m is None:
+            continue
+        ref = one_hour_run(("days4_" if name.startswith("days4_") else "") + river(name),
+                           all_runs)
+        load = dam = ""
+        if ref and ref != name and ms.get(ref):
+            load = f"{100.0 * (m['load'] / ms[ref]['load'] - 1.0):+.3f}"
+            dam = f"{m['dam'] - ms[ref]['dam']:+.3f}"
+        thick = ""
+        days4 = one_hour_run("days4_" + river(name), all_runs)
+        if days4 and ms.get(days4) and ms[days4]["moves"]:
+            fastest = ms[days4]["moves"][0] / ms[days4]["step"]
+            thick = f"{m['step'] * fastest / p.get('active', make_inputs.ACTIVE):.2f}"
+        r, r_xc, r_t = m["above"]
+        where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
+        print(f"| {name} | {ref or ''} | {load} | {dam} | {thick} | {r:.3f}{where} "
+              f"| {m['swinging'][0]}, {m['swinging'][1]} | {m['last_xc']} |")
+
+    print()
+    checked = [n for n in names if ms[n] and "equation" in all_runs[n]]
+    if checked:
+        print("| run | equation | values of 1 t/day or more | more than 0.3 % below the hand"
+              " value, held by the routing: how many, [classes; sections], the largest hand value"
+              " over the file's | largest difference of the others, bed sizes of the block"
+              " before (%) | of them within 0.1 % | largest difference of the others, sizes of"
+              " the same block (%) | largest capacity of a section (t/day) |")
+        print("|---|---|---|---|---|---|---|---|")
+    for name in checked:
+        key = all_runs[name]["equation"]
+        c = capacity_check(os.path.join(a.dir, name), key)
+        held = f"{c['held']:,}"
+        if c["held"]:
+            held += (f" [{', '.join(str(x) for x in sorted(c['held_classes']))}; "
+                     f"{', '.join(str(x) for x in sorted(c['held_at']))}], "
+                     f"{c['held_ratio']:.2f}")
+        print(f"| {name} | {key} | {c['count']:,} | {held} | {c['before']:.3f} "
+              f"| {c['within']:,} | {c['same']:.2f} | {c['largest']:,.0f} |")
+    if checked:
+        print()
+    some = next((n for n in names if ms[n]), None)
+    if some:
+        stage = rating_stage(os.path.join(a.dir, some, "case.dat"), Q)
+        print(f"outlet: the D03 row of {Q:g} m3/s stands at {stage:.3f} m, "
+              f"{stage - make_inputs.Z_OUTLET:.3f} m over the outlet's bed; banks of 2:1 rise at "
+              f"{math.degrees(math.atan(0.5)):.1f} degrees, of 1:1 at "
+              f"{math.degrees(math.atan(1.0)):.0f} degrees")
+        for active in sorted({all_runs[n].get("active", make_inputs.ACTIVE) for n in names
+                              if ms[n]}, reverse=True):
+            items = sorted({yst(os.path.join(a.dir, n, "case.dat"))[5] for n in names
+                            if ms[n] and all_runs[n].get("active", make_inputs.ACTIVE) == active})
+            sub = make_inputs.SUBSTRATE
+            print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
+                  f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
+                  f"{', '.join(f'{v:g}' for v in items)}")
+    short, year = ms.get("days4_maxlayer10_step1"), ms.get("maxlayer10_step1")
+    if short:
+        folder = os.path.join(a.dir, "days4_maxlayer10_step1")
+        layers = bed_layers(os.path.join(folder, "case_OUT_BedLayer.DAT"))
+        t1 = sorted(layers)[1]
+        thickest = max(v[1] for v in layers[t1].values())
+        item = yst(os.path.join(folder, "case.dat"))
+        kept = (item[5] - item[4] / 2.0) * make_inputs.ACTIVE
+        print(f"cut: with YST item 6 = {item[5]:g}, layer 2 in the block of {t1:g} h is at most "
+              f"{thickest:.3f} m (the bed-layer file's four digits); the rule keeps "
+              f"({item[5]:g} - {item[4]:g}/2) x {make_inputs.ACTIVE:g} m = {kept:.4f} m")
+    if year:
+        layers = bed_layers(os.path.join(a.dir, "maxlayer10_step1", "case_OUT_BedLayer.DAT"))
+        b = year["b"]
+        after = b[year["ts"][-1]][1][0] - b[2160.0][1][0]
+        print(f"cut: maxlayer10_step1: layer 2 at the dam in the block of 2160 h "
+              f"{layers[2160.0][1][1]:.4f} m; the dam's thalweg {year['dam_2160']:+.2f} m to "
+              f"2160 h, {after:+.2f} m after it, {year['dam']:+.2f} m in the year")
+    for name in ("step1_sub1", "maxlayer10_step1"):
+        m = ms.get(name)
+        if m and 8040.0 in m["b"]:
+            print(f"falling: {name}: the dam's thalweg "
+                  f"{m['b'][m['ts'][-1]][1][0] - m['b'][8040.0][1][0]:+.3f} m from 8040 h to "
+                  f"{m['ts'][-1]:g} h")
+    m = ms.get("step24_sub24")
+    if m:
+        folder = os.path.join(a.dir, "step24_sub24")
+        stage = rating_stage(os.path.join(folder, "case.dat"), Q)
+        above = next((t for t in m["ts"] if m["b"][t][m["last_xc"]][1] > stage), None)
+        low = next((v for k, v in m["reports"].items() if "downstream WSE is lower" in k), [])
+        first = float(low[0].split()[0]) if low else None
+        print(f"outlet's water surface: step24_sub24: the last section's zba first above "
+              f"{stage:.3f} m in the block of {above:g} h; the error file reports the outlet's "
+              f"water surface below the thalweg first at {first:g} h, {len(low)} times")
+    for name in names:
+        if ms[name] and all_runs[name].get("bank_check", 1) != 1:
+            p = all_runs[name]
+            print(f"checks: {name}: the banks checked every {p['bank_check']} steps, "
+                  f"{p['bank_check'] * p.get('step', 1.0):g} h")
+    if wall is not None:
+        print(f"time: {len(names)} runs in {wall:.0f} s, at most {a.j} at a time")
 
 
 if __name__ == "__main__":
