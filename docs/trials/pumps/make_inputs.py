@@ -37,7 +37,7 @@ The runs (their names say what they vary):
       location falling to 0 downstream, a trapezoid 8 m wide at its bed with
       1:1 sides 4 m deep, n 0.03, slope 0.0008 (mild) or 0.02 (steep), a
       normal-depth rating whose first row passes 0.514 m3/s at 0.2 m (0.2 m
-      deep at 2.63 m3/s on the steep slope), after a row of 0 at the bed),
+      deep at 2.57 m3/s on the steep slope), after a row of 0 at the bed),
       10 m3/s unless the name says otherwise (q12: 12 m3/s), with the pumps
       the name gives: pump<q>at<station> or pump<q>over<from>-<to> (m), from
       2 h on (mild) or from the start (steep; from1h: from 1 h on); 12 h

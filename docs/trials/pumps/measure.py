@@ -41,12 +41,13 @@ start of the step that broke down:
            the withdrawals run (the U02 inflow and the laterals that bring
            water, from the first time a withdrawal asks), and of what they
            could take (the smaller of what they ask and what the river
-           brings, summed);
+           brings, summed); where there are several withdrawals, what each
+           asked and took (m3) and took on average over its hours (m3/s);
   short    by how much the river falls short of the asks: the asks less
            the inflow where they are larger, summed (m3), and the time from
            which it falls short; where it is 1 % of the asks or more, the
-           volume not taken as a share of it ("11 % more than 8 - Q" is
-           111 %);
+           volume not taken (m3, the reports' sum) and its share of it
+           ("11 % more than 8 - Q" is 111 %);
   at <t> h the block of the end of the run (and, for the drought, of 8 h,
            the drought's last hour): what the sections that take water
            there take (m3/s, the sum of their qlatf), what arrives at the
@@ -278,6 +279,17 @@ def withdrawal_account(case, reports, stop):
     acc["not_taken"] = sum(v for *_, v in reports)
     acc["took"] = acc["asked"] - acc["not_taken"]
     acc["could"] = acc["asked"] - acc["short"]
+    # Each withdrawal: its lateral's number, what it asked and took, and
+    # the hours it ran.
+    acc["each"] = []
+    for k, rows in enumerate(river["laterals"], 1):
+        if rows not in takes:
+            continue
+        asked = sum(-0.5 * (min(va[0], 0.0) + min(vb[0], 0.0)) * (b - a) * 3600.0
+                    for a, b, va, vb in pieces([rows], 0.0, stop))
+        start = min(t for t, q in rows if q < 0.0)
+        missed = sum(v for kk, r, *_, v in reports if kk == k and r == 1)
+        acc["each"].append((k, asked, asked - missed, stop - start))
     return acc
 
 
@@ -381,10 +393,15 @@ def measure(name, folder):
         out += (f"\n{'':46s} asked {acc['asked']:.6g} m3, took {acc['took']:.6g} m3: "
                 f"{100 * acc['took'] / acc['brings']:.1f} % of what the river brings, "
                 f"{100 * acc['took'] / acc['could']:.1f} % of what it could take")
+        if len(acc["each"]) > 1:
+            for k, asked, took, hours in acc["each"]:
+                out += (f"\n{'':46s} lateral {k}/1 asked {asked:.6g} m3, took {took:.6g} m3, "
+                        f"{took / (hours * 3600.0):.3g} m3/s over its {hours:g} h")
         if acc["short"] > 0.0:
             out += f"\n{'':46s} short {acc['short']:.6g} m3 from {acc['short_from']:.4g} h"
             if acc["short"] > 0.01 * acc["asked"]:
-                out += f"; not taken {100 * acc['not_taken'] / acc['short']:.1f} % of it"
+                out += (f"; not taken {acc['not_taken']:.6g} m3, "
+                        f"{100 * acc['not_taken'] / acc['short']:.1f} % of it")
     times = sorted(blocks)
     for t in ([8.0] if "_drought_" in name else []) + times[-1:]:
         p = passing(blocks[t])
