@@ -70,7 +70,8 @@ location, discharge, thalweg, water surface, top width and velocity.
 After the runs, for the runs of the falling river's family among them
 (falling_<shape>_m<method>_p<pump>_<one|spread>_dt<step>, no variant):
 how many ran to their end and how many broke down, the least and the most
-share taken of those that ran to their end, and the deepest rise of all.
+share taken of those that ran to their end and how many of them show a
+pond (a rise of 0.05 m or more) and how deep, and the deepest rise of all.
 """
 import fnmatch
 import os
@@ -430,9 +431,14 @@ def summary(results):
     normal = [o for _, o in ran if o.split("\n")[0].split()[1] == "normal"]
     shares = [float(o.split("taken ")[1].split(" %")[0]) for o in normal if "taken " in o]
     rises = [float(o.split("rise ")[1].split(" m")[0]) for _, o in ran]
+    ponds = [float(o.split("rise ")[1].split(" m")[0]) for o in normal]
+    ponds = [r for r in ponds if r >= 0.05]
     out = f"the falling river's family: {len(ran)} runs, {len(normal)} ran to their end"
     if shares:
-        out += f" (taken {min(shares):.1f} to {max(shares):.1f} %)"
+        out += f" (taken {min(shares):.1f} to {max(shares):.1f} %"
+        if ponds:
+            out += f"; {len(ponds)} with a pond of {min(ponds):.2f} to {max(ponds):.2f} m"
+        out += ")"
     return out + f", {len(ran) - len(normal)} broke down; the deepest rise {max(rises):.2f} m"
 
 
