@@ -58,6 +58,10 @@ The runs (their names say what they vary):
       bed with 2:1 sides 5 m deep, n 0.035, slope 0.001, an outlet rating of
       uniform flow, 30 m3/s; a pump of 8 m3/s at 1,000 m from the start;
       method 4, 72 s steps, 12 h.
+  shares_<from>-<to>
+      three sections at 300, 200 and 100 m (the drying trials' trapezoid
+      and rating, slope 0.0008, 10 m3/s), a lateral bringing 4 m3/s over
+      the reach from-to (m); one steady hour.
   steady_s13_take40_d01
       the one-river steady case of docs/input.md section 13 (D01 102.5) with
       a lateral taking 40 m3/s at 1000 m all the run.
@@ -320,6 +324,20 @@ def steady_s13(pumps=()):
     return lines
 
 
+# ---- how a lateral's reach is shared among the sections ----------------------
+def shares(x1, x2):
+    """Three sections at 300, 200 and 100 m (the drying trials' trapezoid,
+    slope 0.0008, 10 m3/s, their rating), a lateral bringing 4 m3/s over
+    x1 to x2; one steady hour."""
+    xs = [300.0, 200.0, 100.0]
+    beds = [100.0 + 0.0008 * x for x in xs]
+    lines = header("a lateral's shares", 1, 1.0, 1.0, 1.0) + ["UFB 2", "U02 0 10", "U02 1000 10"]
+    lines += dry_rating(0.0008) + ["INF 0"]
+    lines += laterals([((x1, x2), [(0.0, 4.0), (1000.0, 4.0)])])
+    lines += sections(DRY, None, xs, beds, 0.03, 0.03)
+    return lines + ["END"]
+
+
 # ---- a pump on a river run from the steady profile ---------------------------
 SETTLE = trapezoid(20.0, 2.0, 5.0)
 
@@ -449,6 +467,10 @@ def river_runs():
     runs["mild_m4_dt72_pump9.5over1750-750_nobedrow"] = (
         lambda: dry_river(4, 0.02, 12.0, steady10, pumps_of("pump9.5over1750-750", 2.0),
                           bed_row=False))
+    # The shares of a lateral's reach (4 m3/s over 100 to 300 m, or over
+    # 250 to 150 m) among sections at 300, 200 and 100 m.
+    for x1, x2 in ((100.0, 300.0), (250.0, 150.0)):
+        runs[f"shares_{int(x1)}-{int(x2)}"] = lambda x1=x1, x2=x2: shares(x1, x2)
     # A pump of 8 on a river of 30, from the steady profile.
     runs["settle_m4_dt72_q30_pump8at1000"] = lambda: settle()
     # Section 13's steady case with all of its 40 m3/s taken at 1000 m.

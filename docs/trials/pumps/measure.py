@@ -66,7 +66,8 @@ start of the step that broke down:
 For settle_*: the discharge of each section in the start's steady profile
 (block 0) and at the end, and how much higher each section stands at the
 end than at the start (cm).  For steady_*: the block of 6 h, each section's
-location, discharge, thalweg, water surface, top width and velocity.
+location, discharge, thalweg, water surface, top width and velocity.  For
+shares_*: the lateral inflow each section takes (qlatf of the first block).
 After the runs, for the runs of the falling river's family among them
 (falling_<shape>_m<method>_p<pump>_<one|spread>_dt<step>, no variant):
 how many ran to their end and how many broke down, the least and the most
@@ -386,6 +387,11 @@ def measure(name, folder):
         out += f"\n{'':46s} river {r} made {volume:.6g} m3 from {first:g} h"
     if name.startswith("steady_"):
         return out + steady_block(blocks)
+    if name.startswith("shares_"):
+        first = blocks[min(blocks)]
+        return out + (f"\n{'':46s} qlatf of the sections at " +
+                      ", ".join(f"{r['xt']:g}" for r in first) + " m: " +
+                      ", ".join(f"{r['qlat']:g}" for r in first) + " m3/s")
     if not name.startswith(("falling_", "irrigation_", "mild_", "steep_", "settle_")):
         return out
     case = read_case(os.path.join(folder, "case.dat"))
