@@ -38,8 +38,10 @@ def run_all(zephra, folders, jobs):
 
 def measure_arguments(doc, here, jobs):
     """The command line of a trial's measure.py (doc: its docstring, here:
-    its folder): --zephra (default build/zephra of the checkout), --dir
-    (default runs/ beside it), -j, --no-run and the names of the runs."""
+    its folder): --zephra (default build/zephra of the checkout; any other
+    program, such as an installed one), --dir (default runs/ beside it), -j,
+    --no-run and the names of the runs.  A program that is not there ends
+    it with a word on what to give, unless --no-run."""
     ap = argparse.ArgumentParser(description=doc,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--zephra", default=os.path.join(here, "..", "..", "..", "build", "zephra"))
@@ -49,4 +51,7 @@ def measure_arguments(doc, here, jobs):
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
     args.zephra = os.path.abspath(args.zephra)
+    if not args.no_run and not os.access(args.zephra, os.X_OK):
+        ap.error(f"no program at {args.zephra}: build it in the checkout "
+                 "(scripts/example) or give --zephra PATH")
     return args

@@ -21,7 +21,8 @@ The runs (their names say what they vary):
       8 m wide at its bed; compound: a 15 m gravel bed with a low-flow dish
       0.3 m deep, 2.5 m banks and floodplains, 145 m wide in all), method
       2, 3 or 4, a pump of 8, 11 or 15 m3/s at one section (km 3.5) or
-      spread over 2.5 to 4.5 km, steps of 0.05 or 0.01 h.  The family of 27
+      spread over 2.5 to 4.5 km, steps of 0.05 or 0.01 h (_tol0.001: the
+      YSL tolerance 0.001 m in place of 0.0001).  The family of 27
       is every shape and method with the pump of 11 at one section and
       spread (0.05 h), and one more run each: (shape + method) in turn a
       pump of 8 at one section with 0.05 h steps, of 15 at one section with
@@ -36,11 +37,12 @@ The runs (their names say what they vary):
       location falling to 0 downstream, a trapezoid 8 m wide at its bed with
       1:1 sides 4 m deep, n 0.03, slope 0.0008 (mild) or 0.02 (steep), a
       normal-depth rating whose first row passes 0.514 m3/s at 0.2 m (0.2 m
-      deep at 2.63 m3/s on the steep slope), after a row of 0 at the bed),
+      deep at 2.57 m3/s on the steep slope), after a row of 0 at the bed),
       10 m3/s unless the name says otherwise (q12: 12 m3/s), with the pumps
       the name gives: pump<q>at<station> or pump<q>over<from>-<to> (m), from
-      2 h on (mild) or from the start (steep); 12 h (mild) or 4 h (steep);
-      m<method>_dt<step in s>.
+      2 h on (mild) or from the start (steep; from1h: from 1 h on); 12 h
+      (mild) or 4 h (steep); m<method>_dt<step in s>; _nobedrow: the rating
+      without its row at the bed.
   network_*
       three such rivers (mild, 250 m apart): 15 and 5 m3/s join into
       river 3, which ends in the normal-depth rating; a pump in river 3 or
@@ -51,7 +53,21 @@ The runs (their names say what they vary):
       each join into river 3 (the same), whose outlet lets out 30 m3/s by
       D02 rows to 1 h and 34 m3/s from 1.1 h on; _pump: river 1 has a pump
       asking 25 m3/s at 4,500 m from 1 h on.  Method 4, 0.02 h steps.
-Every section has XFL 0.3 0.1 (expansion 0.3, contraction 0.1)."""
+  settle_m4_dt72_q30_pump8at1000
+      nine sections 250 m apart (2,000 m to 0), a trapezoid 20 m wide at its
+      bed with 2:1 sides 5 m deep, n 0.035, slope 0.001, an outlet rating of
+      uniform flow, 30 m3/s; a pump of 8 m3/s at 1,000 m from the start;
+      method 4, 72 s steps, 12 h.
+  shares_<from>-<to>
+      three sections at 300, 200 and 100 m (the drying trials' trapezoid
+      and rating, slope 0.0008, 10 m3/s), a lateral bringing 4 m3/s over
+      the reach from-to (m); one steady hour.
+  steady_s13_take40_d01
+      the one-river steady case of docs/input.md section 13 (D01 102.5) with
+      a lateral taking 40 m3/s at 1000 m all the run.
+Every section has XFL 0.3 0.1 (expansion 0.3, contraction 0.1); the YSL
+tolerance is 0.0001 m but where a name says otherwise (and 0.001 in the
+case of section 13)."""
 import argparse
 import math
 import os
@@ -67,10 +83,10 @@ def f(v):
     return f"{v:.6g}"
 
 
-def header(title, isolve, dt, t_end, out, theta=0.6):
+def header(title, isolve, dt, t_end, out, theta=0.6, tol=0.0001):
     return [f"YTT {title}",
             "*   isolve sed_method conv_tol theta xfactor si station_first gis_metres",
-            f"YSL {isolve} 0 0.0001 {theta} 1.0 1 1 1",
+            f"YSL {isolve} 0 {f(tol)} {theta} 1.0 1 1 1",
             "*   t_end hotstart qmin t_start out_mode year month day hour",
             f"YTM {f(t_end)} 0 0.0 0.0 1 2026 6 1 0.0",
             f"YDT 0.0 {f(dt)} {f(out)} {f(out)}"]
@@ -188,12 +204,13 @@ def season_inflow(t):
 
 
 def falling(shape="trap15", isolve=3, dt=0.05, canals=(((3500.0, 3500.0), 11.0, 360.0),),
-            n_plain=0.03, title="pump on a falling river"):
-    """The 15 km river of the season; canals: ((x1, x2), m3/s, from h)."""
+            n_plain=0.03, title="pump on a falling river", tol=0.0001):
+    """The 15 km river of the season; canals: ((x1, x2), m3/s, from h);
+    tol: the YSL tolerance (m)."""
     pts, banks = SHAPES[shape]
     xs = [500.0 * k for k in range(31)]
     beds = [100.0 + 0.001 * (15000.0 - x) for x in xs]
-    lines = header(title, isolve, dt, SEASON, 24.0) + ["UFB 2"]
+    lines = header(title, isolve, dt, SEASON, 24.0, tol=tol) + ["UFB 2"]
     lines += [f"U02 {f(24.0 * d)} {f(season_inflow(24.0 * d))}" for d in range(61)]
     top = max(y for _, y in pts)
     lines += rating(pts, banks, 100.0, 0.001, 0.03, n_plain, [y for y in DEPTHS if y <= top])
@@ -217,9 +234,9 @@ def falling_name(shape, m, pump, spread, dt):
     return f"falling_{shape}_m{m}_p{f(pump)}_{'spread' if spread else 'one'}_dt{f(dt)}"
 
 
-def falling_run(shape, m, pump, spread, dt):
+def falling_run(shape, m, pump, spread, dt, tol=0.0001):
     where = (2500.0, 4500.0) if spread else (3500.0, 3500.0)
-    return falling(shape, m, dt, ((where, pump, 360.0),))
+    return falling(shape, m, dt, ((where, pump, 360.0),), tol=tol)
 
 
 def irrigation(isolve, dt, km3=False):
@@ -232,21 +249,22 @@ def irrigation(isolve, dt, km3=False):
 DRY = trapezoid(8.0, 1.0, 4.0)
 
 
-def dry_rating(slope):
-    """The normal-depth rating of the drying trials: a row at the bed, then
-    0.2 m and the depths above."""
-    return rating(DRY, None, 100.0, slope, 0.03, 0.03,
+def dry_rating(slope, bed_row=True):
+    """The normal-depth rating of the drying trials: a row at the bed (left
+    out with bed_row False), then 0.2 m and the depths above."""
+    rows = rating(DRY, None, 100.0, slope, 0.03, 0.03,
                   [0.2, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0])
+    return rows if bed_row else rows[:1] + rows[2:]
 
 
 def dry_river(isolve, dt, t_end, inflow, pumps, slope=0.0008, out=0.5,
-              title="drying river"):
+              title="drying river", bed_row=True):
     """inflow: rows (h, m3/s); pumps: ((x1, x2), rows) laterals."""
     xs = [250.0 * (10 - k) for k in range(11)]
     beds = [100.0 + slope * x for x in xs]
     lines = header(title, isolve, dt, t_end, out) + ["UFB 2"]
     lines += [f"U02 {f(t)} {f(q)}" for t, q in inflow]
-    lines += dry_rating(slope) + ["INF 0"] + laterals(pumps)
+    lines += dry_rating(slope, bed_row) + ["INF 0"] + laterals(pumps)
     lines += sections(DRY, None, xs, beds, 0.03, 0.03)
     return lines + ["END"]
 
@@ -286,6 +304,56 @@ def confluence_drawn(pump):
     # The outlet's section starts at the stage it lets 30 m3/s out at.
     river3[-7 * 1] = river3[-7].replace("XIN C11 0.0", f"XIN C11 {beds3[-1] + 1.2:.4f}")
     lines += river3
+    return lines + ["END"]
+
+
+# ---- the one-river steady case of the input reference's section 13 ---------
+def steady_s13(pumps=()):
+    """The one-river steady case of docs/input.md section 13, record for
+    record (four trapezoids 500 m apart, the flood hydrograph, the outlet
+    held at 102.5 m by D01), with the laterals pumps in place of LNF 0."""
+    lines = ["YTT Trapezoidal channel", "YSL 1 0 0.001 0.6 1.0 1 1 1",
+             "YTM 24.0 0 0.1 0.0 1 2026 5 1 0.0", "YDT 0.0 1.0 6.0 6.0 1 4", "UFB 2",
+             "U02 0.0 40.0", "U02 6.0 80.0", "U02 12.0 120.0", "U02 18.0 60.0",
+             "DFB 1", "D01 0.0 102.5", "INF 0"] + laterals(list(pumps))
+    for x, zb in ((1500, 101.5), (1000, 101.0), (500, 100.5), (0, 100.0)):
+        lines += [f"XIN {x} {zb + 1.5:.1f} 40.0", f"XST {x}.0 0.0 0.0 0.0 0 0 0.0",
+                  f"XSP 0.0 {zb + 5:.1f} 5.0 {zb:.1f} 25.0 {zb:.1f} 30.0 {zb + 5:.1f}",
+                  "XRH 0.0 0.035", "XOX 5.0 25.0", "XFL 0.3 0.1",
+                  f"XSL 0.0 {x}.0 30.0 {x}.0"]
+    return lines
+
+
+# ---- how a lateral's reach is shared among the sections ----------------------
+def shares(x1, x2):
+    """Three sections at 300, 200 and 100 m (the drying trials' trapezoid,
+    slope 0.0008, 10 m3/s, their rating), a lateral bringing 4 m3/s over
+    x1 to x2; one steady hour."""
+    xs = [300.0, 200.0, 100.0]
+    beds = [100.0 + 0.0008 * x for x in xs]
+    lines = header("a lateral's shares", 1, 1.0, 1.0, 1.0) + ["UFB 2", "U02 0 10", "U02 1000 10"]
+    lines += dry_rating(0.0008) + ["INF 0"]
+    lines += laterals([((x1, x2), [(0.0, 4.0), (1000.0, 4.0)])])
+    lines += sections(DRY, None, xs, beds, 0.03, 0.03)
+    return lines + ["END"]
+
+
+# ---- a pump on a river run from the steady profile ---------------------------
+SETTLE = trapezoid(20.0, 2.0, 5.0)
+
+
+def settle(isolve=4, dt=0.02, t_end=12.0):
+    """Nine sections 250 m apart (2,000 m at the head, 0 at the outlet, its
+    bed at 100 m), a trapezoid 20 m wide at its bed with 2:1 sides 5 m
+    deep, n 0.035, slope 0.001, 30 m3/s, the outlet a rating of uniform
+    flow; a pump of 8 m3/s at the fifth section (1,000 m) from the start."""
+    xs = [250.0 * (8 - k) for k in range(9)]
+    beds = [100.0 + 0.001 * x for x in xs]
+    lines = header("a pump from the steady profile", isolve, dt, t_end, 0.5)
+    lines += ["UFB 2", "U02 0 30", "U02 1000 30"]
+    lines += rating(SETTLE, None, 100.0, 0.001, 0.035, 0.035, [y for y in DEPTHS if y <= 5.0])
+    lines += ["INF 0"] + laterals([((1000.0, 1000.0), [(0.0, -8.0), (1000.0, -8.0)])])
+    lines += sections(SETTLE, None, xs, beds, 0.035, 0.035)
     return lines + ["END"]
 
 
@@ -382,6 +450,32 @@ def river_runs():
                     4, dt, 144.0, pumps1=[((x1, x2), pump_rows(14.5, 2.0, 1000.0))], out=12.0))
     runs["confluence_drawn"] = lambda: confluence_drawn(False)
     runs["confluence_drawn_pump"] = lambda: confluence_drawn(True)
+    # Pumps of nearly the whole river at one section and spread over the
+    # reach above and at it: the mild river with 72 and 18 s steps, the
+    # steep one with the pump from 1 h on.
+    for dts in (72.0, 18.0):
+        for q in ("9.9", "9.95", "9.99"):
+            for where in ("at1250", "over1750-750"):
+                runs[f"mild_m4_dt{int(dts)}_pump{q}{where}"] = (
+                    lambda dts=dts, pumps=f"pump{q}{where}": dry_river(
+                        4, dts / 3600.0, 12.0, steady10, pumps_of(pumps, 2.0)))
+    for where in ("at1250", "over1750-750"):
+        runs[f"steep_m3_dt18_from1h_pump9.999{where}"] = (
+            lambda pumps=f"pump9.999{where}": dry_river(
+                3, 18.0 / 3600.0, 4.0, steady10, pumps_of(pumps, 1.0), slope=0.02))
+    # The spread pump of 9.5 without the rating's row at the bed.
+    runs["mild_m4_dt72_pump9.5over1750-750_nobedrow"] = (
+        lambda: dry_river(4, 0.02, 12.0, steady10, pumps_of("pump9.5over1750-750", 2.0),
+                          bed_row=False))
+    # The shares of a lateral's reach (4 m3/s over 100 to 300 m, or over
+    # 250 to 150 m) among sections at 300, 200 and 100 m.
+    for x1, x2 in ((100.0, 300.0), (250.0, 150.0)):
+        runs[f"shares_{int(x1)}-{int(x2)}"] = lambda x1=x1, x2=x2: shares(x1, x2)
+    # A pump of 8 on a river of 30, from the steady profile.
+    runs["settle_m4_dt72_q30_pump8at1000"] = lambda: settle()
+    # Section 13's steady case with all of its 40 m3/s taken at 1000 m.
+    runs["steady_s13_take40_d01"] = (
+        lambda: steady_s13([((1000.0, 1000.0), [(0.0, -40.0), (24.0, -40.0)])]))
     return runs
 
 
@@ -400,6 +494,9 @@ def all_runs():
             for km3 in (False, True):
                 runs[f"irrigation_m{m}_dt{f(dt)}{'_km3' if km3 else ''}"] = (
                     lambda m=m, dt=dt, km3=km3: irrigation(m, dt, km3))
+    # The case with the tolerance of section 13's case, 0.001 m.
+    runs["falling_trap15_m3_p11_one_dt0.05_tol0.001"] = (
+        lambda: falling_run("trap15", 3, 11.0, False, 0.05, tol=0.001))
     runs.update(river_runs())
     return runs
 
