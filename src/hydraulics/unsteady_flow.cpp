@@ -673,10 +673,10 @@ int UnsteadyStep::slot_without_pivot(int step, int row) const {
     // The step names the unknown whose column lost its pivot: where that is
     // a section that holds no water, it is the one to name.
     if (holds_no_water(step)) return step;
-    // Otherwise an equation that repeats others lost it (two momentum rows
-    // beside a pool between drained sections say the same), and the row
-    // exchanges carried it down to the step, as far as the last slot of
-    // the system.  The drained section of its river nearest to its slot is
+    // Otherwise, as a rule, an equation that repeats others lost it (the
+    // two momentum rows beside a pool between drained sections say the
+    // same), and the row exchanges carried it down to the step, as far as
+    // the last slot of the system.  The drained section of its river nearest to its slot is
     // named, the upper one on ties (the momentum row of slot i is that of
     // the reach from section i - 1 to i); the step where its river has none.
     const int r = river_of(row);
