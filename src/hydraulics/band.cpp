@@ -98,7 +98,8 @@ std::vector<double> arth_r(double first, double increment, int n) {
 }  // namespace nrutil
 
 void bandec(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
-            FArray<std::int32_t, 1>& indx, double& d, int np, int n, int& status, int* lost) {
+            FArray<std::int32_t, 1>& indx, double& d, int np, int n, int& status, int* lost,
+            int* lost_row) {
     (void)np;  // the row extent of the arrays; checked through their extents
     const int mm = m1 + m2 + 1;
     nrutil::assert_eq3(a.extent(1), al.extent(1), indx.extent(1), "bandec:n");
@@ -117,6 +118,7 @@ void bandec(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
     d = 1.0;
     status = 0;
     if (lost) *lost = 0;
+    if (lost_row) *lost_row = 0;
     for (int k = 1; k <= n; ++k) {
         const int l = std::min(m1 + k, n);
         // Pivot: the largest magnitude in column 1 of rows k..l, the upper
@@ -132,7 +134,21 @@ void bandec(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
         }
         if (big == 0.0) {
             a(k, 1) = kBandTinyPivot;
-            if (lost && status == 0) *lost = k;
+            if (status == 0) {
+                if (lost) *lost = k;
+                if (lost_row) {
+                    // The row at position k came there through the exchanges
+                    // of steps k - 1 down to 1.
+                    int row = k;
+                    for (int s = k - 1; s >= 1; --s) {
+                        if (row == s)
+                            row = indx(s);
+                        else if (row == indx(s))
+                            row = s;
+                    }
+                    *lost_row = row;
+                }
+            }
             status = 1;
         }
         indx(k) = i;
@@ -180,10 +196,10 @@ void banbks(const FArray<double, 2>& a, int m1, int m2, const FArray<double, 2>&
 
 void band_solve(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
                 FArray<std::int32_t, 1>& indx, FArray<double, 1>& b, int np, int n, double tt,
-                int& status, int* lost) {
+                int& status, int* lost, int* lost_row) {
     double d = 1.0;
     int flag = 0;
-    bandec(a, m1, m2, al, indx, d, np, n, flag, lost);
+    bandec(a, m1, m2, al, indx, d, np, n, flag, lost, lost_row);
     if (flag != 0) {
         // A singular band: the tiny pivot would give a meaningless solution,
         // so the flow step fails instead.

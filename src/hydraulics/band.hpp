@@ -33,12 +33,17 @@ inline constexpr double kBandTinyPivot = 1.0e-10;
 // non-zero pivot candidate and its pivot was replaced by kBandTinyPivot;
 // lost, when given, receives the first step k without a pivot candidate (the
 // unknown whose column lost its pivot), 0 when every step had one.
+// lost_row, when given, receives the row of a as given that stood at that
+// step, found by undoing the row exchanges of the steps before it (0 when
+// every step had one): an equation that repeats those above it is pushed
+// down by the exchanges until no row is left below it, so that the step
+// alone would name the last row in its place.
 // a is np x mm, al np x m1 (allocated, possibly with 0 columns), indx np;
 // extents that disagree stop the program (assertions "bandec:n",
 // "bandec:mm", "bandec:mdum").
 void bandec(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
             FArray<std::int32_t, 1>& indx, double& d, int np, int n, int& status,
-            int* lost = nullptr);
+            int* lost = nullptr, int* lost_row = nullptr);
 
 // Solves with the output of bandec(); b (np) becomes the solution.  status
 // is always 0.  Assertions "banbks:n", "banbks:mm", "banbks:mdum".
@@ -49,12 +54,13 @@ void banbks(const FArray<double, 2>& a, int m1, int m2, const FArray<double, 2>&
 // bandec() then banbks() for the unsteady solver at time tt.  When the band
 // is singular (bandec status 1) the warning "bandec solver failed, tt,flag:"
 // with tt and the flag goes to the error file (tag "unsteady_flow"), status
-// is 1, b is left unsolved and lost (when given) receives the first step
-// that had no pivot, as bandec() finds it; otherwise status is 0 and b holds
-// the solution.  The unsteady solver ends the run on a band left unsolved.
+// is 1, b is left unsolved and lost and lost_row (when given) receive the
+// first step that had no pivot and the row that stood there, as bandec()
+// finds them; otherwise status is 0 and b holds the solution.  The unsteady
+// solver ends the run on a band left unsolved.
 void band_solve(FArray<double, 2>& a, int m1, int m2, FArray<double, 2>& al,
                 FArray<std::int32_t, 1>& indx, FArray<double, 1>& b, int np, int n, double tt,
-                int& status, int* lost = nullptr);
+                int& status, int* lost = nullptr, int* lost_row = nullptr);
 
 // Array utilities.
 namespace nrutil {

@@ -287,7 +287,7 @@ void SparseLU::substitute(int n, FArray<double, 1>& b) {
 }
 
 void SparseLU::solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double, 1>& x, int n,
-                     int& status, int* singular_at) {
+                     int& status, int* singular_at, int* singular_row) {
     if (n < 1) err_sub("lusub", "improper array size", -1);
     if (n > a.order()) farray_bounds_fault(1, n, 1, a.order());
     if (n > b.extent(1)) farray_bounds_fault(1, n, 1, b.extent(1));
@@ -310,6 +310,9 @@ void SparseLU::solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double,
             err_sub("ludcmp", "matrix is singular, exiting...", -1);
         }
         *singular_at = zero_row != 0 ? zero_row : no_pivot;
+        if (singular_row)
+            *singular_row =
+                zero_row != 0 ? zero_row : row_at_[static_cast<std::size_t>(no_pivot - 1)] + 1;
         status = 2;
         return;
     }

@@ -89,10 +89,13 @@ public:
     // exactly zero pivot ends the run (err_sub, with the texts and tags of
     // sparse()); when singular_at is given, it instead receives the row that
     // is zero or the step (the unknown) that found no pivot, status is 2 and
-    // b is left unsolved, so that the caller can report where.  n < 1 ends
-    // the run.
+    // b is left unsolved, so that the caller can report where.  singular_row,
+    // when given with it, receives the row of a that stood at that step (the
+    // zero row itself): the pivots chosen before it may have passed over an
+    // equation that repeats others until it stood at a step of its own.
+    // n < 1 ends the run.
     void solve(const SparseMatrix& a, FArray<double, 1>& b, FArray<double, 1>& x, int n,
-               int& status, int* singular_at = nullptr);
+               int& status, int* singular_at = nullptr, int* singular_row = nullptr);
 
     // Elements of the last factors (lower and upper, the unit diagonal not
     // counted).

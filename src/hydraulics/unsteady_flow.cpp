@@ -171,6 +171,12 @@ struct UnsteadyStep {
                               int r, int i, bool end_drew = false) const;
     // The river whose slots (its sections and its outlet) hold slot i.
     int river_of(int i) const;
+    // Whether slot i is a section that holds no water (its outlet slot is
+    // none).
+    bool holds_no_water(int i) const;
+    // The slot a system without a pivot is reported at: step, the step
+    // that found none; row, the equation that stood there.
+    int slot_without_pivot(int step, int row) const;
 };
 
 void UnsteadyStep::clear_system() const {
@@ -407,8 +413,8 @@ void UnsteadyStep::momentum_rows() const {
 
 void UnsteadyStep::solve() const {
     // A system left unsolved would freeze the flow while the run went on as
-    // if it had moved: it ends the run, naming the slot whose unknown found
-    // no pivot (a section that holds no water to carry its flow, as a rule).
+    // if it had moved: it ends the run, naming the section that holds no
+    // water to carry its flow where the pivot was lost (slot_without_pivot).
     // (The text is built only on failure: a step allocates nothing.)
     const char* const no_pivot =
         " (no pivot at a cross section that holds no water to carry its flow)";
@@ -419,17 +425,20 @@ void UnsteadyStep::solve() const {
             // The band of the system, solved in place; elements outside it
             // (a river joined to itself) are not part of the band system.
             const int n = nsta(1) + 1;
-            int st = 0, lost = 0;
-            band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st, &lost);
+            int st = 0, lost = 0, row = 0;
+            band_solve(qmat.band(), 2, 2, w.al, w.indx, qrhs, nxc, n, tt, st, &lost, &row);
             if (st != 0)
-                end_run("the flow system could not be solved", no_pivot, no_pivot_advice, 1, lost);
+                end_run("the flow system could not be solved", no_pivot, no_pivot_advice, 1,
+                        slot_without_pivot(lost, row));
         } else {
             for (int i = 1; i <= nxc; ++i) qsol(i) = Q(i);
-            int st = 0, lost = 0;
-            w.lu.solve(qmat, qrhs, qsol, nxc, st, &lost);
-            if (st == 2)
+            int st = 0, lost = 0, row = 0;
+            w.lu.solve(qmat, qrhs, qsol, nxc, st, &lost, &row);
+            if (st == 2) {
+                const int at = slot_without_pivot(lost, row);
                 end_run("the flow system could not be solved", no_pivot, no_pivot_advice,
-                        river_of(lost), lost);
+                        river_of(at), at);
+            }
             if (st != 0)
                 err_sub(kTag,
                         "the flow system could not be solved (the storage its factors need "
@@ -676,6 +685,31 @@ int UnsteadyStep::river_of(int i) const {
     for (int r = 1; r <= nriv; ++r)
         if (i >= first_of(r) && i <= last_of(r) + 1) return r;
     return 1;
+}
+
+bool UnsteadyStep::holds_no_water(int i) const {
+    if (i < 1 || i > last_of(river_of(i))) return false;
+    const hyd_prop& p = whole(xc_prop, i);
+    return p.istat == -1 || p.area < kEmptyArea;
+}
+
+int UnsteadyStep::slot_without_pivot(int step, int row) const {
+    // The step names the unknown whose column lost its pivot: where that is
+    // a section that holds no water, it is the one to name.
+    if (holds_no_water(step)) return step;
+    // Otherwise, as a rule, an equation that repeats others lost it (the
+    // two momentum rows beside a pool between drained sections say the
+    // same), and the row exchanges carried it down to the step, as far as
+    // the last slot of the system.  The drained section of its river nearest to its slot is
+    // named, the upper one on ties (the momentum row of slot i is that of
+    // the reach from section i - 1 to i); the step where its river has none.
+    const int r = river_of(row);
+    const int f = first_of(r), l = last_of(r);
+    for (int d = 0; d <= l + 1 - f; ++d) {
+        if (row - d >= f && holds_no_water(row - d)) return row - d;
+        if (d > 0 && row + d <= l && holds_no_water(row + d)) return row + d;
+    }
+    return step;
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct PrismaticChannel {
     std::optional<double> pool{};  // m, the reservoir's level
     int pool_sections = 0;
     std::string laterals = "LNF 0";  // the lateral inflow records, in the run's units
+    std::string losses = "0.1 0.3";  // XFL: expansion, contraction coefficients
 
     // Manning's discharge (m3/s) at depth y (m) over a bed slope s.
     double manning(double y, double s) const {
@@ -128,7 +129,7 @@ inline std::string prismatic_channel_text(const PrismaticChannel& c) {
             c.length(zb + c.height));
         add("XRH 0 " + input_number(c.n));
         add("XOX 0 " + c.length(top));
-        add("XFL 0.1 0.3");
+        add("XFL " + c.losses);
         add("XSL 0.0 " + c.length(x) + " " + c.length(top) + " " + c.length(x));
     }
     add("END");

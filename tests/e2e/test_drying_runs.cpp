@@ -1020,6 +1020,89 @@ TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
     fs::remove_all(dir);
 }
 
+// A system without a pivot names a section that holds no water, not the
+// outlet.  The inflow stopping for 6 h over a rating with a row at the bed,
+// under the centred method with 72 s steps (XFL 0.3 0.1), leaves from 7.66 h
+// a pool at the second section between the drained first and third: the
+// momentum rows of the reaches on either side of it say the same of its
+// water, and the second of them is left without a pivot.  The row exchanges
+// of the band solver carried it down to the last slot, and the message
+// named the outlet (slot 12), whose section held 2 cm.  The same river as
+// river 1 of a confluence, river 2 bringing 5 m3/s, breaks down so at 8.76 h
+// in the sparse solver, which named river 3's outlet (slot 36, the last of
+// the system), two rivers away.  Each now names a drained section beside
+// the pool (the third, measured).
+TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
+    PrismaticChannel one = dry_river(2, 72.0, 16.0, kFlowStops, true);
+    one.losses = "0.3 0.1";
+    std::vector<River> network = confluence_of_pumps({"LNF 0", "LNF 0", "LNF 0"});
+    network[0].records = {"UFB 2"};
+    for (const auto& [h, q] : kFlowStops)
+        network[0].records.push_back("U02 " + input_number(h) + " " + input_number(q));
+    for (const char* r : {"DFB 0", "D00 3", "INF 0", "LNF 0"}) network[0].records.emplace_back(r);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> sections;  // of each river
+    };
+    const Case cases[] = {
+        {"one river, band", prismatic_channel_text(one), {11}},
+        {"river 1 of a confluence, sparse", network_text(network, 2, 0.02, 16.0, 0.02, "0.3 0.1"),
+         {11, 11, 11}},
+    };
+    const std::string message =
+        "ERROR in: unsteady_flow: the flow system could not be solved (no pivot at a cross "
+        "section that holds no water to carry its flow); a base flow that keeps every river wet "
+        "may help, tt, xc =";
+    // Each case on its own: a fatal check ends only its own case.
+    const auto check = [&message](const Case& c) {
+        const auto dir = scratch_dir("no_pivot");
+        std::ofstream(dir / "case.dat") << c.text;
+        const RunResult run = run_zephra(dir, "-e case.dat");
+        EXPECT_EQ(run.exit_status, 1);
+        const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
+        const auto at = std::find(errors.begin(), errors.end(), message);
+        ASSERT_NE(at, errors.end()) << run.screen;
+        ASSERT_NE(at + 1, errors.end());
+        double tt = 0.0, xc = 0.0;
+        ASSERT_EQ(std::sscanf((at + 1)->c_str(), " %lf , %lf", &tt, &xc), 2) << *(at + 1);
+        // The slot's river and section: each river's sections, then its
+        // outlet slot.
+        int river = 0, section = static_cast<int>(xc);
+        while (river < static_cast<int>(c.sections.size()) &&
+               section > c.sections[static_cast<std::size_t>(river)] + 1)
+            section -= c.sections[static_cast<std::size_t>(river++)] + 1;
+        ASSERT_LT(river, static_cast<int>(c.sections.size())) << "slot " << xc;
+        ASSERT_LE(section, c.sections[static_cast<std::size_t>(river)])
+            << "slot " << xc << " is the outlet of river " << river + 1;
+        // The last block is the state the step that broke down started
+        // from: the section named stands at its bed beside a pool, a
+        // section with water whose other neighbour stands at its bed too.
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_NEAR(times_of(rows).back(), tt, 1e-9);
+        std::vector<Row> own;
+        for (const Row& row : block_at(rows, tt))
+            if (val(row, kRiv) == river + 1) own.push_back(row);
+        ASSERT_EQ(own.size(), static_cast<std::size_t>(c.sections[static_cast<std::size_t>(river)]));
+        const auto dry = [&](int s) {
+            return s < 1 || s > static_cast<int>(own.size()) ||
+                   val(own[static_cast<std::size_t>(s - 1)], kZ) ==
+                       val(own[static_cast<std::size_t>(s - 1)], kZb);
+        };
+        EXPECT_TRUE(dry(section)) << "section " << section << " of river " << river + 1;
+        bool beside_a_pool = false;
+        for (const int side : {-1, 1})
+            beside_a_pool = beside_a_pool || (!dry(section + side) && dry(section + 2 * side));
+        EXPECT_TRUE(beside_a_pool) << "section " << section << " of river " << river + 1;
+        fs::remove_all(dir);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
 // A river of two sections 1 km apart, closed at its outlet (a discharge of
 // 0), the first section's bed 5 m below the second's: the second starts
 // 2 m deep and empties upstream into the first, which starts 1 cm deep.

@@ -624,6 +624,49 @@ TEST(Band, ReportsTheFirstStepWithoutAPivot) {
     }
 }
 
+// An equation that repeats the one above it (as the momentum rows on either
+// side of a pool between drained sections do) empties at its step and is
+// passed over by every later pivot: the row exchanges carry it down to the
+// last step, which finds no pivot.  The row that stood there is reported as
+// the equation it was before the exchanges: the lower of the two where the
+// upper takes the pivot on a tie, the upper where the lower is larger.
+TEST(Band, NamesTheRowThatLostItsPivotAsGiven) {
+    struct Case {
+        const char* what;
+        double lower;  // row 3 is -lower times row 2
+        int lost, row;
+    };
+    const Case cases[] = {
+        {"row 3 repeats row 2, equal pivots", 1.0, 6, 3},
+        {"row 3 repeats row 2, larger", 2.0, 6, 2},
+        {"regular", 0.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dense d(6);
+        d(1, 1) = 1.0;
+        d(2, 2) = 0.5, d(2, 3) = -0.5;
+        d(3, 2) = -0.5 * c.lower, d(3, 3) = 0.5 * c.lower;
+        if (c.lower == 0.0) d(3, 3) = 1.0;
+        d(4, 3) = -3.0, d(4, 4) = 2.0, d(4, 5) = 3.0;
+        d(5, 4) = -4.0, d(5, 5) = 5.0, d(5, 6) = 1.0;
+        d(6, 5) = -2.0, d(6, 6) = 3.0;
+        FArray<double, 2> a = to_band(d, 2, 2);
+        FArray<double, 2> al(6, 2);
+        FArray<std::int32_t, 1> indx(6);
+        double sign = 0.0;
+        int status = -1, lost = -1, row = -1;
+        zephra::bandec(a, 2, 2, al, indx, sign, 6, 6, status, &lost, &row);
+        EXPECT_EQ(status, c.lost == 0 ? 0 : 1);
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_EQ(row, c.row);
+        if (c.lost != 0) {
+            // The pivots of steps 3 to 5 came from the rows below.
+            for (int k = 3; k <= 5; ++k) EXPECT_EQ(indx(k), k + 1) << "step " << k;
+        }
+    }
+}
+
 TEST(Band, OrderZeroOnlySetsTheFlags) {
     FArray<double, 2> a(3, 5), al(3, 2);
     FArray<std::int32_t, 1> indx(3);

@@ -287,20 +287,24 @@ TEST_F(SparseLUFatal, EndsTheRunWithTheDenseSolversReports) {
 }
 
 // Asked where, the solver leaves a singular system unsolved and names the
-// row that is zero or the step (the unknown) that found no pivot, for the
-// unsteady solver to report with the time; nothing goes to the error file.
+// row that is zero or the step (the unknown) that found no pivot, and the
+// row as given that stood at that step, for the unsteady solver to report
+// with the time; nothing goes to the error file.
 TEST_F(SparseLUFatal, NamesWhereASingularSystemLostItsPivot) {
     struct Case {
         const char* name;
         std::vector<double> rows;  // row-major, order 4
         int at;
+        int row;
     };
     const Case cases[] = {
-        {"zero row 3", {4, 1, 0, 0, 1, 4, 1, 0, 0, 0, 0, 0, 0, 0, 1, 4}, 3},
-        {"zero column 2", {4, 0, 0, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 0, 1, 4}, 2},
-        // Row 3 empties at step 2; row 4 takes step 3, leaving step 4 none.
-        {"row 3 equal to row 2", {4, 1, 0, 0, 1, 4, 1, 0, 1, 4, 1, 0, 0, 0, 1, 4}, 4},
-        {"zero last column", {4, 1, 0, 0, 1, 4, 1, 0, 0, 1, 4, 0, 0, 0, 1, 0}, 4},
+        {"zero row 3", {4, 1, 0, 0, 1, 4, 1, 0, 0, 0, 0, 0, 0, 0, 1, 4}, 3, 3},
+        {"zero column 2", {4, 0, 0, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 0, 1, 4}, 2, 2},
+        // Row 3 empties at step 2; row 4 takes step 3, leaving step 4 none,
+        // where row 3 stands.
+        {"row 3 equal to row 2", {4, 1, 0, 0, 1, 4, 1, 0, 1, 4, 1, 0, 0, 0, 1, 4}, 4, 3},
+        // Row 4 (1 of its largest 1) takes step 3 from row 3 (3.73 of 4).
+        {"zero last column", {4, 1, 0, 0, 1, 4, 1, 0, 0, 1, 4, 0, 0, 0, 1, 0}, 4, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,10 +316,11 @@ TEST_F(SparseLUFatal, NamesWhereASingularSystemLostItsPivot) {
         b.fill(3.0);
         x.fill(-1.0);
         SparseLU lu;
-        int status = 0, at = 0;
-        lu.solve(a, b, x, 4, status, &at);
+        int status = 0, at = 0, row = 0;
+        lu.solve(a, b, x, 4, status, &at, &row);
         EXPECT_EQ(status, 2);
         EXPECT_EQ(at, c.at);
+        EXPECT_EQ(row, c.row);
         for (int i = 1; i <= 4; ++i) {
             EXPECT_EQ(b(i), 3.0);
             EXPECT_EQ(x(i), -1.0);

@@ -14,7 +14,11 @@ What is read, for each run:
   end       how the run ended: the time of its last result block at a normal
             end, else the breakdown's message (its words in brackets) and the
             time at the start of the step that broke down and the section
-            given with it; "base flow" where the message advised one.
+            given with it, with (in the table of the rivers, where the last
+            block is the start of that step) its water there: "at its bed"
+            or its depth; for the slot after the last section (the
+            outlet's), "outlet slot" and the last section's; "base flow"
+            where the message advised one.
   made      the error file's report of the water made where the river ran
             dry: the first time (h), the section, the volume (m3); "-" where
             it reports none.
@@ -143,6 +147,19 @@ def why(message):
     return message.split("(", 1)[1].split(")")[0]
 
 
+def water_of(rows, xc):
+    """The water of slot xc in a block: "at its bed" or its depth, for the
+    slot after the last section the last section's ("outlet slot, ...")."""
+    def depth(row):
+        d = row[Z] - row[ZB]
+        return "at its bed" if d == 0.0 else f"{d:.3f} m deep"
+    if 1 <= xc <= len(rows):
+        return depth(rows[xc - 1])
+    if xc == len(rows) + 1:
+        return "outlet slot, its last section " + depth(rows[-1])
+    return "no such section"
+
+
 def measure(name, c, folder):
     """What a run shows: a dict of the quantities above."""
     m = {"name": name}
@@ -155,6 +172,8 @@ def measure(name, c, folder):
     ts = sorted(b)
     made, short, breakdown = reports(lines)
     m.update(lines=lines, made=made, short=short, breakdown=breakdown, last=ts[-1])
+    if breakdown:
+        m["named_water"] = water_of(b[ts[-1]], breakdown[2])
     m["shown"] = shown(c, b, ts[0], ts[-1])
     m["speed"], m["speed_at"] = max((abs(r[VEL]), (int(r[3]), t)) for t in ts for r in b[t])
     drained = [t for t in ts if b[t][-1][Z] == b[t][-1][ZB]]
@@ -188,7 +207,7 @@ def river_table(results, runs):
             print(f"| {m['name']} | no results |")
             continue
         c = runs[m["name"]][0]
-        print(f"| {m['name']} | {end(m)} | {made_text(m)} | {m['shown']:,.2f} "
+        print(f"| {m['name']} | {end(m, True)} | {made_text(m)} | {m['shown']:,.2f} "
               f"(at {m['last']:g} h) | {outlet_text(m)} | {short_text(m, c)} | "
               f"{speed_text(m, 2)} | {len(m['lines'])} |")
 
@@ -198,12 +217,14 @@ def speed_text(m, digits):
     return f"{m['speed']:.{digits}f} [section {section}, {t:g} h]"
 
 
-def end(m):
+def end(m, water=False):
+    """How the run ended; with `water`, the water of the section named."""
     if m["breakdown"] is None:
         return f"normal, {m['last']:g} h"
     msg, tt, xc = m["breakdown"]
     advice = "; base flow" if "a base flow that keeps every river wet" in msg else ""
-    return f"{why(msg)}: {tt:g} h, section {xc}{advice} (last block {m['last']:g} h)"
+    named = f" ({m['named_water']})" if water and abs(m["last"] - tt) < 1e-6 else ""
+    return f"{why(msg)}: {tt:g} h, section {xc}{named}{advice} (last block {m['last']:g} h)"
 
 
 def made_text(m):
