@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kTag = "unsteady_flow";
 constexpr double kTiny = 1e-10;
 // The advice of a run that breaks down once a river has run dry.
-constexpr const char* kBaseFlow = "a base flow that keeps every river wet may help";
+constexpr const char* kBaseFlow = "a base flow that keeps every river wet";
 
 UnsteadyWork& work() { return run_scratch().area<UnsteadyWork>(); }
 
@@ -611,6 +611,13 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
 
 void UnsteadyStep::end_run(const std::string& failure, const char* why, const char* advice,
                            int r, int i, bool end_drew) const {
+    // A tenth of the step, in hours, as the advice gives it.
+    const auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return std::string(text);
+    };
+    const auto step_tenth = [&] { return number(dts / 3600.0 / 10.0); };
     // What the run owes, of the steps it kept (the results hold no more).
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
     report_water_made(xc, locriv, nriv, l_si_units);
@@ -621,7 +628,7 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
     // the section, in a river that has not run dry.  Never in place of an
     // end condition that drew the water.  The breakdown keeps its own words.
     // Then the remedies, in the order of how often they ran in the trials:
-    // a fifth of the step (which ran in every one), and spreading the
+    // a tenth of the step (which ran in every one), and spreading the
     // nearest withdrawal where it takes at one section.
     ShortWithdrawal short_ones[3];
     const int n_short = end_drew ? 0
@@ -631,11 +638,6 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
     if (!end_drew && n_short == 0 && river_ran_dry_since(r) < 0.0)
         near = withdrawal_taking_near(r, i, near_sections);
     if (n_short > 0 || near > 0) {
-        const auto number = [](double v) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", v);
-            return std::string(text);
-        };
         const std::string river = " of river " + std::to_string(r);
         std::string facts;
         if (n_short > 0) {
@@ -657,7 +659,7 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
         }
         const int k = n_short > 0 ? short_ones[0].k : near;
         const int sections = n_short > 0 ? short_ones[0].sections : near_sections;
-        std::string remedies = "a time step of " + number(dts / 3600.0 / 5.0) + " h";
+        std::string remedies = "a time step of " + step_tenth() + " h";
         if (sections == 1)
             remedies += ", or spreading lateral inflow " + std::to_string(k) + river +
                         " over the reach it draws from (LFL),";
@@ -675,9 +677,16 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
                     "it for more water than it held); last time (h) and xc =",
                 0, 2, when, slot);
     // Once a river of the network has run dry, a base flow that keeps the
-    // rivers wet helped in every case tried; a shorter step only in some.
-    if (a_river_ran_dry()) advice = kBaseFlow;
-    err_sub(kTag, failure + why + "; " + advice + ", tt, xc =", -1, 2, tt, i);
+    // rivers wet helped where the river was drawn out through its ends; a
+    // shorter step did not.  Where it was not, a tenth of the step ran in
+    // every case tried, a base flow in those tried.
+    std::string given = advice;
+    if (a_river_ran_dry()) {
+        given = std::string(kBaseFlow) + " may help";
+        if (!end_drew && !(Q(first_of(r)) < 0.0))
+            given = "a time step of " + step_tenth() + " h, or " + kBaseFlow + ", may help";
+    }
+    err_sub(kTag, failure + why + "; " + given + ", tt, xc =", -1, 2, tt, i);
     terminate_run(1);  // not reached: a report of severity -1 ends the run
 }
 

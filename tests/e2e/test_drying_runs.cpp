@@ -599,8 +599,8 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 //   to 10 m3/s over 1 to 5 h (method 3, 180 s steps) drains its section as
 //   the river nears what it asks and the run breaks down: the message keeps
 //   why, names the withdrawal, when it first fell short and that the river
-//   brought it more than it asks, and advises a fifth of the step, then
-//   spreading it over the reach it draws from; with 36 s steps, or spread
+//   brought it more than it asks, and advises a tenth of the step, then
+//   spreading it over the reach it draws from; with 18 s steps, or spread
 //   over 1 km, it runs its 12 h without a word.  Asking
 //   9.5 of a steady 10 at one section (72 s steps) it runs its 12 h, its
 //   report advising the same (it broke down when the section kept only what
@@ -610,8 +610,9 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 //   takes all it asks.
 // - A side channel dries below its junction and the centred method breaks
 //   down with 0.01 and 0.02 h steps (it ran with 0.05 and 0.1 h): the
-//   message advises a base flow that keeps every river wet (it advised a
-//   shorter step); with 10 m3/s in place of 3 the run ends normally.
+//   message advises a tenth of the step, then a base flow that keeps every
+//   river wet; with 0.001 and 0.002 h steps, or 10 m3/s in place of 3, the
+//   run ends normally.
 TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
     const std::string spread_report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
@@ -651,16 +652,16 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
                              "withdrawals fell short (lateral inflow 1 of river 1 from " +
                                  std::string(from) +
                                  " h on, the river bringing it more than it asks); a time step "
-                                 "of 0.01 h, or spreading lateral inflow 1 of river 1 over the "
+                                 "of 0.005 h, or spreading lateral inflow 1 of river 1 over the "
                                  "reach it draws from (LFL), may help, tt, xc =");
         ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
         EXPECT_GT(tt, first + 1.0);
         EXPECT_EQ(xc, 6.0);  // the pump's section
         fs::remove_all(dir);
         spread_runs_clean(c, 9.5, 1.0);
-        // A fifth of the step: the pump falls short as the river nears what
+        // A tenth of the step: the pump falls short as the river nears what
         // it asks, and the run goes on to its end.
-        c.dt = 36.0;
+        c.dt = 18.0;
         dir = run_channel(c, "advice", run);
         EXPECT_EQ(run.exit_status, 0) << run.screen;
         EXPECT_EQ(read_lines(dir / "case_ERR.DAT").size(), 4u);
@@ -728,14 +729,22 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         EXPECT_EQ(run.exit_status, 1);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
         ASSERT_GE(errors.size(), 5u);
+        char tenth[16];
+        std::snprintf(tenth, sizeof tenth, "%g", dt / 10.0);
         EXPECT_EQ(errors[errors.size() - 3],
                   "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
-                  "faster than 140 m/s, or with no flow area); a base flow that keeps every river "
-                  "wet may help, tt, xc =");
+                  "faster than 140 m/s, or with no flow area); a time step of " +
+                      std::string(tenth) +
+                      " h, or a base flow that keeps every river wet, may help, tt, xc =");
         std::ofstream(dir / "case.dat") << network_text(split_with_a_side_channel(10.0), 2, dt,
                                                         24.0, 0.5);
         run = run_zephra(dir, "-e case.dat");
         expect_clean_end(dir, run);
+        // A tenth of the step runs to its end (a half of it did not).
+        std::ofstream(dir / "case.dat") << network_text(split_with_a_side_channel(), 2,
+                                                        dt / 10.0, 24.0, 0.5);
+        run = run_zephra(dir, "-e case.dat");
+        EXPECT_EQ(run.exit_status, 0) << run.screen;
         fs::remove_all(dir);
     }
 }
@@ -967,9 +976,9 @@ std::vector<River> confluence_of_pumps(const std::vector<std::string>& laterals)
 // A pump below a confluence asking 19.5 of the 20 m3/s reaching it (from
 // 2 h on, method 4, 0.05 h steps) drains its section and the run breaks
 // down there: the message names it by its own number and its river's, from
-// the time it first fell short, and advises a fifth of the step, then
-// spreading it; with 0.01 h steps it runs its 12 h, and spread over 1 km it
-// runs them without a word.  (Kept at what passed into it, its
+// the time it first fell short, and advises a tenth of the step, then
+// spreading it; with 0.005 h steps it runs its 12 h, and spread over 1 km
+// it runs them without a word.  (Kept at what passed into it, its
 // section let ever less in: the rivers above ponded 45 m by 144 h, and the
 // run ended normally.)  What the river brings it is what the rivers above
 // bring to the confluence: once its drained section held the water back,
@@ -996,7 +1005,7 @@ TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
                          "fell short (lateral inflow 1 of river 3 from " +
                              std::string(from) +
                              " h on, the river bringing it more than it asks); a time step of "
-                             "0.01 h, or spreading lateral inflow 1 of river 3 over the reach it "
+                             "0.005 h, or spreading lateral inflow 1 of river 3 over the reach it "
                              "draws from (LFL), may help, tt, xc =");
     ASSERT_EQ(std::sscanf(errors[5].c_str(), " %lf , %lf", &tt, &xc), 2) << errors[5];
     EXPECT_GT(tt, first);
@@ -1010,10 +1019,10 @@ TEST(UnsteadyRun, APumpBelowAConfluenceBreaksDownWhereItDrainsItsSection) {
         4, 0.05, 12.0, 0.5, "0.3 0.1");
     run = run_zephra(dir, "-e case.dat");
     expect_clean_end(dir, run);
-    // At one section with a fifth of the step it runs its 12 h, falling
+    // At one section with a tenth of the step it runs its 12 h, falling
     // short as the river above brings it little more than it asks.
     std::ofstream(dir / "case.dat")
-        << network_text(confluence_of_pumps({"LNF 0", "LNF 0", at_one}), 4, 0.01, 12.0, 0.5,
+        << network_text(confluence_of_pumps({"LNF 0", "LNF 0", at_one}), 4, 0.005, 12.0, 0.5,
                         "0.3 0.1");
     run = run_zephra(dir, "-e case.dat");
     EXPECT_EQ(run.exit_status, 0) << run.screen;
@@ -1052,8 +1061,7 @@ TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
     };
     const std::string message =
         "ERROR in: unsteady_flow: the flow system could not be solved (no pivot at a cross "
-        "section that holds no water to carry its flow); a base flow that keeps every river wet "
-        "may help, tt, xc =";
+        "section that holds no water to carry its flow); a time step of ";
     // Each case on its own: a fatal check ends only its own case.
     const auto check = [&message](const Case& c) {
         const auto dir = scratch_dir("no_pivot");
@@ -1061,7 +1069,11 @@ TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
         const RunResult run = run_zephra(dir, "-e case.dat");
         EXPECT_EQ(run.exit_status, 1);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
-        const auto at = std::find(errors.begin(), errors.end(), message);
+        const auto at = std::find_if(errors.begin(), errors.end(), [&](const std::string& line) {
+            return line.rfind(message, 0) == 0 &&
+                   line.find(" h, or a base flow that keeps every river wet, may help, tt, xc =") !=
+                       std::string::npos;
+        });
         ASSERT_NE(at, errors.end()) << run.screen;
         ASSERT_NE(at + 1, errors.end());
         double tt = 0.0, xc = 0.0;
@@ -1367,9 +1379,9 @@ TEST(UnsteadyRun, APumpOnAFallingRiverTakesWhatArrivesAndDamsNothing) {
 // 11 m3/s at its last section from 360 h on (method 2, 180 s steps): as the
 // river falls below 11 the pump falls short, and the run breaks down at a
 // section above it.  The message names the pump, from when it first fell
-// short, and advises a fifth of the step, then spreading the pump; it named
+// short, and advises a tenth of the step, then spreading the pump; it named
 // no withdrawal and advised a base flow, though the river still brought
-// the pump 11 m3/s.  With 36 s steps the run goes on to its end.
+// the pump 11 m3/s.  With 18 s steps the run goes on to its end.
 TEST(UnsteadyRun, ABreakdownNamesAPumpBelowThatDrawsItsReach) {
     PrismaticChannel c;
     c.sections = 31;
@@ -1399,7 +1411,7 @@ TEST(UnsteadyRun, ABreakdownNamesAPumpBelowThatDrawsItsReach) {
               0u)
         << message;
     const std::string advice =
-        "; a time step of 0.01 h, or spreading lateral inflow 1 of river 1 over the reach it "
+        "; a time step of 0.005 h, or spreading lateral inflow 1 of river 1 over the reach it "
         "draws from (LFL), may help, tt, xc =";
     ASSERT_GE(message.size(), advice.size());
     EXPECT_EQ(message.substr(message.size() - advice.size()), advice);
@@ -1409,7 +1421,7 @@ TEST(UnsteadyRun, ABreakdownNamesAPumpBelowThatDrawsItsReach) {
     EXPECT_GE(xc, 27.0);  // within the four sections above it
     EXPECT_GT(tt, 900.0);  // once the river falls to what the pump asks
     fs::remove_all(dir);
-    c.dt = 36.0;
+    c.dt = 18.0;
     dir = run_channel(c, "pump_at_last", run);
     EXPECT_EQ(run.exit_status, 0) << run.screen;
     fs::remove_all(dir);

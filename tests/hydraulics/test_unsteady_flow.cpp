@@ -259,7 +259,7 @@ TEST_F(UnsteadyFlow, AWithdrawalTakesNoMoreThanTheSectionCanGive) {
                                   "a cross section faster than 140 m/s, or with no flow area) "
                                   "after withdrawals fell short (lateral inflow 1 of river 1 "
                                   "from 0 h on, the river bringing it less than it asks); a time "
-                                  "step of 0.002 h, or spreading lateral inflow 1 of river 1 "
+                                  "step of 0.001 h, or spreading lateral inflow 1 of river 1 "
                                   "over the reach it draws from (LFL), may help, tt, xc ="),
                       std::string::npos)
                 << screen;
@@ -425,16 +425,18 @@ TEST_F(UnsteadyFlow, ARunThatBreaksDownSaysWhenItsRiverLastRanDry) {
     EXPECT_EQ(where, first(1));
 }
 
-// What a run that breaks down advises where a section drained: a base flow
-// that keeps the rivers wet once a river has run dry, that is, once a
-// section less than a film deep (0.1 m, 0.328 ft) at a step's start was
-// asked for more water than it held; a shorter step where only deeper
-// sections were (a solution blowing up).  The two-section river at rest,
-// section 1 `depth` deep (in the run's unit), section 2 at 101; in the
-// run's first step, from 0 h, the upstream row brings q (10 m3/s, 353
-// ft3/s) and the structure between the sections takes 3 q out of section
-// 1: it drains, and the water still passing it, with no flow area left,
-// breaks the solution down in that step.
+// What a run that breaks down advises where a section drained.  Once a
+// river has run dry, that is, once a section less than a film deep (0.1 m,
+// 0.328 ft) at a step's start was asked for more water than it held: a
+// tenth of the step, then a base flow that keeps the rivers wet (a base
+// flow alone where the river's head draws water out: the head draws of
+// tests/e2e).  A shorter step where only deeper sections were (a solution
+// blowing up).  The two-section river at rest, section 1 `depth` deep (in
+// the run's unit), section 2 at 101; in the run's first step of 0.01 h,
+// from 0 h, the upstream row brings q (10 m3/s, 353 ft3/s) and the
+// structure between the sections takes 3 q out of section 1: it drains,
+// and the water still passing it, with no flow area left, breaks the
+// solution down in that step.
 TEST_F(UnsteadyFlow, TheAdviceOfARunThatBreaksDownWhereASectionDrained) {
     struct Case {
         const char* what;
@@ -466,14 +468,17 @@ TEST_F(UnsteadyFlow, TheAdviceOfARunThatBreaksDownWhereASectionDrained) {
         ASSERT_EQ(tt, 0.0);
         zephra_test::expect_stop([&] { step(); });
         EXPECT_EQ(a_river_ran_dry(), c.ran_dry);
-        const std::string advice = c.ran_dry ? "a base flow that keeps every river wet may help"
-                                             : "a shorter time step may help";
+        const std::string advice =
+            c.ran_dry
+                ? "a time step of 0.001 h, or a base flow that keeps every river wet, may help"
+                : "a shorter time step may help";
         EXPECT_NE(errors().find(diverged + advice + ", tt, xc ="), std::string::npos) << errors();
     }
 }
 
 // A river that ran dry in the run's first step, the one starting at 0 h,
-// has run dry: a run that breaks down steps later advises a base flow.
+// has run dry: a run that breaks down steps later advises a tenth of the
+// step and a base flow.
 // The two-section river at rest, section 1 5 cm deep: the structure takes
 // 30 m3/s out of it over the first step; in the third every row passes 100
 // m3/s, through the drained section.
@@ -496,8 +501,9 @@ TEST_F(UnsteadyFlow, ARiverThatRanDryInTheFirstStepGetsTheBaseFlowAdvice) {
     rows(100.0, 100.0, 100.0);
     zephra_test::expect_stop([&] { step(); });
     EXPECT_NE(errors().find("ERROR in: unsteady_flow: the solution diverged (water passing a "
-                            "cross section faster than 140 m/s, or with no flow area); a base "
-                            "flow that keeps every river wet may help, tt, xc ="),
+                            "cross section faster than 140 m/s, or with no flow area); a time "
+                            "step of 0.001 h, or a base flow that keeps every river wet, may "
+                            "help, tt, xc ="),
               std::string::npos)
         << errors();
 }
@@ -566,7 +572,7 @@ TEST_F(UnsteadyFlow, ABreakdownNamesTheWithdrawalOfTheRiverThatBrokeDown) {
     EXPECT_NE(screen.find("ERROR in: unsteady_flow: the solution diverged (water passing a cross "
                           "section faster than 140 m/s, or with no flow area) after withdrawals "
                           "fell short (lateral inflow 1 of river 2 from 0 h on, the river "
-                          "bringing it less than it asks); a time step of 0.002 h, or spreading "
+                          "bringing it less than it asks); a time step of 0.001 h, or spreading "
                           "lateral inflow 1 of river 2 over the reach it draws from (LFL), may "
                           "help, tt, xc ="),
               std::string::npos)
