@@ -17,7 +17,8 @@ What is printed for each run:
   end      "normal", or the time (h) of the step that broke down, the cross
            section (its number through the rivers) and why, in the words
            of the error file; with "names k/r" where the message names
-           lateral inflow k of river r as the cause.
+           lateral inflow k of river r (the first it names), and its
+           advice.
   rise     the most that any section above the withdrawals stood deeper
            than the deeper of its own depth and the river's first section's
            depth at the start (the profile file's first block), over every
@@ -128,7 +129,7 @@ def read_errors(path):
         words = m.group(2)
         why = re.search(r"\(([^)]*)\)", words)
         end = f"{float(m.group(3)):g} h at {int(float(m.group(4)))}: {why.group(1) if why else ''}"
-        named = re.search(r"withdrawal of lateral inflow (\d+) of river (\d+)", words)
+        named = re.search(r"lateral inflow (\d+) of river (\d+)", words)
         if named:
             end += f"; names {named.group(1)}/{named.group(2)}"
         advice = words.split("; ")[-1]
