@@ -13,6 +13,15 @@ case.dat is series_m2_dt0.05.  Every section has XFL 0.3 0.1; every run
 starts from the steady profile.
 
 The layouts:
+  one_<shape>_p<pump>
+      the pump on a falling river of the pump trials (docs/trials/pumps,
+      `falling_<shape>_m<method>_p<pump>_one_dt<step>` there): its river on
+      each shape (trap15, trap8, compound), a pump of 8, 11 or 15 m3/s at
+      one section (km 3.5) from 360 h on.
+  network_river3_p19.5, network_river1_p14.5
+      the network of the pump trials (rivers of 15 and 5 m3/s joining into
+      river 3; `network_*` there) with a pump of 19.5 m3/s at 1,250 m of
+      river 3, or of 14.5 at 1,250 m of river 1, from 2 h on, 144 h.
   series
       the falling river of the pump trials (docs/trials/pumps: 31 sections
       500 m apart, the location rising downstream from 0, bed slope 0.001,
@@ -224,7 +233,25 @@ def tributary(isolve, dt, variant=""):
 
 # ---- the runs -----------------------------------------------------------------
 
+def one(shape, pump):
+    """The falling river with a pump at one section, km 3.5, from 360 h on:
+    the family of the pump trials."""
+    return lambda isolve, dt: pumps.falling_run(shape, isolve, pump, False, dt)
+
+
+def network_pump(river, pump):
+    """The pump trials' network (15 and 5 m3/s joining into river 3) with a
+    pump at 1,250 m of river 3 or river 1 from 2 h on, 144 h."""
+    pumps_at = [((1250.0, 1250.0), pumps.pump_rows(pump, 2.0, 1000.0))]
+    return lambda isolve, dt: pumps.network(isolve, dt, 144.0, out=12.0,
+                                            **{f"pumps{river}": pumps_at})
+
+
 LAYOUTS = {
+    **{f"one_{shape}_p{f(pump)}": one(shape, pump)
+       for shape in pumps.SHAPES for pump in (8.0, 11.0, 15.0)},
+    "network_river3_p19.5": network_pump(3, 19.5),
+    "network_river1_p14.5": network_pump(1, 14.5),
     "series": series,
     "confluence": confluence,
     "last": last,

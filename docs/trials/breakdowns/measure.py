@@ -54,7 +54,10 @@ column: "normal", or the time and section of the breakdown) and the
 summary: the breakdowns, how many first remedies' twins ran to
 their end, how many breakdowns had at least one remedy whose twin ran, and
 per kind of remedy how often it was advised, how many twins ran and how many
-of them to their end; and the time measure.py took.
+of them to their end; the table of the input reference (section 6.4): per
+group of layouts the runs, the breakdowns, and for each remedy in how many
+of the breakdowns that advised it its twin ran to its end; how many
+messages say "is needed"; and the time measure.py took.
 """
 import fnmatch
 import importlib.util
@@ -243,6 +246,21 @@ SAMPLES = [
                   "more water than it takes")],
           remedies=[])),
 ]
+
+
+def layout_groups(names):
+    """The runs grouped as the input reference's table gives them: (group,
+    [name, ...]) in the order of the layouts."""
+    groups = {}
+    for layout in mi.LAYOUTS:
+        group = ("a pump at one section" if layout.startswith("one_") else
+                 "a pump below a confluence" if layout.startswith(("network_", "confluence"))
+                 else "canals" if layout.startswith("canals")
+                 else "tributary" if layout.startswith("tributary")
+                 else {"series": "pumps in series", "last": "a pump at the last section"}[layout])
+        groups.setdefault(group, []).extend(
+            n for n in names if re.fullmatch(re.escape(layout) + r"_m\d_dt[\d.]+", n))
+    return [(g, members) for g, members in groups.items() if members]
 
 
 def check_parser():
@@ -531,6 +549,23 @@ def main():
     for kind, (advised, first, built, ran) in sorted(kinds.items()):
         print(f"{kind:14s} {advised:8d} {first:6d} {built:6d} {ran:5d}"
               + ("" if built else "  (no twin)"))
+    # Per layout, the table of the input reference: runs, breakdowns, and
+    # for each remedy how often it was advised and its twin ran to its end.
+    print("\n| Layout | Runs | Breakdowns | A tenth of the step | Spreading | A base flow |")
+    print("|---|---|---|---|---|---|")
+    for group, members in layout_groups(chosen):
+        g_broke = [n for n in members if n in broke]
+        cell = {}
+        for kind in ("step", "spread", "base_flow"):
+            advised = [t for n in g_broke for t in twins[n] if t[0] == kind]
+            ran = sum(1 for t in advised if twin_ran(t[2]))
+            cell[kind] = ("-" if not advised else f"{ran} of {len(advised)}" if kind != "base_flow"
+                          else f"advised {len(advised)}, no twin")
+        print(f"| {group} | {len(members)} | {len(g_broke)} | {cell['step']} | {cell['spread']} "
+              f"| {cell['base_flow']} |")
+    needed = sum(1 for n in chosen if read[n] and read[n]["breakdown"] and
+                 "is needed" in read[n]["breakdown"]["advice"])
+    print(f"messages saying \"is needed\": {needed}")
     print(f"\nmeasure.py took {time.time() - started:.0f} s ({len(chosen)} runs, "
           f"{len(twin_names)} twins, -j {args.j})")
 
