@@ -55,3 +55,24 @@ def measure_arguments(doc, here, jobs):
         ap.error(f"no program at {args.zephra}: build it in the checkout "
                  "(scripts/example) or give --zephra PATH")
     return args
+
+
+def inputs_main(doc, here, runs, case_lines):
+    """The command line of a trial's make_inputs.py (doc: its docstring,
+    here: its folder): case.dat beside it, from case_lines(); with --runs
+    DIR every run of runs (name -> a function giving its input lines), or
+    the NAMEs given, to DIR/<name>/case.dat; with --list their names."""
+    ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
+    ap.add_argument("--list", action="store_true", help="print the names of the runs")
+    ap.add_argument("names", nargs="*", help="only these runs")
+    args = ap.parse_args()
+    if args.list:
+        print("\n".join(runs))
+        return
+    if not args.runs:
+        write(os.path.join(here, "case.dat"), "\n".join(case_lines()) + "\n")
+        return
+    for name, lines in runs.items():
+        if not args.names or name in args.names:
+            write(os.path.join(args.runs, name, "case.dat"), "\n".join(lines()) + "\n")

@@ -1293,6 +1293,33 @@ TEST(UnsteadyRun, ABreakdownNamesNoWithdrawalBelowItNorInPlaceOfAHeadDraw) {
         << with_pump[2];
 }
 
+namespace {
+
+// The falling river of a season: 31 sections 500 m apart, a trapezoid
+// `bed` m wide at its bed with 2:1 sides 6 m deep, n 0.03, slope 0.001,
+// over a rating with a row at its bed; its inflow falls linearly from 25
+// m3/s at 0 h to 4 at 1440 h (daily rows); method 2, 180 s steps, results
+// every 24 h.
+PrismaticChannel falling_river(double bed) {
+    PrismaticChannel c;
+    c.sections = 31;
+    c.dx = 500.0;
+    c.bed_width = bed;
+    c.side = 2.0;
+    c.height = 6.0;
+    c.n = 0.03;
+    c.slope = 0.001;
+    c.isolve = 2;
+    c.dt = 180.0;
+    c.t_end = 1440.0;
+    c.out = 24.0;
+    c.bed_row = true;
+    for (int d = 0; d <= 60; ++d) c.inflow_rows.emplace_back(24.0 * d, 25.0 - 21.0 * d / 60.0);
+    return c;
+}
+
+}  // namespace
+
 // A pump on a river that falls below what it asks takes what arrives and
 // dams nothing.  A river of 31 sections 500 m apart (a trapezoid 15 m wide
 // at its bed with 2:1 sides, 6 m deep, n 0.03, slope 0.001) whose inflow
@@ -1306,21 +1333,8 @@ TEST(UnsteadyRun, ABreakdownNamesNoWithdrawalBelowItNorInPlaceOfAHeadDraw) {
 // season; its report gives the rest, and the results' water balance
 // closes with it.
 TEST(UnsteadyRun, APumpOnAFallingRiverTakesWhatArrivesAndDamsNothing) {
-    PrismaticChannel c;
-    c.sections = 31;
-    c.dx = 500.0;
-    c.bed_width = 15.0;
-    c.side = 2.0;
-    c.height = 6.0;
-    c.n = 0.03;
-    c.slope = 0.001;
-    c.isolve = 2;
-    c.dt = 180.0;
-    c.t_end = 1440.0;
-    c.out = 24.0;
-    c.bed_row = true;
+    PrismaticChannel c = falling_river(15.0);
     const auto inflow = [](double t) { return 25.0 - 21.0 * std::min(t, 1440.0) / 1440.0; };
-    for (int d = 0; d <= 60; ++d) c.inflow_rows.emplace_back(24.0 * d, inflow(24.0 * d));
     const double ask = 11.0, on = 360.0;
     c.laterals = "LNF 1\nLFL 11500 11500\nLFD 0 0\nLFD 360 0\nLFD 360 -11\nLFD 1440 -11";
     RunResult run;
@@ -1375,28 +1389,15 @@ TEST(UnsteadyRun, APumpOnAFallingRiverTakesWhatArrivesAndDamsNothing) {
 }
 
 // A breakdown names a withdrawal below it that draws the reach where it
-// broke down.  The falling river above with its bed 8 m wide and a pump of
-// 11 m3/s at its last section from 360 h on (method 2, 180 s steps): as the
+// broke down.  The falling river with its bed 8 m wide and a pump of 11
+// m3/s at its last section from 360 h on (method 2, 180 s steps): as the
 // river falls below 11 the pump falls short, and the run breaks down at a
 // section above it.  The message names the pump, from when it first fell
-// short, and advises a tenth of the step, then spreading the pump; it named
-// no withdrawal and advised a base flow, though the river still brought
-// the pump 11 m3/s.  With 18 s steps the run goes on to its end.
+// short, and advises a tenth of the step, then spreading the pump (it named
+// no withdrawal, and advised only a shorter step).  With 18 s steps the run
+// goes on to its end.
 TEST(UnsteadyRun, ABreakdownNamesAPumpBelowThatDrawsItsReach) {
-    PrismaticChannel c;
-    c.sections = 31;
-    c.dx = 500.0;
-    c.bed_width = 8.0;
-    c.side = 2.0;
-    c.height = 6.0;
-    c.n = 0.03;
-    c.slope = 0.001;
-    c.isolve = 2;
-    c.dt = 180.0;
-    c.t_end = 1440.0;
-    c.out = 24.0;
-    c.bed_row = true;
-    for (int d = 0; d <= 60; ++d) c.inflow_rows.emplace_back(24.0 * d, 25.0 - 21.0 * d / 60.0);
+    PrismaticChannel c = falling_river(8.0);
     c.laterals = "LNF 1\nLFL 0 0\nLFD 0 0\nLFD 360 0\nLFD 360 -11\nLFD 1440 -11";
     RunResult run;
     fs::path dir = run_channel(c, "pump_at_last", run);

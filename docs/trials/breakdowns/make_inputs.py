@@ -85,14 +85,13 @@ The layouts:
       (5), rows every 12 h; _nodiv, no diversion and the tributary falling
       to 2 ft3/s.
 """
-import argparse
 import importlib.util
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from trials import write  # noqa: E402
+from trials import inputs_main, write  # noqa: E402
 
 
 def _load(name, path):
@@ -279,21 +278,7 @@ def all_runs():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
-    ap.add_argument("--list", action="store_true", help="print the names of the runs")
-    ap.add_argument("names", nargs="*", help="only these runs")
-    args = ap.parse_args()
-    runs = all_runs()
-    if args.list:
-        print("\n".join(runs))
-        return
-    if not args.runs:
-        write(os.path.join(HERE, "case.dat"), "\n".join(series(2, 0.05)) + "\n")
-        return
-    for name, lines in runs.items():
-        if not args.names or name in args.names:
-            write(os.path.join(args.runs, name, "case.dat"), "\n".join(lines()) + "\n")
+    inputs_main(__doc__, HERE, all_runs(), lambda: series(2, 0.05))
 
 
 if __name__ == "__main__":

@@ -272,22 +272,14 @@ FAMILIES = {"WILCOCK": (0.021, 0.33, 14.0), "GAEUMAN": (0.03, 0.3, 14.0),
             "PARKER": (0.0386, 0.905, 11.933)}
 
 
-def class_fractions(path):
-    """The top layer's fractions of the bed-fraction file:
-    {t: {section: [fraction of each class]}}."""
+def per_class(path, first):
+    """{t: {section: [value of each class]}} of a file whose rows give the
+    section in column 3 and the classes from column `first` + 1 on: the
+    bed-fraction file's top layer (first 4), the capacity file (first 5)."""
     n = len(make_inputs.CLASSES)
     out = {}
     for v in rows(path):
-        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[4:4 + n]]
-    return out
-
-
-def per_class_file(path):
-    """{t: {section: [value of each class]}} of the capacity file."""
-    n = len(make_inputs.CLASSES)
-    out = {}
-    for v in rows(path):
-        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[5:5 + n]]
+        out.setdefault(float(v[0]), {})[int(v[2])] = [float(x) for x in v[first:first + n]]
     return out
 
 
@@ -408,8 +400,8 @@ def capacity_check(folder, key):
     bed's sizes of the block before (the step's start), how many lie within
     0.1 %, and the largest with the sizes of the same block; and the
     largest of the sections' capacities (t/day)."""
-    fr = class_fractions(os.path.join(folder, "case_OUT_BedFraction.DAT"))
-    cap = per_class_file(os.path.join(folder, "case_OUT_SedimentCapacity.DAT"))
+    fr = per_class(os.path.join(folder, "case_OUT_BedFraction.DAT"), 4)
+    cap = per_class(os.path.join(folder, "case_OUT_SedimentCapacity.DAT"), 5)
     fl = flow(os.path.join(folder, "case_OUT_Profile.DAT"))
     out = dict(count=0, held=0, held_classes=set(), held_at=set(), held_ratio=0.0,
                before=0.0, within=0, same=0.0)

@@ -68,13 +68,12 @@ The runs (their names say what they vary):
 Every section has XFL 0.3 0.1 (expansion 0.3, contraction 0.1); the YSL
 tolerance is 0.0001 m but where a name says otherwise (and 0.001 in the
 case of section 13)."""
-import argparse
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from trials import write  # noqa: E402
+from trials import inputs_main, write  # noqa: E402
 
 # ---- common writing ---------------------------------------------------------
 
@@ -502,23 +501,7 @@ def all_runs():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
-    ap.add_argument("--list", action="store_true", help="print the names of the runs")
-    ap.add_argument("names", nargs="*", help="only these runs")
-    args = ap.parse_args()
-    here = os.path.dirname(os.path.abspath(__file__))
-    runs = all_runs()
-    if args.list:
-        print("\n".join(runs))
-        return
-    if not args.runs:
-        write(os.path.join(here, "case.dat"),
-              "\n".join(falling_run("trap15", 3, 11.0, False, 0.05)) + "\n")
-        return
-    for name, lines in runs.items():
-        if not args.names or name in args.names:
-            write(os.path.join(args.runs, name, "case.dat"), "\n".join(lines()) + "\n")
+    inputs_main(__doc__, os.path.dirname(os.path.abspath(__file__)), all_runs(), lambda: falling_run("trap15", 3, 11.0, False, 0.05))
 
 
 if __name__ == "__main__":
