@@ -676,15 +676,22 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
                     " ran dry at a cross section before the solution diverged (continuity asked "
                     "it for more water than it held); last time (h) and xc =",
                 0, 2, when, slot);
-    // Once a river of the network has run dry, a base flow that keeps the
-    // rivers wet helped where the river was drawn out through its ends; a
-    // shorter step did not.  Where it was not, a tenth of the step ran in
-    // every case tried, a base flow in those tried.
+    // Once a river of the network has run dry: where the river was drawn
+    // out through its ends, a base flow that keeps the rivers wet helped in
+    // every case tried and no shorter step did; where water still entered
+    // the river at its head, a tenth of the step ran more often than a base
+    // flow was needed; where none did (a pool at rest, an inflow stopped),
+    // the base flow ran in every case, the tenth of the step in some.
     std::string given = advice;
     if (a_river_ran_dry()) {
-        given = std::string(kBaseFlow) + " may help";
-        if (!end_drew && !(Q(first_of(r)) < 0.0))
-            given = "a time step of " + step_tenth() + " h, or " + kBaseFlow + ", may help";
+        const double head = Q(first_of(r));
+        const std::string step = "a time step of " + step_tenth() + " h";
+        if (end_drew || head < 0.0)
+            given = std::string(kBaseFlow) + " may help";
+        else if (head > 0.0)
+            given = step + ", or " + kBaseFlow + ", may help";
+        else
+            given = std::string(kBaseFlow) + ", or " + step + ", may help";
     }
     err_sub(kTag, failure + why + "; " + given + ", tt, xc =", -1, 2, tt, i);
     terminate_run(1);  // not reached: a report of severity -1 ends the run

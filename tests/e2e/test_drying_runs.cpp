@@ -610,9 +610,10 @@ TEST(UnsteadyRun, AnUpstreamConditionDrawingOnADrainedHeadEndsTheRun) {
 //   takes all it asks.
 // - A side channel dries below its junction and the centred method breaks
 //   down with 0.01 and 0.02 h steps (it ran with 0.05 and 0.1 h): the
-//   message advises a tenth of the step, then a base flow that keeps every
-//   river wet; with 0.001 and 0.002 h steps, or 10 m3/s in place of 3, the
-//   run ends normally.
+//   message advises a tenth of the step and a base flow that keeps every
+//   river wet, the step first where water still entered the side channel
+//   at its head; with 0.001 and 0.002 h steps, or 10 m3/s in place of 3,
+//   the run ends normally.
 TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
     const std::string spread_report =
         "ERROR in: lateralf: the withdrawal of lateral inflow 1 of river 1 could not be met in "
@@ -729,13 +730,18 @@ TEST(UnsteadyRun, TheAdviceOfARunThatFailsIsWhatHelps) {
         EXPECT_EQ(run.exit_status, 1);
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
         ASSERT_GE(errors.size(), 5u);
+        // Water still entered the side channel at its head in the step that
+        // broke down with 0.01 h steps, and none with 0.02 h: a tenth of the
+        // step first where it did, a base flow first where it did not.
         char tenth[16];
         std::snprintf(tenth, sizeof tenth, "%g", dt / 10.0);
+        const std::string step = "a time step of " + std::string(tenth) + " h";
+        const std::string base_flow = "a base flow that keeps every river wet";
         EXPECT_EQ(errors[errors.size() - 3],
                   "ERROR in: unsteady_flow: the solution diverged (water passing a cross section "
-                  "faster than 140 m/s, or with no flow area); a time step of " +
-                      std::string(tenth) +
-                      " h, or a base flow that keeps every river wet, may help, tt, xc =");
+                  "faster than 140 m/s, or with no flow area); " +
+                      (dt < 0.015 ? step + ", or " + base_flow : base_flow + ", or " + step) +
+                      ", may help, tt, xc =");
         std::ofstream(dir / "case.dat") << network_text(split_with_a_side_channel(10.0), 2, dt,
                                                         24.0, 0.5);
         run = run_zephra(dir, "-e case.dat");
@@ -1059,9 +1065,11 @@ TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
         {"river 1 of a confluence, sparse", network_text(network, 2, 0.02, 16.0, 0.02, "0.3 0.1"),
          {11, 11, 11}},
     };
+    // Its inflow stopped: a base flow first, then a tenth of the step.
     const std::string message =
         "ERROR in: unsteady_flow: the flow system could not be solved (no pivot at a cross "
-        "section that holds no water to carry its flow); a time step of ";
+        "section that holds no water to carry its flow); a base flow that keeps every river "
+        "wet, or a time step of ";
     // Each case on its own: a fatal check ends only its own case.
     const auto check = [&message](const Case& c) {
         const auto dir = scratch_dir("no_pivot");
@@ -1071,8 +1079,7 @@ TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
         const std::vector<std::string> errors = read_lines(dir / "case_ERR.DAT");
         const auto at = std::find_if(errors.begin(), errors.end(), [&](const std::string& line) {
             return line.rfind(message, 0) == 0 &&
-                   line.find(" h, or a base flow that keeps every river wet, may help, tt, xc =") !=
-                       std::string::npos;
+                   line.find(" h, may help, tt, xc =") != std::string::npos;
         });
         ASSERT_NE(at, errors.end()) << run.screen;
         ASSERT_NE(at + 1, errors.end());
