@@ -73,6 +73,16 @@ The runs:
                         channel's head; XFL 0.1 0.3; the centred method
                         (method 2), steps of <h> h, 24 h, results every
                         0.5 h (the network of tests/e2e/test_drying_runs.cpp)
+  lake<z>_m<method>_dt<h>
+                        pools at rest among dry sections: the lake of
+                        tests/cases/unsteady_lake (six irregular sections 1
+                        km apart, nine with the interpolated ones, their
+                        lowest points at 5, 3, 7.5, 2, 4 and 3 m from the
+                        head down; no inflow; the outlet a stage series at
+                        the level) with every XIN at the level z (3, 4, 5,
+                        7.5, 7.6 or 8 m) and no discharge; theta 0.6, YSL
+                        tolerance 0.001 m; methods 2, 3 and 4, steps of <h>
+                        h (0.01, 0.05), 10 h, results hourly
   flashy_base<q>_dt<h>  a flashy river: 51 sections 100 m apart, a
                         trapezoid 60 m wide at its bed with 1:1 sides 5 m
                         high, n 0.035, slope 0.002, its outlet's rating the
@@ -239,6 +249,83 @@ def steep_channel(draw):
                    slope=0.03, isolve=3, dt=20.0, t_end=2.0, series=2,
                    inflow=[(0.0, 10.0), (1.0, 10.0), (1.0, -draw), (1000.0, -draw)],
                    least=1.0, bed_row=True, title="Drawn out through a drained head")
+
+
+# The lake's sections (those of tests/cases/unsteady_lake), every XIN at
+# the level LEVEL.
+LAKE_SECTIONS = """XIN L1 LEVEL 0.0
+XST 5000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 14 20 8 40 5 60 6 80 9 100 14
+XRH 0 0.035 20 0.03 80 0.05
+XOX 20 80
+XFL 0.1 0.3
+XSL 0 5000 100 5000
+XIN L2 LEVEL 0.0
+XST 4000.0 0.0 0.0 0.0 1 0 0.0
+XSP 0 13 10 7 35 3 50 4.5 90 8 120 13
+XRH 0 0.035
+XOX 10 90
+XFL 0.1 0.3
+XSL 0 4000 120 4000
+XIN L3 LEVEL 0.0
+XST 3000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 12 30 9 45 7.5 55 8 70 9.2 100 12
+XRH 0 0.04
+XOX 30 70
+XFL 0.1 0.3
+XSL 0 3000 100 3000
+XIN L4 LEVEL 0.0
+XST 2000.0 0.0 0.0 0.0 2 0 0.0
+XSP 0 15 15 6 30 2 45 2.5 60 7 80 15
+XRH 0 0.035
+XOX 15 60
+XFL 0.1 0.3
+XSL 0 2000 80 2000
+XIN L5 LEVEL 0.0
+XST 1000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 12 25 6 50 4 75 6 100 12
+XRH 0 0.035
+XOX 25 75
+XFL 0.1 0.3
+XSL 0 1000 100 1000
+XIN L6 LEVEL 0.0
+XST 0.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 13 20 5 40 3 60 5 80 13
+XIX 0 20 11
+XRH 0 0.035
+XOX 20 60
+XFL 0.1 0.3
+XSL 0 0 80 0
+"""
+
+
+class Lake:
+    """Pools at rest among dry sections: the lake at `level` (m), method
+    `isolve`, `dt` the step in s."""
+
+    def __init__(self, level, isolve, dt):
+        self.level = level
+        self.isolve = isolve
+        self.dt = dt
+        self.t_end = 10.0
+
+    def text(self, about):
+        z = number(self.level)
+        t = ["* ZEPHRA trial: pools at rest among dry sections (docs/input.md 14.3).",
+             *("* " + line for item in about for line in textwrap.wrap(item, 76)),
+             "* Written by make_inputs.py.",
+             "YTT Lake at rest over an irregular bed",
+             f"YSL {self.isolve} 0 0.001 0.6 1.0 1 1 1",
+             f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
+             f"YDT 0.0 {number(self.dt / 3600.0)} 1.0 1.0",
+             "UFB 2", "U02 0.0 0.0", "U02 100.0 0.0",
+             "DFB 1", f"D01 0.0 {z}", f"D01 100.0 {z}",
+             "INF 0", "LNF 0"]
+        return "\n".join(t) + "\n" + LAKE_SECTIONS.replace("LEVEL", z) + "END\n"
+
+
+LAKE_LEVELS = (3.0, 4.0, 5.0, 7.5, 7.6, 8.0)
+LAKE_STEPS = (0.01, 0.05)
 
 
 class SideChannel:
@@ -410,6 +497,13 @@ def runs():
                 "river 2 and a side channel, river 3, whose head stands 1 m above the "
                 f"junction's bed; the centred method, {h:g} h steps, 24 h, results every "
                 "0.5 h."])
+    for z in LAKE_LEVELS:
+        for m in (2, 3, 4):
+            for h in LAKE_STEPS:
+                r[f"lake{number(z)}_m{m}_dt{number(h)}"] = (Lake(z, m, h * 3600.0), [
+                    f"The lake at {z:g} m: no inflow, the outlet a stage series at the level, "
+                    f"every XIN at the level with no discharge; method {m}, {h:g} h steps, "
+                    "10 h, results hourly."])
     for q in FLASHY_BASES:
         for h in FLASHY_STEPS:
             c = Channel(sections=51, dx=100.0, bed_width=60.0, side=1.0, height=5.0, n=0.035,

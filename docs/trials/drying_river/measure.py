@@ -55,7 +55,8 @@ For the side channel (side_channel_*, a network: its sections counted
 through the rivers, each river's outlet after its last section), each run's
 end, its advice and the least depth of the side channel's head (river 3,
 section 1) in any block.  For the flashy river (flashy_*), a table of its
-runs, a base flow a line (with its normal depth) and a step a column.
+runs, a base flow a line (with its normal depth) and a step a column; for
+the lake (lake*), its runs, a level a line and a method and step a column.
 
 Then the twins of every run that broke down: the run with a half, a fifth
 and a tenth of its step (DIR/<name>__half, __fifth, __tenth; results every
@@ -64,7 +65,8 @@ a base flow, the run of the trial that keeps a base flow in its place
 (flow_stops_base_flow, flow_stops_bed_row_base_flow, head_drawn_base_flow,
 base_flow_for_draws for the draws, side_channel_q10_dt<h> for the side
 channel, flashy_base1_dt<h> for the flashy river, flashy_base2_dt<h> where
-it had 1 m3/s or more); for each, "end" where it ran to its end, else the
+it had 1 m3/s or more, lake8_m<method>_dt<h> for the lake: water over every
+section); for each, "end" where it ran to its end, else the
 start of the step that broke down and its section.  A summary counts the
 twins that ran, by the advice of the breakdowns, and sorts the draws that
 broke down by whether they ran with a half, a fifth and a tenth of the
@@ -466,8 +468,31 @@ def flashy_table(runs, folder):
         print(f"| {q:g}, {c.normal_depth(q):.4f} | " + " | ".join(cells) + " |")
 
 
+def lake_table(runs, folder):
+    """The lake: a level a line, a method and step a column; each run's end
+    ("end", or the start of the step that broke down, its section and the
+    message's advice)."""
+    cols = [(m, h) for m in (2, 3, 4) for h in make_inputs.LAKE_STEPS]
+    print("| lake: level (m) | " + " | ".join(f"method {m}, {h:g} h" for m, h in cols) + " |")
+    print("|---|" + "---|" * len(cols))
+    for z in make_inputs.LAKE_LEVELS:
+        cells = []
+        for m, h in cols:
+            n = f"lake{make_inputs.number(z)}_m{m}_dt{make_inputs.number(h)}"
+            c, f = runs[n][0], os.path.join(folder, n)
+            cell = ending(c, f)
+            lines = error_lines(f)
+            if lines and reports(lines)[2]:
+                cell += "; " + advice_of(reports(lines)[2][0])
+            cells.append(cell)
+        print(f"| {z:g} | " + " | ".join(cells) + " |")
+
+
 def base_flow_twin(name, runs):
     """The run of the trial that is `name` with a base flow, or None."""
+    if name.startswith("lake"):
+        # water over every section: the lake at 8 m, the same method and step
+        return "lake8_m" + name.split("_m", 1)[1]
     if name.startswith("flashy_base"):
         # the same step with a base flow of 1 m3/s (2 where it had 1 or more)
         q, h = name[len("flashy_base"):].split("_dt")
@@ -565,8 +590,9 @@ def main():
         trials.run_all(a.zephra, [os.path.join(a.dir, n) for n in names], a.j)
     side = [n for n in names if isinstance(runs[n][0], make_inputs.SideChannel)]
     flashy = [n for n in names if n.startswith("flashy")]
+    lake = [n for n in names if n.startswith("lake")]
     results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names
-               if n not in side and n not in flashy]
+               if n not in side and n not in flashy and n not in lake]
     rivers = [m for m in results if not m["name"].startswith("draw")]
     drawn = [m for m in results if m["name"].startswith("draw")]
     if rivers:
@@ -585,6 +611,9 @@ def main():
     if flashy:
         print()
         flashy_table(runs, a.dir)
+    if lake:
+        print()
+        lake_table(runs, a.dir)
     broke = [n for n in names if error_lines(os.path.join(a.dir, n)) is not None
              and reports(error_lines(os.path.join(a.dir, n)))[2]]
     if broke:
