@@ -50,8 +50,12 @@ What is printed for each run:
   other    any other line of the error file (a warning that the layout
            should not give).
 Then every run's end in a table (a layout and method a line, a step a
-column: "normal", or the time and section of the breakdown) and the
-summary: the breakdowns, how many first remedies' twins ran to
+column: "normal", or the time and section of the breakdown); per layout, a
+table of its runs (a method and step a line: the end; for a breakdown the
+river and section it names, counted in that river, that section's
+discharge and depth in the last result block at or before the step that
+broke down, the withdrawals the message lists, its advice and how each
+remedy's twin ended); and the summary: the breakdowns, how many first remedies' twins ran to
 their end, how many breakdowns had at least one remedy whose twin ran, and
 per kind of remedy how often it was advised, how many twins ran and how many
 of them to their end; the table of the input reference (section 6.4): per
@@ -425,6 +429,92 @@ def rise_of(folder):
     return best
 
 
+def slot_of(text, xc):
+    """(river, section) of slot xc of an input, the slots counted through the
+    rivers (each river's outlet after its last section, as section n + 1)."""
+    for r, river in enumerate(rivers_of(text), 1):
+        n = len(river["xs"])
+        if xc <= n + 1:
+            return r, xc
+        xc -= n + 1
+    return None
+
+
+def before_breakdown(folder, tt, river, section):
+    """(t, q, depth, depth of the river's last section) of a river's section
+    in the last block of the profile file at or before tt (its last section
+    for the outlet's slot); None where there is none."""
+    blocks = pump_measure.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
+    times = [t for t in sorted(blocks) if t <= tt + 1e-9]
+    rows = [r for r in blocks[times[-1]] if r["riv"] == river] if times else []
+    if not rows:
+        return None
+    row = next((r for r in rows if r["xc"] == section), rows[-1])
+    return times[-1], row["q"], row["z"] - row["zb"], rows[-1]["z"] - rows[-1]["zb"]
+
+
+def remedies_words(b):
+    """A breakdown's remedies, short: "step 0.005 h, spreading 1/2"."""
+    words = []
+    for kind, args, text in b["remedies"]:
+        words.append(f"step {args[0]:g} h" if kind == "step" else
+                     f"spreading {args[0]}/{args[1]}" if kind == "spread" else
+                     kind.replace("_", " ") if kind in ("base_flow", "shorter_step") else text)
+    return ", ".join(words) or "(none)"
+
+
+def twin_words(run, text):
+    """A twin's end, short: "normal", or the time of its breakdown and the
+    river and section it names (text: the input, whose rivers the twin's
+    are)."""
+    if run is None or run["breakdown"] is None:
+        return end_words(run)
+    b = run["breakdown"]
+    where = slot_of(text, b["xc"])
+    return f"{b['t']:g} h, " + (f"{where[0]}, {where[1]}" if where else f"xc {b['xc']}")
+
+
+def layout_tables(chosen, read, twins, twin_read, folder):
+    """Per layout, a line per method and step: the end, the river and section
+    of a breakdown, that section in the last block before it, the
+    withdrawals that fell short, the advice and each remedy's twin."""
+    print("\nPer layout: each run's end (the start of the step that broke down), the river"
+          " and section it names, that section's discharge and depth in the last result"
+          " block before (the run's units; and the depth of that river's last section), the"
+          " withdrawals the message lists (k/r, from"
+          " when, the river bringing less or more than it asks), its advice, and how each"
+          " remedy's twin ended.")
+    for layout in mi.LAYOUTS:
+        names = [(m, dt, mi.run_name(layout, m, dt)) for m in mi.METHODS for dt in mi.STEPS]
+        names = [x for x in names if x[2] in read and read[x[2]] is not None]
+        if not names:
+            continue
+        print(f"\n{layout}\n")
+        print("| method | step (h) | end | river, section | before: t (h), q, depth (the river's"
+              " last section's depth) | short | advice | twins |")
+        print("|---|---|---|---|---|---|---|---|")
+        for m, dt, name in names:
+            b = read[name]["breakdown"]
+            if b is None:
+                print(f"| {m} | {mi.f(dt)} | {end_words(read[name])} | | | | | |")
+                continue
+            text = open(os.path.join(folder[name], "case.dat")).read()
+            where = slot_of(text, b["xc"])
+            before = where and before_breakdown(folder[name], b["t"], *where)
+            short = "; ".join(f"{k}/{r} from {t:g} h ({how.split('bringing it ')[-1].split()[0]})"
+                              for k, r, t, how in b["short"])
+            if b["near"]:
+                short = f"none; named {b['near'][0]}/{b['near'][1]}"
+            ends = "; ".join(f"{kind}: " + (twin_words(twin_read[twin[0]], text) if twin
+                                            else "no twin")
+                             for kind, _, twin in twins[name])
+            print(f"| {m} | {mi.f(dt)} | {b['t']:g} h | "
+                  + (f"{where[0]}, {where[1]}" if where else f"xc {b['xc']}") + " | "
+                  + (f"{before[0]:g}, {before[1]:.3g}, {before[2]:.3g} ({before[3]:.3g})"
+                     if before else "-")
+                  + f" | {short or '-'} | {remedies_words(b)} | {ends} |")
+
+
 def end_words(run):
     if run is None:
         return "not run"
@@ -521,6 +611,8 @@ def main():
                 cells.append("-" if n not in read else f"{b['t']:g} h, xc {b['xc']}" if b
                              else end_words(read[n]))
             print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
+
+    layout_tables(chosen, read, twins, twin_read, folder)
 
     # The summary.
     broke = [n for n in chosen if read[n] and read[n]["breakdown"]]

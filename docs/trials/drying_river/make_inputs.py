@@ -52,6 +52,45 @@ The runs:
                         the draw of 0.35 m3/s without and with the pump at
                         the last section, the loss coefficients reversed
                         (XFL 0.1 0.3)
+  flow_stops_bed_row_base_flow
+                        flow_stops_bed_row falling to a base flow of 1 m3/s
+                        in place of 0 (the base-flow twin of its breakdown)
+  base_flow_for_draws   the steep channel turning at 1 h to a base flow of
+                        1 m3/s in place of a draw (the base-flow twin of the
+                        draws' breakdowns)
+  side_channel_dt<h>, side_channel_q10_dt<h>
+                        a side channel drying below its junction: river 1
+                        (11 sections 300 m apart, 6,000 to 3,000 m, a
+                        trapezoid 15 m wide at its bed with sides rising 4 m
+                        over 8 m, n 0.03, slope 0.0005, its bed 32 m at the
+                        junction) splits into river 2 (the same at 12 m
+                        wide, 3,000 to 0 m) and a side channel, river 3
+                        (5 m wide, slope 0.001, its head 1 m above the
+                        junction's bed); both end in normal-depth ratings
+                        with a row at the bed; the inflow falls from 30 to 3
+                        m3/s over 2 to 8 h (_q10: to 10 m3/s), so that from
+                        about 8 h the junction stands below the side
+                        channel's head; XFL 0.1 0.3; the centred method
+                        (method 2), steps of <h> h, 24 h, results every
+                        0.5 h (the network of tests/e2e/test_drying_runs.cpp)
+  lake<z>_m<method>_dt<h>
+                        pools at rest among dry sections: the lake of
+                        tests/cases/unsteady_lake (six irregular sections 1
+                        km apart, nine with the interpolated ones, their
+                        lowest points at 5, 3, 7.5, 2, 4 and 3 m from the
+                        head down; no inflow; the outlet a stage series at
+                        the level) with every XIN at the level z (3, 4, 5,
+                        7.5, 7.6 or 8 m) and no discharge; theta 0.6, YSL
+                        tolerance 0.001 m; methods 2, 3 and 4, steps of <h>
+                        h (0.01, 0.05), 10 h, results hourly
+  flashy_base<q>_dt<h>  a flashy river: 51 sections 100 m apart, a
+                        trapezoid 60 m wide at its bed with 1:1 sides 5 m
+                        high, n 0.035, slope 0.002, its outlet's rating the
+                        normal depth from 0.05 m3/s (no row at the bed);
+                        a base flow of q m3/s (0.05, about 1 cm deep; 0.5,
+                        1, 2) rising over 1 to 3 h to 200 m3/s, then held;
+                        method 4, steps of <h> h (0.1, 0.05, 0.025, 0.01),
+                        12 h, results every 0.25 h
 
 measure.py runs them and prints the figures of the section from their
 result and error files."""
@@ -212,6 +251,169 @@ def steep_channel(draw):
                    least=1.0, bed_row=True, title="Drawn out through a drained head")
 
 
+# The lake's sections (those of tests/cases/unsteady_lake), every XIN at
+# the level LEVEL.
+LAKE_SECTIONS = """XIN L1 LEVEL 0.0
+XST 5000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 14 20 8 40 5 60 6 80 9 100 14
+XRH 0 0.035 20 0.03 80 0.05
+XOX 20 80
+XFL 0.1 0.3
+XSL 0 5000 100 5000
+XIN L2 LEVEL 0.0
+XST 4000.0 0.0 0.0 0.0 1 0 0.0
+XSP 0 13 10 7 35 3 50 4.5 90 8 120 13
+XRH 0 0.035
+XOX 10 90
+XFL 0.1 0.3
+XSL 0 4000 120 4000
+XIN L3 LEVEL 0.0
+XST 3000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 12 30 9 45 7.5 55 8 70 9.2 100 12
+XRH 0 0.04
+XOX 30 70
+XFL 0.1 0.3
+XSL 0 3000 100 3000
+XIN L4 LEVEL 0.0
+XST 2000.0 0.0 0.0 0.0 2 0 0.0
+XSP 0 15 15 6 30 2 45 2.5 60 7 80 15
+XRH 0 0.035
+XOX 15 60
+XFL 0.1 0.3
+XSL 0 2000 80 2000
+XIN L5 LEVEL 0.0
+XST 1000.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 12 25 6 50 4 75 6 100 12
+XRH 0 0.035
+XOX 25 75
+XFL 0.1 0.3
+XSL 0 1000 100 1000
+XIN L6 LEVEL 0.0
+XST 0.0 0.0 0.0 0.0 0 0 0.0
+XSP 0 13 20 5 40 3 60 5 80 13
+XIX 0 20 11
+XRH 0 0.035
+XOX 20 60
+XFL 0.1 0.3
+XSL 0 0 80 0
+"""
+
+
+class Lake:
+    """Pools at rest among dry sections: the lake at `level` (m), method
+    `isolve`, `dt` the step in s."""
+
+    def __init__(self, level, isolve, dt):
+        self.level = level
+        self.isolve = isolve
+        self.dt = dt
+        self.t_end = 10.0
+
+    def text(self, about):
+        z = number(self.level)
+        t = ["* ZEPHRA trial: pools at rest among dry sections (docs/input.md 14.3).",
+             *("* " + line for item in about for line in textwrap.wrap(item, 76)),
+             "* Written by make_inputs.py.",
+             "YTT Lake at rest over an irregular bed",
+             f"YSL {self.isolve} 0 0.001 0.6 1.0 1 1 1",
+             f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
+             f"YDT 0.0 {number(self.dt / 3600.0)} 1.0 1.0",
+             "UFB 2", "U02 0.0 0.0", "U02 100.0 0.0",
+             "DFB 1", f"D01 0.0 {z}", f"D01 100.0 {z}",
+             "INF 0", "LNF 0"]
+        return "\n".join(t) + "\n" + LAKE_SECTIONS.replace("LEVEL", z) + "END\n"
+
+
+LAKE_LEVELS = (3.0, 4.0, 5.0, 7.5, 7.6, 8.0)
+LAKE_STEPS = (0.01, 0.05)
+
+
+class SideChannel:
+    """A river that splits into a branch and a side channel whose head
+    stands 1 m above the junction's bed (docstring above); `low` the m3/s
+    its inflow falls to, `dt` the step in s."""
+
+    def __init__(self, dt, low=3.0, isolve=2):
+        self.dt = dt
+        self.low = low
+        self.isolve = isolve
+        self.theta = 0.6
+        self.t_end = 24.0
+        self.out = 0.5
+        self.n = 0.03
+        self.losses = "0.1 0.3"
+
+    @staticmethod
+    def points(b):
+        """A trapezoid b wide at its bed, its sides rising 4 m over 8 m
+        (station, height above the bed)."""
+        return [(0.0, 4.0), (8.0, 0.0), (8.0 + b, 0.0), (16.0 + b, 4.0)]
+
+    def rating(self, pts, zb, slope):
+        """A normal-depth rating of the section over the slope, from a row
+        at the bed: Manning's conveyance of each wet segment, summed."""
+        rows = ["DFB 3", f"D03 0 {number(zb)}"]
+        last = 0.0
+        for y in (0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0):
+            k = 0.0
+            for (x1, h1), (x2, h2) in zip(pts, pts[1:]):
+                d1, d2 = y - h1, y - h2
+                if d1 <= 0.0 and d2 <= 0.0:
+                    continue
+                if d1 < 0.0:
+                    x1 += (x2 - x1) * -d1 / (d2 - d1)
+                    d1 = 0.0
+                elif d2 < 0.0:
+                    x2 -= (x2 - x1) * -d2 / (d1 - d2)
+                    d2 = 0.0
+                a = (d1 + d2) / 2.0 * (x2 - x1)
+                p = math.hypot(x2 - x1, d2 - d1)
+                if a > 0.0:
+                    k += a * math.pow(a / p, 2.0 / 3.0) / self.n
+            q = k * math.sqrt(slope)
+            if q <= last:
+                continue
+            last = q
+            rows.append(f"D03 {number(q)} {number(zb + y)}")
+        return rows
+
+    def text(self, about):
+        rivers = []   # (records, points, first location, first bed, slope)
+        inflow = ["UFB 2", "U02 0 30", "U02 2 30", f"U02 8 {number(self.low)}",
+                  f"U02 1000 {number(self.low)}", "DFB 0", "D00 -2 -3", "INF 0", "LNF 0"]
+        rivers.append((inflow, self.points(15.0), 6000.0, 33.5, 0.0005))
+        for b, bed, slope, up in ((12.0, 32.0, 0.0005, "-3"), (5.0, 33.0, 0.001, "-2")):
+            pts = self.points(b)
+            records = ["UFB 0", f"U00 1 {up}"] + self.rating(pts, bed - slope * 3000.0, slope)
+            rivers.append((records + ["INF 0", "LNF 0"], pts, 3000.0, bed, slope))
+        dt_h = self.dt / 3600.0
+        t = ["* ZEPHRA trial: a side channel drying below its junction (docs/input.md 14.3).",
+             *("* " + line for item in about for line in textwrap.wrap(item, 76)),
+             "* Written by make_inputs.py.",
+             "YTT drying",
+             f"YSL {self.isolve} 0 0.0001 {number(self.theta)} 1.0 1 1 1",
+             f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
+             f"YDT 0.0 {number(dt_h)} {number(self.out)} {number(self.out)} 1"]
+        for records, pts, x0, bed0, slope in rivers:
+            t += records
+            for k in range(11):
+                x, zb = x0 - 300.0 * k, bed0 - slope * 300.0 * k
+                width = pts[-1][0]
+                t += [f"XIN S{k + 1} {number(zb)} 0.0",
+                      f"XST {number(x)} 0.0 0.0 0.0 0 0 0.0",
+                      "XSP " + " ".join(f"{number(st)} {number(zb + h)}" for st, h in pts),
+                      f"XRH 0 {number(self.n)} 0 {number(self.n)} {number(width)} "
+                      f"{number(self.n)}",
+                      f"XOX 0 {number(width)}",
+                      f"XFL {self.losses}",
+                      f"XSL 0.0 {number(x)} {number(width)} {number(x)}"]
+        t.append("END")
+        return "\n".join(t) + "\n"
+
+
+SIDE_STEPS = (0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001)
+
+
 def runs():
     """name -> (Channel, lines saying what the run is)."""
     r = {}
@@ -231,6 +433,10 @@ def runs():
     base = [(h, 1.0 if q == 0.0 else q) for h, q in FLOW_STOPS]
     river("flow_stops_base_flow",
           dry_river(4, 36.0, 16.0, base, title="Drying river: a base flow of 1 m3/s"),
+          "The inflow of 10 m3/s falls to a base flow of 1 m3/s over 2 to 4 h, stays at 1 "
+          "to 10 h and rises back over 10 to 12 h.")
+    river("flow_stops_bed_row_base_flow",
+          dry_river(2, 72.0, 16.0, base, True, title="Drying river: a base flow of 1 m3/s"),
           "The inflow of 10 m3/s falls to a base flow of 1 m3/s over 2 to 4 h, stays at 1 "
           "to 10 h and rises back over 10 to 12 h.")
     for out, tag in ((None, ""), (0.25, "_out0.25"), (0.5, "_out0.5")):
@@ -278,7 +484,43 @@ def runs():
             name += "_reversed"
         about = [line.replace("XFL 0.3 0.1", f"XFL {losses}") for line in r[f"draw{q:.2f}"][1][1:]]
         r[name] = (c, [what + "."] + about)
+    c = steep_channel(0.0)
+    c.inflow = [(0.0, 10.0), (1.0, 10.0), (1.0, 1.0), (1000.0, 1.0)]
+    c.title = "A base flow in place of a draw out through the head"
+    r["base_flow_for_draws"] = (c, [
+        "10 m3/s turning at 1 h to a base flow of 1 m3/s, in place of a draw out through "
+        "the head."] + r["draw0.10"][1][1:])
+    for low, tag in ((3.0, ""), (10.0, "_q10")):
+        for h in SIDE_STEPS:
+            r[f"side_channel{tag}_dt{number(h)}"] = (SideChannel(h * 3600.0, low), [
+                f"River 1 falls from 30 to {low:g} m3/s over 2 to 8 h and splits into "
+                "river 2 and a side channel, river 3, whose head stands 1 m above the "
+                f"junction's bed; the centred method, {h:g} h steps, 24 h, results every "
+                "0.5 h."])
+    for z in LAKE_LEVELS:
+        for m in (2, 3, 4):
+            for h in LAKE_STEPS:
+                r[f"lake{number(z)}_m{m}_dt{number(h)}"] = (Lake(z, m, h * 3600.0), [
+                    f"The lake at {z:g} m: no inflow, the outlet a stage series at the level, "
+                    f"every XIN at the level with no discharge; method {m}, {h:g} h steps, "
+                    "10 h, results hourly."])
+    for q in FLASHY_BASES:
+        for h in FLASHY_STEPS:
+            c = Channel(sections=51, dx=100.0, bed_width=60.0, side=1.0, height=5.0, n=0.035,
+                        slope=0.002, isolve=4, dt=h * 3600.0, t_end=12.0, out=0.25, series=26,
+                        inflow=[(0.0, q), (1.0, q), (3.0, 200.0), (1000.0, 200.0)], least=0.05,
+                        title="A flashy river")
+            r[f"flashy_base{number(q)}_dt{number(h)}"] = (c, [
+                f"A base flow of {q:g} m3/s rising over 1 to 3 h to 200 m3/s, then held.",
+                "51 sections 100 m apart, a trapezoid 60 m wide at its bed with 1:1 sides 5 m "
+                "high, n 0.035, bed slope 0.002, XFL 0.3 0.1, started from the steady profile; "
+                "the outlet's rating the normal depth from 0.05 m3/s, without a row at the bed; "
+                f"theta 0.6; method 4, {h:g} h steps, 12 h; results every 0.25 h."])
     return r
+
+
+FLASHY_BASES = (0.05, 0.5, 1.0, 2.0)
+FLASHY_STEPS = (0.1, 0.05, 0.025, 0.01)
 
 
 def main():

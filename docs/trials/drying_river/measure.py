@@ -17,8 +17,10 @@ What is read, for each run:
             given with it, with (in the table of the rivers, where the last
             block is the start of that step) its water there: "at its bed"
             or its depth; for the slot after the last section (the
-            outlet's), "outlet slot" and the last section's; "base flow"
-            where the message advised one.
+            outlet's), "outlet slot" and the last section's; then the
+            message's advice, each remedy in short words: "step 0.002 h"
+            (a time step of that length), "base flow" (a base flow that
+            keeps every river wet), "shorter step", "water at the start".
   made      the error file's report of the water made where the river ran
             dry: the first time (h), the section, the volume (m3); "-" where
             it reports none.
@@ -48,8 +50,31 @@ the depth of the deepest section below the head 12 minutes after the turn
 the head, the discharge of that section in the last three blocks and its
 depth in the last (the start of the step that broke down).  Then the draws
 are grouped by how they ended, as the section's table gives them.
+
+For the side channel (side_channel_*, a network: its sections counted
+through the rivers, each river's outlet after its last section), each run's
+end, its advice and the least depth of the side channel's head (river 3,
+section 1) in any block.  For the flashy river (flashy_*), a table of its
+runs, a base flow a line (with its normal depth) and a step a column; for
+the lake (lake*), its runs, a level a line and a method and step a column.
+
+Then the twins of every run that broke down: the run with a half, a fifth
+and a tenth of its step (DIR/<name>__half, __fifth, __tenth; results every
+step where the run writes them every step), and, where its message advises
+a base flow, the run of the trial that keeps a base flow in its place
+(flow_stops_base_flow, flow_stops_bed_row_base_flow, head_drawn_base_flow,
+base_flow_for_draws for the draws, side_channel_q10_dt<h> for the side
+channel, flashy_base1_dt<h> for the flashy river, flashy_base2_dt<h> where
+it had 1 m3/s or more, lake8_m<method>_dt<h> for the lake: water over every
+section); for each, "end" where it ran to its end, else the
+start of the step that broke down and its section.  A summary counts the
+twins that ran, by the advice of the breakdowns, and sorts the draws that
+broke down by whether they ran with a half, a fifth and a tenth of the
+step.
 """
+import copy
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -140,6 +165,30 @@ def reports(lines):
     return made, short, breakdown
 
 
+# The remedies of a breakdown's advice, in the words measure.py prints.
+REMEDY_WORDS = (("a time step of ", "step "),
+                ("a base flow that keeps every river wet", "base flow"),
+                ("a shorter time step", "shorter step"),
+                ("a start with water where the river flows", "water at the start"),
+                ("spreading lateral inflow ", "spreading lateral "))
+
+
+def advice_of(message):
+    """The advice of a breakdown's message (after its last "; ", up to
+    " may help"), each remedy in short words: "step 0.002 h, base flow",
+    "base flow", "shorter step"."""
+    advice = message.rsplit("; ", 1)[-1]
+    advice = advice.split(" may help")[0].rstrip(",")
+    out = []
+    for words in advice.replace(", or ", ", ").split(", "):
+        for long, short in REMEDY_WORDS:
+            if words.startswith(long):
+                words = short + words[len(long):]
+                break
+        out.append(words.replace(" over the reach it draws from (LFL)", ""))
+    return ", ".join(out)
+
+
 def why(message):
     """The words in brackets of a breakdown's message."""
     if "(" not in message:
@@ -222,7 +271,7 @@ def end(m, water=False):
     if m["breakdown"] is None:
         return f"normal, {m['last']:g} h"
     msg, tt, xc = m["breakdown"]
-    advice = "; base flow" if "a base flow that keeps every river wet" in msg else ""
+    advice = f"; {advice_of(msg)}"
     named = f" ({m['named_water']})" if water and abs(m["last"] - tt) < 1e-6 else ""
     return f"{why(msg)}: {tt:g} h, section {xc}{named}{advice} (last block {m['last']:g} h)"
 
@@ -319,6 +368,217 @@ def draws(results):
           (f" but at {', '.join(others)}" if others else "") + ".")
 
 
+# ---- the side channel and the twins of the breakdowns ------------------------
+
+def last_time(folder):
+    """The time of the last result block of a run's profile file, or None."""
+    path = os.path.join(folder, "case_OUT_Profile.DAT")
+    if not os.path.exists(path):
+        return None
+    last = None
+    with open(path) as f:
+        for line in f:
+            if line.startswith(" ") and not line.startswith(" t,"):
+                last = line
+    return float(last.split()[0]) if last else None
+
+
+def network_rows(folder):
+    """The rows of a network's profile file: (t, river, section, zb, z)."""
+    rows = []
+    with open(os.path.join(folder, "case_OUT_Profile.DAT")) as f:
+        for line in f:
+            if line.startswith(" ") and not line.startswith(" t,"):
+                v = line.split()
+                rows.append((float(v[0]), int(v[1]), int(v[3]), float(v[ZB]), float(v[Z])))
+    return rows
+
+
+def slot_words(c, xc):
+    """A slot of the error file as a network's river and section (each
+    river's outlet after its last section)."""
+    if not isinstance(c, make_inputs.SideChannel):
+        return f"section {xc}"
+    r, k = divmod(xc - 1, 12)
+    return f"section {xc} (river {r + 1}, " + (f"its section {k + 1})" if k < 11
+                                                else "its outlet)")
+
+
+def ending(c, folder):
+    """How a run ended, in a few words: "end", or the start of the step that
+    broke down and its section; "not run" where it has no error file."""
+    lines = error_lines(folder)
+    if lines is None:
+        return "not run"
+    breakdown = reports(lines)[2]
+    if breakdown:
+        return f"{breakdown[1]:g} h, {slot_words(c, breakdown[2])}"
+    if any("TERMINATING" in line for line in lines):
+        return "fatal: " + next(line for line in lines if line.startswith("ERROR in:"))[:80]
+    t = last_time(folder)
+    return "end" if t is not None and abs(t - c.t_end) < 1e-6 else f"stopped at {t} h"
+
+
+def side_table(names, runs, folder):
+    """The side channel: each run's end, its message's advice, and the least
+    depth of the side channel's head (river 3, section 1) over the blocks."""
+    print("| side channel run | step (h) | end | advice | the side channel's head:"
+          " least depth (m), at (h) |")
+    print("|---|---|---|---|---|")
+    for n in names:
+        c = runs[n][0]
+        f = os.path.join(folder, n)
+        lines = error_lines(f)
+        if lines is None:
+            print(f"| {n} | {c.dt / 3600.0:g} | not run | | |")
+            continue
+        breakdown = reports(lines)[2]
+        advice = advice_of(breakdown[0]) if breakdown else "-"
+        head = [(z - zb, t) for t, r, k, zb, z in network_rows(f) if r == 3 and k == 1]
+        least = min(head) if head else None
+        print(f"| {n} | {c.dt / 3600.0:g} | {ending(c, f)} | {advice} | "
+              + (f"{least[0]:.3f}, {least[1]:g} |" if least else "- |"))
+
+
+# The twins of a breakdown: its run with a half, a fifth and a tenth of its
+# step; and, where its message advises a base flow, the run of the trial
+# that falls to one in its place.
+FRACTIONS = (("half", 2), ("fifth", 5), ("tenth", 10))
+
+
+def flashy_table(runs, folder):
+    """The flashy river: a base flow a line, a step a column; each run's end
+    ("end", or the start of the step that broke down, its section and the
+    message's advice)."""
+    steps = make_inputs.FLASHY_STEPS
+    print("| flashy river: base flow (m3/s), its normal depth (m) | "
+          + " | ".join(f"{h:g} h" for h in steps) + " |")
+    print("|---|" + "---|" * len(steps))
+    for q in make_inputs.FLASHY_BASES:
+        cells = []
+        for h in steps:
+            n = f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(h)}"
+            c, f = runs[n][0], os.path.join(folder, n)
+            cell = ending(c, f)
+            lines = error_lines(f)
+            if lines and reports(lines)[2]:
+                cell += "; " + advice_of(reports(lines)[2][0])
+            cells.append(cell)
+        c = runs[f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(steps[0])}"][0]
+        print(f"| {q:g}, {c.normal_depth(q):.4f} | " + " | ".join(cells) + " |")
+
+
+def lake_table(runs, folder):
+    """The lake: a level a line, a method and step a column; each run's end
+    ("end", or the start of the step that broke down, its section and the
+    message's advice)."""
+    cols = [(m, h) for m in (2, 3, 4) for h in make_inputs.LAKE_STEPS]
+    print("| lake: level (m) | " + " | ".join(f"method {m}, {h:g} h" for m, h in cols) + " |")
+    print("|---|" + "---|" * len(cols))
+    for z in make_inputs.LAKE_LEVELS:
+        cells = []
+        for m, h in cols:
+            n = f"lake{make_inputs.number(z)}_m{m}_dt{make_inputs.number(h)}"
+            c, f = runs[n][0], os.path.join(folder, n)
+            cell = ending(c, f)
+            lines = error_lines(f)
+            if lines and reports(lines)[2]:
+                cell += "; " + advice_of(reports(lines)[2][0])
+            cells.append(cell)
+        print(f"| {z:g} | " + " | ".join(cells) + " |")
+
+
+def base_flow_twin(name, runs):
+    """The run of the trial that is `name` with a base flow, or None."""
+    if name.startswith("lake"):
+        # water over every section: the lake at 8 m, the same method and step
+        return "lake8_m" + name.split("_m", 1)[1]
+    if name.startswith("flashy_base"):
+        # the same step with a base flow of 1 m3/s (2 where it had 1 or more)
+        q, h = name[len("flashy_base"):].split("_dt")
+        return f"flashy_base{1 if float(q) < 1.0 else 2}_dt{h}"
+    if name.startswith("draw"):
+        return "base_flow_for_draws"
+    if name.startswith("head_drawn"):
+        return "head_drawn_base_flow"
+    if name.startswith("side_channel_dt"):
+        return name.replace("side_channel_", "side_channel_q10_")
+    twin = name + "_base_flow"
+    return twin if twin in runs else None
+
+
+def twins_of(name, c):
+    """(twin name, its Channel or SideChannel) for each fraction of the step."""
+    out = []
+    for word, k in FRACTIONS:
+        t = copy.copy(c)
+        t.dt = c.dt / k
+        out.append((f"{name}__{word}", t))
+    return out
+
+
+def twin_table(broke, chosen, runs, a):
+    """Runs and prints the twins of the breakdowns."""
+    twins = {n: twins_of(n, runs[n][0]) for n in broke}
+    bases = {n: base_flow_twin(n, runs) for n in broke}
+    about = ["A twin of a breakdown of the drying-river trials: the same run with a "
+             "shorter step."]
+    todo = [tn for n in broke for tn, _ in twins[n]]
+    # the base-flow twins that are not among the runs chosen
+    extra = sorted({b for b in bases.values() if b and b not in chosen})
+    if not a.no_run:
+        for n in broke:
+            for tn, t in twins[n]:
+                trials.write(os.path.join(a.dir, tn, "case.dat"), t.text(runs[n][1] + about))
+        for b in extra:
+            trials.write(os.path.join(a.dir, b, "case.dat"), runs[b][0].text(runs[b][1]))
+        trials.run_all(a.zephra, [os.path.join(a.dir, tn) for tn in todo + extra], a.j)
+    print("The twins of the breakdowns: each run that broke down with a half, a fifth and a "
+          "tenth of its step, and with a base flow (the run of the trial named) where its "
+          "message advises one; \"end\" where the twin ran to its end, else the start of the "
+          "step that broke down and its section.")
+    print()
+    print("| run (step) | advice | a half | a fifth | a tenth | base flow |")
+    print("|---|---|---|---|---|---|")
+    counts = {word: 0 for word, _ in FRACTIONS}
+    by_advice = {}
+    ran = {}
+    for n in broke:
+        c = runs[n][0]
+        msg = reports(error_lines(os.path.join(a.dir, n)))[2][0]
+        advice = advice_of(msg)
+        ends = [ending(t, os.path.join(a.dir, tn)) for tn, t in twins[n]]
+        ran[n] = [e == "end" for e in ends]
+        for (word, _), e in zip(FRACTIONS, ends):
+            counts[word] += e == "end"
+        base = "-"
+        if "base flow" in advice:
+            b = bases[n]
+            base = f"{b}: {ending(runs[b][0], os.path.join(a.dir, b))}" if b else "no twin"
+        kind = by_advice.setdefault(re.sub(r"^step \S+ h", "a tenth of the step", advice),
+                                    [0, 0, 0])
+        kind[0] += 1
+        kind[1] += ran[n][-1]
+        kind[2] += base.endswith(": end")
+        step = f"{c.dt / 3600.0:g} h" if isinstance(c, make_inputs.SideChannel) else f"{c.dt:g} s"
+        print(f"| {n} ({step}) | {advice} | " + " | ".join(ends) + f" | {base} |")
+    print()
+    print(f"Breakdowns: {len(broke)}; their twins that ran to their end: with a half of the "
+          f"step {counts['half']}, with a fifth {counts['fifth']}, with a tenth "
+          f"{counts['tenth']}.")
+    for kind, (n, tenth, base) in by_advice.items():
+        print(f"Advised \"{kind}\": {n}; of them ran with a tenth of the step {tenth}, with "
+              f"the base-flow twin {base}.")
+    draws = [n for n in broke if n.startswith("draw")]
+    if draws:
+        every = [n[4:] for n in draws if all(ran[n])]
+        none = [n[4:] for n in draws if not any(ran[n])]
+        other = [n[4:] for n in draws if any(ran[n]) and not all(ran[n])]
+        print(f"Draws that broke down and ran with a half, a fifth and a tenth of the step: "
+              f"{', '.join(every) or 'none'}; with none of them: {', '.join(none) or 'none'}; "
+              f"with some: {', '.join(other) or 'none'}.")
+
+
 def main():
     a = trials.measure_arguments(__doc__, HERE, 3)
     runs = make_inputs.runs()
@@ -328,7 +588,11 @@ def main():
             c, about = runs[name]
             trials.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
         trials.run_all(a.zephra, [os.path.join(a.dir, n) for n in names], a.j)
-    results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names]
+    side = [n for n in names if isinstance(runs[n][0], make_inputs.SideChannel)]
+    flashy = [n for n in names if n.startswith("flashy")]
+    lake = [n for n in names if n.startswith("lake")]
+    results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names
+               if n not in side and n not in flashy and n not in lake]
     rivers = [m for m in results if not m["name"].startswith("draw")]
     drawn = [m for m in results if m["name"].startswith("draw")]
     if rivers:
@@ -341,6 +605,20 @@ def main():
     if drawn:
         print()
         draws(drawn)
+    if side:
+        print()
+        side_table(side, runs, a.dir)
+    if flashy:
+        print()
+        flashy_table(runs, a.dir)
+    if lake:
+        print()
+        lake_table(runs, a.dir)
+    broke = [n for n in names if error_lines(os.path.join(a.dir, n)) is not None
+             and reports(error_lines(os.path.join(a.dir, n)))[2]]
+    if broke:
+        print()
+        twin_table(broke, names, runs, a)
 
 
 if __name__ == "__main__":
