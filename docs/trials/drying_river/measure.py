@@ -555,7 +555,7 @@ def twin_table(broke, chosen, runs, a):
         if "base flow" in advice:
             b = bases[n]
             base = f"{b}: {ending(runs[b][0], os.path.join(a.dir, b))}" if b else "no twin"
-        kind = by_advice.setdefault(re.sub(r"^step \S+ h", "a tenth of the step", advice),
+        kind = by_advice.setdefault(re.sub(r"step \S+ h", "a tenth of the step", advice),
                                     [0, 0, 0])
         kind[0] += 1
         kind[1] += ran[n][-1]
