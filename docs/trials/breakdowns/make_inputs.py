@@ -83,10 +83,14 @@ The layouts:
       _leave2 and _leave5, a diversion that leaves the tributary 2 (5)
       ft3/s: it asks the smaller of 60 and the tributary's inflow less 2
       (5), rows every 12 h; _nodiv, no diversion and the tributary falling
-      to 2 ft3/s.
+      to 2 ft3/s.  The twin of a base flow (measure.py): the tributary kept
+      at 15 ft3/s, its own low flow of the season, below its diversion (a
+      diversion leaving 15), or, with no diversion, falling to 15; in the
+      other layouts 1 m3/s more at every river's head.
 """
 import importlib.util
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -192,6 +196,7 @@ def tributary(isolve, dt, variant=""):
     step = 12.0
     times = [step * k for k in range(int(SEASON_FT / step) + 1)]
     trib_end = 2.0 if variant == "nodiv" else 15.0
+    nodiv = variant.startswith("nodiv")
     lines = english_header("a tributary's diversion above a weir pool", isolve, dt,
                            SEASON_FT, 24.0)
     # River 1: the main river above the junction.
@@ -205,7 +210,7 @@ def tributary(isolve, dt, variant=""):
     xs2 = [2000.0 * (21 - k) for k in range(22)]
     lines += ["UFB 2"] + [f"U02 {f(t)} {recession(250.0, trib_end, t):.2f}" for t in times]
     lines += ["DFB 0", "D00 1 -3", "INF 0"]
-    if variant == "nodiv":
+    if nodiv:
         lines += ["LNF 0"]
     else:
         on, off = 216.0, 1680.0
@@ -228,6 +233,37 @@ def tributary(isolve, dt, variant=""):
     lines += pumps.sections(*MAIN, xs3, [100.0 + BELOW_SLOPE * x for x in xs3], N_CHANNEL, N_PLAIN,
                             "W")
     return lines + ["END"]
+
+
+# The base flow of the tributary's twins: its own low flow of the season,
+# kept below the diversion.
+BASE_FLOW_FT = 15.0
+
+
+def base_flow_twin(name):
+    """The twin of a run whose message advises a base flow that keeps every
+    river wet, as (its input lines, what it changes), or None for a name
+    that is no run: for the tributary, the same run with the tributary kept
+    at 15 ft3/s below its diversion (the diversion leaving it 15, or, with
+    no diversion, its inflow falling to 15 in place of 2); for the other
+    layouts, in SI units, the same run with 1 m3/s more on every upstream
+    series row (U02) of every river."""
+    m = re.fullmatch(r"(?P<layout>.+)_m(?P<m>\d)_dt(?P<dt>[\d.]+)", name)
+    if not m or m.group("layout") not in LAYOUTS:
+        return None
+    isolve, dt = int(m.group("m")), float(m.group("dt"))
+    layout = m.group("layout")
+    if layout.startswith("tributary"):
+        variant = "nodiv15" if layout.endswith("nodiv") else f"leave{f(BASE_FLOW_FT)}"
+        return (tributary(isolve, dt, variant),
+                f"the tributary kept at {f(BASE_FLOW_FT)} ft3/s")
+    lines = []
+    for line in LAYOUTS[layout](isolve, dt):
+        items = line.split()
+        if items and items[0] == "U02":
+            line = f"U02 {items[1]} {f(float(items[2]) + 1.0)}"
+        lines.append(line)
+    return lines, "1 m3/s more at every river's head"
 
 
 # ---- the runs -----------------------------------------------------------------

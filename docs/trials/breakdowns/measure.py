@@ -24,7 +24,10 @@ ending in " may help".  The twin of each remedy is the run's input with:
                                 uppermost section it takes from (the river's
                                 first section if fewer) to its lowest end;
   a base flow that keeps every river wet
-                                no twin.
+                                in the tributary's layouts, the tributary
+                                kept at 15 ft3/s below its diversion; in
+                                the others 1 m3/s more on every upstream
+                                series row (make_inputs.base_flow_twin).
 The message of the program before this one named one withdrawal ("after the
 withdrawal of lateral inflow K of river R drained ...") and advised spreading
 the withdrawal (its twin: spreading that lateral), a shorter step, or "a
@@ -60,7 +63,8 @@ their end, how many breakdowns had at least one remedy whose twin ran, and
 per kind of remedy how often it was advised, how many twins ran and how many
 of them to their end; the table of the input reference (section 6.4): per
 group of layouts the runs, the breakdowns, and for each remedy in how many
-of the breakdowns that advised it its twin ran to its end; how many
+of the breakdowns that advised it its twin ran to its end (and how many
+advised it with no twin); how many
 messages say "is needed"; and the time measure.py took.
 """
 import fnmatch
@@ -362,6 +366,10 @@ def twin_of(name, text, kind, args):
             return None
         return (f"{name}__twin_spread_k{k}r{r}", spread,
                 f"LFL {mi.f(reach[0])} {mi.f(reach[1])}")
+    if kind == "base_flow":
+        twin = mi.base_flow_twin(name)
+        if twin is not None:
+            return f"{name}__twin_base_flow", "\n".join(twin[0]) + "\n", twin[1]
     return None
 
 
@@ -650,9 +658,12 @@ def main():
         cell = {}
         for kind in ("step", "spread", "base_flow"):
             advised = [t for n in g_broke for t in twins[n] if t[0] == kind]
-            ran = sum(1 for t in advised if twin_ran(t[2]))
-            cell[kind] = ("-" if not advised else f"{ran} of {len(advised)}" if kind != "base_flow"
-                          else f"advised {len(advised)}, no twin")
+            built = [t for t in advised if t[2] is not None]
+            ran = sum(1 for t in built if twin_ran(t[2]))
+            missing = len(advised) - len(built)
+            cell[kind] = ("-" if not advised else f"advised {missing}, no twin" if not built
+                          else f"{ran} of {len(built)}" +
+                          (f" (advised {missing} more, no twin)" if missing else ""))
         print(f"| {group} | {len(members)} | {len(g_broke)} | {cell['step']} | {cell['spread']} "
               f"| {cell['base_flow']} |")
     needed = sum(1 for n in chosen if read[n] and read[n]["breakdown"] and
