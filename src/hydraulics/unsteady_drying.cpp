@@ -43,9 +43,8 @@ struct DrainedSections {
     std::vector<double> made_first, made_volume, step_volume;
     std::vector<int> made_slot, step_slot;
     double step_tt = 0.0;
-    // The start of the first step that drained a section standing less than
-    // a film deep at its start: a river ran dry (-1: never); and per river.
-    double first_dry = -1.0;
+    // Per river, the start of the first step that drained a section of it
+    // standing less than a film deep at its start: it ran dry (-1: never).
     std::vector<double> river_dry;
     // The water made has been reported: the report is made once, at
     // whatever end of the run comes first.
@@ -160,11 +159,8 @@ struct Drainer {
         if (drains) {
             drained.when[static_cast<std::size_t>(i - 1)] = s.tt;
             const hyd_prop& p = s.xc_prop(i)(4);
-            if (p.z - p.zb < s.film_depth) {
-                if (drained.first_dry < 0.0) drained.first_dry = s.tt;
-                double& river = drained.river_dry[static_cast<std::size_t>(r - 1)];
-                if (river < 0.0) river = s.tt;
-            }
+            double& river = drained.river_dry[static_cast<std::size_t>(r - 1)];
+            if (river < 0.0 && p.z - p.zb < s.film_depth) river = s.tt;
         }
         if (!(a > 0.0)) return changed;
         // The water it lets out into the river, downstream then upstream,
@@ -400,7 +396,10 @@ void report_water_made(const FArray<xc_type, 1>& xc, const FArray<std::int32_t, 
     }
 }
 
-bool a_river_ran_dry() { return run_scratch().area<DrainedSections>().first_dry >= 0.0; }
+bool a_river_ran_dry() {
+    const std::vector<double>& dry = run_scratch().area<DrainedSections>().river_dry;
+    return std::any_of(dry.begin(), dry.end(), [](double t) { return t >= 0.0; });
+}
 
 double river_ran_dry_since(int r) {
     const DrainedSections& drained = run_scratch().area<DrainedSections>();

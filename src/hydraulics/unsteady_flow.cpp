@@ -611,13 +611,14 @@ void UnsteadyStep::finish(DrawnEnd drawn) const {
 
 void UnsteadyStep::end_run(const std::string& failure, const char* why, const char* advice,
                            int r, int i, bool end_drew) const {
-    // A tenth of the step, in hours, as the advice gives it.
     const auto number = [](double v) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", v);
         return std::string(text);
     };
-    const auto step_tenth = [&] { return number(dts / 3600.0 / 10.0); };
+    // The remedy of a tenth of the step, in hours.
+    const std::string step = "a time step of " + number(dts / 3600.0 / 10.0) + " h";
+    const double dry_since = river_ran_dry_since(r);
     // What the run owes, of the steps it kept (the results hold no more).
     report_withdrawals_not_met(nkqf, nriv, l_si_units);
     report_water_made(xc, locriv, nriv, l_si_units);
@@ -631,11 +632,10 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
     // a tenth of the step (which ran in every one), and spreading the
     // nearest withdrawal where it takes at one section.
     ShortWithdrawal short_ones[3];
-    const int n_short = end_drew ? 0
-                                 : withdrawals_fell_short(r, i, dts / 3600.0,
-                                                          river_ran_dry_since(r), short_ones);
+    const int n_short =
+        end_drew ? 0 : withdrawals_fell_short(r, i, dts / 3600.0, dry_since, short_ones);
     int near = 0, near_sections = 0;
-    if (!end_drew && n_short == 0 && river_ran_dry_since(r) < 0.0)
+    if (!end_drew && n_short == 0 && dry_since < 0.0)
         near = withdrawal_taking_near(r, i, near_sections);
     if (n_short > 0 || near > 0) {
         const std::string river = " of river " + std::to_string(r);
@@ -659,7 +659,7 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
         }
         const int k = n_short > 0 ? short_ones[0].k : near;
         const int sections = n_short > 0 ? short_ones[0].sections : near_sections;
-        std::string remedies = "a time step of " + step_tenth() + " h";
+        std::string remedies = step;
         if (sections == 1)
             remedies += ", or spreading lateral inflow " + std::to_string(k) + river +
                         " over the reach it draws from (LFL),";
@@ -685,7 +685,6 @@ void UnsteadyStep::end_run(const std::string& failure, const char* why, const ch
     std::string given = advice;
     if (a_river_ran_dry()) {
         const double head = Q(first_of(r));
-        const std::string step = "a time step of " + step_tenth() + " h";
         if (end_drew || head < 0.0)
             given = std::string(kBaseFlow) + " may help";
         else if (head > 0.0)
@@ -716,9 +715,10 @@ int UnsteadyStep::slot_without_pivot(int step, int row) const {
     // Otherwise, as a rule, an equation that repeats others lost it (the
     // two momentum rows beside a pool between drained sections say the
     // same), and the row exchanges carried it down to the step, as far as
-    // the last slot of the system.  The drained section of its river nearest to its slot is
-    // named, the upper one on ties (the momentum row of slot i is that of
-    // the reach from section i - 1 to i); the step where its river has none.
+    // the last slot of the system.  The drained section of its river
+    // nearest to its slot is named, the upper one on ties (the momentum row
+    // of slot i is that of the reach from section i - 1 to i); the step
+    // where its river has none.
     const int r = river_of(row);
     const int f = first_of(r), l = last_of(r);
     for (int d = 0; d <= l + 1 - f; ++d) {

@@ -1103,7 +1103,8 @@ TEST(UnsteadyRun, ASystemWithoutAPivotNamesADrainedSectionNotTheOutlet) {
         std::vector<Row> own;
         for (const Row& row : block_at(rows, tt))
             if (val(row, kRiv) == river + 1) own.push_back(row);
-        ASSERT_EQ(own.size(), static_cast<std::size_t>(c.sections[static_cast<std::size_t>(river)]));
+        ASSERT_EQ(own.size(),
+                  static_cast<std::size_t>(c.sections[static_cast<std::size_t>(river)]));
         const auto dry = [&](int s) {
             return s < 1 || s > static_cast<int>(own.size()) ||
                    val(own[static_cast<std::size_t>(s - 1)], kZ) ==

@@ -446,6 +446,17 @@ def side_table(names, runs, folder):
 FRACTIONS = (("half", 2), ("fifth", 5), ("tenth", 10))
 
 
+def end_and_advice(runs, folder, name):
+    """A run's end ("end", or the start of the step that broke down and its
+    section), with its message's advice where it broke down."""
+    f = os.path.join(folder, name)
+    cell = ending(runs[name][0], f)
+    lines = error_lines(f)
+    if lines and reports(lines)[2]:
+        cell += "; " + advice_of(reports(lines)[2][0])
+    return cell
+
+
 def flashy_table(runs, folder):
     """The flashy river: a base flow a line, a step a column; each run's end
     ("end", or the start of the step that broke down, its section and the
@@ -458,12 +469,7 @@ def flashy_table(runs, folder):
         cells = []
         for h in steps:
             n = f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(h)}"
-            c, f = runs[n][0], os.path.join(folder, n)
-            cell = ending(c, f)
-            lines = error_lines(f)
-            if lines and reports(lines)[2]:
-                cell += "; " + advice_of(reports(lines)[2][0])
-            cells.append(cell)
+            cells.append(end_and_advice(runs, folder, n))
         c = runs[f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(steps[0])}"][0]
         print(f"| {q:g}, {c.normal_depth(q):.4f} | " + " | ".join(cells) + " |")
 
@@ -479,12 +485,7 @@ def lake_table(runs, folder):
         cells = []
         for m, h in cols:
             n = f"lake{make_inputs.number(z)}_m{m}_dt{make_inputs.number(h)}"
-            c, f = runs[n][0], os.path.join(folder, n)
-            cell = ending(c, f)
-            lines = error_lines(f)
-            if lines and reports(lines)[2]:
-                cell += "; " + advice_of(reports(lines)[2][0])
-            cells.append(cell)
+            cells.append(end_and_advice(runs, folder, n))
         print(f"| {z:g} | " + " | ".join(cells) + " |")
 
 
