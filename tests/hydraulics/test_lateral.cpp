@@ -337,6 +337,34 @@ TEST_F(LateralInflow, TheWithdrawalsABreakdownNames) {
     }
 }
 
+// Where none fell short, a breakdown names the withdrawal that takes
+// nearest it in the latest lateralf call, within four sections above or
+// below, and never one that fell short or no longer takes.  River 1 (slots
+// 1 to 7, at 600 to 0): lateral 1 takes at slot 2; lateral 2 at slot 7 fell
+// short at 0.5 h; lateral 3 at slot 5 stopped at 0.9 h.  The latest call
+// is at 1 h.
+TEST_F(LateralInflow, TheWithdrawalTakingNearABreakdown) {
+    LateralModel m({{600, 500, 400, 300, 200, 100, 0}});
+    m.add(1, steady(500, 500, -10.0));
+    m.add(1, steady(50, 0, -10.0));
+    m.add(1, {200, 200, {0.0, 0.8, 0.9}, {-5.0, -5.0, 0.0}});
+    m.run(0.5, 2);
+    zephra::withdrawal_not_met(7, 1.0, 0.0);
+    zephra::take_withdrawals_not_met(0.5, 0.5);
+    m.run(1.0, 2);
+    const struct {
+        int slot, k;
+    } cases[] = {{2, 1}, {1, 1}, {4, 1}, {6, 1}, {7, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot);
+        int sections = 0;
+        EXPECT_EQ(zephra::withdrawal_taking_near(1, c.slot, sections), c.k);
+        if (c.k != 0) {
+            EXPECT_EQ(sections, 1);
+        }
+    }
+}
+
 // Why a withdrawal fell short decides what its reports advise.  Where the
 // river brought less than it asks, a smaller withdrawal; where it brought
 // more (most of what it could not take), the withdrawal drained its
