@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,60 @@ TEST_F(Groundwater, ShortStretchesZonesAndVerticalWalls) {
     const auto echo = lines_of("gw_err.dat");
     ASSERT_FALSE(echo.empty());
     EXPECT_EQ(zephra_test::read_lines(dir_ / "gw_out.dat").size(), 0u);
+}
+
+// GH2 locations that all lie beyond the river: no section lies between two
+// entries, so every section takes the row of the end entry nearest the
+// river, whichever end of the list that is, and nothing is extrapolated.
+// The river's three sections lie at 0, 100 and 200; entry rows A (zone 1,
+// fringe 0.25) and B (zone 3, fringe 0.75) show which row a section got.
+// The rows given to the sections are echoed in gw_err.dat after the rows
+// read.
+TEST_F(Groundwater, LocationsBeyondTheRiverGiveEverySectionTheNearestEntrysRow) {
+    const std::string row_a = "GHC 1 10 20 0.25 0.1 2 0.5\n";
+    const std::string row_b = "GHC 3 30 40 0.75 0.3 4 0.7\n";
+    const std::vector<double> values_a{1, 10, 20, 0.25, 0.1, 2, 0.5};
+    const std::vector<double> values_b{3, 30, 40, 0.75, 0.3, 4, 0.7};
+    struct Case {
+        const char* what;
+        const char* locations;  // of entries A and B, in that order
+        bool takes_a;
+    };
+    const Case cases[] = {
+        {"above the river, rising: the first entry", "500 900", true},
+        {"above the river, falling: the last entry", "900 500", false},
+        {"below the river, rising: the last entry", "-900 -500", false},
+        {"below the river, falling: the first entry", "-500 -900", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zephra::ground_water_reset();
+        write_input(std::string("GMT 1\nGH2\nGH2 ") + c.locations + "\n" + row_a + row_b +
+                    "END\n");
+        GwModel g({{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}});
+        for (int i = 1; i <= 3; ++i) g.xc_prop(i)(4).z = 5.0;
+        g.call(0.0);
+        ASSERT_EQ(g.gw_first, 1);
+        const std::vector<double>& want = c.takes_a ? values_a : values_b;
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_EQ(g.gw_zone(i), c.takes_a ? 1 : 3) << "section " << i;
+            // The fringe stands the row's height above the water table.
+            for (int j = 1; j <= 4; ++j)
+                EXPECT_NEAR(g.z_cap(j, i) - g.z_gw(j, i), want[3], 1e-12) << "section " << i;
+        }
+        // The last three lines: section number and its seven values.
+        const auto echo = lines_of("gw_err.dat");
+        ASSERT_GE(echo.size(), 3u);
+        for (int i = 1; i <= 3; ++i) {
+            std::istringstream line(echo[echo.size() - 4 + static_cast<std::size_t>(i)]);
+            int section = 0;
+            line >> section;
+            EXPECT_EQ(section, i);
+            std::vector<double> row(7, -1.0);
+            for (double& v : row) line >> v;
+            EXPECT_EQ(row, want) << "section " << i;
+        }
+    }
 }
 
 TEST_F(Groundwater, BadInputEndsTheRun) {

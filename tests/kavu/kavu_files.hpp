@@ -62,6 +62,7 @@ struct PlantRecord {
     double tt = 0.0;
     int dth_id = 0;
     double crown_ele = 0.0, plant_height = 0.0, root_depth = 0.0, age = 0.0;
+    double ele = 0.0, gw_ele = 0.0;  // the point's bed, and the water or water table under it
 };
 
 class PlantFile {
@@ -82,7 +83,7 @@ public:
                 ADD_FAILURE() << "veg_out.txt line " << n << ": " << line;
                 continue;
             }
-            PlantRecord r{v[0], static_cast<int>(v[3]), v[10], v[11], v[12], v[13]};
+            PlantRecord r{v[0], static_cast<int>(v[3]), v[10], v[11], v[12], v[13], v[7], v[8]};
             rows_[{static_cast<int>(v[1]), static_cast<int>(v[2])}].push_back(r);
         }
     }

@@ -38,10 +38,12 @@ struct Kind {
     std::string germ = "MMT 0\n";
     std::string growth = "GMT 0\n";
     std::string rough = "RMT 0\n";
+    std::string scour = "SMT 0\n";
     std::string drown = "DMT 0\n";
     std::string dry = "YMT 0\n";
     std::string text() const {
-        return germ + growth + rough + "CMT 0\nSMT 0\nBMT 0\n" + drown + dry + "IMT 0\nAMT 0\n";
+        return germ + growth + rough + "CMT 0\n" + scour + "BMT 0\n" + drown + dry +
+               "IMT 0\nAMT 0\n";
     }
 };
 
@@ -242,6 +244,99 @@ TEST_F(VegBehaviour, DegreeDaysCountTheDaysOfEachUpdate) {
         }
     }
     EXPECT_EQ(states(plants(), 1, 3), (std::vector<int>{kLive, kLive, kNone}));
+}
+
+// A temperature series shorter than the run holds its last value after its
+// last time and its first value before its first time, and degree days go
+// on gathering at those values.  Seed is released once more than 95 degree
+// days over the base of 5 have gathered (MDD), and the one point, wet all
+// along, germinates at the update that opens the window.  Updates are daily
+// from 1 June 2000, each adding the temperature over the base at its call.
+TEST_F(VegBehaviour, ATemperatureSeriesHoldsItsEndValuesBeyondItsTimes) {
+    struct Case {
+        const char* what;
+        const char* series;
+        int opens;  // model day of the update that opens the window
+    };
+    const Case cases[] = {
+        // Days 1 to 3 add 3.33, 6.67 and 10 (5 to 15 over 72 h); then 15
+        // held adds 10 a day: 90 after day 10, 100 after day 11.
+        {"ends on day 3", "TMP 0 5\nTMP 72 15\nEND\n", 11},
+        // 15 held before 240 h adds 10 a day: 90 after day 9, 100 after 10.
+        {"starts on day 10", "TMP 240 15\nTMP 480 25\nEND\n", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kavu::reset_library();
+        write_vegetation("", Kind{.germ = "MMT 1\nMDD 95 5 30\nMPR 1 100 0.5 0.25\nMEL 0\n"});
+        kavu_test::write_text(dir_ / "temperature.txt", c.series);
+        Reach m(1, {0.0}, 2.0);
+        m.julday = 2451545 + 152;     // 1 June 2000
+        m.at(m.bottom, 1, 1) = 2.25;  // wet: within 0.5 above the table
+        step(m, 0);
+        int opened = 0;
+        for (int day = 1; day <= 20 && opened == 0; ++day) {
+            step(m, day);
+            if (day >= 2 && plants().at(1, 1, 1).dth_id == kLive) opened = day;
+        }
+        EXPECT_EQ(opened, c.opens);
+    }
+}
+
+// A point inside a polygon whose code has no VIV row gets no plant, and so
+// does a point outside every polygon whose nearest centre is that
+// polygon's; the points of the other polygons are planted as if those
+// points were not there.  The polygons of poly.shp: "tri", the triangle
+// (0, 0), (0, 3), (3, 0), which has a row, and "sq", the unit square at
+// (5, 5), which has none.  The four points in the triangle are planted at
+// density 0.5: the first and third of them (points 1 and 5).
+TEST_F(VegBehaviour, ACodeWithoutAnInitialVegetationRowLeavesItsPointsBare) {
+    kavu_test::write_text(dir_ / "vegetation.txt",
+                          "VPM 1.0 1.0\nVNM 1 1\nVIN poly.shp\nVIT CODE\nVIV tri 2.0 0.5\n" +
+                              Kind{}.text() + "END\n");
+    const MapPoint tri{0.5, 0.5}, sq{5.5, 5.5}, near_sq{7.0, 7.0};
+    const MapPoint at[] = {tri, sq, tri, sq, tri, tri, near_sq};
+    Reach m(1, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0}, 2.0);
+    for (int k = 1; k <= 7; ++k) {
+        m.at(m.x_gis, k, 1) = at[k - 1].x;
+        m.at(m.y_gis, k, 1) = at[k - 1].y;
+        m.at(m.bottom, k, 1) = 3.0;
+    }
+    step(m, 0);  // the set-up writes the plants
+    const PlantFile f = plants();
+    EXPECT_EQ(states(f, 1, 7), (std::vector<int>{kLive, kNone, kNone, kNone, kLive, kNone, kNone}));
+    EXPECT_EQ(f.at(1, 1, 1).age, 2.0);
+    EXPECT_EQ(f.at(1, 1, 5).age, 2.0);
+}
+
+// Scour tests every plant against the section's mean velocity, which the
+// program gives every point alike: a plant on ground the water never
+// reaches dies of scour as a plant under water does.  The critical velocity
+// is 1.0 at every age; a plant dies when it is below the velocity.  Beds
+// stand 1.0 below the water (2.0), at it, and 1.0 and 3.0 above it, where
+// the water table lies 1.5 below the bed.
+TEST_F(VegBehaviour, ScourKillsOnDryGroundAsUnderWater) {
+    write_vegetation("VIV Willow 1.0 1.0\n", Kind{.scour = "SMT 1\nSID 11\nSVC 0 1.0\n"});
+    struct Case {
+        double velocity;
+        int state;
+    };
+    const Case cases[] = {{1.2, 11}, {1.0, kLive}, {0.8, kLive}};
+    const double bed[] = {1.0, 2.0, 3.0, 5.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.velocity);
+        kavu::reset_library();
+        Reach m(1, {0.0, 10.0, 20.0, 30.0}, 2.0);
+        for (int k = 1; k <= 4; ++k) {
+            m.at(m.x_gis, k, 1) = kWillow.x;
+            m.at(m.y_gis, k, 1) = kWillow.y;
+            m.at(m.bottom, k, 1) = bed[k - 1];
+            if (k >= 3) m.at(m.z_gw, k, 1) = m.at(m.z_cap, k, 1) = bed[k - 1] - 1.5;
+        }
+        std::fill(m.velk.begin(), m.velk.end(), c.velocity);
+        for (int day = 0; day <= 2; ++day) step(m, day);
+        EXPECT_EQ(states(plants(), 1, 4), std::vector<int>(4, c.state));
+    }
 }
 
 // The areas of the result files give each point half the distance to its

@@ -305,6 +305,57 @@ TEST(VegRoughness, ZoneMeanWeightsThePointsByTheirWidths) {
     for (double n : s.rr) EXPECT_NEAR(n, (0.03 * 5 + 0.05 * 15 + 0.08 * 10) / 30.0, 1e-15);
 }
 
+// A point without a living plant takes from every kind its RAM value at
+// age 0 (0.01 for a kind without roughness, RMT 0) and keeps the largest; a
+// plant that dies in the update counts at age 0 as well.  The zone mean
+// then replaces the input n (0.045) at every point of the zone.  One zone
+// over points at stations 0, 10 and 30; kind 1's plant at the middle point,
+// aged 5 (RAM 0.09), dies of scour before the roughness step.
+TEST(VegRoughness, ABarePointTakesTheLargestRoughnessAtAgeZero) {
+    const auto kind = [](double n0) {  // n0 < 0: no roughness
+        veg_kind_type k;
+        if (n0 < 0.0) return k;
+        k.rough_method = 1;
+        k.ram_table.rows = 2;
+        k.ram_table(1, 1) = 0.0;
+        k.ram_table(1, 2) = n0;
+        k.ram_table(2, 1) = 5.0;
+        k.ram_table(2, 2) = 0.09;
+        return k;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> n0;  // of each kind
+        double n;
+    };
+    const Case cases[] = {
+        {"the second kind's is larger", {0.02, 0.034}, 0.034},
+        {"the first kind's is larger", {0.034, 0.02}, 0.034},
+        {"a kind without roughness gives 0.01", {0.005, -1.0}, 0.01},
+        {"of three kinds the middle one's", {0.02, 0.05, -1.0}, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<veg_kind_type> kinds;
+        for (double n0 : c.n0) kinds.push_back(kind(n0));
+        kinds[0].scour_method = 1;
+        kinds[0].svc_table.rows = 1;
+        kinds[0].svc_table(1, 2) = 0.5;
+        Sections s(1, 3, {0.0, 10.0, 30.0});
+        s.num_rr[0] = 1;
+        std::fill(s.rr.begin(), s.rr.end(), 0.045);
+        std::fill(s.velk.begin(), s.velk.end(), 1.0);
+        kavu::VegLibrary& L = library(kinds, 3, 1);
+        *kavu::plants_at(L, 2, 1) = living(5.0);
+        const kavu::Model M = s.model();
+        kavu::kill_veg(L, M, 1.0, 6);
+        ASSERT_EQ(kavu::plants_at(L, 2, 1)->dth_id, 1);
+        kavu::manning_veg(L, M);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_NEAR(s.rr[static_cast<std::size_t>(k - 1)], c.n, 1e-9) << "point " << k;
+    }
+}
+
 class VegResults : public kavu_test::KavuFiles {
 protected:
     void open_outputs() {
