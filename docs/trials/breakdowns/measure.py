@@ -581,12 +581,12 @@ def end_words(run):
 
 def main():
     started = time.time()
-    args = trials.measure_arguments(__doc__, HERE, 4)
+    runs = mi.all_runs()
+    args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
     wrong = check_parser()
     for first_line, got in wrong:
         print(f"parser: sample read wrong: {first_line}...: {got}")
     print(f"parser: {len(SAMPLES) - len(wrong)} of {len(SAMPLES)} sample messages read as meant")
-    runs = mi.all_runs()
     chosen = []
     for want in args.names or list(runs):
         chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]

@@ -893,8 +893,8 @@ def twin_table(broke, chosen, runs, a):
 
 
 def main():
-    a = trials.measure_arguments(__doc__, HERE, 3)
     runs = make_inputs.runs()
+    a = trials.measure_arguments(__doc__, HERE, 3, runs)
     names = a.names or list(runs)
     if not a.no_run:
         for name in names:
