@@ -59,9 +59,9 @@ For the side channel (side_channel_*, a network: its sections counted
 through the rivers, each river's outlet after its last section), each run's
 method, step, end, its advice, the least depth of the side channel's head
 (river 3, section 1) in any block, the water made each river reports, and
-the most the network's balance shows made at any block, from the first
-block (the balance above, its inflow river 1's first section, its outflows
-the last sections of rivers 2 and 3).
+the most the network's balance shows made at any block and at the end,
+from the first block (the balance above, its inflow river 1's first
+section, its outflows the last sections of rivers 2 and 3).
 
 For the reservoir (reservoir_*): its end; the pool (the water of its five
 sections at 118 m, each section's area times its control length); the
@@ -73,6 +73,11 @@ report's first time to the end; the largest speed shown; the film: the
 largest discharge shown at a section less than 1 mm deep, with its time,
 depth, flow area (from its points), the speed shown and the discharge of
 the section below it; and the top section's depth at the end.
+
+Then, for every run above that ended normally and made water, the water
+made its error file reports against what the results' balance shows (the
+river table's "shown", the side channel's at the end, the reservoir's from
+the block before), the largest share apart first.
 
 For the flashy river (flashy_*), a table of its runs, a base flow a line
 (with its normal depth) and a step a column.  For the lake (lake*), a table
@@ -532,14 +537,15 @@ def side_table(names, runs, folder):
     first block)."""
     print("| side channel run | method | step (h) | end | advice | the side channel's head:"
           " least depth (m), at (h) | water made: river, first (h), section, volume (m3) |"
-          " the results show at most (m3), at (h) |")
-    print("|---|---|---|---|---|---|---|---|")
+          " the results show at most (m3), at (h) | the results show at the end (m3) |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    agree = []
     for n in names:
         c = runs[n][0]
         f = os.path.join(folder, n)
         lines = error_lines(f)
         if lines is None:
-            print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | not run | | | | |")
+            print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | not run | | | | | |")
             continue
         made, _, breakdown = network_reports(lines)
         advice = advice_of(breakdown[0]) if breakdown else "-"
@@ -548,10 +554,29 @@ def side_table(names, runs, folder):
         b = network_blocks(f)
         shown = network_made(b, side_rivers(c), [1], [2, 3], c.theta, c.dt, min(b))
         worst = max(shown.items(), key=lambda item: abs(item[1]))
+        at_end = shown[max(shown)]
+        if made and ending(c, f) == "end":
+            agree.append((n, sum(volume for _, _, _, volume in made), at_end))
         made = "; ".join(f"{r}, {first:g}, {k}, {volume:,.2f}" for r, first, k, volume in made)
         print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | {ending(c, f)} | {advice} | "
               + (f"{least[0]:.3f}, {least[1]:g}" if least else "-")
-              + f" | {made or '-'} | {worst[1]:,.2f}, {worst[0]:g} |")
+              + f" | {made or '-'} | {worst[1]:,.2f}, {worst[0]:g} | {at_end:,.2f} |")
+    return agree
+
+
+def agreement(agree):
+    """The water made that the runs which ended normally report, against
+    what the results' balance shows (the tables above), the largest share
+    apart first."""
+    print("The water made at a normal end: the error file's report against the results'"
+          " balance (the tables above), the largest share apart first.")
+    print()
+    print("| run | reported (m3) | the results show (m3) | apart (m3) | apart (% of the"
+          " report) |")
+    print("|---|---|---|---|---|")
+    for n, made, shown in sorted(agree, key=lambda x: -abs(x[2] - x[1]) / abs(x[1])):
+        print(f"| {n} | {made:,.2f} | {shown:,.2f} | {abs(shown - made):.2f} | "
+              f"{100.0 * abs(shown - made) / abs(made):.2f} |")
 
 
 def network_reports(lines):
@@ -583,6 +608,7 @@ def reservoir_table(names, runs, folder):
           " depth (m), flow area (m2), speed shown (m/s), q of the section below (m3/s) |"
           " the top section's depth at the end (m) |")
     print("|---|---|---|---|---|---|---|---|---|")
+    agree = []
     for n in names:
         c = runs[n][0]
         f = os.path.join(folder, n)
@@ -606,6 +632,8 @@ def reservoir_table(names, runs, folder):
             report = f"{first:g}, {k}, {volume:,.2f}"
             before = max([t for t in shown if t <= first + 1e-9] or [ts[1]])
             since = f"{shown[ts[-1]] - shown[before]:,.2f}, {before:g}"
+            if ending(c, f) == "end":
+                agree.append((n, volume, shown[ts[-1]] - shown[before]))
         speed, t, row = max((abs(row[VEL]), t, row) for t in ts for row in b[t][1])
         # The film: the largest discharge shown at a section less than 1 mm
         # deep (not the last), with the discharge of the section below it.
@@ -624,6 +652,7 @@ def reservoir_table(names, runs, folder):
               f"({100.0 * abs(worst[1]) / pool:.4f} %), {worst[0]:g} | {report} | {since} | "
               f"{speed:.2f} [section {int(row[3])}, {t:g} h] | {film} | "
               f"{top[Z] - top[ZB]:.4f} |")
+    return agree
 
 
 # The twins of a breakdown: its run with a half, a fifth and a tenth of its
@@ -919,12 +948,17 @@ def main():
     if drawn:
         print()
         draws(drawn)
+    agree = [(m["name"], m["made"][2], m["shown"]) for m in results
+             if not m.get("missing") and m["made"] and m["breakdown"] is None]
     if side:
         print()
-        side_table(side, runs, a.dir)
+        agree += side_table(side, runs, a.dir)
     if reservoir:
         print()
-        reservoir_table(reservoir, runs, a.dir)
+        agree += reservoir_table(reservoir, runs, a.dir)
+    if agree:
+        print()
+        agreement(agree)
     if flashy:
         print()
         flashy_table(runs, a.dir)
