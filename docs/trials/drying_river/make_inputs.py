@@ -97,8 +97,9 @@ The runs:
                         4 (0.01 h)
   reservoir_in<q>_dt<h> a reservoir running out behind a breached dam onto
                         a dry valley: five sections of a floor 500 m wide
-                        with sides rising 30 m over 150 m (the bed 100 m at
-                        the dam, rising 0.002 upstream, 4 km long), the
+                        with sides rising 30 m over 150 m at 14,000 to
+                        10,010 m (the bed 100 m at the dam, rising 0.002
+                        upstream), the
                         pool at 118 m, the dam breached from 1 h on (40 m
                         wide, down to 101 m, over 1.5 h); below it 21
                         sections 500 m apart of a valley (a channel 10 m
@@ -773,8 +774,9 @@ def runs():
             f"A reservoir running out behind a breached dam onto a dry valley, {q:g} m3/s "
             f"entering its head; the centred method, {h:g} h steps, 8 h, results every "
             "0.25 h.",
-            "The reservoir: five sections (a floor 500 m wide with sides rising 30 m over "
-            "150 m, its bed 100 m at the dam rising 0.002 upstream, 4 km long), the pool at "
+            "The reservoir: five sections at 14,000 to 10,010 m (a floor 500 m wide with "
+            "sides rising 30 m over 150 m, its bed 100 m at the dam rising 0.002 upstream), "
+            "the pool at "
             "118 m; the dam breached from 1 h on (40 m wide, down to 101 m, over 1.5 h); the "
             "valley: 21 sections 500 m apart (a channel 10 m wide at its bed and 20 m at its "
             "banks, 3 m deep, between floodplains rising to 12 m, 400 m wide in all; n 0.035 "
