@@ -7,6 +7,7 @@ module:
     sys.path.insert(0, os.path.dirname(HERE)); import trials
 """
 import argparse
+import fnmatch
 import os
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -36,12 +37,23 @@ def run_all(zephra, folders, jobs):
         return list(pool.map(lambda folder: run(zephra, folder), folders))
 
 
-def measure_arguments(doc, here, jobs):
+def check_names(ap, names, runs, patterns=False):
+    """Ends the command with a usage error where a name is none of the runs
+    (with `patterns`, where it matches none of them)."""
+    for name in names:
+        if not (any(fnmatch.fnmatchcase(run, name) for run in runs) if patterns
+                else name in runs):
+            ap.error(f"no run matches {name}" if patterns else f"no run named {name}")
+
+
+def measure_arguments(doc, here, jobs, runs=None, patterns=False):
     """The command line of a trial's measure.py (doc: its docstring, here:
     its folder): --zephra (default build/zephra of the checkout; any other
     program, such as an installed one), --dir (default runs/ beside it), -j,
-    --no-run and the names of the runs.  A program that is not there ends
-    it with a word on what to give, unless --no-run."""
+    --no-run and the names of the runs.  A name that is none of `runs`
+    (where they are given; with `patterns`, one that matches none of them)
+    is a usage error, and so is a program that is not there (with a word on
+    what to give), unless --no-run."""
     ap = argparse.ArgumentParser(description=doc,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--zephra", default=os.path.join(here, "..", "..", "..", "build", "zephra"))
@@ -50,6 +62,8 @@ def measure_arguments(doc, here, jobs):
     ap.add_argument("--no-run", action="store_true")
     ap.add_argument("names", nargs="*")
     args = ap.parse_args()
+    if runs is not None:
+        check_names(ap, args.names, runs, patterns)
     args.zephra = os.path.abspath(args.zephra)
     if not args.no_run and not os.access(args.zephra, os.X_OK):
         ap.error(f"no program at {args.zephra}: build it in the checkout "
@@ -61,12 +75,17 @@ def inputs_main(doc, here, runs, case_lines):
     """The command line of a trial's make_inputs.py (doc: its docstring,
     here: its folder): case.dat beside it, from case_lines(); with --runs
     DIR every run of runs (name -> a function giving its input lines), or
-    the NAMEs given, to DIR/<name>/case.dat; with --list their names."""
+    the NAMEs given, to DIR/<name>/case.dat; with --list their names.  A
+    NAME that is none of the runs, or NAMEs without --runs, are a usage
+    error."""
     ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
     ap.add_argument("--list", action="store_true", help="print the names of the runs")
-    ap.add_argument("names", nargs="*", help="only these runs")
+    ap.add_argument("names", nargs="*", help="only these runs (with --runs)")
     args = ap.parse_args()
+    if args.names and not args.runs:
+        ap.error("NAMEs choose runs to write with --runs DIR")
+    check_names(ap, args.names, runs)
     if args.list:
         print("\n".join(runs))
         return

@@ -3,6 +3,7 @@
 sand-bed river below a dam, three weeks of reservoir releases, a sandy
 tributary and a dredged crossing.  Run it in this folder; case.dat is kept
 beside it."""
+import argparse
 import math
 
 NSEC = 21            # sections, 500 m apart, station 10,000 (the dam) to 0
@@ -202,4 +203,5 @@ def case():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description=__doc__).parse_args()
     case()

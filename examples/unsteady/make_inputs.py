@@ -4,6 +4,7 @@ river network in English units.  The West Fork (river 1), with an inline
 weir, and the East Fork (river 2) join at the head of the Main Stem
 (river 3), whose outlet is held by a rating of its normal depth.  Run it in
 this folder; case.dat is kept beside it."""
+import argparse
 import math
 
 N_CHANNEL = 0.035
@@ -217,4 +218,5 @@ def main():
 
 
 if __name__ == "__main__":
+    argparse.ArgumentParser(description=__doc__).parse_args()
     main()

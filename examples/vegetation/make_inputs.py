@@ -2,6 +2,7 @@
 """Writes the vegetation example's river (case.dat), its temperature series
 and its initial-vegetation shapefile pair (Polygon shapes, dBASE table).
 Run it in this folder; the files it writes are kept beside it."""
+import argparse
 import math
 import struct
 
@@ -124,10 +125,16 @@ def rect(x1, y1, x2, y2):
     return [(x1, y1), (x1, y2), (x2, y2), (x2, y1), (x1, y1)]
 
 
-case()
-temperature()
-# Willow on the left floodplain and bank, cottonwood on the right
-# floodplain, a bare channel between them.
-shapefile([(rect(-1, -50, 33, 750), "Willow"),
-           (rect(33, -50, 73, 750), "Bare"),
-           (rect(73, -50, 105, 750), "Cottonwood")])
+def main():
+    argparse.ArgumentParser(description=__doc__).parse_args()
+    case()
+    temperature()
+    # Willow on the left floodplain and bank, cottonwood on the right
+    # floodplain, a bare channel between them.
+    shapefile([(rect(-1, -50, 33, 750), "Willow"),
+               (rect(33, -50, 73, 750), "Bare"),
+               (rect(73, -50, 105, 750), "Cottonwood")])
+
+
+if __name__ == "__main__":
+    main()

@@ -58,7 +58,11 @@ table of its runs (a method and step a line: the end; for a breakdown the
 river and section it names, counted in that river, that section's
 discharge and depth in the last result block at or before the step that
 broke down, the withdrawals the message lists, its advice and how each
-remedy's twin ended); and the summary: the breakdowns, how many first remedies' twins ran to
+remedy's twin ended); for the tributary's layouts, how many runs broke
+down with each step, how many breakdowns of each kind, and over those at
+the tributary's second-last section the ranges, in the last block before
+each, of the depth of its last section and of the discharge and depth of
+the section named; and the summary: the breakdowns, how many first remedies' twins ran to
 their end, how many breakdowns had at least one remedy whose twin ran, and
 per kind of remedy how often it was advised, how many twins ran and how many
 of them to their end; the table of the input reference (section 6.4): per
@@ -523,6 +527,46 @@ def layout_tables(chosen, read, twins, twin_read, folder):
                   + f" | {short or '-'} | {remedies_words(b)} | {ends} |")
 
 
+def tributary_summary(read, folder):
+    """The tributary's layouts: per step, how many runs broke down; per
+    kind of breakdown, how many; and, over the breakdowns at the
+    tributary's second-last section (river 2), the ranges in the last
+    result block before each breakdown of the tributary's last section's
+    depth and of the discharge and depth of the section named."""
+    names = [mi.run_name(layout, m, dt) for layout in mi.LAYOUTS
+             if layout.startswith("tributary") for m in mi.METHODS for dt in mi.STEPS]
+    names = [n for n in names if read.get(n)]
+    if not names:
+        return
+    print("\nThe tributary (river 2, 22 sections), every layout and variant:")
+    for dt in mi.STEPS:
+        runs = [n for n in names if n.endswith("_dt" + mi.f(dt))]
+        broke = [n for n in runs if read[n]["breakdown"]]
+        print(f"  with {mi.f(dt)} h steps {len(broke)} of {len(runs)} runs broke down")
+    broke = [n for n in names if read[n]["breakdown"]]
+    whys = {}
+    for n in broke:
+        whys.setdefault(read[n]["breakdown"]["why"], []).append(n)
+    for why, ns in whys.items():
+        print(f"  {len(ns)} of the {len(broke)} breakdowns: {why}")
+    second_last = []
+    for n in broke:
+        b = read[n]["breakdown"]
+        text = open(os.path.join(folder[n], "case.dat")).read()
+        where = slot_of(text, b["xc"])
+        if where == (2, 21):
+            second_last.append(before_breakdown(folder[n], b["t"], *where))
+    if second_last:
+        last = [x[3] for x in second_last]
+        q = [x[1] for x in second_last]
+        depth = [x[2] for x in second_last]
+        print(f"  {len(second_last)} of the {len(broke)} breakdowns at the tributary's "
+              f"second-last section (21); in the last result block before each: the "
+              f"tributary's last section {min(last):.3g} to {max(last):.3g} ft deep, the "
+              f"section named passing {min(q):.3g} to {max(q):.3g} ft3/s, {min(depth):.3g} "
+              f"to {max(depth):.3g} ft deep")
+
+
 def end_words(run):
     if run is None:
         return "not run"
@@ -537,12 +581,12 @@ def end_words(run):
 
 def main():
     started = time.time()
-    args = trials.measure_arguments(__doc__, HERE, 4)
+    runs = mi.all_runs()
+    args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
     wrong = check_parser()
     for first_line, got in wrong:
         print(f"parser: sample read wrong: {first_line}...: {got}")
     print(f"parser: {len(SAMPLES) - len(wrong)} of {len(SAMPLES)} sample messages read as meant")
-    runs = mi.all_runs()
     chosen = []
     for want in args.names or list(runs):
         chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
@@ -621,6 +665,7 @@ def main():
             print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
 
     layout_tables(chosen, read, twins, twin_read, folder)
+    tributary_summary(read, folder)
 
     # The summary.
     broke = [n for n in chosen if read[n] and read[n]["breakdown"]]

@@ -83,6 +83,58 @@ The runs:
                         7.5, 7.6 or 8 m) and no discharge; theta 0.6, YSL
                         tolerance 0.001 m; methods 2, 3 and 4, steps of <h>
                         h (0.01, 0.05), 10 h, results hourly
+  lake<z>_slot<w>to<b>_m<method>_dt<h>
+                        the same at 3, 4, 5 and 7.5 m with a slot w m wide
+                        cut at each section's lowest point down to b m (1
+                        to 2.5, 0.2 to 2.5, 1 to 2.9), its walls falling
+                        over 1 cm (a section whose lowest point lies lower
+                        left as it is)
+  lake<z>_in<q>_m<method>_dt<h>
+                        the same with q m3/s entering at the head from the
+                        start: 0.1 and 1 at 3 and 5 m, 5, 20 and 50 at 3 m
+  side_channel_m<method>_dt<h>
+                        the side channel under methods 3 (0.05 h steps) and
+                        4 (0.01 h)
+  reservoir_in<q>_dt<h> a reservoir running out behind a breached dam onto
+                        a dry valley: five sections of a floor 500 m wide
+                        with sides rising 30 m over 150 m at 14,000 to
+                        10,010 m (the bed 100 m at the dam, rising 0.002
+                        upstream), the
+                        pool at 118 m, the dam breached from 1 h on (40 m
+                        wide, down to 101 m, over 1.5 h); below it 21
+                        sections 500 m apart of a valley (a channel 10 m
+                        wide at its bed and 20 m at its banks, 3 m deep,
+                        between floodplains rising to 12 m, 400 m wide in
+                        all; n 0.035 in the channel, 0.05 elsewhere; the
+                        bed 99 m at 10,000 m falling 0.002), dry at the
+                        start, over a normal-depth rating with a row at the
+                        bed; q m3/s entering the reservoir (0.01 and 0.1
+                        with 0.002 h steps, 0.5 with 0.01 h); the centred
+                        method, 8 h, results every 0.25 h
+  flood_theta<t>_dt<s>  a flood down a dry channel: 51 sections 100 m apart,
+                        a trapezoid 10 m wide at its bed with 2:1 sides 6 m
+                        high, n 0.035, slope 0.002, XFL 0.1 0.3, its
+                        outlet's rating the normal depth from 0.1 m3/s (no
+                        row at the bed); the inflow rising from 0 to 100
+                        m3/s over 0.5 h; theta t, method 4, s-second steps
+                        (0.6 with 10 and 30 s, 1 with 30 s), 3 h, results
+                        every step
+  dam_break, dam_break_20m
+                        a dam break onto a dry bed: 201 sections 10 m
+                        apart, a trapezoid 10 m wide at its bed with 1:1
+                        sides 25 m high, n 0.03, slope 0.005 (0.002), XFL
+                        0.1 0.3, its outlet's rating the normal depth from
+                        0.5 m3/s (no row at the bed); the first 60 sections
+                        start at a pool 10 m (20 m) above the first
+                        section's bed, the rest dry, no inflow; method 4,
+                        0.25 s steps, 120 s, results every step
+  closed_outlet         two sections 1 km apart, closed at the outlet (a
+                        discharge of 0), the first section's bed 5 m below
+                        the second's (a trapezoid 10 m wide at its bed with
+                        2:1 sides 6 m high, n 0.035, XFL 0.1 0.3); the
+                        second starts 2 m deep, the first 1 cm, each with
+                        1e-6 m3/s; no inflow; method 4, 180 s steps, 6 h,
+                        results every step
   flashy_base<q>_dt<h>  a flashy river: 51 sections 100 m apart, a
                         trapezoid 60 m wide at its bed with 1:1 sides 5 m
                         high, n 0.035, slope 0.002, its outlet's rating the
@@ -142,6 +194,12 @@ class Channel:
         self.pumps = []            # (station, m3/s taken, from h)
         self.losses = "0.3 0.1"    # XFL: expansion, contraction
         self.title = "Drying river"
+        self.outlet = None         # the outlet's records in place of the rating
+        self.wet = 0.0             # m of water on every section's bed at the start
+        self.pool = None           # m, the level of a pool over the first sections
+        self.pool_sections = 0
+        self.start_heights = {}    # section: m of its start surface above its bed
+        self.start_q = 0.0         # m3/s every section starts with (XIN item 3)
         for k, v in kw.items():
             if not hasattr(self, k):
                 raise TypeError(k)
@@ -168,6 +226,22 @@ class Channel:
     def bed(self, k):
         """Bed of section k, 1 to `sections`."""
         return 100.0 + self.slope * (self.sections - k) * self.dx
+
+    def start(self, k):
+        """The XIN water surface of section k: its bed, `wet` above it, the
+        pool's level or its own height above the bed."""
+        z = self.bed(k) + self.wet
+        if self.pool is not None and k <= self.pool_sections:
+            z = max(z, self.pool)
+        if k in self.start_heights:
+            z = self.bed(k) + self.start_heights[k]
+        return z
+
+    def from_steady_profile(self):
+        """Whether the run starts from the start time's steady profile: no
+        section starts above its bed, none with a discharge."""
+        return not self.start_q and all(self.start(k) <= self.bed(k)
+                                        for k in range(1, self.sections + 1))
 
     def rating(self):
         """The outlet's rows (m3/s, stage)."""
@@ -198,9 +272,12 @@ class Channel:
              "*   the upstream discharge (h, m3/s)",
              "UFB 2"]
         t += [f"U02 {number(h)} {number(q)}" for h, q in self.inflow]
-        t += ["*   the outlet: a rating of the normal depth on the bed slope (m3/s, m)",
-              "DFB 3"]
-        t += [f"D03 {number(q)} {number(z)}" for q, z in self.rating()]
+        if self.outlet:
+            t += self.outlet
+        else:
+            t += ["*   the outlet: a rating of the normal depth on the bed slope (m3/s, m)",
+                  "DFB 3"]
+            t += [f"D03 {number(q)} {number(z)}" for q, z in self.rating()]
         t.append("INF 0")
         t.append(f"LNF {len(self.pumps)}")
         for station, q, start in self.pumps:
@@ -212,12 +289,14 @@ class Channel:
             t += [f"LFD {number(start)} {number(-q)}", f"LFD 1000 {number(-q)}"]
         w = self.side * self.height
         top = 2.0 * w + self.bed_width
-        t.append("*   every section starts at its bed with no discharge: the run starts"
-                 " from the steady profile")
+        if self.from_steady_profile():
+            t.append("*   every section starts at its bed with no discharge: the run starts"
+                     " from the steady profile")
+        q0 = number(self.start_q) if self.start_q else "0.0"
         for k in range(1, self.sections + 1):
             x = (self.sections - k) * self.dx
             zb = self.bed(k)
-            t += [f"XIN S{k} {number(zb)} 0.0",
+            t += [f"XIN S{k} {number(self.start(k))} {q0}",
                   f"XST {number(x)} 0.0 0.0 0.0 0 0 0.0",
                   f"XSP 0 {number(zb + self.height)} {number(w)} {number(zb)} "
                   f"{number(w + self.bed_width)} {number(zb)} {number(top)} "
@@ -299,18 +378,56 @@ XSL 0 0 80 0
 """
 
 
+def slotted(xsp, width, bottom):
+    """An XSP record with a slot `width` m wide cut at its lowest point down
+    to `bottom` m, its walls falling over 1 cm on each side; as it is where
+    the lowest point lies at or below `bottom`."""
+    v = [float(x) for x in xsp.split()[1:]]
+    pts = list(zip(v[0::2], v[1::2]))
+    low = min(range(len(pts)), key=lambda k: pts[k][1])
+    x0, z0 = pts[low]
+    if z0 <= bottom:
+        return xsp
+
+    def height(x):
+        """The section's ground at station x (on the segments beside x0)."""
+        for (xa, za), (xb, zb) in zip(pts, pts[1:]):
+            if xa <= x <= xb:
+                return za + (zb - za) * (x - xa) / (xb - xa)
+        raise ValueError(x)
+
+    half = width / 2.0
+    cut = [(x0 - half, height(x0 - half)), (x0 - half + 0.01, bottom),
+           (x0 + half - 0.01, bottom), (x0 + half, height(x0 + half))]
+    out = pts[:low] + cut + pts[low + 1:]
+    return "XSP " + " ".join(f"{number(x)} {number(z)}" for x, z in out)
+
+
 class Lake:
     """Pools at rest among dry sections: the lake at `level` (m), method
-    `isolve`, `dt` the step in s."""
+    `isolve`, `dt` the step in s; `slot` (width, bottom), m: a slot cut at
+    each section's lowest point (slotted); `inflow` m3/s entering at the
+    head from the start."""
 
-    def __init__(self, level, isolve, dt):
+    def __init__(self, level, isolve, dt, slot=None, inflow=0.0):
         self.level = level
         self.isolve = isolve
         self.dt = dt
         self.t_end = 10.0
+        self.slot = slot
+        self.inflow = inflow
+
+    def sections(self):
+        """The sections' records, every XIN at the level."""
+        text = LAKE_SECTIONS.replace("LEVEL", number(self.level))
+        if self.slot is None:
+            return text
+        return "".join(slotted(line, *self.slot) + "\n" if line.startswith("XSP") else
+                       line + "\n" for line in text.splitlines())
 
     def text(self, about):
         z = number(self.level)
+        q = number(self.inflow) if self.inflow else "0.0"
         t = ["* ZEPHRA trial: pools at rest among dry sections (docs/input.md 14.3).",
              *("* " + line for item in about for line in textwrap.wrap(item, 76)),
              "* Written by make_inputs.py.",
@@ -318,14 +435,68 @@ class Lake:
              f"YSL {self.isolve} 0 0.001 0.6 1.0 1 1 1",
              f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
              f"YDT 0.0 {number(self.dt / 3600.0)} 1.0 1.0",
-             "UFB 2", "U02 0.0 0.0", "U02 100.0 0.0",
+             "UFB 2", f"U02 0.0 {q}", f"U02 100.0 {q}",
              "DFB 1", f"D01 0.0 {z}", f"D01 100.0 {z}",
              "INF 0", "LNF 0"]
-        return "\n".join(t) + "\n" + LAKE_SECTIONS.replace("LEVEL", z) + "END\n"
+        return "\n".join(t) + "\n" + self.sections() + "END\n"
 
 
 LAKE_LEVELS = (3.0, 4.0, 5.0, 7.5, 7.6, 8.0)
 LAKE_STEPS = (0.01, 0.05)
+
+
+def wet_part(a, b, y):
+    """The part of the segment from point a to point b (station, height
+    above the bed) below a depth y: its end stations and depths, or None
+    where it is dry."""
+    (x1, h1), (x2, h2) = a, b
+    d1, d2 = y - h1, y - h2
+    if d1 <= 0.0 and d2 <= 0.0:
+        return None
+    if d1 < 0.0:
+        x1 += (x2 - x1) * -d1 / (d2 - d1)
+        d1 = 0.0
+    elif d2 < 0.0:
+        x2 -= (x2 - x1) * -d2 / (d1 - d2)
+        d2 = 0.0
+    return x1, x2, d1, d2
+
+
+def area_below(pts, y):
+    """The flow area of a section's points (station, height above its bed)
+    at depth y (vertical walls above its end points)."""
+    a = 0.0
+    for p, q in zip(pts, pts[1:]):
+        w = wet_part(p, q, y)
+        if w:
+            a += (w[2] + w[3]) / 2.0 * (w[1] - w[0])
+    return a
+
+
+def normal_rating(pts, zb, slope, n_of, depths):
+    """A normal-depth rating of a section over a slope, from a row at the
+    bed: Manning's conveyance of each wet segment (its n n_of(x1, x2)),
+    summed, at each depth of `depths`; a depth whose discharge does not
+    rise is passed over."""
+    rows = ["DFB 3", f"D03 0 {number(zb)}"]
+    last = 0.0
+    for y in depths:
+        k = 0.0
+        for p, q in zip(pts, pts[1:]):
+            w = wet_part(p, q, y)
+            if not w:
+                continue
+            x1, x2, d1, d2 = w
+            a = (d1 + d2) / 2.0 * (x2 - x1)
+            perimeter = math.hypot(x2 - x1, d2 - d1)
+            if a > 0.0:
+                k += a * math.pow(a / perimeter, 2.0 / 3.0) / n_of(x1, x2)
+        q = k * math.sqrt(slope)
+        if q <= last:
+            continue
+        last = q
+        rows.append(f"D03 {number(q)} {number(zb + y)}")
+    return rows
 
 
 class SideChannel:
@@ -351,34 +522,14 @@ class SideChannel:
 
     def rating(self, pts, zb, slope):
         """A normal-depth rating of the section over the slope, from a row
-        at the bed: Manning's conveyance of each wet segment, summed."""
-        rows = ["DFB 3", f"D03 0 {number(zb)}"]
-        last = 0.0
-        for y in (0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0):
-            k = 0.0
-            for (x1, h1), (x2, h2) in zip(pts, pts[1:]):
-                d1, d2 = y - h1, y - h2
-                if d1 <= 0.0 and d2 <= 0.0:
-                    continue
-                if d1 < 0.0:
-                    x1 += (x2 - x1) * -d1 / (d2 - d1)
-                    d1 = 0.0
-                elif d2 < 0.0:
-                    x2 -= (x2 - x1) * -d2 / (d1 - d2)
-                    d2 = 0.0
-                a = (d1 + d2) / 2.0 * (x2 - x1)
-                p = math.hypot(x2 - x1, d2 - d1)
-                if a > 0.0:
-                    k += a * math.pow(a / p, 2.0 / 3.0) / self.n
-            q = k * math.sqrt(slope)
-            if q <= last:
-                continue
-            last = q
-            rows.append(f"D03 {number(q)} {number(zb + y)}")
-        return rows
+        at the bed."""
+        return normal_rating(pts, zb, slope, lambda x1, x2: self.n,
+                             (0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0))
 
-    def text(self, about):
-        rivers = []   # (records, points, first location, first bed, slope)
+    def rivers(self):
+        """Each river: (its records, its points, its first location, its
+        first bed, its slope); 11 sections 300 m apart."""
+        rivers = []
         inflow = ["UFB 2", "U02 0 30", "U02 2 30", f"U02 8 {number(self.low)}",
                   f"U02 1000 {number(self.low)}", "DFB 0", "D00 -2 -3", "INF 0", "LNF 0"]
         rivers.append((inflow, self.points(15.0), 6000.0, 33.5, 0.0005))
@@ -386,6 +537,10 @@ class SideChannel:
             pts = self.points(b)
             records = ["UFB 0", f"U00 1 {up}"] + self.rating(pts, bed - slope * 3000.0, slope)
             rivers.append((records + ["INF 0", "LNF 0"], pts, 3000.0, bed, slope))
+        return rivers
+
+    def text(self, about):
+        rivers = self.rivers()
         dt_h = self.dt / 3600.0
         t = ["* ZEPHRA trial: a side channel drying below its junction (docs/input.md 14.3).",
              *("* " + line for item in about for line in textwrap.wrap(item, 76)),
@@ -412,6 +567,89 @@ class SideChannel:
 
 
 SIDE_STEPS = (0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001)
+# The side channel under the other two methods (method, step in h).
+SIDE_METHODS = ((3, 0.05), (4, 0.01))
+
+
+# A reservoir's section and the valley's below its dam (station, height
+# above the bed), and where the valley's channel lies between its banks.
+RESERVOIR = [(0.0, 30.0), (150.0, 0.0), (650.0, 0.0), (800.0, 30.0)]
+VALLEY = [(0.0, 12.0), (190.0, 3.0), (195.0, 0.0), (205.0, 0.0), (210.0, 3.0), (400.0, 12.0)]
+BANKS = (190.0, 210.0)
+
+
+class Reservoir:
+    """A reservoir running out behind a breached dam onto a dry valley:
+    `inflow` m3/s entering its head, the centred method, `dt` the step in s
+    (docstring above)."""
+
+    def __init__(self, inflow, dt):
+        self.inflow = inflow
+        self.dt = dt
+        self.isolve = 2
+        self.theta = 0.6
+        self.t_end = 8.0
+        self.out = 0.25
+        self.level = 118.0
+
+    def sections(self):
+        """(location, bed, points, XIN water surface) of each section,
+        upstream first: five of the reservoir, 21 of the valley."""
+        out = [(x, 100.0 + 0.002 * (x - 10010.0), RESERVOIR, self.level)
+               for x in (14000.0, 13000.0, 12000.0, 11000.0, 10010.0)]
+        for k in range(21):
+            x = 10000.0 - 500.0 * k
+            zb = 99.0 - 0.002 * (10000.0 - x)
+            out.append((x, zb, VALLEY, zb))
+        return out
+
+    def text(self, about):
+        secs = self.sections()
+        q = number(self.inflow)
+
+        def n_of(x1, x2):
+            return 0.035 if x1 >= BANKS[0] and x2 <= BANKS[1] else 0.05
+
+        t = ["* ZEPHRA trial: a reservoir running out behind a breached dam "
+             "(docs/input.md 14.3).",
+             *("* " + line for item in about for line in textwrap.wrap(item, 76)),
+             "* Written by make_inputs.py.",
+             "YTT Reservoir running out behind a breach",
+             f"YSL {self.isolve} 0 0.0001 {number(self.theta)} 1.0 1 1 1",
+             f"YTM {number(self.t_end)} 0 0.0 0.0 1 2026 1 1 0.0",
+             f"YDT 0.0 {number(self.dt / 3600.0)} {number(self.out)} {number(self.out)} 1",
+             "UFB 2", f"U02 0.0 {q}", f"U02 1000.0 {q}"]
+        t += normal_rating(VALLEY, secs[-1][1], 0.002, n_of,
+                           (0.1, 0.25, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0,
+                            10.0, 12.0))
+        t += ["INF 1",
+              "*   the breach: location, type; width, bottom, top, side slopes, Cd,",
+              "*   mechanism, start (h), duration, rate",
+              "IFB 10005.0 13", "I13 40.0 101.0 120.0 1.0 1.0 0.55 3 1.0 0.0 1",
+              "*   the dam's outlets and overflow: elevation, discharge, width",
+              "IBG 100 0 0", "IBG 110 0.006 0", "IBG 118 0.01 0", "IBG 120 0.011 0",
+              "IBG 120.1 0.011 300", "IBG 130 0.012 300", "IBT 1.5", "LNF 0"]
+        for k, (x, zb, pts, z) in enumerate(secs, 1):
+            width = pts[-1][0]
+            t += [f"XIN S{k} {number(z)} 0.0",
+                  f"XST {number(x)} 0.0 0.0 0.0 0 0 0.0",
+                  "XSP " + " ".join(f"{number(st)} {number(zb + h)}" for st, h in pts),
+                  f"XRH 0 0.05 {number(BANKS[0])} 0.035 {number(BANKS[1])} 0.05",
+                  f"XOX {number(BANKS[0])} {number(BANKS[1])}",
+                  "XFL 0.1 0.3",
+                  f"XSL 0.0 {number(x)} {number(width)} {number(x)}"]
+        t.append("END")
+        return "\n".join(t) + "\n"
+
+
+# The reservoir's runs: m3/s entering, the step in h.
+RESERVOIR_RUNS = ((0.01, 0.002), (0.1, 0.002), (0.5, 0.01))
+# The lake's variants: slots (width, bottom; m) at the levels of LAKE_SLOT_LEVELS,
+# and inflows at the head (m3/s, the levels).
+LAKE_SLOTS = ((1.0, 2.5), (0.2, 2.5), (1.0, 2.9))
+LAKE_SLOT_LEVELS = (3.0, 4.0, 5.0, 7.5)
+LAKE_INFLOWS = ((0.1, (3.0, 5.0)), (1.0, (3.0, 5.0)), (5.0, (3.0,)), (20.0, (3.0,)),
+                (50.0, (3.0,)))
 
 
 def runs():
@@ -504,6 +742,86 @@ def runs():
                     f"The lake at {z:g} m: no inflow, the outlet a stage series at the level, "
                     f"every XIN at the level with no discharge; method {m}, {h:g} h steps, "
                     "10 h, results hourly."])
+    for width, bottom in LAKE_SLOTS:
+        for z in LAKE_SLOT_LEVELS:
+            for m in (2, 3, 4):
+                for h in LAKE_STEPS:
+                    r[f"lake{number(z)}_slot{number(width)}to{number(bottom)}_m{m}"
+                      f"_dt{number(h)}"] = (Lake(z, m, h * 3600.0, slot=(width, bottom)), [
+                        f"The lake at {z:g} m with a slot {width:g} m wide cut at each "
+                        f"section's lowest point down to {bottom:g} m (its walls falling over "
+                        "1 cm; a section whose lowest point lies lower left as it is): no "
+                        "inflow, the outlet a stage series at the level, every XIN at the "
+                        f"level with no discharge; method {m}, {h:g} h steps, 10 h, results "
+                        "hourly."])
+    for q, levels in LAKE_INFLOWS:
+        for z in levels:
+            for m in (2, 3, 4):
+                for h in LAKE_STEPS:
+                    r[f"lake{number(z)}_in{number(q)}_m{m}_dt{number(h)}"] = (
+                        Lake(z, m, h * 3600.0, inflow=q), [
+                            f"The lake at {z:g} m with {q:g} m3/s entering at its head from "
+                            "the start: the outlet a stage series at the level, every XIN at "
+                            f"the level with no discharge; method {m}, {h:g} h steps, 10 h, "
+                            "results hourly."])
+    for m, h in SIDE_METHODS:
+        r[f"side_channel_m{m}_dt{number(h)}"] = (SideChannel(h * 3600.0, isolve=m), [
+            "River 1 falls from 30 to 3 m3/s over 2 to 8 h and splits into river 2 and a side "
+            "channel, river 3, whose head stands 1 m above the junction's bed; method "
+            f"{m}, {h:g} h steps, 24 h, results every 0.5 h."])
+    for q, h in RESERVOIR_RUNS:
+        r[f"reservoir_in{number(q)}_dt{number(h)}"] = (Reservoir(q, h * 3600.0), [
+            f"A reservoir running out behind a breached dam onto a dry valley, {q:g} m3/s "
+            f"entering its head; the centred method, {h:g} h steps, 8 h, results every "
+            "0.25 h.",
+            "The reservoir: five sections at 14,000 to 10,010 m (a floor 500 m wide with "
+            "sides rising 30 m over 150 m, its bed 100 m at the dam rising 0.002 upstream), "
+            "the pool at "
+            "118 m; the dam breached from 1 h on (40 m wide, down to 101 m, over 1.5 h); the "
+            "valley: 21 sections 500 m apart (a channel 10 m wide at its bed and 20 m at its "
+            "banks, 3 m deep, between floodplains rising to 12 m, 400 m wide in all; n 0.035 "
+            "in the channel, 0.05 elsewhere), its bed 99 m at 10,000 m falling 0.002, dry at "
+            "the start; a normal-depth rating at its outlet, with a row at the bed."])
+    for theta, dt in ((0.6, 10.0), (0.6, 30.0), (1.0, 30.0)):
+        c = Channel(sections=51, dx=100.0, bed_width=10.0, side=2.0, height=6.0, n=0.035,
+                    slope=0.002, isolve=4, theta=theta, dt=dt, t_end=3.0, series=26,
+                    inflow=[(0.0, 0.0), (0.5, 100.0), (1000.0, 100.0)], least=0.1,
+                    losses="0.1 0.3", title="A flood down a dry channel")
+        r[f"flood_theta{number(theta)}_dt{number(dt)}"] = (c, [
+            f"A flood down a dry channel: the inflow rising from 0 to 100 m3/s over 0.5 h, "
+            "then held.",
+            "51 sections 100 m apart, a trapezoid 10 m wide at its bed with 2:1 sides 6 m "
+            "high, n 0.035, bed slope 0.002, XFL 0.1 0.3, started from the steady "
+            "profile (dry); the outlet's rating the normal depth from 0.1 m3/s, without a row "
+            f"at the bed; theta {theta:g}; method 4, {dt:g} s steps, 3 h; results every "
+            "step."])
+    for deep, slope, tag in ((10.0, 0.005, ""), (20.0, 0.002, "_20m")):
+        c = Channel(sections=201, dx=10.0, bed_width=10.0, side=1.0, height=25.0, n=0.03,
+                    slope=slope, isolve=4, dt=0.25, t_end=120.0 / 3600.0, series=100,
+                    inflow=[(0.0, 0.0), (0.5, 0.0), (1000.0, 0.0)], least=0.5,
+                    losses="0.1 0.3", pool_sections=60, title="A dam break onto a dry bed")
+        c.pool = c.bed(1) + deep
+        r[f"dam_break{tag}"] = (c, [
+            f"A dam break onto a dry bed: a pool {deep:g} m deep over the first 60 sections "
+            "(its level that above the first section's bed), dry below, no inflow.",
+            "201 sections 10 m apart, a trapezoid 10 m wide at its bed with 1:1 sides 25 m "
+            f"high, n 0.03, bed slope {slope:g}, XFL 0.1 0.3; the outlet's rating the normal "
+            "depth from 0.5 m3/s, without a row at the bed; theta 0.6; method 4, 0.25 s "
+            "steps, 120 s; results every step."])
+    c = Channel(sections=2, dx=1000.0, bed_width=10.0, side=2.0, height=6.0, n=0.035,
+                slope=-0.005, isolve=4, dt=180.0, t_end=6.0, series=2,
+                inflow=[(0.0, 0.0), (1000.0, 0.0)], losses="0.1 0.3",
+                outlet=["*   the outlet closed: a discharge of 0", "DFB 2", "D02 0 0",
+                        "D02 1000 0"],
+                start_q=1e-6, start_heights={1: 0.01, 2: 2.0},
+                title="Two sections, closed at the outlet")
+    r["closed_outlet"] = (c, [
+        "A river of two sections 1 km apart, closed at its outlet (a discharge of 0), its "
+        "first section's bed 5 m below the second's: the second starts 2 m deep and "
+        "empties upstream into the first, which starts 1 cm deep; no inflow.",
+        "A trapezoid 10 m wide at its bed with 2:1 sides 6 m high, n 0.035, XFL 0.1 0.3, "
+        "every section starting with 1e-6 m3/s; theta 0.6; method 4, 180 s steps, 6 h; "
+        "results every step."])
     for q in FLASHY_BASES:
         for h in FLASHY_STEPS:
             c = Channel(sections=51, dx=100.0, bed_width=60.0, side=1.0, height=5.0, n=0.035,

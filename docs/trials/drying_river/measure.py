@@ -26,13 +26,17 @@ What is read, for each run:
             it reports none.
   shown     the water made that the results show, by the balance of section
             14.3: from the first result block (the start time's steady
-            profile, which these runs start from) to the last, the water
+            profile, which most of these runs start from; for those that
+            start from a state of their own, the dam breaks and the closed
+            outlet, the first block after it, "from t h") to the last, the water
             the river's sections store more (each section's flow area over
             its bed times its control length), less what passed in at the
             first section and out at the last (vol_water), less (1 - theta)
             times the step times the change of the first section's q less
-            that of the last section's, less the lateral flows (qlatf over
-            the steps; only runs with a block at every step have laterals).
+            that of the last section's, less the lateral flows: what the
+            withdrawals ask (their LFD rows) over that time, less what the
+            error file reports they could not take (the blocks' qlatf
+            cannot give it: no block is written after the first step).
   outlet    the blocks in which the last section stands at its bed: the
             first and last of them, the hours it stood there (the steps that
             end in such a block, with a block at every step), and the
@@ -53,12 +57,43 @@ are grouped by how they ended, as the section's table gives them.
 
 For the side channel (side_channel_*, a network: its sections counted
 through the rivers, each river's outlet after its last section), each run's
-end, its advice and the least depth of the side channel's head (river 3,
-section 1) in any block.  For the flashy river (flashy_*), a table of its
-runs, a base flow a line (with its normal depth) and a step a column; for
-the lake (lake*), its runs, a level a line and a method and step a column.
+method, step, end, its advice, the least depth of the side channel's head
+(river 3, section 1) in any block, the water made each river reports, and
+the most the network's balance shows made at any block and at the end,
+from the first block (the balance above, its inflow river 1's first
+section, its outflows the last sections of rivers 2 and 3).
 
-Then the twins of every run that broke down: the run with a half, a fifth
+For the reservoir (reservoir_*): its end; the pool (the water of its five
+sections at 118 m, each section's area times its control length); the
+most the balance shows made at any block, from the first block after the
+start (the start-time block shows the steady profile, not the pool), as a
+volume and a share of the pool; the water made the error file reports,
+and what the balance shows made from the last block at or before the
+report's first time to the end; the largest speed shown; the film: the
+largest discharge shown at a section less than 1 mm deep, with its time,
+depth, flow area (from its points), the speed shown and the discharge of
+the section below it; and the top section's depth at the end.
+
+Then, for every run above that ended normally and made water, the water
+made its error file reports against what the results' balance shows (the
+river table's "shown", the side channel's at the end, the reservoir's from
+the block before), the largest share apart first.
+
+For the flashy river (flashy_*), a table of its runs, a base flow a line
+(with its normal depth) and a step a column.  For the lake (lake*), a table
+of each of its variants (the lake, each slot, the inflows), a level a line
+and a method and step a column; the start-time block (the steady profile)
+of each level and variant, every section's water surface and depth; each
+run's end, the section and time of its "ran dry ... before the solution
+diverged" line, the water made, the least depth shown, the largest
+departure of a wet section's surface from the level and the largest speed
+shown; and a summary per variant (the lake's levels below a section's
+lowest point and above every one apart).  The lake's sections are counted
+as the result files count them, interpolated ones too: its surveyed
+sections L1 to L6 are sections 1, 2, 4, 5, 8 and 9.
+
+Then the twins of every run that broke down, but the lake's variants (the
+slots and the inflows): the run with a half, a fifth
 and a tenth of its step (DIR/<name>__half, __fifth, __tenth; results every
 step where the run writes them every step), and, where its message advises
 a base flow, the run of the trial that keeps a base flow in its place
@@ -68,9 +103,9 @@ channel, flashy_base1_dt<h> for the flashy river, flashy_base2_dt<h> where
 it had 1 m3/s or more, lake8_m<method>_dt<h> for the lake: water over every
 section); for each, "end" where it ran to its end, else the
 start of the step that broke down and its section.  A summary counts the
-twins that ran, by the advice of the breakdowns, and sorts the draws that
-broke down by whether they ran with a half, a fifth and a tenth of the
-step.
+twins that ran, by the advice of the breakdowns and by run (the name up to
+its first number), and sorts the draws that broke down by whether they ran
+with a half, a fifth and a tenth of the step.
 """
 import copy
 import os
@@ -86,6 +121,15 @@ import trials  # noqa: E402
 Q, QLAT, ZB, Z, VEL, VOL = 5, 6, 7, 8, 13, 22
 
 
+def value(text):
+    """A number of a result file; one whose exponent has three digits is
+    written without its E ("0.417591896-212")."""
+    try:
+        return float(text)
+    except ValueError:
+        return float(re.sub(r"(\d)([-+]\d+)$", r"\1e\2", text))
+
+
 def blocks(path):
     """Result blocks of the profile file: {t: [row of each section]}, a row
     a list of its numbers (0 in place of the identifier).  The end time's
@@ -97,7 +141,7 @@ def blocks(path):
             if not line.startswith(" ") or line.startswith(" t,"):
                 continue
             v = line.split()
-            row = [float(v[0]), float(v[1]), 0.0] + [float(x) for x in v[3:]]
+            row = [value(v[0]), value(v[1]), 0.0] + [value(x) for x in v[3:]]
             if current and (row[0] != current_t or row[3] <= current[-1][3]):
                 out[current_t] = current
                 current = []
@@ -119,8 +163,10 @@ def area(c, y):
             + (c.bed_width + 2.0 * c.side * c.height) * (y - c.height))
 
 
-def shown(c, b, t0, t1):
-    """The water the results show made from the block of t0 to that of t1."""
+def shown(c, b, t0, t1, not_taken=0.0):
+    """The water the results show made from the block of t0 to that of t1;
+    not_taken: the volume the withdrawals' reports say they could not
+    take."""
     def storage(rows):
         n = len(rows)
         return sum(area(c, r[Z] - r[ZB]) * c.dx * (0.5 if k in (0, n - 1) else 1.0)
@@ -128,7 +174,12 @@ def shown(c, b, t0, t1):
     s, e = b[t0], b[t1]
     passed = (e[0][VOL] - s[0][VOL]) - (e[-1][VOL] - s[-1][VOL])
     weighting = (1.0 - c.theta) * c.dt * ((e[0][Q] - s[0][Q]) - (e[-1][Q] - s[-1][Q]))
-    lateral = sum(r[QLAT] for t in b if t0 + 1e-9 < t < t1 + 1e-9 for r in b[t]) * c.dt
+    # What the laterals took: what their LFD rows ask from t0 to t1, less
+    # what the error file reports they could not take (counted from the
+    # start, t0 here).  The blocks' qlatf cannot give it: no block is
+    # written after the first step.
+    asked = sum(q * 3600.0 * max(0.0, t1 - max(start, t0)) for _, q, start in c.pumps)
+    lateral = -(asked - not_taken)
     return storage(e) - storage(s) - (passed - weighting + lateral)
 
 
@@ -223,7 +274,10 @@ def measure(name, c, folder):
     m.update(lines=lines, made=made, short=short, breakdown=breakdown, last=ts[-1])
     if breakdown:
         m["named_water"] = water_of(b[ts[-1]], breakdown[2])
-    m["shown"] = shown(c, b, ts[0], ts[-1])
+    # The start-time block shows the steady profile: a run that starts from
+    # its XIN state is balanced from the first block after it.
+    m["from"] = ts[0] if c.from_steady_profile() or len(ts) < 2 else ts[1]
+    m["shown"] = shown(c, b, m["from"], ts[-1], sum(volume for _, volume, _ in short))
     m["speed"], m["speed_at"] = max((abs(r[VEL]), (int(r[3]), t)) for t in ts for r in b[t])
     drained = [t for t in ts if b[t][-1][Z] == b[t][-1][ZB]]
     if drained:
@@ -256,8 +310,9 @@ def river_table(results, runs):
             print(f"| {m['name']} | no results |")
             continue
         c = runs[m["name"]][0]
+        since = f"from {m['from']:g} h " if m["from"] != 0.0 else ""
         print(f"| {m['name']} | {end(m, True)} | {made_text(m)} | {m['shown']:,.2f} "
-              f"(at {m['last']:g} h) | {outlet_text(m)} | {short_text(m, c)} | "
+              f"({since}at {m['last']:g} h) | {outlet_text(m)} | {short_text(m, c)} | "
               f"{speed_text(m, 2)} | {len(m['lines'])} |")
 
 
@@ -380,7 +435,7 @@ def last_time(folder):
         for line in f:
             if line.startswith(" ") and not line.startswith(" t,"):
                 last = line
-    return float(last.split()[0]) if last else None
+    return value(last.split()[0]) if last else None
 
 
 def network_rows(folder):
@@ -390,7 +445,7 @@ def network_rows(folder):
         for line in f:
             if line.startswith(" ") and not line.startswith(" t,"):
                 v = line.split()
-                rows.append((float(v[0]), int(v[1]), int(v[3]), float(v[ZB]), float(v[Z])))
+                rows.append((value(v[0]), int(v[1]), int(v[3]), value(v[ZB]), value(v[Z])))
     return rows
 
 
@@ -419,25 +474,185 @@ def ending(c, folder):
     return "end" if t is not None and abs(t - c.t_end) < 1e-6 else f"stopped at {t} h"
 
 
+def network_blocks(folder):
+    """The blocks of a network's profile file: {t: {river: [row of each
+    section]}}, a row as blocks() gives it.  The end time's block stands
+    twice in the file; the second is kept."""
+    rows = {}
+    with open(os.path.join(folder, "case_OUT_Profile.DAT")) as f:
+        for line in f:
+            if line.startswith(" ") and not line.startswith(" t,"):
+                v = line.split()
+                row = [value(v[0]), value(v[1]), 0.0] + [value(x) for x in v[3:]]
+                rows[(row[0], int(row[1]), int(row[3]))] = row
+    out = {}
+    for (t, r, k), row in sorted(rows.items()):
+        out.setdefault(t, {}).setdefault(r, []).append(row)
+    return out
+
+
+def control_lengths(locations):
+    """Each section's control length: half of each reach beside it."""
+    n = len(locations)
+    return [((abs(locations[k - 1] - locations[k]) if k > 0 else 0.0) +
+             (abs(locations[k] - locations[k + 1]) if k + 1 < n else 0.0)) / 2.0
+            for k in range(n)]
+
+
+def network_made(b, rivers, ins, outs, theta, dt, t0):
+    """The water the results show made from the block of t0 to each later
+    block, {t: m3}: what the rivers store more (each section's flow area,
+    from its points, times its control length), less what entered at the
+    first sections of the rivers `ins` and left at the last sections of the
+    rivers `outs` (vol_water), less (1 - theta) dt times the change of that
+    inflow less that of that outflow.  rivers: {river: [(points, control
+    length) of each section]}."""
+    def storage(t):
+        return sum(make_inputs.area_below(pts, row[Z] - row[ZB]) * length
+                   for r, secs in rivers.items()
+                   for (pts, length), row in zip(secs, b[t][r]))
+
+    def flow(t, col):
+        return (sum(b[t][r][0][col] for r in ins) - sum(b[t][r][-1][col] for r in outs))
+    s0 = storage(t0)
+    return {t: storage(t) - s0 - (flow(t, VOL) - flow(t0, VOL)
+                                  - (1.0 - theta) * dt * (flow(t, Q) - flow(t0, Q)))
+            for t in sorted(b) if t >= t0}
+
+
+def side_rivers(c):
+    """The side channel's rivers for network_made."""
+    out = {}
+    for r, (_, pts, x0, _, _) in enumerate(c.rivers(), 1):
+        xs = [x0 - 300.0 * k for k in range(11)]
+        out[r] = [(pts, length) for length in control_lengths(xs)]
+    return out
+
+
 def side_table(names, runs, folder):
-    """The side channel: each run's end, its message's advice, and the least
-    depth of the side channel's head (river 3, section 1) over the blocks."""
-    print("| side channel run | step (h) | end | advice | the side channel's head:"
-          " least depth (m), at (h) |")
-    print("|---|---|---|---|---|")
+    """The side channel: each run's end, its message's advice, the least
+    depth of the side channel's head (river 3, section 1) over the blocks,
+    the water made that the error file reports and the most the results'
+    balance of the network shows made at any block (network_made, from the
+    first block)."""
+    print("| side channel run | method | step (h) | end | advice | the side channel's head:"
+          " least depth (m), at (h) | water made: river, first (h), section, volume (m3) |"
+          " the results show at most (m3), at (h) | the results show at the end (m3) |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    agree = []
     for n in names:
         c = runs[n][0]
         f = os.path.join(folder, n)
         lines = error_lines(f)
         if lines is None:
-            print(f"| {n} | {c.dt / 3600.0:g} | not run | | |")
+            print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | not run | | | | | |")
             continue
-        breakdown = reports(lines)[2]
+        made, _, breakdown = network_reports(lines)
         advice = advice_of(breakdown[0]) if breakdown else "-"
         head = [(z - zb, t) for t, r, k, zb, z in network_rows(f) if r == 3 and k == 1]
         least = min(head) if head else None
-        print(f"| {n} | {c.dt / 3600.0:g} | {ending(c, f)} | {advice} | "
-              + (f"{least[0]:.3f}, {least[1]:g} |" if least else "- |"))
+        b = network_blocks(f)
+        shown = network_made(b, side_rivers(c), [1], [2, 3], c.theta, c.dt, min(b))
+        worst = max(shown.items(), key=lambda item: abs(item[1]))
+        at_end = shown[max(shown)]
+        if made and ending(c, f) == "end":
+            agree.append((n, sum(volume for _, _, _, volume in made), at_end))
+        made = "; ".join(f"{r}, {first:g}, {k}, {volume:,.2f}" for r, first, k, volume in made)
+        print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | {ending(c, f)} | {advice} | "
+              + (f"{least[0]:.3f}, {least[1]:g}" if least else "-")
+              + f" | {made or '-'} | {worst[1]:,.2f}, {worst[0]:g} | {at_end:,.2f} |")
+    return agree
+
+
+def agreement(agree):
+    """The water made that the runs which ended normally report, against
+    what the results' balance shows (the tables above), the largest share
+    apart first."""
+    print("The water made at a normal end: the error file's report against the results'"
+          " balance (the tables above), the largest share apart first.")
+    print()
+    print("| run | reported (m3) | the results show (m3) | apart (m3) | apart (% of the"
+          " report) |")
+    print("|---|---|---|---|---|")
+    for n, made, shown in sorted(agree, key=lambda x: -abs(x[2] - x[1]) / abs(x[1])):
+        print(f"| {n} | {made:,.2f} | {shown:,.2f} | {abs(shown - made):.2f} | "
+              f"{100.0 * abs(shown - made) / abs(made):.2f} |")
+
+
+def network_reports(lines):
+    """The water made of each river that made any (river, first, section,
+    volume), the withdrawals' shortfalls and the breakdown (message, tt,
+    xc) of an error file."""
+    made = []
+    for k, line in enumerate(lines):
+        if "made water where its sections ran dry" in line:
+            r = int(line.split("river ")[1].split()[0])
+            section = int(line.split("(first at cross section ")[1].split(",")[0])
+            nxt = numbers(lines[k + 1])
+            made.append((r, nxt[0], section, nxt[1]))
+    _, short, breakdown = reports(lines)
+    return made, short, breakdown
+
+
+def reservoir_table(names, runs, folder):
+    """The reservoir: the pool, the most the results' balance shows made at
+    any block (from the first block after the start, as a share of the
+    pool), the water made the error file reports against what the results
+    show made from the last block before it was first made, the fastest
+    speed shown, the film (the largest discharge shown at a section less
+    than 1 mm deep), and the top section's depth at the end."""
+    print("| reservoir run | end | the pool (m3) | the results show made at most (m3, % of"
+          " the pool), at (h) | water made: first (h), section, volume (m3) | the results"
+          " show from the block before (m3), from (h) | largest speed shown (m/s) | the"
+          " largest discharge at a section less than 1 mm deep: section, at (h), q (m3/s),"
+          " depth (m), flow area (m2), speed shown (m/s), q of the section below (m3/s) |"
+          " the top section's depth at the end (m) |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    agree = []
+    for n in names:
+        c = runs[n][0]
+        f = os.path.join(folder, n)
+        lines = error_lines(f)
+        if lines is None:
+            print(f"| {n} | not run | | | | | | | |")
+            continue
+        made, _, breakdown = network_reports(lines)
+        secs = c.sections()
+        lengths = control_lengths([x for x, _, _, _ in secs])
+        pool = sum(make_inputs.area_below(pts, c.level - zb) * length
+                   for (x, zb, pts, z), length in zip(secs, lengths) if z > zb)
+        b = network_blocks(f)
+        ts = sorted(b)
+        shown = network_made(b, {1: [(pts, length) for (_, _, pts, _), length
+                                     in zip(secs, lengths)]}, [1], [1], c.theta, c.dt, ts[1])
+        worst = max(shown.items(), key=lambda item: abs(item[1]))
+        report, since = "-", "-"
+        if made:
+            _, first, k, volume = made[0]
+            report = f"{first:g}, {k}, {volume:,.2f}"
+            before = max([t for t in shown if t <= first + 1e-9] or [ts[1]])
+            since = f"{shown[ts[-1]] - shown[before]:,.2f}, {before:g}"
+            if ending(c, f) == "end":
+                agree.append((n, volume, shown[ts[-1]] - shown[before]))
+        speed, t, row = max((abs(row[VEL]), t, row) for t in ts for row in b[t][1])
+        # The film: the largest discharge shown at a section less than 1 mm
+        # deep (not the last), with the discharge of the section below it.
+        films = [(abs(r[Q]), t, k) for t in ts for k, r in enumerate(b[t][1][:-1])
+                 if 0.0 < r[Z] - r[ZB] < 0.001]
+        film = "-"
+        if films:
+            _, tf, k = max(films)
+            r, below = b[tf][1][k], b[tf][1][k + 1]
+            depth = r[Z] - r[ZB]
+            film = (f"{k + 1}, {tf:g}, {r[Q]:.2f}, {depth:.6f}, "
+                    f"{make_inputs.area_below(secs[k][2], depth):.3f}, {r[VEL]:.2f}, "
+                    f"{below[Q]:.3f}")
+        top = b[ts[-1]][1][0]
+        print(f"| {n} | {ending(c, f)} | {pool:,.0f} | {worst[1]:,.2f} "
+              f"({100.0 * abs(worst[1]) / pool:.4f} %), {worst[0]:g} | {report} | {since} | "
+              f"{speed:.2f} [section {int(row[3])}, {t:g} h] | {film} | "
+              f"{top[Z] - top[ZB]:.4f} |")
+    return agree
 
 
 # The twins of a breakdown: its run with a half, a fifth and a tenth of its
@@ -474,19 +689,133 @@ def flashy_table(runs, folder):
         print(f"| {q:g}, {c.normal_depth(q):.4f} | " + " | ".join(cells) + " |")
 
 
-def lake_table(runs, folder):
-    """The lake: a level a line, a method and step a column; each run's end
-    ("end", or the start of the step that broke down, its section and the
-    message's advice)."""
+def lake_name(z, m, h, variant=""):
+    """The name of a lake run: level z, method m, step h, and its variant
+    ("_slot1to2.5", "_in0.1" or none)."""
+    f = make_inputs.number
+    return f"lake{f(z)}{variant}_m{m}_dt{f(h)}"
+
+
+def lake_table(runs, folder, rows, what="level (m)"):
+    """The lake: a line per (label, level, variant) of rows, a method and
+    step a column; each run's end ("end", or the start of the step that
+    broke down, its section and the message's advice)."""
     cols = [(m, h) for m in (2, 3, 4) for h in make_inputs.LAKE_STEPS]
-    print("| lake: level (m) | " + " | ".join(f"method {m}, {h:g} h" for m, h in cols) + " |")
+    print(f"| lake: {what} | " + " | ".join(f"method {m}, {h:g} h" for m, h in cols) + " |")
     print("|---|" + "---|" * len(cols))
-    for z in make_inputs.LAKE_LEVELS:
-        cells = []
-        for m, h in cols:
-            n = f"lake{make_inputs.number(z)}_m{m}_dt{make_inputs.number(h)}"
-            cells.append(end_and_advice(runs, folder, n))
-        print(f"| {z:g} | " + " | ".join(cells) + " |")
+    for label, z, variant in rows:
+        cells = [end_and_advice(runs, folder, lake_name(z, m, h, variant)) for m, h in cols]
+        print(f"| {label} | " + " | ".join(cells) + " |")
+
+
+def lake_variants():
+    """The lake's tables: (title, what a line is, [(label, level, variant)])."""
+    f = make_inputs.number
+    out = [("The lake", "level (m)", [(f"{z:g}", z, "") for z in make_inputs.LAKE_LEVELS])]
+    for width, bottom in make_inputs.LAKE_SLOTS:
+        out.append((f"A slot {width:g} m wide down to {bottom:g} m", "level (m)",
+                    [(f"{z:g}", z, f"_slot{f(width)}to{f(bottom)}")
+                     for z in make_inputs.LAKE_SLOT_LEVELS]))
+    out.append(("An inflow at the head", "inflow (m3/s), level (m)",
+                [(f"{q:g}, {z:g}", z, f"_in{f(q)}") for q, levels in make_inputs.LAKE_INFLOWS
+                 for z in levels]))
+    return out
+
+
+def dry_before(lines):
+    """The "ran dry ... before the solution diverged" line's time and
+    section, or None."""
+    for k, line in enumerate(lines):
+        if "ran dry at a cross section before the solution diverged" in line:
+            v = numbers(lines[k + 1])
+            return v[0], int(v[1])
+    return None
+
+
+def lake_run(c, folder):
+    """What a lake run shows: {end, made, dry, least (depth, section), off
+    (the largest departure of a wet section's surface from the level, its
+    section), speed (speed, section, t), start (the start-time block's
+    rows)}; None where it has not run."""
+    lines = error_lines(folder)
+    if lines is None:
+        return None
+    made, _, breakdown = reports(lines)
+    b = blocks(os.path.join(folder, "case_OUT_Profile.DAT"))
+    ts = sorted(b)
+    rows = [(t, r) for t in ts for r in b[t]]
+    return dict(end=ending(c, folder), breakdown=breakdown, made=made, dry=dry_before(lines),
+                least=min((r[Z] - r[ZB], int(r[3])) for _, r in rows),
+                off=max((abs(r[Z] - c.level), int(r[3])) for _, r in rows if r[Z] > r[ZB]),
+                speed=max((abs(r[VEL]), int(r[3]), t) for t, r in rows),
+                start=b[ts[0]])
+
+
+def lake_details(names, runs, folder):
+    """The lake's runs: the start-time block per level and variant, each
+    run's end and what it shows, and a summary per variant."""
+    read = {n: lake_run(runs[n][0], os.path.join(folder, n)) for n in names}
+    read = {n: m for n, m in read.items() if m is not None}
+    print("The start-time block of the lake (the steady profile every run starts from; the "
+          "same in each run of a level and variant): each section's water surface (m) and "
+          "depth (mm), sections counted as the result files count them (interpolated ones "
+          "too: the surveyed L1 to L6 are sections 1, 2, 4, 5, 8 and 9).")
+    print()
+    print("| level (m), variant | " + " | ".join(f"section {k}" for k in range(1, 10)) + " |")
+    print("|---|" + "---|" * 9)
+    starts = {}
+    for n, m in read.items():
+        key = n.split("_m")[0]
+        cells = [f"{r[Z]:.4f}, {1000.0 * (r[Z] - r[ZB]):.1f}" for r in m["start"]]
+        starts.setdefault(key, set()).add(tuple(cells))
+    for key, cells in starts.items():
+        if len(cells) == 1:
+            print(f"| {key} | " + " | ".join(next(iter(cells))) + " |")
+        else:
+            print(f"| {key} | differs between its runs |")
+    print()
+    print("| lake run | end | ran dry before: last time (h), section | water made (m3) | least"
+          " depth shown (m), section | a wet surface's largest departure from the level (m),"
+          " section | largest speed shown (m/s) [section, h] |")
+    print("|---|---|---|---|---|---|---|")
+    for n, m in read.items():
+        dry = f"{m['dry'][0]:g}, {m['dry'][1]}" if m["dry"] else "-"
+        made = f"{m['made'][2]:,.2f}" if m["made"] else "-"
+        print(f"| {n} | {m['end']} | {dry} | {made} | {m['least'][0]:.4f}, {m['least'][1]} | "
+              f"{m['off'][0]:.4f}, {m['off'][1]} | {m['speed'][0]:.2f} [section "
+              f"{m['speed'][1]}, {m['speed'][2]:g} h] |")
+    print()
+    # The summaries: the lake at the levels below some section's lowest
+    # point, at those above every one, and each variant.
+    groups = []
+    for title, _, rows in lake_variants():
+        if title == "The lake":
+            low = [r for r in rows if r[1] in make_inputs.LAKE_SLOT_LEVELS]
+            groups.append(("The lake at " + ", ".join(r[0] for r in low) + " m", low, False))
+            high = [r for r in rows if r not in low]
+            groups.append(("The lake at " + ", ".join(r[0] for r in high) + " m", high, False))
+        else:
+            groups.append((title, rows, title.startswith("A slot")))
+    for title, rows, off in groups:
+        ms = [(n, read[n]) for _, z, v in rows for mt in (2, 3, 4)
+              for h in make_inputs.LAKE_STEPS for n in [lake_name(z, mt, h, v)] if n in read]
+        if not ms:
+            continue
+        ran = [m for _, m in ms if m["end"] == "end"]
+        broke = [m for _, m in ms if m["breakdown"]]
+        line = f"{title}: {len(ms)} runs, {len(ran)} ran to the end"
+        if broke:
+            line += (f"; {len(broke)} broke down, at section"
+                     f" {', '.join(str(x) for x in sorted({m['breakdown'][2] for m in broke}))},"
+                     f" {sum(1 for m in broke if m['dry'])} of them after a section ran dry"
+                     f" (section {', '.join(str(x) for x in sorted({m['dry'][1] for m in broke if m['dry']}))})")
+        if ran:
+            line += (f"; of those that ran, the least depth shown "
+                     f"{min(m['least'][0] for m in ran):.4f} m, "
+                     + (f"a surface at most {max(m['off'][0] for m in ran):.4f} m from the "
+                        "level, " if off else "")
+                     + f"speeds shown up to {max(m['speed'][0] for m in ran):.2f} m/s")
+        print(line + ".")
 
 
 def base_flow_twin(name, runs):
@@ -570,6 +899,18 @@ def twin_table(broke, chosen, runs, a):
     for kind, (n, tenth, base) in by_advice.items():
         print(f"Advised \"{kind}\": {n}; of them ran with a tenth of the step {tenth}, with "
               f"the base-flow twin {base}.")
+    families = {}
+    for n in broke:
+        # the name up to its first number: lake, draw, side_channel, ...
+        family = re.sub(r"_(dt|base|m)$", "", re.split(r"\d", n)[0].rstrip("_"))
+        f = families.setdefault(family, [0, 0, 0])
+        f[0] += 1
+        f[1] += ran[n][-1]
+        f[2] += bool(bases[n]) and ending(runs[bases[n]][0],
+                                          os.path.join(a.dir, bases[n])) == "end"
+    print("By run: " + "; ".join(f"{family}* {n} (ran with a tenth of the step {tenth}, with "
+                                 f"the base-flow twin {base})"
+                                 for family, (n, tenth, base) in families.items()) + ".")
     draws = [n for n in broke if n.startswith("draw")]
     if draws:
         every = [n[4:] for n in draws if all(ran[n])]
@@ -581,8 +922,8 @@ def twin_table(broke, chosen, runs, a):
 
 
 def main():
-    a = trials.measure_arguments(__doc__, HERE, 3)
     runs = make_inputs.runs()
+    a = trials.measure_arguments(__doc__, HERE, 3, runs)
     names = a.names or list(runs)
     if not a.no_run:
         for name in names:
@@ -590,10 +931,11 @@ def main():
             trials.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
         trials.run_all(a.zephra, [os.path.join(a.dir, n) for n in names], a.j)
     side = [n for n in names if isinstance(runs[n][0], make_inputs.SideChannel)]
+    reservoir = [n for n in names if isinstance(runs[n][0], make_inputs.Reservoir)]
     flashy = [n for n in names if n.startswith("flashy")]
     lake = [n for n in names if n.startswith("lake")]
     results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names
-               if n not in side and n not in flashy and n not in lake]
+               if n not in side and n not in flashy and n not in lake and n not in reservoir]
     rivers = [m for m in results if not m["name"].startswith("draw")]
     drawn = [m for m in results if m["name"].startswith("draw")]
     if rivers:
@@ -606,17 +948,35 @@ def main():
     if drawn:
         print()
         draws(drawn)
+    agree = [(m["name"], m["made"][2], m["shown"]) for m in results
+             if not m.get("missing") and m["made"] and m["breakdown"] is None]
     if side:
         print()
-        side_table(side, runs, a.dir)
+        agree += side_table(side, runs, a.dir)
+    if reservoir:
+        print()
+        agree += reservoir_table(reservoir, runs, a.dir)
+    if agree:
+        print()
+        agreement(agree)
     if flashy:
         print()
         flashy_table(runs, a.dir)
     if lake:
+        for title, what, rows in lake_variants():
+            if not any(lake_name(z, m, h, v) in lake for _, z, v in rows for m in (2, 3, 4)
+                       for h in make_inputs.LAKE_STEPS):
+                continue
+            print()
+            print(f"{title}:")
+            print()
+            lake_table(runs, a.dir, rows, what)
         print()
-        lake_table(runs, a.dir)
+        lake_details(lake, runs, a.dir)
+    # The lake's variants (slots, inflows) have no twins.
     broke = [n for n in names if error_lines(os.path.join(a.dir, n)) is not None
-             and reports(error_lines(os.path.join(a.dir, n)))[2]]
+             and reports(error_lines(os.path.join(a.dir, n)))[2]
+             and not re.match(r"lake[\d.]+_(slot|in)", n)]
     if broke:
         print()
         twin_table(broke, names, runs, a)

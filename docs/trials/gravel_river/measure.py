@@ -429,8 +429,8 @@ def capacity_check(folder, key):
 
 
 def main():
-    a = trials.measure_arguments(__doc__, HERE, 4)
     all_runs = make_inputs.runs()
+    a = trials.measure_arguments(__doc__, HERE, 4, all_runs)
     names = a.names or list(all_runs)
     zephra = a.zephra
     status = {}

@@ -450,8 +450,8 @@ def summary(results):
 
 
 def main():
-    args = trials.measure_arguments(__doc__, HERE, 4)
     runs = mi.all_runs()
+    args = trials.measure_arguments(__doc__, HERE, 4, list(runs) + ["family"], patterns=True)
     chosen = []
     for want in args.names or list(runs):
         if want == "family":

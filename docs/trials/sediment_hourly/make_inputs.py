@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the input of the hourly sediment trial of docs/input.md sections
 15.1 and 15.5 (a hand capacity, reading the sediment results): the sediment
-example (examples/sediment/case.dat) with a result block every hour.
+example (examples/sediment/case.dat, kept beside this file as example.dat)
+with a result block every hour.
 
     python3 make_inputs.py                  # case.dat beside this file
     python3 make_inputs.py -o my.dat
@@ -12,7 +13,7 @@ The runs:
            place of 72 h (YDT 0.0 1.0 1.0 72.0 3 2 9 16), and two comment
            lines at its head saying so; nothing else differs.  case.dat is
            this run.
-  example  examples/sediment/case.dat as it is shipped.
+  example  examples/sediment/case.dat as it is shipped (example.dat).
 measure.py runs them and prints the figures of the two sections."""
 import argparse
 import os
@@ -22,7 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from trials import write  # noqa: E402
 
-EXAMPLE = os.path.join(HERE, "..", "..", "..", "examples", "sediment", "case.dat")
+# The sediment example's input as shipped (examples/sediment/case.dat), kept
+# here so that the trial's folder runs wherever it is copied.
+EXAMPLE = os.path.join(HERE, "example.dat")
 RESULTS = 1.0        # h between result blocks in the hourly run
 
 

@@ -353,8 +353,8 @@ def block_lines(path, t):
 
 
 def main():
-    a = trials.measure_arguments(__doc__, HERE, 2)
     runs = make_inputs.runs()
+    a = trials.measure_arguments(__doc__, HERE, 2, runs)
     names = a.names or list(runs)
     folders = {name: os.path.join(a.dir, name) for name in names}
     if not a.no_run:
