@@ -13,10 +13,11 @@ The runs (their names say what they vary):
   methods_m<method>_theta<theta>_dt<step>
       a flood down 8 miles of river, English units: 17 sections half a mile
       (2,640 ft) apart on a bed slope of 0.003, each a channel 90 ft wide at
-      its bed with 2:1 sides and banks 8 ft high, n 0.035, between
-      floodplains 300 ft wide (n 0.07) rising 7 ft and then to 30 ft at the
-      section's ends (the section of the unsteady example's Main Stem); the
-      outlet a D03 rating of the normal depth on the bed slope; the inflow
+      its bed with banks 8 ft high (n 0.035), between floodplains (n 0.07)
+      rising to 9 ft over 22 ft, to 16 ft over 300 ft more and to 30 ft at
+      the section's ends 100 ft further (the section of the unsteady
+      example's Main Stem); the outlet a D03 rating of the normal depth on
+      the bed slope, after a row of 0 at the bed; the inflow
       2,000 ft3/s to 6 h, rising to 8,000 ft3/s at 12 h and back to 2,000
       at 24 h, then held; 36 h; method 2, 3 or 4, theta 0.6 (1.0 and 0.5
       with method 2 and 0.05 h steps), steps of 0.05, 0.25, 1 and 6 h;
@@ -60,15 +61,18 @@ The runs (their names say what they vary):
       0.0008, a bed 36 m wide with 2:1 banks 6 m high, n 0.025; 50 m3/s
       carrying 3,000 t/day of sand (0.125 to 1 mm in three classes) enter;
       the outlet's water surface (D01) stands 5 m above its bed to 1 h and
-      falls to 1.13 m above it (the normal depth of 50 m3/s) at 7 h; the
+      falls to 1.12 m above it (the normal depth of 50 m3/s) at 7 h; the
       sand bed 0.5 m over 2 m over the bottom layer; Engelund-Hansen; the
       bed moves between the toes of the banks (FIM limits there), or, with
       _banks, up to the top of the banks (limits at the section's ends);
       Exner routing (YSL item 2 = 1) or the unsteady routing (2); method 2,
       theta 0.6, 36 s steps, 24 h, results and geometry hourly.
-Every section has XFL 0.3 0.1 but the pool's and the flood's (0.1 0.3);
-every XIN not named above lies at the bed with no discharge, so that the
-run starts from the steady profile of its start (section 14.1)."""
+Every section has XFL 0.3 0.1 but the estuaries', the pool's and the
+flood's (0.1 0.3); every XIN not named above lies at the bed with no
+discharge, so that the run starts from the steady profile of its start
+(section 14.1); the YSL tolerance is 0.0001 m but where named (0.0003 ft
+for the flood down 8 miles, 0.001 m for the flood through a reach and
+section 13's case, 0.01 ft for the example)."""
 import math
 import os
 import sys
