@@ -113,6 +113,8 @@ def read_geometry(path):
 
 def read_end(path):
     """How the run ended: "normal", or "<h> h at <section>: <why>"."""
+    if not os.path.exists(path):
+        return "not run"
     text = open(path).read()
     m = re.search(r"ERROR in: unsteady_flow: (the solution diverged|the flow system could not be "
                   r"solved)([^\n]*?), tt, xc =\n\s*" + NUMBER + r"\s*,\s*" + NUMBER, text)
@@ -282,9 +284,10 @@ def main():
         print(measure(name, folder, blocks, reference))
         if read_end(os.path.join(folder, "case_ERR.DAT")) == "normal":
             ran.append((name, blocks))
-    v, name, t = fastest(ran)
-    print(f"the fastest water of the {len(ran)} runs that ran to their end: {v:.2f} m/s "
-          f"({name}, {t:g} h)")
+    if ran:
+        v, name, t = fastest(ran)
+        print(f"the fastest water of the {len(ran)} runs that ran to their end: {v:.2f} m/s "
+              f"({name}, {t:g} h)")
 
 
 if __name__ == "__main__":
