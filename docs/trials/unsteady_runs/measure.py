@@ -213,8 +213,8 @@ def measure(name, folder, blocks, reference):
         m = re.match(r"estuary_b([\d.]+)_y([\d.]+)_dx([\d.]+)_", name)
         if m:
             bed, depth, dx = (float(v) for v in m.groups())
-            out += (f"\n{'':34s} wave: {dx / 2:g} m over {dx / 2 / mi.wave_time(bed, depth, dx):.2f}"
-                    f" m/s is {mi.wave_time(bed, depth, dx):.0f} s; steps "
+            w = mi.wave_time(bed, depth, dx)
+            out += (f"\n{'':34s} wave: {dx / 2:g} m over {dx / 2 / w:.2f} m/s is {w:.0f} s; steps "
                     f"{mi.other_step(bed, depth, dx, False):g} and "
                     f"{mi.other_step(bed, depth, dx, True):g} h")
         elif name == "estuary_m2_theta0.6_dt0.0025":
