@@ -660,6 +660,76 @@ TEST(UnsteadyRun, ABlownUpSolutionEndsTheRun) {
 
 }  // namespace
 
+// The method, theta and step on a flood down 8 miles of river: 17
+// trapezoidal sections 804.67 m apart, 27.4 m wide at the bed with 2:1
+// sides 5 m high, n 0.035, slope 0.003; the inflow rises from 56.6 m3/s at
+// 6 h to 226.5 m3/s at 12 h and falls back by 24 h.
+// - Steps of 6 h, longer than the flood takes to cross the reach: the
+//   centred method, whose inertia fades out towards critical flow, runs to
+//   its end and flattens the peak (to 188 m3/s, measured); the
+//   upwind-diffused and upwind-weighted methods, which keep the inertia,
+//   end as diverged in the step from 30 h.
+// - A theta of 0.5 or less makes no linear solution (an explicit update):
+//   the flood ends as diverged within the first hour (in the step from
+//   0.2 h, measured), where 0.55 runs to its end with 3 min steps and
+//   passes the peak nearly whole (223 m3/s).
+TEST(UnsteadyRun, LongStepsAndAnExplicitWeightEndAFloodAsDiverged) {
+    struct Case {
+        const char* what;
+        int method;
+        double theta, dt;  // -, s
+        double ends_by;    // h: the latest step start at which it breaks down; 0 runs to its end
+        double least_peak = 0.0, most_peak = 0.0;  // m3/s, the outflow peak of a normal end
+    } cases[] = {
+        {"centred, 6 h", 2, 0.6, 21600.0, 0.0, 150.0, 200.0},
+        {"upwind-diffused, 6 h", 3, 0.6, 21600.0, 30.0},
+        {"upwind-weighted, 6 h", 4, 0.6, 21600.0, 30.0},
+        {"centred, theta 0.5, 3 min", 2, 0.5, 180.0, 1.0},
+        {"centred, theta 0.55, 3 min", 2, 0.55, 180.0, 0.0, 215.0, 226.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zephra_test::PrismaticChannel river;
+        river.sections = 17;
+        river.dx = 804.67;
+        river.bed_width = 27.4;
+        river.height = 5.0;
+        river.slope = 0.003;
+        river.isolve = c.method;
+        river.theta = c.theta;
+        river.dt = c.dt;
+        river.t_end = 36.0;
+        river.out = std::max(0.25, c.dt / 3600.0);
+        river.series = 17;
+        river.inflow_rows = {{0.0, 56.6}, {6.0, 56.6}, {12.0, 226.5}, {24.0, 56.6}, {100.0, 56.6}};
+        const auto dir = scratch_dir("methods");
+        std::ofstream(dir / "case.dat") << zephra_test::prismatic_channel_text(river);
+        const auto r = run_zephra(dir, "-e case.dat");
+        const auto rows = data_rows(dir / "case_OUT_Profile.DAT");
+        ASSERT_FALSE(rows.empty());
+        if (c.ends_by == 0.0) {
+            expect_clean_end(dir, r);
+            double peak = 0.0;
+            for (const Row& row : rows)
+                if (row.at(3) == "17") peak = std::max(peak, val(row, kQ));
+            EXPECT_GE(peak, c.least_peak);
+            EXPECT_LE(peak, c.most_peak);
+        } else {
+            EXPECT_EQ(r.exit_status, 1);
+            const auto errors = read_lines(dir / "case_ERR.DAT");
+            ASSERT_GE(errors.size(), 4u);
+            const std::string& message = errors[errors.size() - 3];
+            EXPECT_EQ(message.rfind("ERROR in: unsteady_flow: the solution diverged (", 0), 0u)
+                << message;
+            double tt = -1.0, xc = 0.0;
+            ASSERT_EQ(std::sscanf(errors[errors.size() - 2].c_str(), " %lf , %lf", &tt, &xc), 2);
+            EXPECT_LE(tt, c.ends_by);
+            EXPECT_GE(tt, c.ends_by - 1.0);
+        }
+        fs::remove_all(dir);
+    }
+}
+
 // Floods onto dry ground run to their end.  Water trickling through a
 // section that has drained (the solver's discharge floor, or the least
 // row of a rating drawing on a dry outlet: up to 0.5 m3/s here through

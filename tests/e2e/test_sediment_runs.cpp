@@ -138,8 +138,9 @@ struct Case {
     // main channel; the three-tube floodplain options need banks inside.
     double left_bank = 0.0, right_bank = 28.0;
     // Stations (m) at and beyond which the bed takes no deposit (FIM items
-    // 3 and 4).
+    // 3 and 4), and does not erode (items 1 and 2).
     double deposits_from = 0.0, deposits_to = 28.0;
+    double erodes_from = 0.0, erodes_to = 28.0;
 };
 
 // The case's input file.
@@ -242,7 +243,8 @@ std::string input_file(const Case& c) {
         f << "TMP 0.0 " << num(temp) << "\nTMP " << num(c.t_end) << " " << num(temp) << "\n";
         f << "FI1 1 " << last << "\n";
         for (int n = 0; n < 2; ++n)
-            f << "FIM 0.0 " << L(28.0) << " " << L(c.deposits_from) << " " << L(c.deposits_to)
+            f << "FIM " << L(c.erodes_from) << " " << L(c.erodes_to) << " " << L(c.deposits_from)
+              << " " << L(c.deposits_to)
               << " " << L(50.0) << " " << L(200.0) << "\n";
         if (!rc.dredge.empty()) f << rc.dredge << "\n";
         f << "SEQ ENGELUND\n";
@@ -577,6 +579,103 @@ TEST(SedimentRuns, OverloadedReachOverABedThatTakesNoDeposit) {
                 else
                     EXPECT_GT(out, fed);
             }
+            fs::remove_all(run.dir);
+        }
+    }
+}
+
+namespace {
+
+// Flow area of a section's points (stations, elevations) below the water
+// surface z.
+double area_below(const std::vector<double>& sta, const std::vector<double>& ele, double z) {
+    double area = 0.0;
+    for (std::size_t k = 1; k < sta.size(); ++k) {
+        const double d1 = z - ele[k - 1], d2 = z - ele[k], w = sta[k] - sta[k - 1];
+        if (d1 > 0.0 && d2 > 0.0)
+            area += 0.5 * (d1 + d2) * w;
+        else if (d1 > 0.0 || d2 > 0.0)
+            area += 0.5 * std::max(d1, d2) * w * std::max(d1, d2) / std::abs(d1 - d2);
+    }
+    return area;
+}
+
+}  // namespace
+
+// A moving bed under an unsteady flow: the sediment step moves the bed
+// under a water surface that stays where it is, and the next flow step
+// takes the flow area at that surface over the new bed, so a cubic metre
+// eroded is a cubic metre of water more and a deposit takes the place of
+// water.  The water balance of the results closes only with the bed's
+// change counted: the water passed at the first section less at the last,
+// less (1 - theta) dt times the change of the first section's q less the
+// last's, is the storage gained (the flow area below each section's water
+// surface over the bed of the geometry file, times its control length) plus
+// the bulk volume deposited (vol_dep summed over the sections).  The bed
+// moves between limits just inside the toes of the banks, all of it under
+// the water; an overloaded reach aggrades, a clear-water one erodes, under
+// the Exner and the advection-diffusion routing.  Measured: it closes
+// within 0.006 m3 at every block, where the bed changed by 490 to 730 m3
+// in the 2 h.
+TEST(SedimentRuns, TheWaterBalanceOfAnUnsteadyRunCountsTheBedsChange) {
+    const double feed = 2.5 * engelund_hansen_capacity(kQ, kSandD);
+    const std::vector<double> control{50.0, 100.0, 100.0, 100.0, 100.0, 100.0,
+                                      100.0, 100.0, 100.0, 100.0, 50.0};
+    constexpr std::size_t kQcol = 5, kZb = 7, kZcol = 8, kDep = 18, kVol = 22;
+    for (const int method : {1, 2}) {
+        for (const bool overloaded : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "sediment method " << method
+                                            << (overloaded ? ", overloaded" : ", clear water"));
+            Case c;
+            c.flow_method = 2;
+            c.sed_method = method;
+            if (overloaded)
+                c.rivers[0].load = tons_per_day(feed);
+            else
+                c.rivers[0].inflow = "clear";
+            c.erodes_from = c.deposits_from = 4.5;
+            c.erodes_to = c.deposits_to = 23.5;
+            const SedRun run = run_case(c, "moving_bed_balance");
+            expect_clean_end(run);
+            const auto rows = data_rows(run.dir / "case_OUT_Profile.DAT");
+            const auto start = block_at(rows, 0.0);
+            ASSERT_EQ(start.size(), 11u);
+            // The run starts from its XIN surfaces, at the normal depth.
+            const auto storage = [&](const std::vector<Row>& block, double t, bool xin) {
+                const Geometry g = geometry_at(run.dir, t);
+                double v = 0.0;
+                for (std::size_t k = 0; k < block.size(); ++k) {
+                    const int i = static_cast<int>(k) + 1;
+                    const double z = xin ? val(block[k], kZb) + normal_depth(kQ)
+                                         : val(block[k], kZcol);
+                    v += area_below(g.sta.at(i), g.ele.at(i), z) * control[k];
+                }
+                return v;
+            };
+            const double stored0 = storage(start, 0.0, true);
+            double deposited = 0.0;
+            // (The start-time block shows the steady profile, not the XIN
+            // state.)
+            for (const double t : times_of(rows)) {
+                if (t == 0.0) continue;
+                SCOPED_TRACE("t " + std::to_string(t));
+                const auto block = block_at(rows, t);
+                ASSERT_EQ(block.size(), 11u);
+                const double passed = (val(block.front(), kVol) - val(start.front(), kVol)) -
+                                      (val(block.back(), kVol) - val(start.back(), kVol));
+                const double weighting =
+                    0.4 * 3600.0 * c.dt *
+                    ((val(block.front(), kQcol) - val(start.front(), kQcol)) -
+                     (val(block.back(), kQcol) - val(start.back(), kQcol)));
+                deposited = 0.0;
+                for (std::size_t k = 0; k < block.size(); ++k)
+                    deposited += val(block[k], kDep) - val(start[k], kDep);
+                EXPECT_NEAR(passed - weighting - (storage(block, t, false) - stored0), deposited,
+                            0.02);
+            }
+            // The bed's change is thousands of times the tolerance: without
+            // it the balance would be off by that much.
+            EXPECT_GT(overloaded ? deposited : -deposited, 100.0);
             fs::remove_all(run.dir);
         }
     }
