@@ -44,6 +44,9 @@ The runs (their names say what they vary):
       as it is printed there) run unsteady, method 2 (YSL 2 0 0.001 0.6 1.0
       1 1 1), with its 1 h steps and results every 6 h; _out1: results
       every hour (YDT 0.0 1.0 1.0 1.0 1 4).
+  section13_unsteady_dt0.05
+      the same run unsteady with 0.05 h steps and results every step
+      (YDT 0.0 0.05 0.05 1.0 1 4).
   balance_pool
       a pool drained by a prescribed outflow: two sections 1 km apart, a
       level bed 100 m wide at 100 m with 1:1 sides 20 m high, n 0.035,
@@ -443,6 +446,8 @@ def all_runs():
     runs["section13_unsteady"] = lambda: section13("YSL 2 0 0.001 0.6 1.0 1 1 1")
     runs["section13_unsteady_out1"] = lambda: section13("YSL 2 0 0.001 0.6 1.0 1 1 1",
                                                         "YDT 0.0 1.0 1.0 1.0 1 4")
+    runs["section13_unsteady_dt0.05"] = lambda: section13("YSL 2 0 0.001 0.6 1.0 1 1 1",
+                                                          "YDT 0.0 0.05 0.05 1.0 1 4")
     runs["balance_pool"] = balance_pool
     runs["balance_flood"] = balance_flood
     for name, sed in (("exner", 1), ("unsteady", 2)):

@@ -54,6 +54,11 @@ section13_unsteady_out1:
            the block's time (h), and its water surface (m) and discharge
            (m3/s) in the last block (the start of the step that broke
            down).
+section13_unsteady_dt0.05:
+  outlet   the last section's water surface farthest from the 102.5 m of
+           its stage series (m, the difference in cm) and the block's time
+           (h), over the blocks of the first hour (the run settling from its
+           XIN start) and over those from 1 h on.
 Then, over the runs that ran to their end, the fastest water shown (vel,
 in m/s) and the run and block that show it."""
 import fnmatch
@@ -249,6 +254,13 @@ def measure(name, folder, blocks, reference):
         r = blocks[t][-1]
         out += (f"\n{'':34s} outlet: highest {z:.2f} m at {t_high:g} h; at {t:g} h "
                 f"{r['z']:.2f} m, passing {r['q']:.1f} m3/s")
+    elif name == "section13_unsteady_dt0.05" and blocks:
+        for label, keep in (("in the first hour", lambda t: t < 1.0),
+                            ("from 1 h on", lambda t: t >= 1.0)):
+            off, t_off, z = max((abs(b[-1]["z"] - 102.5), t, b[-1]["z"])
+                                for t, b in blocks.items() if keep(t))
+            out += (f"\n{'':34s} outlet {label}: farthest from 102.5 m at {t_off:g} h, "
+                    f"{z:.4f} m ({100 * off:.2f} cm)")
     return out
 
 
