@@ -34,7 +34,7 @@ What is printed for each run:
              grows, or its area dead of scour does): label, date, day of
              the year.
   recruits   for each kind at the last write of each season (31 October
-             2026, 30 October 2027): the area of plants younger than a
+             2026, 31 October 2027): the area of plants younger than a
              year (veg_age_out.dat a0to1, all sections) and of those one
              to two years old (a1to2); at section 4 the heights of their
              beds above the water surface of that write (the low flow).
@@ -43,7 +43,8 @@ What is printed for each run:
              them lie above the highest water surface of the run at their
              section (the profile file), with the highest of them.
   killed     for each kind and cause, the writes at which its dead area
-             jumped most (label, date, m2 more than the write before).
+             grew by 5,000 m2 or more (date, label, m2 more than the write
+             before; the first five).
   roughness  section 4's zone roughness (veg_Man_out.dat: the initial
              block, the first three writes, the last).
   stage      section 4's water surface at the low flow of 31 March 2026
@@ -59,7 +60,10 @@ the points of the bare code; the first germination of willow at section 4,
 point by point (the bed's height above the point's water level); every
 seedling that came up on a point whose bed stood more than 0.3 m (MPR item
 3) above its water level, and when the level last stood within 0.3 m;
-the 2026 poplars of section 4 through the 2027 pulse (days under water,
+willow's growth at section 4 (the stand's plant at station 16 and a 2026
+seedling at station 52: age, height and root depth at the first write and
+the last of every month); the 2026 poplars of section 4 through the 2027
+pulse (days under water,
 the deepest water over the crown, the days the water stood above the
 crown more than the DTM height at the plant's age, and their fate).
 Comparing runs: the stage changes from the roughness (base and ram_above
@@ -82,7 +86,7 @@ import trials  # noqa: E402
 START = datetime.date(*mi.START)
 SECTION = 4
 KINDS = {1: "willow", 2: "poplar"}
-SEASON_ENDS = (5856.0, 14616.0)      # the last writes of 31 October 2026, 30 October 2027
+SEASON_ENDS = (5856.0, 14616.0)      # the last writes of 31 October 2026 and 2027
 CAUSES = ("scour", "drown", "dry", "comp", "bury")
 CAUSE_ID = {1: "scour", 2: "bury", 3: "drown", 4: "dry", 5: "ice", 6: "age", 7: "comp"}
 
@@ -300,6 +304,8 @@ def deaths_lines(folder, prof, sums):
 
 
 def killed_lines(sums):
+    """The writes at which a kind's dead area of a cause grew by 5,000 m2 or
+    more (the first five)."""
     totals = {}
     for t, m, i, living, dead in sums:
         for cause in CAUSES:
@@ -308,13 +314,13 @@ def killed_lines(sums):
     out = []
     for m, name in KINDS.items():
         for cause in CAUSES:
-            jumps = [(totals[(b, m, cause)] - totals[(a, m, cause)], b)
+            jumps = [(b, totals[(b, m, cause)] - totals[(a, m, cause)])
                      for a, b in zip(labels, labels[1:])]
-            jumps = sorted((j for j in jumps if j[0] > 0.0), reverse=True)[:3]
+            jumps = [(t, j) for t, j in jumps if j >= 5000.0]
             if jumps:
-                text = ", ".join(f"{date(t)} (label {t:g}) +{j:,.0f}" for j, t in
-                                 sorted(jumps, key=lambda x: x[1]))
-                out.append(f"  killed     {name}, {cause}: {text}")
+                text = ", ".join(f"{date(t)} (label {t:g}) +{j:,.0f}" for t, j in jumps[:5])
+                more = f" and {len(jumps) - 5} more" if len(jumps) > 5 else ""
+                out.append(f"  killed     {name}, {cause}: {text}{more}")
     return out
 
 
@@ -469,6 +475,27 @@ def germination_lines(ele):
     return out
 
 
+def growth_lines(ele):
+    """Two willows of section 4: the planted one at station 16 and the 2026
+    seedling at station 52, at the first write and at the end of each
+    month."""
+    out = ["base: willow at section 4 (label: age, height, root depth, m): the stand's "
+           "plant at station 16 (planted aged 1), the 2026 seedling at station 52"]
+    keys = {sta: key for key, (sta, *_) in ele[min(ele)].items()
+            if key[0] == SECTION and sta in (16.0, 52.0)}
+    for t in sorted(ele):
+        d = START + datetime.timedelta(days=int(t // 24) + 1)
+        if t != min(ele) and d.day != 1:
+            continue
+        parts = []
+        for sta in (16.0, 52.0):
+            age, crown, top, tip = ele[t][keys[sta]][3][0]
+            parts.append(f"{age:.2f} y, {top - crown:.2f}, {crown - tip:.2f}"
+                         if crown != 0.0 else "none")
+        out.append(f"  {date(t):>17s} ({t:6g})  16: {parts[0]:22s} 52: {parts[1]}")
+    return out
+
+
 def dtm_at(rows_, age):
     """Days and height of a DTM table (age, days, height) at an age."""
     if age <= rows_[0][0]:
@@ -599,6 +626,7 @@ def main():
             print("\n".join(pulse_lines(ele)))
             print(bare_line(ele))
             print("\n".join(germination_lines(ele)))
+            print("\n".join(growth_lines(ele)))
             print("\n".join(drowning_lines(ele)))
     for lines in (stage_change_lines(profs), short_temp_lines(sums_by_run),
                   water_seed_lines(ages_by_run)):
