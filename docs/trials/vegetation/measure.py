@@ -43,13 +43,14 @@ What is printed for each run:
              them lie above the highest water surface of the run at their
              section (the profile file), with the highest of them.
   killed     for each kind and cause, the writes at which its dead area
-             grew by 5,000 m2 or more (date, label, m2 more than the write
-             before; the first five).
+             grew by 2,500 m2 or more (date, label, m2 more than the write
+             before; the first six).
   roughness  section 4's zone roughness (veg_Man_out.dat: the initial
              block, the first three writes, the last).
   stage      section 4's water surface at the low flow of 31 March 2026
-             (block 744 h), the highest of 2026, at 31 March 2027 (block
-             9,504 h), the highest of 2027 and at the end.
+             (block 744 h), the highest of 2026 (with the section's mean
+             velocity then), at 31 March 2027 (block 9,504 h), the highest
+             of 2027 (and its velocity) and at the end.
   groundwater the largest height of the groundwater above the bed of a
              dry point (bed above the stage) at section 4, and the largest
              difference between a wet point's level and the stage.
@@ -214,7 +215,7 @@ def writes_line(ele):
 def offset_line(ele, prof, step):
     """The thalweg's level in veg_Ele_out.dat against the profile blocks."""
     worst = {0.0: 0.0, step: 0.0}
-    count = 0
+    count = sum(1 for t in ele if t + step in prof)
     for t, pts in ele.items():
         for (i, k), (sta, bed, level, _) in pts.items():
             if sta != 88.0:
@@ -222,10 +223,9 @@ def offset_line(ele, prof, step):
             for lag in worst:
                 if t + lag in prof:
                     worst[lag] = max(worst[lag], abs(level - prof[t + lag][i][2]))
-            count += t + step in prof
     return (f"  offset     the thalweg's level under label t against the water surface of "
             f"block t: up to {worst[0.0]:.3f} m apart; of block t + {step:g} h: up to "
-            f"{worst[step]:.3f} m apart ({count} writes of sections "
+            f"{worst[step]:.3f} m apart ({count} writes, sections "
             f"{', '.join(str(s) for s in mi.PLOTTED)})")
 
 
@@ -304,8 +304,8 @@ def deaths_lines(folder, prof, sums):
 
 
 def killed_lines(sums):
-    """The writes at which a kind's dead area of a cause grew by 5,000 m2 or
-    more (the first five)."""
+    """The writes at which a kind's dead area of a cause grew by 2,500 m2 or
+    more (the first six)."""
     totals = {}
     for t, m, i, living, dead in sums:
         for cause in CAUSES:
@@ -316,10 +316,10 @@ def killed_lines(sums):
         for cause in CAUSES:
             jumps = [(b, totals[(b, m, cause)] - totals[(a, m, cause)])
                      for a, b in zip(labels, labels[1:])]
-            jumps = [(t, j) for t, j in jumps if j >= 5000.0]
+            jumps = [(t, j) for t, j in jumps if j >= 2500.0]
             if jumps:
-                text = ", ".join(f"{date(t)} (label {t:g}) +{j:,.0f}" for t, j in jumps[:5])
-                more = f" and {len(jumps) - 5} more" if len(jumps) > 5 else ""
+                text = ", ".join(f"{date(t)} (label {t:g}) +{j:,.0f}" for t, j in jumps[:6])
+                more = f" and {len(jumps) - 6} more" if len(jumps) > 6 else ""
                 out.append(f"  killed     {name}, {cause}: {text}{more}")
     return out
 
@@ -349,6 +349,7 @@ def stages(prof):
         t = max((t for t in prof if a < t <= b), key=lambda t: prof[t][SECTION][2])
         out["highest " + year] = prof[t][SECTION][2]
         out["highest " + year + " at"] = t
+        out["highest " + year + " velocity"] = prof[t][SECTION][3]
     out["end"] = prof[max(prof)][SECTION][2]
     return out
 
@@ -357,8 +358,9 @@ def stage_line(prof):
     s = stages(prof)
     return ("  stage      section 4: " +
             f"31 March 2026 {s['31 March 2026']:.3f}, highest 2026 {s['highest 2026']:.3f} "
-            f"(block {s['highest 2026 at']:g}), 31 March 2027 {s['31 March 2027']:.3f}, "
-            f"highest 2027 {s['highest 2027']:.3f} (block {s['highest 2027 at']:g}), "
+            f"(block {s['highest 2026 at']:g}, {s['highest 2026 velocity']:.2f} m/s), "
+            f"31 March 2027 {s['31 March 2027']:.3f}, highest 2027 {s['highest 2027']:.3f} "
+            f"(block {s['highest 2027 at']:g}, {s['highest 2027 velocity']:.2f} m/s), "
             f"end {s['end']:.3f}")
 
 
@@ -524,18 +526,23 @@ def drowning_lines(ele):
             continue
         under = deepest = over = 0
         fate = "lived"
+        crown, height_now, age_now = kd[1][1], kd[1][2] - kd[1][1], age
         for t in labels[1:]:
             s, b, lv, kk = ele[t][(SECTION, k)]
-            if kk[1][1] == 0.0:
-                fate = f"drowned on {date(t)} (label {t:g})"
-                break
-            depth = lv - kk[1][1]
+            # The water of the update that killed a plant stood over the
+            # plant as it was before it died.
+            dead = kk[1][1] == 0.0
+            if not dead:
+                crown, height_now, age_now = kk[1][1], kk[1][2] - kk[1][1], kk[1][0]
+            depth = lv - crown
             if depth > 0.0:
                 under += 1
                 deepest = max(deepest, depth)
-                days, height = dtm_at(dtm, kk[1][0])
-                if depth > min(height, kk[1][2] - kk[1][1]):
+                if depth > min(dtm_at(dtm, age_now)[1], height_now):
                     over += 1
+            if dead:
+                fate = f"drowned on {date(t)} (label {t:g})"
+                break
         days, height = dtm_at(dtm, age)
         out.append(f"  {sta:5g}: {bed - low:.2f} m, {under} days under water, up to "
                    f"{deepest:.2f} m, {over} days above {height:.2f} m "
