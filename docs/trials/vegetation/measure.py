@@ -252,7 +252,8 @@ def seedlings_lines(sums, ages):
                 continue
             if ys[(b, m)][0] > ys[(a, m)][0] + 1e-6 or ys[(b, m)][1] > ys[(a, m)][1] + 1e-6:
                 firsts[year] = b
-        text = "; ".join(f"{date(t)} (label {t:g} h, day {doy(t)})" for _, t in sorted(firsts.items()))
+        text = "; ".join(f"{date(t)} (label {t:g} h, day {doy(t)})"
+                         for _, t in sorted(firsts.items()))
         out.append(f"  seedlings  {name}: {text or 'none'}")
     return out
 
