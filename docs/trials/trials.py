@@ -20,6 +20,19 @@ def write(path, text):
         f.write(text)
 
 
+def write_files(folder, files):
+    """Writes the files of a run into folder: files maps a file name to its
+    text, or to bytes for a binary file (a shapefile)."""
+    for name, content in files.items():
+        path = os.path.join(folder, name)
+        if isinstance(content, bytes):
+            os.makedirs(folder, exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(content)
+        else:
+            write(path, content)
+
+
 def run(zephra, folder):
     """Runs `zephra -e case.dat` in folder, after removing what an earlier
     run wrote there; its exit status."""
@@ -77,7 +90,9 @@ def inputs_main(doc, here, runs, case_lines):
     DIR every run of runs (name -> a function giving its input lines), or
     the NAMEs given, to DIR/<name>/case.dat; with --list their names.  A
     NAME that is none of the runs, or NAMEs without --runs, are a usage
-    error."""
+    error.  A run whose function gives a dict in place of lines has side
+    files: the dict maps each file's name to its text (or bytes), case.dat
+    among them, and they are written together (write_files)."""
     ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     ap.add_argument("--runs", metavar="DIR", help="write every run to DIR/<name>/case.dat")
     ap.add_argument("--list", action="store_true", help="print the names of the runs")
@@ -90,8 +105,17 @@ def inputs_main(doc, here, runs, case_lines):
         print("\n".join(runs))
         return
     if not args.runs:
-        write(os.path.join(here, "case.dat"), "\n".join(case_lines()) + "\n")
+        _write_run(here, case_lines())
         return
     for name, lines in runs.items():
         if not args.names or name in args.names:
-            write(os.path.join(args.runs, name, "case.dat"), "\n".join(lines()) + "\n")
+            _write_run(os.path.join(args.runs, name), lines())
+
+
+def _write_run(folder, content):
+    """The input of one run into folder: case.dat from its lines, or every
+    file of a dict of files."""
+    if isinstance(content, dict):
+        write_files(folder, content)
+    else:
+        write(os.path.join(folder, "case.dat"), "\n".join(content) + "\n")
