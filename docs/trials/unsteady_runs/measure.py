@@ -276,8 +276,8 @@ def fastest(ran):
 
 
 def main():
-    args = trials.measure_arguments(__doc__, HERE, 4)
     runs = mi.all_runs()
+    args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
     chosen = []
     for want in args.names or list(runs):
         chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]

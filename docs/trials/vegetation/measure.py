@@ -605,13 +605,11 @@ def gh2_lines(folder):
 
 
 def main():
-    args = trials.measure_arguments(__doc__, HERE, 4)
     runs = mi.all_runs()
+    args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
     chosen = []
     for want in args.names or list(runs):
         chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
-    if not chosen:
-        sys.exit("no run of that name: " + " ".join(args.names))
     folders = {name: os.path.join(args.dir, name) for name in chosen}
     if not args.no_run:
         for name in chosen:
