@@ -629,28 +629,41 @@ TEST(Band, ReportsTheFirstStepWithoutAPivot) {
 // passed over by every later pivot: the row exchanges carry it down to the
 // last step, which finds no pivot.  The row that stood there is reported as
 // the equation it was before the exchanges: the lower of the two where the
-// upper takes the pivot on a tie, the upper where the lower is larger.
+// upper takes the pivot on a tie, the upper where the lower is larger.  The
+// pair stands in rows `top` and `top` + 1 (columns `top` and `top` + 1);
+// the rows above it hold 1 on the diagonal, each row below it reaches one
+// column back, so that it takes the pivot of the step above its own.  With
+// the pair on top, the first step's exchange is among those undone.
 TEST(Band, NamesTheRowThatLostItsPivotAsGiven) {
     struct Case {
         const char* what;
-        double lower;  // row 3 is -lower times row 2
+        int top;       // the first row of the pair
+        double lower;  // row top + 1 is -lower times row top
         int lost, row;
     };
     const Case cases[] = {
-        {"row 3 repeats row 2, equal pivots", 1.0, 6, 3},
-        {"row 3 repeats row 2, larger", 2.0, 6, 2},
-        {"regular", 0.0, 0, 0},
+        {"row 3 repeats row 2, equal pivots", 2, 1.0, 6, 3},
+        {"row 3 repeats row 2, larger", 2, 2.0, 6, 2},
+        {"regular", 2, 0.0, 0, 0},
+        {"row 2 repeats row 1, equal pivots", 1, 1.0, 6, 2},
+        {"row 2 repeats row 1, larger: exchanged at the first step", 1, 2.0, 6, 1},
+        {"regular, the pair on top", 1, 0.0, 0, 0},
     };
+    // The rows below the pair: their elements one column back, on the
+    // diagonal and one column on.
+    const double below[4][3] = {
+        {-3.0, 2.0, 3.0}, {-4.0, 5.0, 1.0}, {-2.0, 3.0, 1.0}, {-1.0, 2.0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dense d(6);
-        d(1, 1) = 1.0;
-        d(2, 2) = 0.5, d(2, 3) = -0.5;
-        d(3, 2) = -0.5 * c.lower, d(3, 3) = 0.5 * c.lower;
-        if (c.lower == 0.0) d(3, 3) = 1.0;
-        d(4, 3) = -3.0, d(4, 4) = 2.0, d(4, 5) = 3.0;
-        d(5, 4) = -4.0, d(5, 5) = 5.0, d(5, 6) = 1.0;
-        d(6, 5) = -2.0, d(6, 6) = 3.0;
+        for (int i = 1; i < c.top; ++i) d(i, i) = 1.0;
+        const int p = c.top;
+        d(p, p) = 0.5, d(p, p + 1) = -0.5;
+        d(p + 1, p) = -0.5 * c.lower, d(p + 1, p + 1) = 0.5 * c.lower;
+        if (c.lower == 0.0) d(p + 1, p + 1) = 1.0;
+        for (int i = p + 2; i <= 6; ++i)
+            for (int k = 0; k < 3; ++k)
+                if (i - 1 + k <= 6) d(i, i - 1 + k) = below[i - p - 2][k];
         FArray<double, 2> a = to_band(d, 2, 2);
         FArray<double, 2> al(6, 2);
         FArray<std::int32_t, 1> indx(6);
@@ -661,8 +674,10 @@ TEST(Band, NamesTheRowThatLostItsPivotAsGiven) {
         EXPECT_EQ(lost, c.lost);
         EXPECT_EQ(row, c.row);
         if (c.lost != 0) {
-            // The pivots of steps 3 to 5 came from the rows below.
-            for (int k = 3; k <= 5; ++k) EXPECT_EQ(indx(k), k + 1) << "step " << k;
+            // The pivots of the steps after the pair's first came from the
+            // rows below.
+            for (int k = p + 1; k <= 5; ++k) EXPECT_EQ(indx(k), k + 1) << "step " << k;
+            EXPECT_EQ(indx(p), c.lower > 1.0 ? p + 1 : p);
         }
     }
 }

@@ -4,8 +4,8 @@
 // discharges are cut; what a drained river's end no longer passes into a
 // junction is taken from the rivers the junction feeds, in proportion to
 // what each receives from it; where and when each river last ran dry, and
-// whether it has; what a shortfall given back is called; and the water the
-// steps made, as reported.
+// whether it has; what a shortfall given back is called; what the laterals
+// bring in at a section; and the water the steps made, as reported.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -544,6 +544,62 @@ TEST_F(Drying, WhatTheRiverBringsToAWithdrawalIsWhatReachesIt) {
                       !w.river_brings_more)
                 << line;
         }
+    }
+}
+
+// What the laterals bring in at a section, as the rules read it for the
+// water that reaches a withdrawal: the share of every lateral bringing
+// water in, summed, not netted against a withdrawal there, and of the
+// latest call alone.  Sections 50 m apart: a lateral over the middle 40 m
+// of a section's control length gives that section all of it; one from 20
+// m below section 2 to 20 m above section 4 (140 m) gives 45 m of its
+// length to sections 2 and 4 and 50 m to section 3, 25 m from each of the
+// reaches beside it.
+TEST_F(Drying, WhatTheLateralsBringInAtASectionIsAllTheyBring) {
+    struct Lateral {
+        int river, slot, to;
+        double q;  // brought in (negative: withdrawn)
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> rivers;
+        std::vector<Lateral> laterals;
+        std::vector<double> brought;  // per slot 1.. (outlets included)
+    };
+    const Case cases[] = {
+        {"one inflow at a section", {5}, {{1, 3, 3, 4.0}}, {0, 0, 4, 0, 0, 0}},
+        {"two inflows at one section", {5}, {{1, 3, 3, 4.0}, {1, 3, 3, 2.5}},
+         {0, 0, 6.5, 0, 0, 0}},
+        {"an inflow and a larger withdrawal at one section", {5},
+         {{1, 3, 3, 4.0}, {1, 3, 3, -6.0}}, {0, 0, 4, 0, 0, 0}},
+        {"an inflow spread over three sections", {5}, {{1, 2, 4, 14.0}},
+         {0, 4.5, 5, 4.5, 0, 0}},
+        // River 1: slots 1 to 3, its outlet 4; river 2: slots 5 to 7.
+        {"an inflow of the second river", {3, 3}, {{2, 6, 6, 3.0}}, {0, 0, 0, 0, 0, 3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Network n(c.rivers);
+        for (const Lateral& l : c.laterals) n.withdraw(l.river, l.slot, -l.q, l.to);
+        const auto expect_brought = [&n](const std::vector<double>& want, const char* when) {
+            ASSERT_EQ(want.size(), static_cast<std::size_t>(n.nslots));
+            for (int i = 1; i <= n.nslots; ++i)
+                EXPECT_NEAR(zephra::lateral_inflow_at(i), want[static_cast<std::size_t>(i - 1)],
+                            1e-12)
+                    << when << ", slot " << i;
+        };
+        // Each call gives what its own time brings: the same again, then
+        // nothing once every lateral has stopped.
+        n.laterals(1.0);
+        expect_brought(c.brought, "the first call");
+        n.laterals(2.0);
+        expect_brought(c.brought, "the next call");
+        for (int r = 1; r <= n.nriv; ++r)
+            for (int k = 1; k <= n.nkqf(r); ++k) n.st3(1, k, r) = 0.0;
+        n.laterals(3.0);
+        expect_brought(std::vector<double>(c.brought.size(), 0.0), "every lateral stopped");
     }
 }
 

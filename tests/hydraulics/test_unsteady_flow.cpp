@@ -1325,6 +1325,100 @@ TEST_F(UnsteadyFlow, ASystemThatCannotBeSolvedEndsTheRunAtItsSection) {
     }
 }
 
+// Where the step that found no pivot is a section that holds water, the
+// run names the drained section nearest the equation that lost the pivot,
+// in that equation's river, the upper of two equally near; where its river
+// has none, the step.  The states are those above (control lengths without
+// end); a section at 90 m, below every bed, holds no water.  One river of
+// 12 sections 0.5 m deep (band solver; slot 13 its outlet): 1 m3/s enters
+// section 5 and 100 m3/s section 6, none section 7, so that the reach from
+// 6 to 7, its inertia faded and no flow at its lower face, says nothing:
+// row 7 is empty and step 7 finds no pivot.  Where 1 m3/s flows on into
+// every section below, the row of each reach below also ties the discharge
+// entering its upper section; the row exchanges then carry the empty
+// equation down to the last section's step, 12, which finds none, unless a
+// drained section below stops it there.  At the junction of three rivers of six, six and eleven
+// sections (sparse solver), the tie of river 1's end to the main stem, at
+// its outlet slot 7 (river 2's sections are slots 8 to 13, river 3's 15 to
+// 25), is empty.  The run names the slot, counting every section of the
+// rivers above and their outlets, with the time of the step.
+TEST_F(UnsteadyFlow, ASystemWithoutAPivotNamesTheDrainedSectionNearestTheRowThatLostIt) {
+    struct Case {
+        const char* what;
+        bool network;
+        bool flow_below;           // the river carries 1 m3/s below section 7
+        std::vector<int> drained;  // slots
+        int named;
+    };
+    const Case cases[] = {
+        {"nothing drained: the step", false, false, {}, 7},
+        {"two drained, four sections above and below the row", false, false, {3, 11}, 3},
+        {"only the river's last section drained", false, false, {12}, 12},
+        {"the row carried down, nothing drained: the step, not the row", false, true, {}, 12},
+        {"the row carried down, a section above it drained", false, true, {3}, 3},
+        {"the row carried down to a drained section: that step, another as near the row", false,
+         true, {3, 11}, 11},
+        {"junction, nothing drained: the step", true, false, {}, 7},
+        {"junction, river 1's first section drained, six above its outlet", true, false, {1}, 1},
+        {"junction, only a section of the main stem drained", true, false, {20}, 7},
+    };
+    const std::string message =
+        "ERROR in: unsteady_flow: the flow system could not be solved (no pivot at a cross "
+        "section that holds no water to carry its flow); a start with water where the river "
+        "flows, or a shorter time step, may help, tt, xc =";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.network) {
+            load("unsteady_junction");
+        } else {
+            zephra_test::PrismaticChannel river;
+            river.sections = 12;
+            river.isolve = 2;
+            river.wet = 0.5;
+            river.series = 3;
+            load_text(zephra_test::prismatic_channel_text(river));
+        }
+        ModelState& s = state();
+        s.isolve = 2;
+        for (int i = 1; i <= s.nxc; ++i) {
+            s.xc(i).cvlen_l = s.xc(i).cvlen_r = 0.0;
+            s.xc(i).cvlen_ch = std::numeric_limits<double>::infinity();
+        }
+        const auto drained = [&c](int i) {
+            return std::find(c.drained.begin(), c.drained.end(), i) != c.drained.end();
+        };
+        if (!c.network) {
+            for (int i = 1; i <= last(1); ++i) {
+                double qq = i == 5 ? 1.0 : i == 6 ? 100.0 : i > 7 && c.flow_below ? 1.0 : 0.0;
+                if (drained(i)) qq = 0.0;
+                s.xc(i).q_init = qq;
+                set_section(i, s.xc(i).z_init, qq);
+            }
+            q(last(1) + 1) = q(last(1));
+            ASSERT_GE(prop(6)(4).topw * 100.0 * 100.0 / (9.81 * std::pow(prop(6)(4).area, 3)),
+                      1.0);
+        }
+        for (int i = 1; i <= s.nxc; ++i)
+            if (drained(i)) {
+                s.xc(i).z_init = 90.0;
+                set_section(i, 90.0, 0.0);
+                ASSERT_EQ(prop(i)(4).area, 0.0) << "slot " << i;
+            }
+        tt = 2.5;
+        zephra_test::expect_stop([&] { step(); });
+        const std::string e = errors();
+        const auto at = e.find(message + "\n");
+        ASSERT_NE(at, std::string::npos) << e;
+        double when = 0.0, where = 0.0;
+        ASSERT_EQ(std::sscanf(e.c_str() + at + message.size(), " %lf , %lf", &when, &where), 2)
+            << e;
+        EXPECT_EQ(when, 2.5);
+        EXPECT_EQ(where, c.named);
+    }
+}
+
 // A network whose factors cannot be given the storage they need is not
 // solved either: the run ends, where it went on with the state of the
 // step's start.
