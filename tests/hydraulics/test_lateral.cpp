@@ -365,6 +365,83 @@ TEST_F(LateralInflow, TheWithdrawalTakingNearABreakdown) {
     }
 }
 
+// Which withdrawals a breakdown lists, and in what order, where they spread
+// or tie.  One spread below the breakdown is as near as its section nearest
+// it, and within the reach it draws from by that section; one taking at the
+// section that broke down, alone or as the first of those it spreads over,
+// is listed however late it fell short, unlike those below; of two equally
+// near that first fell short in the same step, the first lateral comes
+// first.  River 1 (slots 1 to 9, at 800 to 0, 100 apart): lateral 1 at
+// slot 2 and lateral 2 spread over slots 4 to 6 fall short in the step from
+// 1 h, lateral 3 at slot 7 in the step from 2 h.
+TEST_F(LateralInflow, TheOrderOfTheWithdrawalsABreakdownLists) {
+    LateralModel m({{800, 700, 600, 500, 400, 300, 200, 100, 0}});
+    m.add(1, steady(720, 680, -10.0));
+    m.add(1, steady(500, 300, -10.0));
+    m.add(1, steady(210, 190, -10.0));
+    const double dt = 0.5;
+    m.run(1.0, 2);
+    zephra::withdrawal_not_met(2, 1.0, 0.0);
+    zephra::withdrawal_not_met(5, 1.0, 0.0);
+    zephra::take_withdrawals_not_met(1.0, dt);
+    m.run(2.0, 2);
+    zephra::withdrawal_not_met(7, 1.0, 0.0);
+    zephra::take_withdrawals_not_met(2.0, dt);
+    m.run(2.5, 2);  // the step that breaks down
+    struct Named {
+        int k;
+        double first;
+        int sections;
+    };
+    const Named one{1, 1.0, 1}, two{2, 1.0, 3}, three{3, 2.0, 1};
+    struct Case {
+        const char* what;
+        int slot;
+        double dry_since;
+        std::vector<Named> named;
+    };
+    const Case cases[] = {
+        {"one above and one spread below, as near and as early: the first lateral first", 3,
+         -1.0, {one, two, three}},
+        {"spread below: as near as its section nearest the breakdown", 1, -1.0, {one, two}},
+        {"at the section, short after its river ran dry", 7, 1.5, {three, two, one}},
+        {"spread from the section, short after its river ran dry", 4, 0.5, {two, one}},
+        {"spread below, short after its river ran dry", 3, 0.5, {one}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zephra::ShortWithdrawal got[3];
+        ASSERT_EQ(zephra::withdrawals_fell_short(1, c.slot, dt, c.dry_since, got),
+                  static_cast<int>(c.named.size()));
+        for (std::size_t j = 0; j < c.named.size(); ++j) {
+            EXPECT_EQ(got[j].k, c.named[j].k) << j;
+            EXPECT_EQ(got[j].first, c.named[j].first) << j;
+            EXPECT_EQ(got[j].sections, c.named[j].sections) << j;
+        }
+    }
+}
+
+// The withdrawal taking near a breakdown where none fell short is as near
+// as its section nearest the breakdown, and may be the river's last
+// lateral.  River 1 (slots 1 to 9, at 800 to 0, 100 apart): lateral 1 at
+// slot 1, lateral 2 spread over slots 4 to 8, lateral 3 at slot 9.
+TEST_F(LateralInflow, TheWithdrawalTakingNearABreakdownIsAsNearAsItsNearestSection) {
+    LateralModel m({{800, 700, 600, 500, 400, 300, 200, 100, 0}});
+    m.add(1, steady(790, 760, -10.0));
+    m.add(1, steady(500, 100, -10.0));
+    m.add(1, steady(30, 10, -10.0));
+    m.run(1.0, 2);
+    const struct {
+        int slot, k, sections;
+    } cases[] = {{2, 1, 1}, {3, 2, 5}, {9, 3, 1}, {8, 2, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot);
+        int sections = 0;
+        EXPECT_EQ(zephra::withdrawal_taking_near(1, c.slot, sections), c.k);
+        EXPECT_EQ(sections, c.sections);
+    }
+}
+
 // Why a withdrawal fell short decides what its reports advise.  Where the
 // river brought less than it asks, a smaller withdrawal; where it brought
 // more (most of what it could not take), the withdrawal drained its
