@@ -99,14 +99,16 @@ class ShippedScripts(unittest.TestCase):
                         self.assertIn(words, error)
                     self.assertEqual(wrote, [])
 
-    def test_the_sediment_trial_keeps_the_example_as_shipped(self):
-        # The hourly sediment trial keeps the example's input in its folder,
-        # so that the folder runs wherever it is copied: the same bytes.
-        with open(os.path.join(ROOT, "examples", "sediment", "case.dat"), "rb") as f:
-            example = f.read()
-        with open(os.path.join(ROOT, "docs", "trials", "sediment_hourly", "example.dat"),
-                  "rb") as f:
-            self.assertEqual(f.read(), example)
+    def test_the_trials_keep_the_examples_as_shipped(self):
+        # The hourly sediment trial and the unsteady trial keep an example's
+        # input in their folder, so that the folder runs wherever it is
+        # copied: the same bytes.
+        for trial, example in (("sediment_hourly", "sediment"), ("unsteady_runs", "unsteady")):
+            with self.subTest(trial=trial):
+                with open(os.path.join(ROOT, "examples", example, "case.dat"), "rb") as f:
+                    shipped = f.read()
+                with open(os.path.join(ROOT, "docs", "trials", trial, "example.dat"), "rb") as f:
+                    self.assertEqual(f.read(), shipped)
 
 
 if __name__ == "__main__":

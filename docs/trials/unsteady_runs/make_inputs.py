@@ -36,8 +36,8 @@ The runs (their names say what they vary):
       with a step of the mouth's control length over its wave speed at
       mean water (full; in h, rounded down to 0.0001 h) and half of it.
   example_m4_dt6
-      the unsteady example (examples/unsteady/case.dat, written here as it
-      is shipped) run under method 4 with 6 h steps and results every 6 h
+      the unsteady example (example.dat, a copy of examples/unsteady/case.dat
+      as it is shipped) run under method 4 with 6 h steps and results every 6 h
       (YSL 4 0 0.01 0.6 1.0 0 1 0, YDT 0.0 6.0 6.0 6.0).
   section13_unsteady[_out1]
       the one-river steady case of docs/input.md section 13 (written here
@@ -230,105 +230,19 @@ def other_step(bed, depth, dx, half):
 
 
 # ---- the unsteady example (examples/unsteady/case.dat) ---------------------
-EX_HOURS = 48.0
-EX_RIVERS = [("West Fork", 9, 2000.0, 0.0008, 100.8, 60.0),
-             ("East Fork", 7, 2000.0, 0.0010, 100.7, 40.0),
-             ("Main Stem", 11, 2000.0, 0.0006, 94.0, 90.0)]
-EX_START = {1: [119.59, 118.05, 116.64, 115.44, 114.56, 113.32, 112.86, 112.61, 112.48],
-            2: [117.18, 115.27, 113.79, 113.00, 112.66, 112.53, 112.48],
-            3: [112.48, 111.27, 110.08, 108.87, 107.68, 106.47, 105.28, 104.08, 102.87, 101.66,
-                100.45]}
+# example.dat beside this file is a copy of the example's input as shipped.
+EXAMPLE = os.path.join(HERE, "example.dat")
 
 
-def ex_shape(bottom):
-    return [(0.0, 30.0), (100.0, 16.0), (400.0, 9.0), (422.0, 8.0), (438.0, 1.0), (440.0, 0.0),
-            (440.0 + bottom, 0.0), (442.0 + bottom, 1.0), (458.0 + bottom, 8.0),
-            (480.0 + bottom, 9.0), (780.0 + bottom, 16.0), (880.0 + bottom, 30.0)]
-
-
-def ex_hydrograph(base, peak, t_peak, spread):
-    rows = []
-    for t in range(0, int(EX_HOURS) + 1, 2):
-        q = base
-        if t > 6:
-            q = base + (peak - base) * math.exp(-((t - t_peak) / spread) ** 2)
-        rows.append((float(t), round(q, 1)))
-    return rows
-
-
-def ex_conveyance(z, zbed, bottom):
-    """The example's own conveyance of a section at stage z."""
-    pts = ex_shape(bottom)
-    conv = 0.0
-    for zp, n in ((pts[:4], 0.07), (pts[3:10], 0.035), (pts[9:], 0.07)):
-        a = p = 0.0
-        for (s1, h1), (s2, h2) in zip(zp, zp[1:]):
-            d1, d2 = max(z - zbed - h1, 0.0), max(z - zbed - h2, 0.0)
-            if d1 + d2 == 0.0:
-                continue
-            w = s2 - s1
-            if d1 > 0.0 and d2 > 0.0:
-                a += 0.5 * (d1 + d2) * w
-                p += math.hypot(w, h2 - h1)
-            else:
-                frac = max(d1, d2) / abs(h2 - h1)
-                a += 0.5 * max(d1, d2) * w * frac
-                p += math.hypot(w, h2 - h1) * frac
-        if a > 0.0:
-            conv += KM_ENGLISH / n * a ** (5 / 3) / p ** (2 / 3)
-    return conv
-
-
-def ex_normal_stage(q, zbed, bottom, slope):
-    lo, hi = zbed + 0.01, zbed + 29.0
-    for _ in range(60):
-        z = 0.5 * (lo + hi)
-        if ex_conveyance(z, zbed, bottom) * slope ** 0.5 > q:
-            hi = z
-        else:
-            lo = z
-    return 0.5 * (lo + hi)
-
-
-def ex_cut(r, x, length, width):
-    s = 1.0 / math.sqrt(2.0)
-    dx, dy = {1: (s, -s), 2: (-s, -s), 3: (0.0, -1.0)}[r]
-    along = -x if r < 3 else length - x
-    cx, cy = 100000.0 + dx * along, 100000.0 + dy * along
-    lx, ly, half = -dy, dx, width / 2.0
-    return (cx + lx * half, cy + ly * half, cx - lx * half, cy - ly * half)
-
-
-def example(ysl="YSL 2 0 0.01 0.6 1.0 0 1 0", ydt="YDT 0.0 0.25 6.0 0.25 5 6 9 17 19 29"):
-    """The records of examples/unsteady/case.dat, with its YSL and YDT
+def example(ysl, ydt):
+    """The lines of the unsteady example (example.dat), with its YSL and YDT
     records replaced by those given."""
-    west = ex_hydrograph(1500.0, 9000.0, 18.0, 6.0)
-    east = ex_hydrograph(700.0, 4000.0, 20.0, 5.0)
-    out = ["YTT Example: a flood through the West Fork weir and the junction", ysl,
-           f"YTM {EX_HOURS:.1f} 0 1.0 0.0 1 2026 4 1 0.0", ydt]
-    for r, (name, nsec, dx, slope, zlast, bottom) in enumerate(EX_RIVERS, start=1):
-        if r < 3:
-            out += ["UFB 2"] + [f"U02 {t:.1f} {q:.1f}" for t, q in (west if r == 1 else east)]
-            out += ["DFB 0", "D00 2 -3" if r == 1 else "D00 1 -3"]
-        else:
-            out += ["UFB 0", "U00 1 2", "DFB 3"]
-            for q in (500, 1000, 2000, 3000, 4000, 6000, 8000, 10000, 13000, 16000, 20000):
-                out.append(f"D03 {q:.1f} {ex_normal_stage(q, zlast, bottom, slope):.2f}")
-        out += ["INF 1", "IFB 7000.0 4", "I04 113.40 3.0 400.0 0"] if r == 1 else ["INF 0"]
-        out += ["LNF 0", f"NAM {r} {name}"]
-        base = (west if r == 1 else east)[0][1] if r < 3 else west[0][1] + east[0][1]
-        left, right = 422.0, 458.0 + bottom
-        for k in range(nsec):
-            x = dx * (nsec - 1 - k)
-            zbed = zlast + slope * x
-            cut = ex_cut(r, x, dx * (nsec - 1), ex_shape(bottom)[-1][0])
-            out += [f"XIN {x:.0f} {EX_START[r][k]:.2f} {base:.1f}",
-                    f"XST {x:.1f} 0.0 0.0 0.0 0 0 0.0",
-                    "XSP " + " ".join(f"{s:.1f} {zbed + h:.2f}" for s, h in ex_shape(bottom)),
-                    f"XRH 0.0 0.07 {left:.1f} 0.035 {right:.1f} 0.07",
-                    f"XOX {left:.1f} {right:.1f}", "XFL 0.3 0.1",
-                    "XSL " + " ".join(f"{v:.1f}" for v in cut)]
-    return out + ["END"]
+    with open(EXAMPLE) as fh:
+        lines = fh.read().splitlines()
+    for key, record in (("YSL", ysl), ("YDT", ydt)):
+        at = next(k for k, line in enumerate(lines) if line.split()[:1] == [key])
+        lines[at] = record
+    return lines
 
 
 # ---- the one-river case of section 13 --------------------------------------
