@@ -8,6 +8,7 @@ module:
 """
 import argparse
 import fnmatch
+import math
 import os
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
@@ -31,6 +32,29 @@ def write_files(folder, files):
                 f.write(content)
         else:
             write(path, content)
+
+
+def clip(pts, y):
+    """Area and wetted perimeter of the points pts (station, height) below
+    the height y."""
+    a = p = 0.0
+    for (x1, y1), (x2, y2) in zip(pts, pts[1:]):
+        d1, d2 = y - y1, y - y2
+        if d1 <= 0 and d2 <= 0:
+            continue
+        if d1 > 0 and d2 > 0:
+            a += 0.5 * (d1 + d2) * (x2 - x1)
+            p += math.hypot(x2 - x1, y2 - y1)
+        else:
+            t = d1 / (d1 - d2)
+            xw = x1 + t * (x2 - x1)
+            if d1 > 0:
+                a += 0.5 * d1 * (xw - x1)
+                p += math.hypot(xw - x1, t * (y2 - y1))
+            else:
+                a += 0.5 * d2 * (x2 - xw)
+                p += math.hypot(x2 - xw, (1 - t) * (y2 - y1))
+    return a, p
 
 
 def run(zephra, folder):

@@ -73,7 +73,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from trials import inputs_main, write  # noqa: E402
+from trials import clip, inputs_main, write  # noqa: E402
 
 # ---- common writing ---------------------------------------------------------
 
@@ -89,29 +89,6 @@ def header(title, isolve, dt, t_end, out, theta=0.6, tol=0.0001):
             "*   t_end hotstart qmin t_start out_mode year month day hour",
             f"YTM {f(t_end)} 0 0.0 0.0 1 2026 6 1 0.0",
             f"YDT 0.0 {f(dt)} {f(out)} {f(out)}"]
-
-
-def clip(pts, y):
-    """Area and wetted perimeter of the points pts (station, height) below
-    the height y."""
-    a = p = 0.0
-    for (x1, y1), (x2, y2) in zip(pts, pts[1:]):
-        d1, d2 = y - y1, y - y2
-        if d1 <= 0 and d2 <= 0:
-            continue
-        if d1 > 0 and d2 > 0:
-            a += 0.5 * (d1 + d2) * (x2 - x1)
-            p += math.hypot(x2 - x1, y2 - y1)
-        else:
-            t = d1 / (d1 - d2)
-            xw = x1 + t * (x2 - x1)
-            if d1 > 0:
-                a += 0.5 * d1 * (xw - x1)
-                p += math.hypot(xw - x1, t * (y2 - y1))
-            else:
-                a += 0.5 * d2 * (x2 - xw)
-                p += math.hypot(x2 - xw, (1 - t) * (y2 - y1))
-    return a, p
 
 
 def conveyance(pts, banks, y, n, n_plain):

@@ -82,7 +82,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from trials import inputs_main  # noqa: E402
+from trials import clip, inputs_main  # noqa: E402
 
 G = 9.81
 KM_ENGLISH = 1.486   # Manning's factor in English units
@@ -90,29 +90,6 @@ KM_ENGLISH = 1.486   # Manning's factor in English units
 
 def f(v):
     return f"{v:.6g}"
-
-
-def clip(pts, y):
-    """Area and wetted perimeter of the points pts (station, height) below
-    the height y."""
-    a = p = 0.0
-    for (x1, y1), (x2, y2) in zip(pts, pts[1:]):
-        d1, d2 = y - y1, y - y2
-        if d1 <= 0 and d2 <= 0:
-            continue
-        if d1 > 0 and d2 > 0:
-            a += 0.5 * (d1 + d2) * (x2 - x1)
-            p += math.hypot(x2 - x1, y2 - y1)
-        else:
-            t = d1 / (d1 - d2)
-            xw = x1 + t * (x2 - x1)
-            if d1 > 0:
-                a += 0.5 * d1 * (xw - x1)
-                p += math.hypot(xw - x1, t * (y2 - y1))
-            else:
-                a += 0.5 * d2 * (x2 - xw)
-                p += math.hypot(x2 - xw, (1 - t) * (y2 - y1))
-    return a, p
 
 
 def conveyance(zones, y, km=1.0):
