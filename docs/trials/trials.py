@@ -74,6 +74,23 @@ def run_all(zephra, folders, jobs):
         return list(pool.map(lambda folder: run(zephra, folder), folders))
 
 
+def run_chosen(args, runs):
+    """The runs that the names of a measure.py's command line (args, from
+    measure_arguments) choose, as patterns, in the order of the names and
+    then of runs (all of them without names): {name: its folder in
+    args.dir}.  Unless --no-run, each one's input is written there (its
+    function gives lines of case.dat or a dict of files) and they are run."""
+    chosen = []
+    for want in args.names or list(runs):
+        chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
+    folders = {name: os.path.join(args.dir, name) for name in chosen}
+    if not args.no_run:
+        for name in chosen:
+            _write_run(folders[name], runs[name]())
+        run_all(args.zephra, list(folders.values()), args.j)
+    return folders
+
+
 def check_names(ap, names, runs, patterns=False):
     """Ends the command with a usage error where a name is none of the runs
     (with `patterns`, where it matches none of them)."""

@@ -71,7 +71,6 @@ of the breakdowns that advised it its twin ran to its end (and how many
 advised it with no twin); how many
 messages say "is needed"; and the time measure.py took.
 """
-import fnmatch
 import importlib.util
 import os
 import re
@@ -587,14 +586,8 @@ def main():
     for first_line, got in wrong:
         print(f"parser: sample read wrong: {first_line}...: {got}")
     print(f"parser: {len(SAMPLES) - len(wrong)} of {len(SAMPLES)} sample messages read as meant")
-    chosen = []
-    for want in args.names or list(runs):
-        chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
-    folder = {name: os.path.join(args.dir, name) for name in chosen}
-    if not args.no_run:
-        for name in chosen:
-            trials.write(os.path.join(folder[name], "case.dat"), "\n".join(runs[name]()) + "\n")
-        trials.run_all(args.zephra, [folder[n] for n in chosen], args.j)
+    folder = trials.run_chosen(args, runs)
+    chosen = list(folder)
     read = {name: read_run(folder[name]) for name in chosen}
 
     # The twins of every breakdown's remedies.

@@ -61,7 +61,6 @@ section13_unsteady_dt0.05:
            XIN start) and over those from 1 h on.
 Then, over the runs that ran to their end, the fastest water shown (vel,
 in m/s) and the run and block that show it."""
-import fnmatch
 import math
 import os
 import re
@@ -278,14 +277,8 @@ def fastest(ran):
 def main():
     runs = mi.all_runs()
     args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
-    chosen = []
-    for want in args.names or list(runs):
-        chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
-    folders = [os.path.join(args.dir, name) for name in chosen]
-    if not args.no_run:
-        for name, folder in zip(chosen, folders):
-            trials.write(os.path.join(folder, "case.dat"), "\n".join(runs[name]()) + "\n")
-        trials.run_all(args.zephra, folders, args.j)
+    chosen_folders = trials.run_chosen(args, runs)
+    chosen, folders = list(chosen_folders), list(chosen_folders.values())
     # The estuaries are compared with the run of the shortest step and with
     # method 2 at the same step: their tides are read first.
     profiles = [read_profile(os.path.join(folder, "case_OUT_Profile.DAT")) for folder in folders]

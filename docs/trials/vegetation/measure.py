@@ -74,7 +74,6 @@ the release window, in base, water_seeds and water_seeds_days1e11; the
 rows gh2_beyond gave the sections (gw_err.dat).
 """
 import datetime
-import fnmatch
 import os
 import sys
 
@@ -607,14 +606,8 @@ def gh2_lines(folder):
 def main():
     runs = mi.all_runs()
     args = trials.measure_arguments(__doc__, HERE, 4, runs, patterns=True)
-    chosen = []
-    for want in args.names or list(runs):
-        chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
-    folders = {name: os.path.join(args.dir, name) for name in chosen}
-    if not args.no_run:
-        for name in chosen:
-            trials.write_files(folders[name], runs[name]())
-        trials.run_all(args.zephra, [folders[n] for n in chosen], args.j)
+    folders = trials.run_chosen(args, runs)
+    chosen = list(folders)
     profs, sums_by_run, ages_by_run = {}, {}, {}
     for name in chosen:
         folder = folders[name]
