@@ -57,6 +57,23 @@ def clip(pts, y):
     return a, p
 
 
+def wet_part(a, b, y):
+    """The part of the segment from point a to point b (station, height
+    above the bed) below a depth y: its end stations and depths, or None
+    where it is dry."""
+    (x1, h1), (x2, h2) = a, b
+    d1, d2 = y - h1, y - h2
+    if d1 <= 0.0 and d2 <= 0.0:
+        return None
+    if d1 < 0.0:
+        x1 += (x2 - x1) * -d1 / (d2 - d1)
+        d1 = 0.0
+    elif d2 < 0.0:
+        x2 -= (x2 - x1) * -d2 / (d1 - d2)
+        d2 = 0.0
+    return x1, x2, d1, d2
+
+
 def run(zephra, folder):
     """Runs `zephra -e case.dat` in folder, after removing what an earlier
     run wrote there; its exit status."""

@@ -30,7 +30,34 @@ using zephra_test::UnsteadyCase;
 
 namespace {
 
-using UnsteadyFlow = UnsteadyCase;
+class UnsteadyFlow : public UnsteadyCase {
+protected:
+    // The states of the steps that find no pivot: the junction of three
+    // rivers (sparse solver), or one prismatic river of `sections` sections
+    // 0.5 m deep (band solver), under method 2, their control lengths
+    // without end, so that continuity ties no section's area to the
+    // discharges of its faces.
+    void load_endless(bool network, int sections) {
+        TearDown();
+        SetUp();
+        if (network) {
+            load("unsteady_junction");
+        } else {
+            zephra_test::PrismaticChannel river;
+            river.sections = sections;
+            river.isolve = 2;
+            river.wet = 0.5;
+            river.series = 3;
+            load_text(zephra_test::prismatic_channel_text(river));
+        }
+        ModelState& s = state();
+        s.isolve = 2;
+        for (int i = 1; i <= s.nxc; ++i) {
+            s.xc(i).cvlen_l = s.xc(i).cvlen_r = 0.0;
+            s.xc(i).cvlen_ch = std::numeric_limits<double>::infinity();
+        }
+    }
+};
 
 TEST_F(UnsteadyFlow, LakeAtRestOverAnIrregularBedStaysAtRest) {
     load("unsteady_lake");
@@ -1253,24 +1280,8 @@ TEST_F(UnsteadyFlow, UnavailableConditionTypesEndTheRun) {
 TEST_F(UnsteadyFlow, ASystemThatCannotBeSolvedEndsTheRunAtItsSection) {
     for (const bool network : {false, true}) {
         SCOPED_TRACE(network ? "junction, sparse" : "one river, band");
-        TearDown();
-        SetUp();
-        if (network) {
-            load("unsteady_junction");
-        } else {
-            zephra_test::PrismaticChannel river;
-            river.sections = 5;
-            river.isolve = 2;
-            river.wet = 0.5;
-            river.series = 3;
-            load_text(zephra_test::prismatic_channel_text(river));
-        }
+        load_endless(network, 5);
         ModelState& s = state();
-        s.isolve = 2;
-        for (int i = 1; i <= s.nxc; ++i) {
-            s.xc(i).cvlen_l = s.xc(i).cvlen_r = 0.0;
-            s.xc(i).cvlen_ch = std::numeric_limits<double>::infinity();
-        }
         int lost = last(1) + 1;  // the tie of the first river's end
         if (!network) {
             const int fast = 2;
@@ -1343,24 +1354,8 @@ TEST_F(UnsteadyFlow, ASystemWithoutAPivotNamesTheDrainedSectionNearestTheRowThat
         "flows, or a shorter time step, may help, tt, xc =";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.network) {
-            load("unsteady_junction");
-        } else {
-            zephra_test::PrismaticChannel river;
-            river.sections = 12;
-            river.isolve = 2;
-            river.wet = 0.5;
-            river.series = 3;
-            load_text(zephra_test::prismatic_channel_text(river));
-        }
+        load_endless(c.network, 12);
         ModelState& s = state();
-        s.isolve = 2;
-        for (int i = 1; i <= s.nxc; ++i) {
-            s.xc(i).cvlen_l = s.xc(i).cvlen_r = 0.0;
-            s.xc(i).cvlen_ch = std::numeric_limits<double>::infinity();
-        }
         const auto drained = [&c](int i) {
             return std::find(c.drained.begin(), c.drained.end(), i) != c.drained.end();
         };

@@ -152,7 +152,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from trials import write  # noqa: E402
+from trials import wet_part, write  # noqa: E402
 import textwrap
 
 
@@ -443,23 +443,6 @@ class Lake:
 
 LAKE_LEVELS = (3.0, 4.0, 5.0, 7.5, 7.6, 8.0)
 LAKE_STEPS = (0.01, 0.05)
-
-
-def wet_part(a, b, y):
-    """The part of the segment from point a to point b (station, height
-    above the bed) below a depth y: its end stations and depths, or None
-    where it is dry."""
-    (x1, h1), (x2, h2) = a, b
-    d1, d2 = y - h1, y - h2
-    if d1 <= 0.0 and d2 <= 0.0:
-        return None
-    if d1 < 0.0:
-        x1 += (x2 - x1) * -d1 / (d2 - d1)
-        d1 = 0.0
-    elif d2 < 0.0:
-        x2 -= (x2 - x1) * -d2 / (d1 - d2)
-        d2 = 0.0
-    return x1, x2, d1, d2
 
 
 def area_below(pts, y):

@@ -78,7 +78,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from trials import inputs_main  # noqa: E402
+from trials import inputs_main, wet_part  # noqa: E402
 
 NSEC = 10
 DX = 250.0                 # m between sections
@@ -125,17 +125,12 @@ def uniform_flow(depth):
     """Discharge of uniform flow at a depth over the thalweg (m3/s): the
     conveyance of each wet segment at its zone's n, summed."""
     k = 0.0
-    for (s1, h1), (s2, h2) in zip(SHAPE, SHAPE[1:]):
-        d1, d2 = depth - h1, depth - h2
-        if d1 <= 0.0 and d2 <= 0.0:
+    for p1, p2 in zip(SHAPE, SHAPE[1:]):
+        w = wet_part(p1, p2, depth)
+        if w is None:
             continue
-        x1, x2 = s1, s2
-        if d1 < 0.0:
-            x1 += (x2 - x1) * -d1 / (d2 - d1)
-            d1 = 0.0
-        elif d2 < 0.0:
-            x2 -= (x2 - x1) * -d2 / (d1 - d2)
-            d2 = 0.0
+        x1, x2, d1, d2 = w
+        s1 = p1[0]
         a = 0.5 * (d1 + d2) * (x2 - x1)
         p = math.hypot(x2 - x1, d2 - d1)
         if a > 0.0:
