@@ -34,6 +34,29 @@ def write_files(folder, files):
             write(path, content)
 
 
+def read_profile(path):
+    """Blocks of a run's profile file: {t: [row, ...]} ({} where it is not
+    there), a row a dict of the columns riv, xc, xt, q, qlat, zb, z, topw,
+    vel, dep (vol_dep) and vol (vol_water); the block the end of a run
+    repeats is read once."""
+    blocks = {}
+    if not os.path.exists(path):
+        return blocks
+    with open(path) as fh:
+        for line in fh:
+            v = line.split()
+            if len(v) < 23 or line.startswith("#") or v[0].startswith("t,"):
+                continue
+            row = dict(riv=int(v[1]), xc=int(v[3]), xt=float(v[4]), q=float(v[5]),
+                       qlat=float(v[6]), zb=float(v[7]), z=float(v[8]), topw=float(v[11]),
+                       vel=float(v[13]), dep=float(v[18]), vol=float(v[22]))
+            block = blocks.setdefault(float(v[0]), [])
+            if any(r["riv"] == row["riv"] and r["xc"] == row["xc"] for r in block):
+                continue
+            block.append(row)
+    return blocks
+
+
 def clip(pts, y):
     """Area and wetted perimeter of the points pts (station, height) below
     the height y."""

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/channel_case.hpp"  // input_number
+#include "common/wet_part.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
 #include "water_made.hpp"
@@ -30,26 +31,6 @@ namespace {
 constexpr std::size_t kRiv = 1, kQ = 5, kZb = 7, kZ = 8, kVel = 13, kVol = 22;
 
 using Points = std::vector<std::pair<double, double>>;  // station, height above the bed
-
-// The wet part of the segment between points a and b below the water
-// surface z, the bed at zb: its end stations and depths; false where the
-// segment is dry.
-struct WetPart {
-    double x1, x2, d1, d2;
-};
-bool wet_part(const std::pair<double, double>& a, const std::pair<double, double>& b, double zb,
-              double z, WetPart& w) {
-    w = {a.first, b.first, z - (zb + a.second), z - (zb + b.second)};
-    if (w.d1 <= 0.0 && w.d2 <= 0.0) return false;
-    if (w.d1 < 0.0) {
-        w.x1 += (w.x2 - w.x1) * -w.d1 / (w.d2 - w.d1);
-        w.d1 = 0.0;
-    } else if (w.d2 < 0.0) {
-        w.x2 -= (w.x2 - w.x1) * -w.d2 / (w.d1 - w.d2);
-        w.d2 = 0.0;
-    }
-    return true;
-}
 
 // The flow area of a section's points below the water surface z, its bed at
 // zb (vertical walls above the end points).

@@ -24,6 +24,7 @@
 
 #include "common/binary_files.hpp"
 #include "common/channel_case.hpp"  // input_number
+#include "common/wet_part.hpp"
 #include "result_rows.hpp"
 #include "run_util.hpp"
 
@@ -51,19 +52,11 @@ double n_at(double station) {
 // conveyance of each wet segment at its zone's n.
 double uniform_flow(double depth) {
     double k = 0.0;
+    WetPart w;
     for (std::size_t j = 1; j < kShape.size(); ++j) {
-        double x1 = kShape[j - 1].first, x2 = kShape[j].first;
-        double d1 = depth - kShape[j - 1].second, d2 = depth - kShape[j].second;
-        if (d1 <= 0.0 && d2 <= 0.0) continue;
-        if (d1 < 0.0) {
-            x1 += (x2 - x1) * -d1 / (d2 - d1);
-            d1 = 0.0;
-        } else if (d2 < 0.0) {
-            x2 -= (x2 - x1) * -d2 / (d1 - d2);
-            d2 = 0.0;
-        }
-        const double a = 0.5 * (d1 + d2) * (x2 - x1);
-        const double p = std::hypot(x2 - x1, d2 - d1);
+        if (!wet_part(kShape[j - 1], kShape[j], 0.0, depth, w)) continue;
+        const double a = 0.5 * (w.d1 + w.d2) * (w.x2 - w.x1);
+        const double p = std::hypot(w.x2 - w.x1, w.d2 - w.d1);
         if (a > 0.0) k += a * std::pow(a / p, 2.0 / 3.0) / n_at(kShape[j - 1].first);
     }
     return k * std::sqrt(kSlope);

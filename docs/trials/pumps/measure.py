@@ -87,26 +87,6 @@ import make_inputs as mi  # noqa: E402
 import trials  # noqa: E402
 
 
-def read_profile(path):
-    """Blocks of the profile file: {t: [row, ...]}, a row a dict; the block
-    the end of a run repeats is read once."""
-    blocks = {}
-    with open(path) as fh:
-        for line in fh:
-            v = line.split()
-            if len(v) < 23 or line.startswith("#") or v[0].startswith("t,"):
-                continue
-            t = float(v[0])
-            row = dict(riv=int(v[1]), xc=int(v[3]), xt=float(v[4]), q=float(v[5]),
-                       qlat=float(v[6]), zb=float(v[7]), z=float(v[8]), topw=float(v[11]),
-                       vel=float(v[13]), vol=float(v[22]))
-            block = blocks.setdefault(t, [])
-            if any(r["riv"] == row["riv"] and r["xc"] == row["xc"] for r in block):
-                continue
-            block.append(row)
-    return blocks
-
-
 NUMBER = r"([-+\d.eE]+)"
 
 
@@ -375,7 +355,7 @@ def settle_lines(blocks):
 
 def measure(name, folder):
     end, reports, made = read_errors(os.path.join(folder, "case_ERR.DAT"))
-    blocks = read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
+    blocks = trials.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
     stop = float(end.split(" h ")[0]) if end != "normal" and " h at " in end else max(blocks)
     rise = deepest_rise(blocks, name) if blocks else float("nan")
     share = share_taken(name, reports, stop)

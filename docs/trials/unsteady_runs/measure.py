@@ -77,27 +77,6 @@ FOOT = 0.3048
 NUMBER = r"([-+\d.eE]+)"
 
 
-def read_profile(path):
-    """Blocks of the profile file: {t: [row, ...]}, a row a dict; the block
-    the end of a run repeats is read once."""
-    blocks = {}
-    if not os.path.exists(path):
-        return blocks
-    with open(path) as fh:
-        for line in fh:
-            v = line.split()
-            if len(v) < 23 or line.startswith("#") or v[0].startswith("t,"):
-                continue
-            row = dict(riv=int(v[1]), xc=int(v[3]), xt=float(v[4]), q=float(v[5]),
-                       zb=float(v[7]), z=float(v[8]), topw=float(v[11]), vel=float(v[13]),
-                       dep=float(v[18]), vol=float(v[22]))
-            block = blocks.setdefault(float(v[0]), [])
-            if any(r["riv"] == row["riv"] and r["xc"] == row["xc"] for r in block):
-                continue
-            block.append(row)
-    return blocks
-
-
 def read_geometry(path):
     """Blocks of the geometry file: {t: {slot: [(station, elevation), ...]}};
     the block the end of a run repeats is read once."""
@@ -172,7 +151,7 @@ def control_lengths(block):
 
 def area_below(points, z):
     """Flow area of a section's points (station, elevation) below z."""
-    return mi.clip([(s, e) for s, e in points], z)[0]
+    return trials.clip(points, z)[0]
 
 
 def balance(folder, blocks):
@@ -281,7 +260,8 @@ def main():
     chosen, folders = list(chosen_folders), list(chosen_folders.values())
     # The estuaries are compared with the run of the shortest step and with
     # method 2 at the same step: their tides are read first.
-    profiles = [read_profile(os.path.join(folder, "case_OUT_Profile.DAT")) for folder in folders]
+    profiles = [trials.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
+                for folder in folders]
     reference = {name: second_tide(blocks) for name, blocks in zip(chosen, profiles)
                  if name.startswith("estuary_")}
     ran = []

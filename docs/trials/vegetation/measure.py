@@ -101,19 +101,16 @@ def doy(label):
     return (START + datetime.timedelta(days=int(label // 24))).timetuple().tm_yday
 
 
-def rows(path, skip_words=("time",)):
-    """The data lines of a vegetation file, split at blanks and commas."""
+def rows(path):
+    """The data lines of a vegetation file, split at blanks and commas: those
+    that start with a number (the header lines do not)."""
     out = []
     with open(path) as fh:
         for line in fh:
-            if line.startswith("#") or not line.strip():
-                continue
             v = line.replace(",", " ").split()
-            if v[0] in skip_words or v[0].endswith("="):
-                continue
             try:
                 float(v[0])
-            except ValueError:
+            except (IndexError, ValueError):
                 continue
             out.append(v)
     return out
@@ -121,15 +118,9 @@ def rows(path, skip_words=("time",)):
 
 def read_profile(folder):
     """{t: {section: (q, thalweg, water surface, velocity)}}"""
-    blocks = {}
-    with open(os.path.join(folder, "case_OUT_Profile.DAT")) as fh:
-        for line in fh:
-            v = line.split()
-            if len(v) < 23 or line.startswith("#") or v[0].startswith("t,"):
-                continue
-            blocks.setdefault(float(v[0]), {})[int(v[3])] = (
-                float(v[5]), float(v[7]), float(v[8]), float(v[13]))
-    return blocks
+    return {t: {r["xc"]: (r["q"], r["zb"], r["z"], r["vel"]) for r in block}
+            for t, block in trials.read_profile(
+                os.path.join(folder, "case_OUT_Profile.DAT")).items()}
 
 
 def read_sum(folder):
