@@ -71,7 +71,6 @@ of the breakdowns that advised it its twin ran to its end (and how many
 advised it with no twin); how many
 messages say "is needed"; and the time measure.py took.
 """
-import importlib.util
 import os
 import re
 import sys
@@ -378,15 +377,6 @@ def twin_of(name, text, kind, args):
 
 # ---- reading a run ------------------------------------------------------------
 
-def _load(name, path):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
-pump_measure = _load("pump_measure", os.path.join(os.path.dirname(HERE), "pumps", "measure.py"))
-
 REPORT = re.compile(r"the withdrawal of lateral inflow (\d+) of river (\d+) could not be met in "
                     r"full \(([^\n]*?)\); first time[^\n]*\n\s*(" + NUMBER + r")\s*,\s*(" +
                     NUMBER + r")")
@@ -426,7 +416,7 @@ def rise_of(folder):
     path = os.path.join(folder, "case_OUT_Profile.DAT")
     if not os.path.exists(path):
         return None
-    blocks = pump_measure.read_profile(path)
+    blocks = trials.read_profile(path)
     if not blocks:
         return None
     times = sorted(blocks)
@@ -455,7 +445,7 @@ def before_breakdown(folder, tt, river, section):
     """(t, q, depth, depth of the river's last section) of a river's section
     in the last block of the profile file at or before tt (its last section
     for the outlet's slot); None where there is none."""
-    blocks = pump_measure.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
+    blocks = trials.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
     times = [t for t in sorted(blocks) if t <= tt + 1e-9]
     rows = [r for r in blocks[times[-1]] if r["riv"] == river] if times else []
     if not rows:
