@@ -38,6 +38,7 @@ TRIALS = {
     "gravel_river": ((), [], True, ()),
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), [], True, ()),
+    "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
     "unsteady_runs": ((), [], True, ()),
     "vegetation": ((), [], True, ()),
 }
