@@ -79,6 +79,8 @@ Then, one line each:
   outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
            the outlet's bed (100 m); the banks' slope (2:1 and 1:1) in
            degrees.
+  clear water  the values of sumtin (all classes) in the mass-balance files
+           of the runs: what entered at the dam.
   layer 6  YST item 6 of the runs against the thickest BTT layer over the
            active layer, which it must reach to keep that layer whole.
   cut      (maxlayer10, YST item 6 at its default 10) layer 2 of
@@ -567,6 +569,11 @@ def river_lines(names, all_runs, ms, folder):
         print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
               f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
               f"{', '.join(f'{v:g}' for v in items)}")
+    # clear water: what entered at the dam, all classes, in every block
+    sumtin = {float(v[3]) for n in names if ms[n]
+              for v in rows(os.path.join(folder, n, "case_OUT_MassBalance.DAT"))}
+    print(f"clear water: sumtin of the mass-balance files, every block of every run: "
+          f"{', '.join(f'{v:g}' for v in sorted(sumtin))} m3")
 
 
 def cut_lines(ms, folder):
