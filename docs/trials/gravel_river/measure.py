@@ -79,6 +79,8 @@ Then, one line each:
   outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
            the outlet's bed (100 m); the banks' slope (2:1 and 1:1) in
            degrees.
+  blocks   the first result block after the start of the runs of a year
+           (results every 24 h), by step.
   clear water  the values of sumtin (all classes) in the mass-balance files
            of the runs: what entered at the dam.
   layer 6  YST item 6 of the runs against the thickest BTT layer over the
@@ -569,6 +571,19 @@ def river_lines(names, all_runs, ms, folder):
         print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
               f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
               f"{', '.join(f'{v:g}' for v in items)}")
+    # the first result block after the start, by step, of the runs with
+    # results every 24 h: the end of the first step writes none
+    first = {}
+    for n in names:
+        if ms[n] and "hours" not in all_runs[n] and len(ms[n]["ts"]) > 1:
+            first.setdefault(ms[n]["step"], set()).add(ms[n]["ts"][1])
+    if first:
+        print("blocks: the first result block after the start, results every 24 h: " +
+              "; ".join(f"{step:g} h steps at {', '.join(f'{t:g}' for t in sorted(first[step]))}"
+                        " h" for step in sorted(first, reverse=True)))
+    else:
+        print("left out: blocks, the first result block after the start (needs a run of a "
+              "year, such as step24_sub1)")
     # clear water: what entered at the dam, all classes, in every block
     sumtin = {float(v[3]) for n in names if ms[n]
               for v in rows(os.path.join(folder, n, "case_OUT_MassBalance.DAT"))}
