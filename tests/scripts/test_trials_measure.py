@@ -35,9 +35,11 @@ TRIALS_DIR = os.path.join(ROOT, "docs", "trials")
 TRIALS = {
     "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
     "drying_river": ((), [], True, ()),
-    "gravel_river": ((), [], True, ()),
+    "gravel_river": ((), ["step24_sub24", "check10_step12_sub1", "days4_step[13]",
+                          "days4_maxlayer10_step1", "days4_sandy_parkert_step1"], True, ()),
     "pumps": ((), [], True, ()),
-    "sediment_hourly": ((), [], True, ()),
+    "sediment_hourly": ((), ["hourly", "example"], False, ()),
+    "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
     "unsteady_runs": ((), [], True, ()),
     "vegetation": ((), [], True, ()),
 }

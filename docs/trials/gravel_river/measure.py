@@ -7,7 +7,10 @@ figures of sections 10.1, 15.1 and 15.7 from the result files.
 make_inputs.py writes every run to DIR/<name>/case.dat (default DIR: runs/
 beside this file); each is run there as `zephra -e case.dat`, at most -j at a
 time, and its time is kept in DIR/<name>/seconds.txt.  With --no-run the
-result files already in DIR are read.  NAMEs choose some of the runs.
+result files already in DIR are read.  NAMEs (or patterns, such as
+'days4_*') choose some of the runs; a figure that needs a run not chosen
+is left out, and a line starting 'left out: ' says which and what it
+needs.
 
 What is measured, from the result files of each run:
   rise     the largest rise of a section's mean channel bed (zba of
@@ -63,8 +66,9 @@ file's block before, the step's start, and each class's fraction of the
 same block, with SE1 at its defaults:
   held     the values more than 0.3 % below the hand value, where the
            routing held a class's erosion (docs/input.md 15.5): how many,
-           their classes (1: the finest) and sections, and the largest
-           hand value over the file's.
+           their classes (1: the finest), sections and blocks (the block's
+           time, or how many blocks from the first to the last), and the
+           largest hand value over the file's.
   before   of the others, the largest difference over the file's value
            (%), and how many lie within 0.1 %.
   same     of the others, the largest difference with the bed's sizes of
@@ -75,6 +79,10 @@ Then, one line each:
   outlet   the stage of the outlet's D03 row at 300 m3/s and its depth over
            the outlet's bed (100 m); the banks' slope (2:1 and 1:1) in
            degrees.
+  blocks   the first result block after the start of the runs of a year
+           (results every 24 h), by step.
+  clear water  the values of sumtin (all classes) in the mass-balance files
+           of the runs: what entered at the dam.
   layer 6  YST item 6 of the runs against the thickest BTT layer over the
            active layer, which it must reach to keep that layer whole.
   cut      (maxlayer10, YST item 6 at its default 10) layer 2 of
@@ -93,6 +101,7 @@ Then, one line each:
   checks   (check10) how often the banks were checked, in hours.
   time     the wall time of all the runs that were run, and -j.
 """
+import fnmatch
 import math
 import os
 import sys
@@ -239,7 +248,8 @@ def one_hour_run(prefix, names):
 def measure(name, p, folder):
     """What the tables print of one run, or None without results."""
     prof = os.path.join(folder, "case_OUT_Profile.DAT")
-    if not os.path.exists(prof):
+    if not all(os.path.exists(os.path.join(folder, f)) for f in (
+            "case_OUT_Profile.DAT", "case_OUT_SedimentLoad.DAT")):
         return None
     b = blocks(prof)
     ts = sorted(b)
@@ -403,8 +413,8 @@ def capacity_check(folder, key):
     fr = per_class(os.path.join(folder, "case_OUT_BedFraction.DAT"), 4)
     cap = per_class(os.path.join(folder, "case_OUT_SedimentCapacity.DAT"), 5)
     fl = flow(os.path.join(folder, "case_OUT_Profile.DAT"))
-    out = dict(count=0, held=0, held_classes=set(), held_at=set(), held_ratio=0.0,
-               before=0.0, within=0, same=0.0)
+    out = dict(count=0, held=0, held_classes=set(), held_at=set(), held_when=set(),
+               held_ratio=0.0, before=0.0, within=0, same=0.0)
     for t in sorted(cap):
         if t - 1.0 not in fr:
             continue
@@ -419,6 +429,7 @@ def capacity_check(folder, key):
                     out["held"] += 1
                     out["held_classes"].add(i + 1)
                     out["held_at"].add(xc)
+                    out["held_when"].add(t)
                     out["held_ratio"] = max(out["held_ratio"], h0 / v)
                     continue
                 out["before"] = max(out["before"], 100.0 * abs(h0 - v) / v)
@@ -428,30 +439,17 @@ def capacity_check(folder, key):
     return out
 
 
-def main():
-    all_runs = make_inputs.runs()
-    a = trials.measure_arguments(__doc__, HERE, 4, all_runs)
-    names = a.names or list(all_runs)
-    zephra = a.zephra
-    status = {}
-    wall = None
-    if not a.no_run:
-        for name in names:
-            p = all_runs[name]
-            trials.write(os.path.join(a.dir, name, "case.dat"),
-                         make_inputs.case(**p, name=make_inputs.describe(p)))
-        # the longest runs first
-        order = sorted(names, key=lambda n: all_runs[n].get("hours", 8760.0)
-                       / all_runs[n].get("step", 1.0) * all_runs[n].get("sub", 1), reverse=True)
-        start = time.monotonic()
-        with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
-            for name, rc in zip(order, pool.map(
-                    lambda n: run(zephra, os.path.join(a.dir, n)), order)):
-                status[name] = rc
-        wall = time.monotonic() - start
+def chosen_names(a, all_runs):
+    """The runs the command line names (patterns), in the order of the
+    trial's runs; all of them without names."""
+    if not a.names:
+        return list(all_runs)
+    return [n for n in all_runs if any(fnmatch.fnmatchcase(n, w) for w in a.names)]
 
-    ms = {name: measure(name, all_runs[name], os.path.join(a.dir, name)) for name in names}
 
+def run_table(names, all_runs, ms, status):
+    """The first table: each run's own figures, and the reports of its
+    error file under its row."""
     print("| run | step (h) | sub-steps | largest rise of zba in a day, first 30 days (m)"
           " [section, end of the day (h)] | after day 30 (m) | change of the dam's thalweg"
           " (m) [at 2160 h] | load out (t) | largest move of zb, zba from a block to the next"
@@ -460,7 +458,7 @@ def main():
     for name in names:
         p, m = all_runs[name], ms[name]
         if m is None:
-            print(f"| {name} | no results |")
+            print(f"| {name} | no results | | | | | | | {status.get(name, '')} | |")
             continue
         r, r_xc, r_t = m["rise"]
         dam = f"{m['dam']:+.2f}"
@@ -481,15 +479,19 @@ def main():
                 xcs = [int(float(v.split()[0])) for v in after]
                 named = "; by section " + ", ".join(f"{xc}: {xcs.count(xc)}"
                                                     for xc in sorted(set(xcs)))
-            print(f"|   {name}: {w} [{len(after)} times; the first: {after[0].strip()}{named}] |")
+            first = after[0].strip() if after else ""
+            print(f"|   {name}: {w} [{len(after)} times; the first: {first}{named}] |")
 
-    print()
+
+def against_table(names, all_runs, ms):
+    """The second table: each run against the 1 h run of its river."""
     print("| run | against the 1 h run | load out against it (%) | dam's thalweg less its (m)"
           " | step times the fastest move of zb in a step of the 1 h run of the first four"
           " days, over the active layer | largest rise of zba in a day, first 30 days, at the"
           " sections above the last (m) [section, end of the day (h)] | sections whose zba rose"
           " by more than 0.1 m in a day: first 30 days, after | sections |")
     print("|---|---|---|---|---|---|---|---|")
+    missing = {}
     for name in names:
         p, m = all_runs[name], ms[name]
         if m is None:
@@ -497,94 +499,190 @@ def main():
         ref = one_hour_run(("days4_" if name.startswith("days4_") else "") + river(name),
                            all_runs)
         load = dam = ""
-        if ref and ref != name and ms.get(ref):
-            load = f"{100.0 * (m['load'] / ms[ref]['load'] - 1.0):+.3f}"
-            dam = f"{m['dam'] - ms[ref]['dam']:+.3f}"
+        if ref and ref != name:
+            if ms.get(ref):
+                load = f"{100.0 * (m['load'] / ms[ref]['load'] - 1.0):+.3f}"
+                dam = f"{m['dam'] - ms[ref]['dam']:+.3f}"
+            else:
+                missing.setdefault(("the load out and the dam's thalweg against the 1 h run",
+                                    ref), []).append(name)
         thick = ""
         days4 = one_hour_run("days4_" + river(name), all_runs)
         if days4 and ms.get(days4) and ms[days4]["moves"]:
             fastest = ms[days4]["moves"][0] / ms[days4]["step"]
             thick = f"{m['step'] * fastest / p.get('active', make_inputs.ACTIVE):.2f}"
+        elif days4:
+            missing.setdefault(("the step times the fastest move of zb, over the active layer",
+                                days4), []).append(name)
         r, r_xc, r_t = m["above"]
         where = f" [{r_xc}, {r_t:g}]" if r_xc is not None else ""
         print(f"| {name} | {ref or ''} | {load} | {dam} | {thick} | {r:.3f}{where} "
               f"| {m['swinging'][0]}, {m['swinging'][1]} | {m['last_xc']} |")
+    for (what, ref), who in missing.items():
+        print(f"left out: {what}, of {', '.join(who)} (needs {ref})")
 
-    print()
+
+def capacity_table(names, all_runs, ms, folder):
+    """The third table: the capacity files of the runs under other
+    equations against the hand values."""
     checked = [n for n in names if ms[n] and "equation" in all_runs[n]]
-    if checked:
-        print("| run | equation | values of 1 t/day or more | more than 0.3 % below the hand"
-              " value, held by the routing: how many, [classes; sections], the largest hand value"
-              " over the file's | largest difference of the others, bed sizes of the block"
-              " before (%) | of them within 0.1 % | largest difference of the others, sizes of"
-              " the same block (%) | largest capacity of a section (t/day) |")
-        print("|---|---|---|---|---|---|---|---|")
+    if not checked:
+        print("left out: the capacities by hand (needs runs days4_<equation>_step1 or "
+              "days4_sandy_<equation>_step1)")
+        return
+    print("| run | equation | values of 1 t/day or more | more than 0.3 % below the hand"
+          " value, held by the routing: how many, [classes; sections; blocks (h)], the largest"
+          " hand value over the file's | largest difference of the others, bed sizes of the"
+          " block before (%) | of them within 0.1 % | largest difference of the others, sizes"
+          " of the same block (%) | largest capacity of a section (t/day) |")
+    print("|---|---|---|---|---|---|---|---|")
     for name in checked:
         key = all_runs[name]["equation"]
-        c = capacity_check(os.path.join(a.dir, name), key)
+        c = capacity_check(os.path.join(folder, name), key)
         held = f"{c['held']:,}"
         if c["held"]:
+            blocks_ = sorted(c["held_when"])
+            when = (f"{blocks_[0]:g}" if len(blocks_) == 1 else
+                    f"{len(blocks_)} blocks from {blocks_[0]:g} to {blocks_[-1]:g}")
             held += (f" [{', '.join(str(x) for x in sorted(c['held_classes']))}; "
-                     f"{', '.join(str(x) for x in sorted(c['held_at']))}], "
+                     f"{', '.join(str(x) for x in sorted(c['held_at']))}; {when}], "
                      f"{c['held_ratio']:.2f}")
         print(f"| {name} | {key} | {c['count']:,} | {held} | {c['before']:.3f} "
               f"| {c['within']:,} | {c['same']:.2f} | {c['largest']:,.0f} |")
-    if checked:
-        print()
+    print()
+
+
+def river_lines(names, all_runs, ms, folder):
+    """The outlet's rating, the banks' slopes and YST item 6 of the runs."""
     some = next((n for n in names if ms[n]), None)
-    if some:
-        stage = rating_stage(os.path.join(a.dir, some, "case.dat"), Q)
-        print(f"outlet: the D03 row of {Q:g} m3/s stands at {stage:.3f} m, "
-              f"{stage - make_inputs.Z_OUTLET:.3f} m over the outlet's bed; banks of 2:1 rise at "
-              f"{math.degrees(math.atan(0.5)):.1f} degrees, of 1:1 at "
-              f"{math.degrees(math.atan(1.0)):.0f} degrees")
-        for active in sorted({all_runs[n].get("active", make_inputs.ACTIVE) for n in names
-                              if ms[n]}, reverse=True):
-            items = sorted({yst(os.path.join(a.dir, n, "case.dat"))[5] for n in names
-                            if ms[n] and all_runs[n].get("active", make_inputs.ACTIVE) == active})
-            sub = make_inputs.SUBSTRATE
-            print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
-                  f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
-                  f"{', '.join(f'{v:g}' for v in items)}")
+    if not some:
+        print("left out: outlet and layer 6 (need a run with results)")
+        return
+    stage = rating_stage(os.path.join(folder, some, "case.dat"), Q)
+    print(f"outlet: the D03 row of {Q:g} m3/s stands at {stage:.3f} m, "
+          f"{stage - make_inputs.Z_OUTLET:.3f} m over the outlet's bed; banks of 2:1 rise at "
+          f"{math.degrees(math.atan(0.5)):.1f} degrees, of 1:1 at "
+          f"{math.degrees(math.atan(1.0)):.0f} degrees")
+    for active in sorted({all_runs[n].get("active", make_inputs.ACTIVE) for n in names
+                          if ms[n]}, reverse=True):
+        items = sorted({yst(os.path.join(folder, n, "case.dat"))[5] for n in names
+                        if ms[n] and all_runs[n].get("active", make_inputs.ACTIVE) == active})
+        sub = make_inputs.SUBSTRATE
+        print(f"layer 6: under a {active:g} m active layer the {sub:g} m layer is "
+              f"{sub / active:.2f} active layers thick; YST item 6 of the runs: "
+              f"{', '.join(f'{v:g}' for v in items)}")
+    # the first result block after the start, by step, of the runs with
+    # results every 24 h: the end of the first step writes none
+    first = {}
+    for n in names:
+        if ms[n] and "hours" not in all_runs[n] and len(ms[n]["ts"]) > 1:
+            first.setdefault(ms[n]["step"], set()).add(ms[n]["ts"][1])
+    if first:
+        print("blocks: the first result block after the start, results every 24 h: " +
+              "; ".join(f"{step:g} h steps at {', '.join(f'{t:g}' for t in sorted(first[step]))}"
+                        " h" for step in sorted(first, reverse=True)))
+    else:
+        print("left out: blocks, the first result block after the start (needs a run of a "
+              "year, such as step24_sub1)")
+    # clear water: what entered at the dam, all classes, in every block
+    sumtin = {float(v[3]) for n in names if ms[n]
+              for v in rows(os.path.join(folder, n, "case_OUT_MassBalance.DAT"))}
+    print(f"clear water: sumtin of the mass-balance files, every block of every run: "
+          f"{', '.join(f'{v:g}' for v in sorted(sumtin))} m3")
+
+
+def cut_lines(ms, folder):
+    """What YST item 6 at its default does to the 4 m layer, and how the
+    dam's thalweg falls."""
     short, year = ms.get("days4_maxlayer10_step1"), ms.get("maxlayer10_step1")
     if short:
-        folder = os.path.join(a.dir, "days4_maxlayer10_step1")
-        layers = bed_layers(os.path.join(folder, "case_OUT_BedLayer.DAT"))
+        run_folder = os.path.join(folder, "days4_maxlayer10_step1")
+        layers = bed_layers(os.path.join(run_folder, "case_OUT_BedLayer.DAT"))
         t1 = sorted(layers)[1]
         thickest = max(v[1] for v in layers[t1].values())
-        item = yst(os.path.join(folder, "case.dat"))
+        item = yst(os.path.join(run_folder, "case.dat"))
         kept = (item[5] - item[4] / 2.0) * make_inputs.ACTIVE
         print(f"cut: with YST item 6 = {item[5]:g}, layer 2 in the block of {t1:g} h is at most "
               f"{thickest:.3f} m (the bed-layer file's four digits); the rule keeps "
               f"({item[5]:g} - {item[4]:g}/2) x {make_inputs.ACTIVE:g} m = {kept:.4f} m")
-    if year:
-        layers = bed_layers(os.path.join(a.dir, "maxlayer10_step1", "case_OUT_BedLayer.DAT"))
+    else:
+        print("left out: cut, layer 2 after the first step (needs days4_maxlayer10_step1)")
+    if year and 2160.0 in year["b"]:
+        layers = bed_layers(os.path.join(folder, "maxlayer10_step1", "case_OUT_BedLayer.DAT"))
         b = year["b"]
         after = b[year["ts"][-1]][1][0] - b[2160.0][1][0]
         print(f"cut: maxlayer10_step1: layer 2 at the dam in the block of 2160 h "
               f"{layers[2160.0][1][1]:.4f} m; the dam's thalweg {year['dam_2160']:+.2f} m to "
               f"2160 h, {after:+.2f} m after it, {year['dam']:+.2f} m in the year")
+    else:
+        print("left out: cut, layer 2 and the dam's thalweg over the year (needs "
+              "maxlayer10_step1)")
     for name in ("step1_sub1", "maxlayer10_step1"):
         m = ms.get(name)
         if m and 8040.0 in m["b"]:
             print(f"falling: {name}: the dam's thalweg "
                   f"{m['b'][m['ts'][-1]][1][0] - m['b'][8040.0][1][0]:+.3f} m from 8040 h to "
                   f"{m['ts'][-1]:g} h")
+        else:
+            print(f"left out: falling, the dam's thalweg in the last 30 days (needs {name})")
+
+
+def outlet_lines(names, all_runs, ms, folder):
+    """When the last section's bed rose above the outlet's water surface
+    with 24 sub-steps of 24 h steps, and how often the banks were
+    checked."""
     m = ms.get("step24_sub24")
     if m:
-        folder = os.path.join(a.dir, "step24_sub24")
-        stage = rating_stage(os.path.join(folder, "case.dat"), Q)
+        stage = rating_stage(os.path.join(folder, "step24_sub24", "case.dat"), Q)
         above = next((t for t in m["ts"] if m["b"][t][m["last_xc"]][1] > stage), None)
         low = next((v for k, v in m["reports"].items() if "downstream WSE is lower" in k), [])
-        first = float(low[0].split()[0]) if low else None
+        first = f"{float(low[0].split()[0]):g} h" if low else "never"
         print(f"outlet's water surface: step24_sub24: the last section's zba first above "
-              f"{stage:.3f} m in the block of {above:g} h; the error file reports the outlet's "
-              f"water surface below the thalweg first at {first:g} h, {len(low)} times")
-    for name in names:
-        if ms[name] and all_runs[name].get("bank_check", 1) != 1:
+              f"{stage:.3f} m in the block of "
+              f"{'(none)' if above is None else f'{above:g} h'}; the error file reports the "
+              f"outlet's water surface below the thalweg first at {first}, {len(low)} times")
+    else:
+        print("left out: the outlet's water surface (needs step24_sub24)")
+    checks = [n for n in names if ms[n] and all_runs[n].get("bank_check", 1) != 1]
+    for name in checks:
+        p = all_runs[name]
+        print(f"checks: {name}: the banks checked every {p['bank_check']} steps, "
+              f"{p['bank_check'] * p.get('step', 1.0):g} h")
+    if not checks:
+        print("left out: checks, how often the banks were checked (needs check10_*)")
+
+
+def main():
+    all_runs = make_inputs.runs()
+    a = trials.measure_arguments(__doc__, HERE, 4, all_runs, patterns=True)
+    names = chosen_names(a, all_runs)
+    zephra = a.zephra
+    status = {}
+    wall = None
+    if not a.no_run:
+        for name in names:
             p = all_runs[name]
-            print(f"checks: {name}: the banks checked every {p['bank_check']} steps, "
-                  f"{p['bank_check'] * p.get('step', 1.0):g} h")
+            trials.write(os.path.join(a.dir, name, "case.dat"),
+                         make_inputs.case(**p, name=make_inputs.describe(p)))
+        # the longest runs first
+        order = sorted(names, key=lambda n: all_runs[n].get("hours", 8760.0)
+                       / all_runs[n].get("step", 1.0) * all_runs[n].get("sub", 1), reverse=True)
+        start = time.monotonic()
+        with ThreadPoolExecutor(max_workers=max(1, a.j)) as pool:
+            for name, rc in zip(order, pool.map(
+                    lambda n: run(zephra, os.path.join(a.dir, n)), order)):
+                status[name] = rc
+        wall = time.monotonic() - start
+
+    ms = {name: measure(name, all_runs[name], os.path.join(a.dir, name)) for name in names}
+    run_table(names, all_runs, ms, status)
+    print()
+    against_table(names, all_runs, ms)
+    print()
+    capacity_table(names, all_runs, ms, a.dir)
+    river_lines(names, all_runs, ms, a.dir)
+    cut_lines(ms, a.dir)
+    outlet_lines(names, all_runs, ms, a.dir)
     if wall is not None:
         print(f"time: {len(names)} runs in {wall:.0f} s, at most {a.j} at a time")
 

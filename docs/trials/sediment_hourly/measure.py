@@ -8,7 +8,7 @@ files.
 make_inputs.py writes each run to DIR/<name>/case.dat (default DIR: runs/
 beside this file); each is run there as `zephra -e case.dat`.  With
 --no-run the result files already in DIR are read.  NAMEs (hourly,
-example) choose some of the runs.  The classes, the specific gravity, the
+example, or patterns) choose some of the runs.  The classes, the specific gravity, the
 temperature, the release and its load are read from the run's case.dat.
 
 What is printed, from the run `example` (the example as shipped), in its
@@ -33,7 +33,9 @@ block of 72 h:
              water at the run's temperature (the UNESCO polynomial); the
              capacity file's value; the same summed over the five classes;
              and that sum with the arithmetic means of the class limits and
-             with the channel's 80 m bed width for topw (1,000 kg/m3).
+             with the channel's 80 m bed width for topw (1,000 kg/m3); for
+             the class and for the sum, the hand value with 1,000 kg/m3
+             over the file's, less 1 (%).
 
 From the run `hourly` (a result block every hour; the first step writes
 none, so the blocks are 0, 2, 3, ... 504 h):
@@ -63,10 +65,17 @@ none, so the blocks are 0, 2, 3, ... 504 h):
   start      whether the capacity, load and concentration files hold only
              zeros and the porosity file only ones in the start block, and
              the first block whose capacity file holds a value above 0.
+  cut        the section of the DST record (station 2,500, cut at 240 h):
+             the largest fall of zba from a block to the next and the
+             block it shows in, and the same of zb (m).
   72 h       whether the lines of the block of 72 h of the profile,
              capacity, bed-fraction, load and mass-balance files are those
-             of the run `example`.
+             of the run `example` (needs both runs).
+
+Given one run, the figures of the other are left out, and a line starting
+'left out: ' says so.
 """
+import fnmatch
 import math
 import os
 import sys
@@ -146,7 +155,7 @@ def profile(path):
     out = {}
     for v in rows(path):
         out[(float(v[0]), int(v[3]))] = dict(
-            xt=float(v[4]), q=float(v[5]), S=float(v[10]), B=float(v[11]), R=float(v[12]),
+            xt=float(v[4]), q=float(v[5]), zb=float(v[7]), zba=float(v[9]), S=float(v[10]), B=float(v[11]), R=float(v[12]),
             V=float(v[13]), d=[float(x) for x in v[14:18]], vol_dep=float(v[18]),
             sed_load=float(v[19]))
     return out
@@ -226,14 +235,18 @@ def example_figures(folder):
     lo, hi = classes[HAND_CLASS]
     load, d, theta, q, c = engelund_load(p, lo, hi, sg, 1000.0)
     f = frac[HAND_CLASS][0]
+    filed = cap[HAND_CLASS][0]
     print(f"    class {lo:g} to {hi:g} mm: d {d * 1000:.5f} mm, theta {theta:.4f}, "
           f"q {q:.6g} m2/s, cap {c:.6g}; load {f * load:,.1f} t/day with 1,000 kg/m3, "
           f"{f * load * rho / 1000:,.1f} with {rho:.2f} kg/m3 (water at "
-          f"{inp['temperature']:g} deg C); the capacity file {cap[HAND_CLASS][0]:,.2f}")
+          f"{inp['temperature']:g} deg C); the capacity file {filed:,.2f}; the load with "
+          f"1,000 kg/m3 over the file's {100.0 * (f * load / filed - 1.0):+.2f} %")
     total = sum(fr * engelund_load(p, a, b, sg, 1000.0)[0]
                 for (fr, _), (a, b) in zip(frac, classes))
-    print(f"    the five classes: {total:,.1f} t/day, {total * rho / 1000:,.1f} with "
-          f"{rho:.2f} kg/m3; the capacity file {sum(v for v, _ in cap):,.2f}")
+    filed = sum(v for v, _ in cap)
+    print(f"    the {len(classes)} classes: {total:,.1f} t/day, {total * rho / 1000:,.1f} with "
+          f"{rho:.2f} kg/m3; the capacity file {filed:,.2f}; the sum with 1,000 kg/m3 over the "
+          f"file's {100.0 * (total / filed - 1.0):+.2f} %")
     arith = sum(fr * engelund_load(p, a, b, sg, 1000.0, mean=(a + b) / 2.0)[0]
                 for (fr, _), (a, b) in zip(frac, classes))
     narrow = sum(fr * engelund_load(p, a, b, sg, 1000.0, width=CHANNEL_BED)[0]
@@ -339,13 +352,26 @@ def hourly_figures(folder, example_folder):
           f"porosity all 1: {'yes' if ones else 'no'}; first capacity above 0 in the block of "
           f"{first:g} h")
 
-    if example_folder and os.path.exists(os.path.join(example_folder, "case_OUT_Profile.DAT")):
+    with open(os.path.join(folder, "case.dat")) as fh:
+        cut = next((v.split() for v in fh if v.split()[:1] == ["DST"]), None)
+    if cut:
+        station, when = float(cut[1]), float(cut[7])
+        xc = section_at(prof, times[0], station)
+        falls = {key: max((prof[(t0, xc)][key] - prof[(t1, xc)][key], t1)
+                          for t0, t1 in zip(times, times[1:])) for key in ("zba", "zb")}
+        print(f"  cut: station {station:,.0f} (DST at {when:g} h): the largest fall of zba from a "
+              f"block to the next {falls['zba'][0]:.3f} m, in the block of {falls['zba'][1]:g} h; "
+              f"of zb {falls['zb'][0]:.3f} m, in the block of {falls['zb'][1]:g} h")
+
+    if example_folder:
         same = all(block_lines(os.path.join(folder, name), 72.0)
                    == block_lines(os.path.join(example_folder, name), 72.0)
                    for name in ("case_OUT_Profile.DAT", "case_OUT_SedimentCapacity.DAT",
                                 "case_OUT_BedFraction.DAT", "case_OUT_SedimentLoad.DAT",
                                 "case_OUT_MassBalance.DAT"))
         print(f"  72 h: the block of 72 h is the example's: {'yes' if same else 'no'}")
+    else:
+        print("left out: 72 h, whether the block of 72 h is the example's (needs example)")
 
 
 def block_lines(path, t):
@@ -354,8 +380,8 @@ def block_lines(path, t):
 
 def main():
     runs = make_inputs.runs()
-    a = trials.measure_arguments(__doc__, HERE, 2, runs)
-    names = a.names or list(runs)
+    a = trials.measure_arguments(__doc__, HERE, 2, runs, patterns=True)
+    names = [n for n in runs if not a.names or any(fnmatch.fnmatchcase(n, w) for w in a.names)]
     folders = {name: os.path.join(a.dir, name) for name in names}
     if not a.no_run:
         for name in names:
@@ -363,13 +389,21 @@ def main():
         for name, status in zip(names, trials.run_all(a.zephra, list(folders.values()), a.j)):
             if status:
                 print(f"{name}: exit status {status}")
+    done = {n: folders[n] for n in names
+            if os.path.exists(os.path.join(folders[n], "case_OUT_Profile.DAT"))}
     for name in names:
-        if not os.path.exists(os.path.join(folders[name], "case_OUT_Profile.DAT")):
+        if name not in done:
             print(f"{name}: no results")
-        elif name == "example":
-            example_figures(folders[name])
-        else:
-            hourly_figures(folders[name], os.path.join(a.dir, "example"))
+    if "hourly" in done:
+        hourly_figures(done["hourly"], done.get("example"))
+    else:
+        print("left out: the figures of the hourly run (match, before, example, changes, "
+              "d16-d84, start, cut, 72 h: needs hourly)")
+    if "example" in done:
+        example_figures(done["example"])
+    else:
+        print("left out: the figures of the example in its block of 72 h (release, first, "
+              "inflow, hand: needs example)")
 
 
 if __name__ == "__main__":
