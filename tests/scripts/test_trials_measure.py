@@ -36,6 +36,10 @@ TRIALS = {
     "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
     "drying_river": ((), [], True, ()),
     "gravel_river": ((), [], True, ()),
+    # Every run but section13_lowered200: the comparison it takes part in is
+    # left out, while fill_units_lowered200 still runs the same code.
+    "outlets": ((), ["normal_*", "fill_*", "bands_*", "steep", "peak", "ratings", "jump_*",
+                     "pool_*", "unsteady_example*", "weir_*", "dry_network"], True, ()),
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), [], True, ()),
     "unsteady_runs": ((), [], True, ()),
