@@ -527,8 +527,8 @@ def jump_figures(folders):
         first = min(t for t, block in got[0].items() if block[0]["q"] == 20.0)
         before = max(t for t in got[0] if t < first)
         print(f"  {name} (U02 1.25 5.0, U02 1.25 20.0 with 0.5 h steps): the first section shows "
-              f"{got[0][before][0]['q']:g} m3/s in the block of {before:g} h, 20 from that of "
-              f"{first:g} h")
+              f"{got[0][before][0]['q']:g} m3/s in the block of {before:.1f} h, 20 from that of "
+              f"{first:.1f} h")
 
 
 def lowered_figures(folders):
