@@ -315,11 +315,12 @@ def stretches(series):
 
 
 def spring_volumes(folder):
-    """The program's fill-start rule by hand: for each step of the spring
-    (from 1 March 00:00 to 30 June 24:00 in steps of the run's step), the
-    inflow passed up to it and the smallest releases from it to 30 June, in
-    units of 43,560 m3 per m3/s second.  (t of each step, inflow to it,
-    smallest releases from it, the step's count from 1 March)."""
+    """The fill-start rule by hand: for each step of the spring (from
+    1 March 00:00 to 30 June 24:00 in steps of the run's step), the inflow
+    passed up to it (itself included) and the smallest releases due from it
+    to 30 June, as D12 item 2 counts volumes (m3/s times s over 43,560):
+    [(its start t, inflow, smallest releases, its number from 0)], the step,
+    the U02 rows and the DLA smallest releases by day."""
     start = start_date(folder)
     step = float(records(folder, "YDT")[0][1])
     inflow = [(float(a), float(b)) for a, b in records(folder, "U02")]
