@@ -100,15 +100,36 @@ class ShippedScripts(unittest.TestCase):
                     self.assertEqual(wrote, [])
 
     def test_the_trials_keep_the_examples_as_shipped(self):
-        # The hourly sediment trial and the unsteady trial keep an example's
-        # input in their folder, so that the folder runs wherever it is
-        # copied: the same bytes.
-        for trial, example in (("sediment_hourly", "sediment"), ("unsteady_runs", "unsteady")):
+        # The hourly sediment trial, the unsteady trial and the outlet trial
+        # keep an example's input in their folder, so that the folder runs
+        # wherever it is copied: the same bytes.
+        for trial, copy, example in (("sediment_hourly", "example.dat", "sediment"),
+                                     ("unsteady_runs", "example.dat", "unsteady"),
+                                     ("outlets", "unsteady_example.dat", "unsteady")):
             with self.subTest(trial=trial):
                 with open(os.path.join(ROOT, "examples", example, "case.dat"), "rb") as f:
                     shipped = f.read()
-                with open(os.path.join(ROOT, "docs", "trials", trial, "example.dat"), "rb") as f:
+                with open(os.path.join(ROOT, "docs", "trials", trial, copy), "rb") as f:
                     self.assertEqual(f.read(), shipped)
+
+    def test_the_outlet_trial_keeps_the_cases_of_the_reference(self):
+        # The outlet trial runs the one-river case of section 13 and the D03
+        # table and D09 law of section 6.3 from its own copies: they must be
+        # what the reference shows, or its figures belong to another case.
+        with open(os.path.join(ROOT, "docs", "input.md")) as f:
+            doc = f.read()
+        blocks = [b.split("\n", 1)[1] for b in doc.split("```")[1::2]]
+        case = next(b for b in blocks if b.startswith("* One river, steady flow"))
+        with open(os.path.join(ROOT, "docs", "trials", "outlets", "section13.dat")) as f:
+            self.assertEqual(f.read(), case)
+        rating = next(b for b in blocks if b.startswith("DFB 3\nD03 "))
+        sys.path.insert(0, os.path.join(ROOT, "docs", "trials", "outlets"))
+        try:
+            import make_inputs
+        finally:
+            sys.path.pop(0)
+        self.assertEqual(make_inputs.D03_TABLE, rating.splitlines())
+        self.assertIn(f"`{make_inputs.D09_LAW}`", doc)
 
 
 if __name__ == "__main__":

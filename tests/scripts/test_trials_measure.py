@@ -37,6 +37,10 @@ TRIALS = {
     "drying_river": ((), [], True, ()),
     "gravel_river": ((), ["step24_sub24", "check10_step12_sub1", "days4_step[13]",
                           "days4_maxlayer10_step1", "days4_sandy_parkert_step1"], True, ()),
+    # Every run but section13_lowered200: the comparison it takes part in is
+    # left out, while fill_units_lowered200 still runs the same code.
+    "outlets": ((), ["normal_*", "fill_*", "bands_*", "steep", "peak", "ratings", "jump_*",
+                     "pool_*", "unsteady_example*", "weir_*", "dry_network"], True, ()),
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), ["hourly", "example"], False, ()),
     "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
