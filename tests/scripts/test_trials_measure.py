@@ -39,7 +39,7 @@ TRIALS = {
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), [], True, ()),
     "unsteady_runs": ((), [], True, ()),
-    "vegetation": ((), [], True, ()),
+    "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "no_temperature_file"], True, ()),
 }
 
 # Runs a script with its arguments and writes, to the file named first,

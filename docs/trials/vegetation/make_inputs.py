@@ -69,6 +69,17 @@ The runs:
   gh2_beyond  groundwater.txt in the location form (GH2) with locations
               10,000 and 5,000 m (in this order), beyond the river's head:
               zone 2 at 10,000, zone 1 at 5,000; 2 days
+  mixed_kinds the code "Willow" plants willow aged 1 at density 0.3 and
+              poplar aged 4 at 0.7 (VIV Willow 1.0 0.3 4.0 0.7); 3 days
+  willow_alone
+              the code "Willow" plants willow aged 1 at density 0.3 alone
+              (VIV Willow 1.0 0.3 0.0 0.0); 3 days
+  writes10    the result files every 10 days (VPM 1 10); 29 days
+  no_vegetation_file
+              vegetation.txt left out of the run's folder; 2 days
+  no_temperature_file
+              temperature.txt left out of the run's folder (poplar releases
+              seed by degree days); 2 days
 measure.py runs them and prints the figures of section 11.6 from their
 result files."""
 import math
@@ -225,18 +236,19 @@ def monthly(key, winter, summer, age=0):
 
 
 def vegetation(willow_ram0=0.032, roughness=True, willow_by_water=False,
-               bar_stand=False, seed_days=30.0):
+               bar_stand=False, seed_days=30.0, out_days=1.0,
+               willow_row="Willow 1.0 0.5 0.0 0.0"):
     rmt = "1" if roughness else "0"
     t = ["* Willow and poplar of the gravel-bed river.",
          "*   update interval (days), output interval (days)",
-         "VPM 1.0 1.0",
+         f"VPM 1.0 {out_days:.1f}",
          "*   kinds, groundwater zones",
          "VNM 2 2",
          "VIN initveg.shp",
          "VIT vegcode",
          "*   code, then age (years) and planting density of each kind; the",
          "*   shapefile's third code, Bare, has no row",
-         "VIV Willow 1.0 0.5 0.0 0.0",
+         f"VIV {willow_row}",
          "VIV Poplar 0.0 0.0 4.0 1.0"]
     if bar_stand:
         t.append('VIV "Willow bar" 2.0 1.0 0.0 0.0')
@@ -379,15 +391,19 @@ def polygons(bar_stand=False):
 
 def files(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run",
           willow_ram0=0.032, roughness=True, temperature_days=DAYS, water_seeds=False,
-          gh2_beyond=False, seed_days=30.0):
+          gh2_beyond=False, seed_days=30.0, out_days=1.0,
+          willow_row="Willow 1.0 0.5 0.0 0.0", missing=()):
     shp, dbf = shapefile(polygons(water_seeds))
-    return {"case.dat": case(pulse, step, results, days, title),
-            "vegetation.txt": vegetation(willow_ram0, roughness, water_seeds, water_seeds,
-                                         seed_days),
-            "groundwater.txt": groundwater(gh2_beyond),
-            "temperature.txt": temperature(temperature_days),
-            "initveg.shp": shp,
-            "initveg.dbf": dbf}
+    out = {"case.dat": case(pulse, step, results, days, title),
+           "vegetation.txt": vegetation(willow_ram0, roughness, water_seeds, water_seeds,
+                                        seed_days, out_days, willow_row),
+           "groundwater.txt": groundwater(gh2_beyond),
+           "temperature.txt": temperature(temperature_days),
+           "initveg.shp": shp,
+           "initveg.dbf": dbf}
+    for name in missing:
+        del out[name]
+    return out
 
 
 RUNS = {
@@ -404,6 +420,15 @@ RUNS = {
                                  title="willow seed carried by the water, MPW item 3 1e11"),
     "gh2_beyond": dict(days=2, gh2_beyond=True,
                        title="groundwater rows at locations beyond the river"),
+    "mixed_kinds": dict(days=3, willow_row="Willow 1.0 0.3 4.0 0.7",
+                        title="the code Willow plants willow at 0.3 and poplar at 0.7"),
+    "willow_alone": dict(days=3, willow_row="Willow 1.0 0.3 0.0 0.0",
+                         title="the code Willow plants willow at 0.3 alone"),
+    "writes10": dict(days=29, out_days=10.0, title="result files every 10 days"),
+    "no_vegetation_file": dict(days=2, missing=("vegetation.txt",),
+                               title="vegetation.txt missing"),
+    "no_temperature_file": dict(days=2, missing=("temperature.txt",),
+                                title="temperature.txt missing"),
 }
 
 
