@@ -2,8 +2,8 @@
 """Runs the vegetation trial of docs/input.md section 11 (what the
 vegetation model does, how the initial vegetation is planted) and reads its
 figures from the files the runs write (the profile file, veg_sum_out.dat,
-veg_age_out.dat, veg_out.txt, veg_Ele_out.dat, veg_Man_out.dat, gw_err.dat,
-veg_err.dat, temp_out.txt and the error file).
+veg_age_out.dat, veg_out.txt, veg_Ele_out.dat, veg_Man_out.dat,
+veg_GIS_out.dat, gw_err.dat, veg_err.dat, temp_out.txt and the error file).
 
     python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
 
@@ -66,13 +66,16 @@ For the runs of two seasons:
              height of the groundwater above the bed of a dry point (bed
              above the stage), and the largest difference between a wet
              point's level and the stage.
-For base, mixed_kinds and willow_alone, the planting: for each code of the
-shapefile at section 4 (its polygons, from make_inputs.py), its points'
-stations and, for each kind, the stations it was planted at (veg_Ele_out.dat
-at label 0: an age above 0) and what the file shows at the others (crowEle
-the bed: a point the density left out; 0: a kind the code does not plant);
-the kinds point by point where a code plants more than one; the zones' n
-of section 4 at the write labelled 48 h (veg_Man_out.dat).
+For base, mixed_kinds, willow_alone and levee_kind, the planting: for each
+code of the shapefile at section 4 (its polygons, from make_inputs.py), its
+points' stations and, for each kind, the stations it was planted at (the
+state as planted, veg_GIS_out.dat DII: LIVE) with the age and sizes
+veg_Ele_out.dat shows there at label 0, and what that file shows at the
+others (crowEle the bed: a point the density or a levee left without the
+kind; 0: a kind the code does not plant; an age and sizes at a point where
+the kind is not planted); the kinds point by point where a code plants more
+than one; the zones' n of section 4 at the write labelled 48 h
+(veg_Man_out.dat).
 For the runs without a side file (no_vegetation_file, no_temperature_file):
 what veg_err.dat holds (absent, or its last line).
 For base only: the plants of the write labelled 24 h against those of
@@ -100,8 +103,8 @@ October of each year; poplar's release windows in base and short_temp, by
 the rule of section 11.6.1 (MDD) from the temperatures the run's
 temp_out.txt echoes; the willow younger than a year in each section on 31
 March 2026, before the release window, in base, water_seeds and
-water_seeds_days1e11; the left floodplain's n of willow_alone and
-mixed_kinds; the row of the GH2 list each section of gh2_beyond took
+water_seeds_days1e11; the left floodplain's n of willow_alone, mixed_kinds
+and levee_kind; the row of the GH2 list each section of gh2_beyond took
 (gw_err.dat).
 """
 import argparse
@@ -126,7 +129,7 @@ AGE_CLASSES = ("0 to 1", "1 to 2", "2 to 3", "3 to 4", "4 to 5", "5 to 10", "10 
                "20 to 30", "30 and more")
 # The runs of two seasons, those of the planting and those without a side file.
 LONG = [n for n, p in mi.RUNS.items() if p.get("days", mi.DAYS) == mi.DAYS]
-PLANTING = ("base", "mixed_kinds", "willow_alone")
+PLANTING = ("base", "mixed_kinds", "willow_alone", "levee_kind")
 NO_FILE = [n for n, p in mi.RUNS.items() if p.get("missing")]
 # What the library writes in a run's folder: removed before the run, so that
 # a file that is not there was not written by it.
@@ -498,32 +501,59 @@ def groundwater_line(ele):
             "from the stage")
 
 
-def planting_lines(name, ele, man):
-    """Which points of section 4 each code plants with each kind at label 0,
-    what veg_Ele_out.dat shows at the others, and the zones' n at 48 h."""
+def read_gis(folder):
+    """veg_GIS_out.dat (the last write): {(section, point): [each kind's state
+    as planted, LIVE or NONE]}"""
+    out = {}
+    for v in rows(os.path.join(folder, "veg_GIS_out.dat")):
+        n = (len(v) - 6) // 3
+        out[(int(v[1]), int(v[2]))] = v[6 + n:6 + 2 * n]
+    return out
+
+
+def planting_lines(name, folder, ele, man):
+    """Which points of section 4 each code plants with each kind (the state
+    as planted of veg_GIS_out.dat), with the age and sizes veg_Ele_out.dat
+    shows at label 0 there, what it shows at the others, and the zones' n
+    at 48 h."""
+    planted_as = read_gis(folder)
     pts = sorted((k, v) for (i, k), v in ele[0.0].items() if i == SECTION)
     codes = {}
     for k, (sta, bed, lev, kd) in pts:
-        codes.setdefault(code_of(name, sta), []).append((sta, bed, kd))
+        codes.setdefault(code_of(name, sta), []).append(
+            (sta, bed, kd, [s == "LIVE" for s in planted_as[(SECTION, k)]]))
     out = []
     for code, members in codes.items():
         parts = []
         for m, kind in KINDS.items():
-            planted = [s for s, bed, kd in members if kd[m - 1][0] > 0.0]
-            bed_shown = [s for s, bed, kd in members
-                         if kd[m - 1][0] == 0.0 and kd[m - 1][1:] == (bed, bed, bed)]
-            zero = [s for s, bed, kd in members if kd[m - 1] == (0.0, 0.0, 0.0, 0.0)]
-            text = f"{kind} planted at {stations(planted)}"
+            live = [(s, kd[m - 1]) for s, bed, kd, pl in members if pl[m - 1]]
+            rest = [(s, bed, kd[m - 1]) for s, bed, kd, pl in members if not pl[m - 1]]
+            sizes = sorted({(round(a, 2), round(top - crown, 2), round(crown - tip, 2))
+                            for s, (a, crown, top, tip) in live})
+            text = f"{kind} planted at {stations([s for s, _ in live])}"
+            if sizes:
+                text += " (" + "; ".join(f"age {a:.2f}, height {h:.2f} m, root depth {r:.2f} m"
+                                         for a, h, r in sizes) + ")"
+            bed_shown = [s for s, bed, c in rest if c == (0.0, bed, bed, bed)]
+            zero = [s for s, bed, c in rest if c == (0.0, 0.0, 0.0, 0.0)]
+            other = {}
+            for s, bed, (a, crown, top, tip) in rest:
+                if (a, crown, top, tip) not in ((0.0, bed, bed, bed), (0.0, 0.0, 0.0, 0.0)):
+                    other.setdefault((round(a, 2), round(top - crown, 2),
+                                      round(crown - tip, 2)), []).append(s)
             if bed_shown:
                 text += f", crowEle the bed at {stations(bed_shown)}"
             if zero:
                 text += ", crowEle 0 at " + ("every point" if len(zero) == len(members)
                                              else stations(zero))
+            for (a, h, r), at in sorted(other.items()):
+                text += (f", not planted at {stations(at)} but shown with age {a:.2f}, "
+                         f"height {h:.2f} m, root depth {r:.2f} m")
             parts.append(text)
         out.append(f"  planting   section {SECTION} at label 0, code {code} (stations "
-                   f"{members[0][0]:g} to {members[-1][0]:g}, {len(members)} points): "
+                   f"{members[0][0]:g} to {members[-1][0]:g}, {count(len(members), 'point')}): "
                    + "; ".join(parts))
-        each = [[KINDS[m] for m in KINDS if kd[m - 1][0] > 0.0] for s, bed, kd in members]
+        each = [[KINDS[m] for m in KINDS if pl[m - 1]] for s, bed, kd, pl in members]
         if len({tuple(e) for e in each if e}) > 1:
             out.append(f"  planting   code {code}, point by point: "
                        + ", ".join("+".join(e) or "none" for e in each))
@@ -571,7 +601,7 @@ def measure(name, folder, step):
     ele = read_ele(folder)
     lines = [writes_line(ele, prof), offset_line(ele, prof, step)]
     if name in PLANTING:
-        lines += planting_lines(name, ele, read_man(folder))
+        lines += planting_lines(name, folder, ele, read_man(folder))
     if name not in LONG:
         return lines
     sums = read_sum(folder)
@@ -955,12 +985,11 @@ def report_comparisons(ok, folders):
     for name in ("base", "water_seeds", "water_seeds_days1e11"):
         if need((name,), f"the willow younger than a year on 31 March 2026 in {name}"):
             print(water_seed_line(name, folders[name]))
-    if need(("willow_alone", "mixed_kinds"), "the left floodplain's n of willow_alone and "
-            "mixed_kinds"):
+    planted = ("willow_alone", "mixed_kinds", "levee_kind")
+    if need(planted, "the left floodplain's n of " + ", ".join(planted)):
         print(f"section {SECTION}, the zone from 0 (the left floodplain), n at the write "
-              "labelled 48 h: " + ", ".join(
-                  f"{n} {floodplain_n(folders[n]):.4f}" for n in ("willow_alone",
-                                                                 "mixed_kinds")))
+              "labelled 48 h: " + ", ".join(f"{n} {floodplain_n(folders[n]):.4f}"
+                                            for n in planted))
 
 
 def clear(folder):
