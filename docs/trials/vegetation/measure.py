@@ -949,7 +949,8 @@ def windows_line(name, folder):
         parts.append(f"opened {date(label)} (label {label:g}, day {first}), to day {last} "
                      f"({day_date(end_year, last)})")
     return (f"poplar's release windows, {name}, by the rule of 11.6.1 from its temp_out.txt "
-            f"(last row {temps[-1][0]:,.0f} h, {temps[-1][1]:.2f}): " + "; ".join(parts))
+            f"(its last row: {temps[-1][0]:,.0f} h, {temps[-1][1]:.2f} degrees): "
+            + "; ".join(parts))
 
 
 def water_seed_line(name, folder):
