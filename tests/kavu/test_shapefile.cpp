@@ -249,8 +249,11 @@ TEST_F(ShapefileReader, DeletedRowsWarningsAndFatalDepartures) {
 }
 
 // The polygon of a section point: the first that holds it (its edge
-// included), else the one with the nearest centre; a point that finds none
-// (its coordinates not finite) ends the run naming the shapefile.
+// included), else the one with the nearest centre, the first of equally
+// near ones; a point that finds none (its coordinates not finite) ends the
+// run naming the shapefile.  The polygons: 1 the unit square, 2 the 4 x 4
+// square from the origin with a hole from 1 to 2, 3 the unit square from
+// x = 2; centres (0.5, 0.5), (30.5 / 15, 30.5 / 15) and (2.5, 0.5).
 TEST_F(ShapefileReader, PolygonOfAPoint) {
     ASSERT_FALSE(call_lib([] { kavu::read_ENV("polyz.shp", "VEGCODE", 0); }).stopped);
     kavu::lib().veg_shapefile = "polyz.shp";
@@ -264,6 +267,14 @@ TEST_F(ShapefileReader, PolygonOfAPoint) {
         {4.0, 2.0, 2},    // on its edge
         {2.5, 0.5, 2},    // inside the second, which comes before the third
         {100.0, 0.5, 3},  // far away: the nearest centre
+        {0.0, 0.5, 1},    // on the edge the first and second share: the first
+        {1.0, 0.5, 1},    // on the first's edge, inside the second: the first
+        {2.5, 0.0, 2},    // on the edge the second and third share: the second
+        {2.0, 0.5, 2},    // inside the second, on the third's edge: the second
+        {1.5, 1.0, 2},    // on the edge of the second's hole
+        {1.1, 1.1, 1},    // in the hole, nearer the first's centre than the second's
+        {1.5, -10.0, 1},  // as near the first's centre as the third's: the first
+        {3.5, -10.0, 3},  // nearest the third's centre
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));

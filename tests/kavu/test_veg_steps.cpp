@@ -104,19 +104,123 @@ plant_type living(double age) {
     return p;
 }
 
+// The q-th of n points of a code gets the kind: above 0.5 NINT(n - p n)
+// points are left empty, point 1 among them; at 0.5 or less NINT(max(1,
+// n p)) are planted, point 1 among them; the others at ceiling(s n / count
+// + 1).  NINT rounds halves away from zero: 2.5 plants 3 points, not 2,
+// and 0.5 leaves 1 empty, not 0.
 TEST(VegSetUp, SelectionRuleSpreadsThePlantedPoints) {
     struct Case {
+        int n;
         double density;
         std::vector<int> planted;
     };
-    const Case cases[] = {{0.3, {1, 5, 8}},
-                          {0.8, {2, 3, 4, 5, 7, 8, 9, 10}},
-                          {0.5, {1, 3, 5, 7, 9}}};
+    const Case cases[] = {{10, 0.3, {1, 5, 8}},
+                          {10, 0.8, {2, 3, 4, 5, 7, 8, 9, 10}},
+                          {10, 0.5, {1, 3, 5, 7, 9}},
+                          {10, 0.995, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},  // none left empty
+                          {5, 0.5, {1, 3, 5}},                           // NINT(2.5) = 3
+                          {5, 0.9, {2, 3, 4, 5}},                        // NINT(0.5) = 1
+                          {6, 0.3, {1, 4}},                              // NINT(1.8) = 2
+                          {6, 0.7, {2, 3, 5, 6}},                        // NINT(1.8) = 2
+                          {4, 0.1, {1}}};                                // at least one
     for (const Case& c : cases) {
         std::vector<int> got;
-        for (int q = 1; q <= 10; ++q)
-            if (kavu::vegExist(q, 10, c.density)) got.push_back(q);
-        EXPECT_EQ(got, c.planted) << c.density;
+        for (int q = 1; q <= c.n; ++q)
+            if (kavu::vegExist(q, c.n, c.density)) got.push_back(q);
+        EXPECT_EQ(got, c.planted) << c.n << " points at " << c.density;
+    }
+}
+
+// The set-up plants each kind of a code's row by its own density, on the
+// same numbering of the code's points, and the levee kind alone on levee
+// stretches.  Ten points (stations 0 to 90) of one section lie in the one
+// polygon, "Willow"; two kinds without growth tables; beds at 3.0, 1.0
+// above the water surface at the first call (2.0), so a planted kind
+// starts with roots of 1.0 and a height of 2.0.  Density 0.3 plants points
+// 1, 5 and 8 of ten, 0.7 all but those; above 0.99 every point, keeping its
+// density (a planted record has 1.0 otherwise).  A kind its density leaves
+// out has no plant and its crown at the bed; a kind of age 0 is not
+// touched (crown 0).  The levee stretch from 30.00005 to 39.99995 holds
+// stations 30 and 40 within its 1e-4: there kind 2 stands alone, aged 1,
+// with roots and height 5, and willow's plant at point 5 is taken away.
+TEST(VegSetUp, EachKindOfACodeTakesItsOwnPointsAndTheLeveeKindStandsAlone) {
+    struct Planted {
+        std::vector<int> points;  // the points planted
+        double age, density;      // of the planted records
+        double crown_elsewhere;   // the crown of the others
+    };
+    struct Case {
+        const char* what;
+        double age1, density1, age2, density2;
+        int lev;
+        Planted kind[2];
+    };
+    const Case cases[] = {
+        {"willow at 0.3, poplar at 0.7: one kind a point", 1.0, 0.3, 4.0, 0.7, 0,
+         {{{1, 5, 8}, 1.0, 1.0, 3.0}, {{2, 3, 4, 6, 7, 9, 10}, 4.0, 1.0, 3.0}}},
+        {"above 0.99 every point at that density; a kind of age 0 untouched", 2.0, 0.995,
+         0.0, 0.0, 0,
+         {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2.0, 0.995, 0.0}, {{}, 0.0, 0.0, 0.0}}},
+        {"the levee kind alone at stations 30 and 40", 1.0, 0.3, 4.0, 0.7, 2,
+         {{{1, 8}, 1.0, 1.0, 3.0}, {{2, 3, 4, 5, 6, 7, 9, 10}, 4.0, 1.0, 3.0}}},
+    };
+    const double from[] = {30.00005}, to[] = {39.99995};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sections s(1, 10, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0});
+        std::fill(s.bottom.begin(), s.bottom.end(), 3.0);
+        if (c.lev > 0) {
+            s.xc[0].nlevee = s.xc[0].maxarea = 1;
+            s.xc[0].levee_1 = from;
+            s.xc[0].levee_2 = to;
+        }
+        kavu::VegLibrary& L = library({veg_kind_type{}, veg_kind_type{}}, 10, 1);
+        // A square around the points' map position (0, 0).
+        kavu::polygon_type g;
+        g.xmin = g.ymin = -1.0;
+        g.xmax = g.ymax = 1.0;
+        g.num_parts = 1;
+        g.num_points = 5;
+        g.part = {1};
+        g.x = {-1.0, -1.0, 1.0, 1.0, -1.0};
+        g.y = {-1.0, 1.0, 1.0, -1.0, -1.0};
+        g.area = 4.0;
+        g.code = "Willow";
+        L.ENpg = {g};
+        L.n_polygon = 1;
+        kavu::viv_row row;
+        row.code = "Willow";
+        row.age[0] = c.age1;
+        row.density[0] = c.density1;
+        row.age[1] = c.age2;
+        row.density[1] = c.density2;
+        L.viv_entry = {row};
+        L.n_viv = 1;
+        L.lev_flag = c.lev;
+        kavu::read_veg(L, s.model());
+        for (int m = 1; m <= 2; ++m) {
+            const Planted& w = c.kind[m - 1];
+            for (int k = 1; k <= 10; ++k) {
+                SCOPED_TRACE("kind " + std::to_string(m) + ", point " + std::to_string(k));
+                const plant_type& p = kavu::plants_at(L, k, 1)[m - 1];
+                const bool on_levee = c.lev == m && (k == 4 || k == 5);
+                if (!on_levee &&
+                    std::find(w.points.begin(), w.points.end(), k) == w.points.end()) {
+                    EXPECT_EQ(p.dth_id, kavu::kNoPlant);
+                    EXPECT_EQ(p.init_dth_id, kavu::kNoPlant);
+                    EXPECT_EQ(p.crown_ele, w.crown_elsewhere);
+                    continue;
+                }
+                EXPECT_EQ(p.dth_id, kLiving);
+                EXPECT_EQ(p.init_dth_id, kLiving);
+                EXPECT_EQ(p.crown_ele, 3.0);
+                EXPECT_EQ(p.age, on_levee ? 1.0 : w.age);
+                EXPECT_EQ(p.root_depth, on_levee ? 5.0 : 1.0);
+                EXPECT_EQ(p.plant_height, on_levee ? 5.0 : 2.0);
+                EXPECT_EQ(p.density, on_levee ? 1.0 : w.density);
+            }
+        }
     }
 }
 

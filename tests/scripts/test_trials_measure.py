@@ -45,7 +45,7 @@ TRIALS = {
     "sediment_hourly": ((), ["hourly", "example"], False, ()),
     "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
     "unsteady_runs": ((), [], True, ()),
-    "vegetation": ((), [], True, ()),
+    "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "no_temperature_file"], True, ()),
 }
 
 # Runs a script with its arguments and writes, to the file named first,

@@ -69,6 +69,20 @@ The runs:
   gh2_beyond  groundwater.txt in the location form (GH2) with locations
               10,000 and 5,000 m (in this order), beyond the river's head:
               zone 2 at 10,000, zone 1 at 5,000; 2 days
+  mixed_kinds the code "Willow" plants willow aged 1 at density 0.3 and
+              poplar aged 4 at 0.7 (VIV Willow 1.0 0.3 4.0 0.7); 3 days
+  willow_alone
+              the code "Willow" plants willow aged 1 at density 0.3 alone
+              (VIV Willow 1.0 0.3 0.0 0.0); 3 days
+  levee_kind  as mixed_kinds, with willow the kind planted on the levees
+              (LEV 1) and a levee (XLX) from station 0 to 16 of every
+              section, its top 3.5 m above the thalweg; 3 days
+  writes10    the result files every 10 days (VPM 1 10); 29 days
+  no_vegetation_file
+              vegetation.txt left out of the run's folder; 2 days
+  no_temperature_file
+              temperature.txt left out of the run's folder (poplar releases
+              seed by degree days); 2 days
 measure.py runs them and prints the figures of section 11.6 from their
 result files."""
 import math
@@ -172,7 +186,7 @@ def number(v):
     return f"{v:.10g}"
 
 
-def case(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run"):
+def case(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run", levee=None):
     out = ["* ZEPHRA trial: what the vegetation model does (docs/input.md 11.6).",
            "* A regulated gravel-bed river: 10 sections 250 m apart, bars and",
            "* floodplains, a release of 12 m3/s with a spring pulse, two growing",
@@ -206,8 +220,10 @@ def case(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run"):
         zb = thalweg(k)
         out += [f"XIN S{k:02d} {zb + uniform_depth(BASE_FLOW):.4f} {BASE_FLOW:.1f}",
                 f"XST {x:.1f} {DX:.1f} {DX:.1f} 0.0 0 0 0.0",
-                "XSP " + " ".join(f"{s:g} {zb + h:.3f}" for s, h in SHAPE),
-                "XRH " + " ".join(f"{s:g} {n:g}" for s, n in ZONES),
+                "XSP " + " ".join(f"{s:g} {zb + h:.3f}" for s, h in SHAPE)]
+        if levee:
+            out.append(f"XLX {levee[0]:g} {levee[1]:g} {zb + 3.5:.3f}")
+        out += ["XRH " + " ".join(f"{s:g} {n:g}" for s, n in ZONES),
                 f"XOX {BANKS[0]} {BANKS[1]}",
                 "XFL 0.3 0.1",
                 f"XSL 0.0 {x:.1f} {top:g} {x:.1f}"]
@@ -225,19 +241,22 @@ def monthly(key, winter, summer, age=0):
 
 
 def vegetation(willow_ram0=0.032, roughness=True, willow_by_water=False,
-               bar_stand=False, seed_days=30.0):
+               bar_stand=False, seed_days=30.0, out_days=1.0,
+               willow_row="Willow 1.0 0.5 0.0 0.0", lev=0):
     rmt = "1" if roughness else "0"
     t = ["* Willow and poplar of the gravel-bed river.",
          "*   update interval (days), output interval (days)",
-         "VPM 1.0 1.0",
+         f"VPM 1.0 {out_days:.1f}",
          "*   kinds, groundwater zones",
-         "VNM 2 2",
-         "VIN initveg.shp",
-         "VIT vegcode",
-         "*   code, then age (years) and planting density of each kind; the",
-         "*   shapefile's third code, Bare, has no row",
-         "VIV Willow 1.0 0.5 0.0 0.0",
-         "VIV Poplar 0.0 0.0 4.0 1.0"]
+         "VNM 2 2"]
+    if lev:
+        t += ["*   the kind planted on the levees", f"LEV {lev}"]
+    t += ["VIN initveg.shp",
+          "VIT vegcode",
+          "*   code, then age (years) and planting density of each kind; the",
+          "*   shapefile's third code, Bare, has no row",
+          f"VIV {willow_row}",
+          "VIV Poplar 0.0 0.0 4.0 1.0"]
     if bar_stand:
         t.append('VIV "Willow bar" 2.0 1.0 0.0 0.0')
     t += ["* ---- kind 1: willow, seed released from 15 May to 24 June ----",
@@ -379,15 +398,19 @@ def polygons(bar_stand=False):
 
 def files(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run",
           willow_ram0=0.032, roughness=True, temperature_days=DAYS, water_seeds=False,
-          gh2_beyond=False, seed_days=30.0):
+          gh2_beyond=False, seed_days=30.0, out_days=1.0,
+          willow_row="Willow 1.0 0.5 0.0 0.0", missing=(), levee=None, lev=0):
     shp, dbf = shapefile(polygons(water_seeds))
-    return {"case.dat": case(pulse, step, results, days, title),
-            "vegetation.txt": vegetation(willow_ram0, roughness, water_seeds, water_seeds,
-                                         seed_days),
-            "groundwater.txt": groundwater(gh2_beyond),
-            "temperature.txt": temperature(temperature_days),
-            "initveg.shp": shp,
-            "initveg.dbf": dbf}
+    out = {"case.dat": case(pulse, step, results, days, title, levee),
+           "vegetation.txt": vegetation(willow_ram0, roughness, water_seeds, water_seeds,
+                                        seed_days, out_days, willow_row, lev),
+           "groundwater.txt": groundwater(gh2_beyond),
+           "temperature.txt": temperature(temperature_days),
+           "initveg.shp": shp,
+           "initveg.dbf": dbf}
+    for name in missing:
+        del out[name]
+    return out
 
 
 RUNS = {
@@ -404,6 +427,18 @@ RUNS = {
                                  title="willow seed carried by the water, MPW item 3 1e11"),
     "gh2_beyond": dict(days=2, gh2_beyond=True,
                        title="groundwater rows at locations beyond the river"),
+    "mixed_kinds": dict(days=3, willow_row="Willow 1.0 0.3 4.0 0.7",
+                        title="the code Willow plants willow at 0.3 and poplar at 0.7"),
+    "willow_alone": dict(days=3, willow_row="Willow 1.0 0.3 0.0 0.0",
+                         title="the code Willow plants willow at 0.3 alone"),
+    "levee_kind": dict(days=3, willow_row="Willow 1.0 0.3 4.0 0.7", lev=1, levee=(0.0, 16.0),
+                       title="as mixed_kinds, with willow the levee kind on levees over "
+                             "stations 0 to 16"),
+    "writes10": dict(days=29, out_days=10.0, title="result files every 10 days"),
+    "no_vegetation_file": dict(days=2, missing=("vegetation.txt",),
+                               title="vegetation.txt missing"),
+    "no_temperature_file": dict(days=2, missing=("temperature.txt",),
+                                title="temperature.txt missing"),
 }
 
 
