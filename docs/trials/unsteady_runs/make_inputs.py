@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the inputs of the unsteady trials of docs/input.md section 14.3
-(choosing the method, theta and the step; a stage series at an outlet;
-runs that blow up; the water balance, with a fixed and with a moving bed).
+"""Writes the inputs of the unsteady trials of docs/input.md sections 12 to 14
+(what a run writes and when; the one-river case; where an unsteady run
+starts and when it takes its boundary values; choosing the method, theta and
+the step; a stage series at an outlet; runs that blow up; the water balance,
+with a fixed and with a moving bed).
 
     python3 make_inputs.py                 # case.dat beside this file
     python3 make_inputs.py --runs DIR      # every run, DIR/<name>/case.dat
@@ -47,6 +49,50 @@ The runs (their names say what they vary):
   section13_unsteady_dt0.05
       the same run unsteady with 0.05 h steps and results every step
       (YDT 0.0 0.05 0.05 1.0 1 4).
+  section13_steady
+      the case of section 13 as it is printed there (steady, 1 h steps,
+      results every 6 h).
+  section13_out3_plots1, section13_out1, section13_out12_plots6,
+  section13_dt0.75_out1, section13_dt0.125, section13_ratings
+      the same with results every 3 h and plots every 1 h (YDT 0.0 1.0
+      3.0 1.0 1 4); with results and plots every 1 h; with results every
+      12 h and plots every 6 h over 48 h (YTM item 1 48.0); with 0.75 h
+      steps and results every 1 h; with 0.125 h steps and results every
+      1 h (YDT 0.0 0.125 1.0 1.0); with results every 3 h, plots every
+      1 h and a rating-curve line (YCP 1500 40 120).
+  section13_withdrawal, section13_flow_outlet
+      the same with LNF 1, LFL 1200 800 and LFD 0.0 -100 in place of
+      LNF 0; with DFB 2 and D02 0.0 40.0 in place of DFB 1 and its D01.
+  zba_section
+      two sections 1,000 ft apart, each with the points 0 120 50 116 60
+      108 140 108 150 116 200 120 (ft) and banks at 50 and 150; steady, 500
+      ft3/s, the outlet's water surface at 112 ft.
+  reach_from_steady, reach_xin_q1000, reach_xin_raised1ft
+      a reach in English units: 5 sections 5,280 ft apart with 4
+      interpolated between each pair, a trapezoid 100 ft wide at its bed
+      with 2:1 sides 20 ft high, n 0.035, bed slope 0.001, the outlet a
+      D03 rating of the normal depth after a row of 0 at the bed; 2,000
+      ft3/s flowing in; method 2, theta 0.6, 0.25 h steps, 48 h, results
+      hourly; tolerance 0.0003 ft.  Every XIN at the bed with no discharge
+      (the run starts from the steady profile); every XIN water surface at
+      the normal depth of 2,000 ft3/s with 1,000 ft3/s; every XIN water
+      surface 1 ft above that depth with 2,000 ft3/s.
+  reach_ramp_dt<step>, reach_peak_dt<step>
+      the same reach started from the steady profile, 24 h: the inflow
+      2,000 ft3/s to 10 h rising to 4,000 at 20 h, then held, with 1 and
+      0.25 h steps, results hourly; the inflow rows 2,000 ft3/s at 6 h,
+      8,000 at 12 h and 2,000 at 24 h, with 1 and 0.05 h steps, results
+      every step.
+  dry_start_<si|english>_m<method>_<bed|below|above>_dt<s>
+      a section that starts dry: 5 sections 100 m apart, a trapezoid 10 m
+      wide at its bed with 2:1 sides 3 m high, n 0.035, bed slope 0.002,
+      the outlet a D03 rating of the normal depth after a row of 0 at the
+      bed; 10 m3/s flowing in and given as every section's XIN discharge,
+      every XIN water surface at the normal depth (0.84 m) but the middle
+      section's, at its bed, 0.5 m below it or 1 mm above it; methods 2, 3
+      and 4, theta 0.6, steps of 1, 5, 10, 30, 60 and 300 s, 2 h, results
+      every step; in SI units or in English units (every length in feet,
+      every discharge in ft3/s).
   balance_pool
       a pool drained by a prescribed outflow: two sections 1 km apart, a
       level bed 100 m wide at 100 m with 1:1 sides 20 m high, n 0.035,
@@ -330,6 +376,20 @@ def section13_with(replace):
     return lines
 
 
+def zba_section():
+    """Two sections 1,000 ft apart of the section of docs/input.md 12.3
+    (a flat bed at 108 ft between banks at 50 and 150 ft), steady, 500
+    ft3/s, the outlet's water surface at 112 ft."""
+    lines = ["YTT the mean bed of a section", "YSL 1 0 0.001 0.6 1.0 0 1 0",
+             "YTM 1.0 0 0.1 0.0 1 2026 5 1 0.0", "YDT 0.0 1.0 1.0 1.0", "UFB 2", "U02 0.0 500.0",
+             "DFB 1", "D01 0.0 112.0", "INF 0", "LNF 0"]
+    for k, x in enumerate((1000.0, 0.0)):
+        lines += [f"XIN Z{k + 1} 0.0 0.0", f"XST {f(x)} 0.0 0.0 0.0 0 0 0.0",
+                  "XSP 0 120 50 116 60 108 140 108 150 116 200 120", "XRH 0 0.035",
+                  "XOX 50 150", "XFL 0.3 0.1", f"XSL 0.0 {f(x)} 200 {f(x)}"]
+    return lines + ["END"]
+
+
 # ---- where an unsteady run starts and when it takes its boundary values: a
 # reach in English units ----------------------------------------------------
 REACH_PTS = trapezoid(100.0, 2.0, 20.0)   # ft
@@ -461,6 +521,7 @@ def all_runs():
             ("section13_withdrawal", {"LNF": ["LNF 1", "LFL 1200 800", "LFD 0.0 -100"]}),
             ("section13_flow_outlet", {"DFB": "DFB 2", "D01": "D02 0.0 40.0"})):
         runs[name] = lambda records=records: section13_with(dict(records))
+    runs["zba_section"] = zba_section
     # Where an unsteady run starts, and when it takes its boundary values.
     runs["reach_from_steady"] = lambda: reach(REACH_STEADY, 0.25, 48.0, 1.0)
     runs["reach_xin_q1000"] = lambda: reach(REACH_STEADY, 0.25, 48.0, 1.0, 0.0, 1000.0)

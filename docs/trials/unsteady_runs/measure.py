@@ -36,6 +36,9 @@ the result blocks; for section13_ratings the times of the rating curves.
 echo file's lines of the YSL and YDT records and of the first XIN record,
 and the times of the first result blocks.
 
+12.3, the mean bed (zba_section): the zba and the thalweg (zb) of its
+sections, in every block.
+
 12.7, the error file: for section13_withdrawal (100 m3/s withdrawn at the
 section at 1000 m) and section13_flow_outlet (a discharge series at the
 outlet of a steady run) the exit status and the error file's lines as they
@@ -361,6 +364,19 @@ def echo(r):
     print(f"  its first result blocks at (h) {times_text(times[:4])}")
 
 
+def mean_bed(r):
+    name = "zba_section"
+    if not r.need("12.3, the mean bed (zba) of a section", [name]):
+        return
+    with open(r.path(name, "case_OUT_Profile.DAT")) as fh:
+        rows = [line.split() for line in fh if not line.startswith(("#", " t,"))]
+    print()
+    print(f"12.3, {name} (points 0 120 50 116 60 108 140 108 150 116 200 120, ft, banks at 50 "
+          f"and 150) at every section and block: zba "
+          f"{', '.join(sorted({f'{float(v[9]):g}' for v in rows}))} ft, the thalweg (zb) "
+          f"{', '.join(sorted({f'{float(v[7]):g}' for v in rows}))} ft")
+
+
 def shortfall(lines, asked):
     """The withdrawal of `asked` m3/s less the inflow at each 1 h step's start,
     from the U02 rows of lines (a steady run holds each row's value), summed
@@ -657,22 +673,27 @@ def dry_starts(r):
         return
     ran = {n: m for n, m in seen.items() if "broke" not in m}
     broke = {n: m for n, m in seen.items() if "broke" in m}
-    print(f"Ran to their end: {len(ran)} of {len(seen)}, with steps of "
-          f"{', '.join(f'{h:g}' for h in sorted({m['step'] for m in ran.values()}))} s; the "
-          f"middle section held half its normal depth after "
-          f"{min(m['half'] for m in ran.values())} to {max(m['half'] for m in ran.values())} "
-          f"steps and 95 % of it after {min(m['most'] for m in ran.values())} to "
-          f"{max(m['most'] for m in ran.values())}; the water balance from the XIN state "
-          f"within {max(m['off'] for m in ran.values()):.4f} m3.")
+    for label, starts in (("at its bed or 0.5 m below it", ("bed", "below")),
+                          ("1 mm above its bed", ("above",))):
+        group = {n: m for n, m in ran.items() if n.split("_")[4] in starts}
+        steps = sorted({m["step"] for m in group.values()})
+        print(f"The middle section starting {label}: {len(group)} of "
+              f"{sum(1 for n in seen if n.split('_')[4] in starts)} runs ran to their end, with "
+              f"steps of {', '.join(f'{h:g}' for h in steps)} s; the middle section held half "
+              f"its normal depth after {min(m['half'] for m in group.values())} to "
+              f"{max(m['half'] for m in group.values())} steps and 95 % of it after "
+              f"{min(m['most'] for m in group.values())} to "
+              f"{max(m['most'] for m in group.values())}; the water balance from the XIN state "
+              f"within {max(m['off'] for m in group.values()):.4f} m3.")
+        for h in steps:
+            fastest = max((m["speed"], n) for n, m in group.items() if m["step"] == h)
+            print(f"  with {h:g} s steps speeds shown up to {fastest[0]:.1f} m/s ({fastest[1]})")
     pairs = [(n, n.replace("_si_", "_english_")) for n in seen if "_si_" in n]
     same = sum(1 for si, english in pairs if dry_cell(seen[si]).split(";")[0] ==
                dry_cell(seen[english]).split(";")[0])
-    print(f"  SI against English units: of {len(pairs)} pairs of runs, {same} ended alike (ran "
+    print(f"SI against English units: of {len(pairs)} pairs of runs, {same} ended alike (ran "
           "to their end, or broke down in the same step at the same section) with the same "
-          "steps to half and 95 % of the normal depth")
-    for h in sorted({m["step"] for m in ran.values()}):
-        fastest = max((m["speed"], n) for n, m in ran.items() if m["step"] == h)
-        print(f"  with {h:g} s steps speeds shown up to {fastest[0]:.1f} m/s ({fastest[1]})")
+          "steps to half and 95 % of the normal depth.")
     groups = {}
     for n, m in broke.items():
         key = (m["step"], n.split("_")[4], m["broke"])
@@ -850,6 +871,7 @@ def main():
     r = Runs(folders, every)
     output_times(r)
     echo(r)
+    mean_bed(r)
     error_files(r)
     section13_case(r)
     reach_runs(r)
