@@ -34,7 +34,8 @@ the result blocks; for section13_ratings the times of the rating curves.
 
 12.2, the echo (section13_dt0.125, 0.125 h steps, tolerance 0.001): the
 echo file's lines of the YSL and YDT records and of the first XIN record,
-and the times of the first result blocks.
+the times of the first result blocks, and the summary's lines of the number
+of points of a section, of bed layers and of internal boundaries.
 
 12.3, the mean bed (zba_section): the zba and the thalweg (zb) of its
 sections, in every block.
@@ -362,6 +363,15 @@ def echo(r):
         print("    " + " ".join(line.split()))
     times = block_times(r.path(name, "case_OUT_Profile.DAT"))
     print(f"  its first result blocks at (h) {times_text(times[:4])}")
+    print("  its summary's lines of sizes (4 sections of 4 points, no YST record, no structure "
+          "nor inflow):")
+    for words in SIZES:
+        print("    " + " ".join(next(x for x in lines if words in x).split()))
+
+
+# The lines of the echo file's summary that give sizes of arrays or counts.
+SIZES = ("Max number of points in each cross section", "Number of sediment input bed layers",
+         "Total number of internal boundary conditions")
 
 
 def mean_bed(r):
