@@ -8,7 +8,9 @@ files.
 make_inputs.py writes every run to DIR/<name>/case.dat (default DIR: runs/
 beside this file); each is run there as `zephra -e case.dat`, at most -j at a
 time.  With --no-run the result files already in DIR are read.  NAMEs choose
-some of the runs.
+some of the runs: each table then shows the runs chosen, and a line
+"left out: " says what it leaves out (a table, its rows or cells, a
+summary) and the runs that would give it.
 
 What is read, for each run:
   end       how the run ended: the time of its last result block at a normal
@@ -53,7 +55,9 @@ the depth of the deepest section below the head 12 minutes after the turn
 (the block of 1.2 h); and, for each run that broke down at a section below
 the head, the discharge of that section in the last three blocks and its
 depth in the last (the start of the step that broke down).  Then the draws
-are grouped by how they ended, as the section's table gives them.
+are grouped by how they ended, as the section's table gives them (with
+every draw), with what their messages advised and when the head first stood
+at its bed.
 
 For the side channel (side_channel_*, a network: its sections counted
 through the rivers, each river's outlet after its last section), each run's
@@ -77,7 +81,9 @@ the section below it; and the top section's depth at the end.
 Then, for every run above that ended normally and made water, the water
 made its error file reports against what the results' balance shows (the
 river table's "shown", the side channel's at the end, the reservoir's from
-the block before), the largest share apart first.
+the block before), the largest share apart first; with every run, the
+largest difference in volume of those apart by more than 1 % of the report,
+and the largest share of the others.
 
 For the flashy river (flashy_*), a table of its runs, a base flow a line
 (with its normal depth) and a step a column.  For the lake (lake*), a table
@@ -87,8 +93,11 @@ of each level and variant, every section's water surface and depth; each
 run's end, the section and time of its "ran dry ... before the solution
 diverged" line, the water made, the least depth shown, the largest
 departure of a wet section's surface from the level and the largest speed
-shown; and a summary per variant (the lake's levels below a section's
-lowest point and above every one apart).  The lake's sections are counted
+shown; the range of the start-time blocks' water surfaces over sections 1
+to 3 and section 4's depth at 3, 4, 5 and 7.5 m, and sections 5 to 7 at
+3 m; and a summary per variant (the lake's levels below a section's lowest
+point and above every one apart), with why and with what advice its runs
+broke down.  The lake's sections are counted
 as the result files count them, interpolated ones too: its surveyed
 sections L1 to L6 are sections 1, 2, 4, 5, 8 and 9.
 
@@ -104,8 +113,10 @@ it had 1 m3/s or more, lake8_m<method>_dt<h> for the lake: water over every
 section); for each, "end" where it ran to its end, else the
 start of the step that broke down and its section.  A summary counts the
 twins that ran, by the advice of the breakdowns and by run (the name up to
-its first number), and sorts the draws that broke down by whether they ran
-with a half, a fifth and a tenth of the step.
+its first number), says where the twins with a tenth of the step broke down
+again, and sorts the draws that broke down by whether they ran with a half,
+a fifth and a tenth of the step (with where and by when those that ran with
+none of them broke down again).
 """
 import copy
 import os
