@@ -34,16 +34,15 @@ TRIALS_DIR = os.path.join(ROOT, "docs", "trials")
 # runs need not reach).
 TRIALS = {
     "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
-    "drying_river": ((), ["closed_outlet", "draw0.30", "side_channel_dt0.1",
-                          "reservoir_in0.5_dt0.01", "flashy_base2_dt0.1", "lake5_m2_dt0.05"],
-                     True, ()),
+    "drying_river": ((), ["closed_outlet", "draw*", "side_channel_dt0.1", "reservoir_in0.5_dt0.01",
+                          "flashy_base2_dt0.1", "lake5_m2_dt0.05"], True, ()),
     "gravel_river": ((), [], True, ()),
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), [], True, ()),
-    "unsteady_runs": ((), ["section13_withdrawal", "section13_out3_plots1", "reach_ramp_dt1",
-                           "dry_start_si_m2_bed_dt60", "methods_m2_theta0.6_dt1",
-                           "estuary_m2_theta0.6_dt0.1", "example_m4_dt6", "balance_pool"],
-                      True, ()),
+    "unsteady_runs": ((), ["section13_*", "zba_section", "reach_*", "dry_start_*",
+                           "methods_m2_theta0.6_dt1", "estuary_m2_theta0.6_dt0.0025",
+                           "estuary_m2_theta0.6_dt0.1", "estuary_m3_theta0.6_dt0.1",
+                           "example_m4_dt6", "balance_pool", "flushing_exner"], True, ()),
     "vegetation": ((), [], True, ()),
 }
 

@@ -8,7 +8,7 @@ files.
 make_inputs.py writes every run to DIR/<name>/case.dat (default DIR: runs/
 beside this file); each is run there as `zephra -e case.dat`, at most -j at a
 time.  With --no-run the result files already in DIR are read.  NAMEs choose
-some of the runs: each table then shows the runs chosen, and a line
+some of the runs (a name with * or ? chooses every run it matches): each table then shows the runs chosen, and a line
 "left out: " says what it leaves out (a table, its rows or cells, a
 summary) and the runs that would give it.
 
@@ -119,6 +119,7 @@ a fifth and a tenth of the step (with where and by when those that ran with
 none of them broke down again).
 """
 import copy
+import fnmatch
 import os
 import re
 import sys
@@ -209,16 +210,21 @@ def ran(folder):
 
 def left_out(what, missing, runs):
     """Prints that `what` is left out and the runs it needs: those of a
-    family (the name up to its first digit) all of whose runs are among
-    them as "<family>*"."""
+    family (the words of a name up to one of its "_", the fewest, or the
+    name up to its first digit) all of whose runs are among them as
+    "<family>*"."""
     out = []
     for n in missing:
-        family = re.split(r"\d", n)[0]
-        if family != n and all(m in missing for m in runs if m.startswith(family)):
-            if family + "*" not in out:
-                out.append(family + "*")
-        else:
-            out.append(n)
+        # the families of a name: its words up to each "_", then the name
+        # up to its first digit
+        words = n.split("_")
+        families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
+        families.append(re.split(r"\d", n)[0])
+        family = next((f for f in families if f != n and
+                       all(m in missing for m in runs if m.startswith(f))), None)
+        item = family + "*" if family else n
+        if item not in out:
+            out.append(item)
     print(f"left out: {what} (needs {', '.join(out)})")
 
 
@@ -1084,8 +1090,8 @@ def twin_table(broke, chosen, runs, a, missing):
 
 def main():
     runs = make_inputs.runs()
-    a = trials.measure_arguments(__doc__, HERE, 3, runs)
-    names = a.names or list(runs)
+    a = trials.measure_arguments(__doc__, HERE, 3, runs, patterns=True)
+    names = [n for n in runs if not a.names or any(fnmatch.fnmatchcase(n, w) for w in a.names)]
     if not a.no_run:
         for name in names:
             c, about = runs[name]

@@ -282,16 +282,17 @@ class Runs:
         return not missing
 
     def patterns(self, names):
-        """names, those of a family (the words before the first "_") all
-        of whose runs are among them written as "<family>_*"."""
+        """names, with the runs of a family (the words of a name up to one of
+        its "_", the fewest) all among them written as "<family>*"."""
         out = []
         for n in names:
-            family = n.split("_")[0] + "_"
-            if all(m in names for m in self.every if m.startswith(family)):
-                if family + "*" not in out:
-                    out.append(family + "*")
-            else:
-                out.append(n)
+            words = n.split("_")
+            families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
+            family = next((f for f in families
+                           if all(m in names for m in self.every if m.startswith(f))), None)
+            item = family + "*" if family else n
+            if item not in out:
+                out.append(item)
         return out
 
     def path(self, name, file):
