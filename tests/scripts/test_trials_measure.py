@@ -34,7 +34,8 @@ TRIALS_DIR = os.path.join(ROOT, "docs", "trials")
 # runs need not reach).
 TRIALS = {
     "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
-    "drying_river": ((), [], True, ()),
+    "drying_river": ((), ["closed_outlet", "draw*", "side_channel_dt0.1", "reservoir_in0.5_dt0.01",
+                          "flashy_base2_dt0.1", "lake5_m2_dt0.05"], True, ()),
     "gravel_river": ((), ["step24_sub24", "check10_step12_sub1", "days4_step[13]",
                           "days4_maxlayer10_step1", "days4_sandy_parkert_step1"], True, ()),
     # Every run but section13_lowered200: the comparison it takes part in is
@@ -44,7 +45,10 @@ TRIALS = {
     "pumps": ((), [], True, ()),
     "sediment_hourly": ((), ["hourly", "example"], False, ()),
     "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
-    "unsteady_runs": ((), [], True, ()),
+    "unsteady_runs": ((), ["section13_*", "zba_section", "reach_*", "dry_start_*",
+                           "methods_m2_theta0.6_dt1", "estuary_m2_theta0.6_dt0.0025",
+                           "estuary_m2_theta0.6_dt0.1", "estuary_m3_theta0.6_dt0.1",
+                           "example_m4_dt6", "balance_pool", "flushing_exner"], True, ()),
     "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "no_temperature_file"], True, ()),
 }
 

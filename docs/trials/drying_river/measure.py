@@ -8,7 +8,9 @@ files.
 make_inputs.py writes every run to DIR/<name>/case.dat (default DIR: runs/
 beside this file); each is run there as `zephra -e case.dat`, at most -j at a
 time.  With --no-run the result files already in DIR are read.  NAMEs choose
-some of the runs.
+some of the runs (a name with * or ? chooses every run it matches): each table then shows the runs chosen, and a line
+"left out: " says what it leaves out (a table, its rows or cells, a
+summary) and the runs that would give it.
 
 What is read, for each run:
   end       how the run ended: the time of its last result block at a normal
@@ -53,7 +55,9 @@ the depth of the deepest section below the head 12 minutes after the turn
 (the block of 1.2 h); and, for each run that broke down at a section below
 the head, the discharge of that section in the last three blocks and its
 depth in the last (the start of the step that broke down).  Then the draws
-are grouped by how they ended, as the section's table gives them.
+are grouped by how they ended, as the section's table gives them (with
+every draw), with what their messages advised and when the head first stood
+at its bed.
 
 For the side channel (side_channel_*, a network: its sections counted
 through the rivers, each river's outlet after its last section), each run's
@@ -77,7 +81,9 @@ the section below it; and the top section's depth at the end.
 Then, for every run above that ended normally and made water, the water
 made its error file reports against what the results' balance shows (the
 river table's "shown", the side channel's at the end, the reservoir's from
-the block before), the largest share apart first.
+the block before), the largest share apart first; with every run, the
+largest difference in volume of those apart by more than 1 % of the report,
+and the largest share of the others.
 
 For the flashy river (flashy_*), a table of its runs, a base flow a line
 (with its normal depth) and a step a column.  For the lake (lake*), a table
@@ -87,8 +93,11 @@ of each level and variant, every section's water surface and depth; each
 run's end, the section and time of its "ran dry ... before the solution
 diverged" line, the water made, the least depth shown, the largest
 departure of a wet section's surface from the level and the largest speed
-shown; and a summary per variant (the lake's levels below a section's
-lowest point and above every one apart).  The lake's sections are counted
+shown; the range of the start-time blocks' water surfaces over sections 1
+to 3 and section 4's depth at 3, 4, 5 and 7.5 m, and sections 5 to 7 at
+3 m; and a summary per variant (the lake's levels below a section's lowest
+point and above every one apart), with why and with what advice its runs
+broke down.  The lake's sections are counted
 as the result files count them, interpolated ones too: its surveyed
 sections L1 to L6 are sections 1, 2, 4, 5, 8 and 9.
 
@@ -104,10 +113,13 @@ it had 1 m3/s or more, lake8_m<method>_dt<h> for the lake: water over every
 section); for each, "end" where it ran to its end, else the
 start of the step that broke down and its section.  A summary counts the
 twins that ran, by the advice of the breakdowns and by run (the name up to
-its first number), and sorts the draws that broke down by whether they ran
-with a half, a fifth and a tenth of the step.
+its first number), says where the twins with a tenth of the step broke down
+again, and sorts the draws that broke down by whether they ran with a half,
+a fifth and a tenth of the step (with where and by when those that ran with
+none of them broke down again).
 """
 import copy
+import fnmatch
 import os
 import re
 import sys
@@ -189,6 +201,31 @@ def error_lines(folder):
         return None
     with open(path) as f:
         return [line.rstrip("\n") for line in f][2:]
+
+
+def ran(folder):
+    """Whether a run wrote its error file (it ran)."""
+    return os.path.exists(os.path.join(folder, "case_ERR.DAT"))
+
+
+def left_out(what, missing, runs):
+    """Prints that `what` is left out and the runs it needs: those of a
+    family (the words of a name up to one of its "_", the fewest, or the
+    name up to its first digit) all of whose runs are among them as
+    "<family>*"."""
+    out = []
+    for n in missing:
+        # the families of a name: its words up to each "_", then the name
+        # up to its first digit
+        words = n.split("_")
+        families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
+        families.append(re.split(r"\d", n)[0])
+        family = next((f for f in families if f != n and
+                       all(m in missing for m in runs if m.startswith(f))), None)
+        item = family + "*" if family else n
+        if item not in out:
+            out.append(item)
+    print(f"left out: {what} (needs {', '.join(out)})")
 
 
 def numbers(line):
@@ -299,11 +336,16 @@ def measure(name, c, folder):
     return m
 
 
-def river_table(results, runs):
-    print("| run | end | water made: first (h), section, volume (m3) | the results"
-          " show (m3) | outlet at its bed: from, to (h), for (h), its q (m3/s) |"
+def river_table(results, runs, missing):
+    """The rivers' table, a run a row, and what it leaves out."""
+    if not results:
+        left_out("the rivers' table", missing, runs)
+        return
+    print("| run | end | water made that the error file reports: first (h), section, volume"
+          " (m3) | water made that the results' balance shows (m3), over the blocks (h) |"
+          " outlet at its bed: from, to (h), for (h), its q (m3/s) |"
           " withdrawal not taken: first (h), volume (m3) [of asked] | largest speed"
-          " shown (m/s) | lines of the error file |")
+          " shown (m/s) [section, h] | lines of the error file |")
     print("|---|---|---|---|---|---|---|---|")
     for m in results:
         if m.get("missing"):
@@ -314,6 +356,13 @@ def river_table(results, runs):
         print(f"| {m['name']} | {end(m, True)} | {made_text(m)} | {m['shown']:,.2f} "
               f"({since}at {m['last']:g} h) | {outlet_text(m)} | {short_text(m, c)} | "
               f"{speed_text(m, 2)} | {len(m['lines'])} |")
+    print()
+    for m in results:
+        for line in m.get("lines", []):
+            if line.startswith("ERROR in:"):
+                print(f"    {m['name']}: {line}")
+    if missing:
+        left_out("rows of the rivers' table", missing, runs)
 
 
 def speed_text(m, digits):
@@ -353,10 +402,20 @@ def short_text(m, c):
                      for first, volume, reason in m["short"])
 
 
-def draws(results):
-    print("| draw (m3/s) | end | water made (m3) | the results show (m3) | largest speed"
-          " shown (m/s) | head at its bed (min after the turn) | deepest below the head at"
-          " 1.2 h (m) | q at the section that broke"
+def draws(results, runs, missing):
+    """The draws' table, a run a row; then, with every draw, the draws
+    grouped as the section's table."""
+    if results:
+        draw_rows(results)
+        print()
+    draw_groups(results, runs, missing)
+
+
+def draw_rows(results):
+    print("| draw (m3/s) | end | water made that the error file reports (m3) | water made that"
+          " the results' balance shows (m3) | largest speed"
+          " shown (m/s) [section] | head at its bed (min after the turn) | deepest below the"
+          " head at 1.2 h (m) | q at the section that broke"
           " down, last three blocks (m3/s); its depth in the last |")
     print("|---|---|---|---|---|---|---|---|")
     for m in results:
@@ -371,7 +430,16 @@ def draws(results):
         film = f"{m['film']:.3f}" if m["film"] is not None else "-"
         print(f"| {m['name'][4:]} | {end(m)} | {volume} | {m['shown']:,.1f} | {m['speed']:.1f}"
               f" [section {m['speed_at'][0]}] | {head} | {film} | {turning} |")
-    print()
+
+
+def draw_groups(results, runs, missing):
+    """The draws grouped as the section's table, what their messages advised
+    and when the head first stood at its bed (with every draw)."""
+    if missing:
+        left_out(("rows of the draws' table, " if results else "the draws' table, ")
+                 + "the draws grouped as the section's table and what their messages advised",
+                 missing, runs)
+        return
     print("Grouped as the section's table:")
     print()
     print("| Draw (m3/s) | Outcome |")
@@ -421,6 +489,11 @@ def draws(results):
     print()
     print("Every breakdown's message advised a base flow" +
           (f" but at {', '.join(others)}" if others else "") + ".")
+    heads = [(m["head_dry"] - 1.0) * 60.0 for m in results if not m.get("missing")
+             and m["head_dry"] is not None]
+    print(f"The head first stood at its bed {min(heads):.1f} to {max(heads):.1f} minutes after "
+          f"the turn in {len(heads)} of the {len(results)} draws (the others broke down "
+          "before a block showed it).")
 
 
 # ---- the side channel and the twins of the breakdowns ------------------------
@@ -529,24 +602,25 @@ def side_rivers(c):
     return out
 
 
-def side_table(names, runs, folder):
+def side_table(names, runs, folder, missing):
     """The side channel: each run's end, its message's advice, the least
     depth of the side channel's head (river 3, section 1) over the blocks,
     the water made that the error file reports and the most the results'
     balance of the network shows made at any block (network_made, from the
     first block)."""
+    if not names:
+        left_out("the side channel's table", missing, runs)
+        return []
     print("| side channel run | method | step (h) | end | advice | the side channel's head:"
-          " least depth (m), at (h) | water made: river, first (h), section, volume (m3) |"
-          " the results show at most (m3), at (h) | the results show at the end (m3) |")
+          " least depth (m), at (h) | water made that the error file reports: river, first"
+          " (h), section, volume (m3) | water made that the network's balance shows: at most"
+          " (m3), at (h) | the same at the end (m3) |")
     print("|---|---|---|---|---|---|---|---|---|")
     agree = []
     for n in names:
         c = runs[n][0]
         f = os.path.join(folder, n)
         lines = error_lines(f)
-        if lines is None:
-            print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | not run | | | | | |")
-            continue
         made, _, breakdown = network_reports(lines)
         advice = advice_of(breakdown[0]) if breakdown else "-"
         head = [(z - zb, t) for t, r, k, zb, z in network_rows(f) if r == 3 and k == 1]
@@ -561,22 +635,41 @@ def side_table(names, runs, folder):
         print(f"| {n} | {c.isolve} | {c.dt / 3600.0:g} | {ending(c, f)} | {advice} | "
               + (f"{least[0]:.3f}, {least[1]:g}" if least else "-")
               + f" | {made or '-'} | {worst[1]:,.2f}, {worst[0]:g} | {at_end:,.2f} |")
+    if missing:
+        left_out("rows of the side channel's table", missing, runs)
     return agree
 
 
-def agreement(agree):
+def agreement(agree, runs, missing):
     """The water made that the runs which ended normally report, against
     what the results' balance shows (the tables above), the largest share
-    apart first."""
-    print("The water made at a normal end: the error file's report against the results'"
-          " balance (the tables above), the largest share apart first.")
-    print()
-    print("| run | reported (m3) | the results show (m3) | apart (m3) | apart (% of the"
-          " report) |")
-    print("|---|---|---|---|---|")
-    for n, made, shown in sorted(agree, key=lambda x: -abs(x[2] - x[1]) / abs(x[1])):
-        print(f"| {n} | {made:,.2f} | {shown:,.2f} | {abs(shown - made):.2f} | "
-              f"{100.0 * abs(shown - made) / abs(made):.2f} |")
+    apart first; with every run, how far apart they are at most."""
+    if agree:
+        print("The water made at a normal end: the error file's report against the results'"
+              " balance (the tables above), the largest share apart first.")
+        print()
+        print("| run | water made that the error file reports (m3) | water made that the"
+              " results' balance shows (m3) | apart (m3) | apart (% of the report) |")
+        print("|---|---|---|---|---|")
+        for n, made, shown in sorted(agree, key=lambda x: -abs(x[2] - x[1]) / abs(x[1])):
+            print(f"| {n} | {made:,.2f} | {shown:,.2f} | {abs(shown - made):.2f} | "
+                  f"{100.0 * abs(shown - made) / abs(made):.2f} |")
+        print()
+    if missing:
+        left_out("the report against the results' balance" + (" of the other runs, and how far"
+                 " apart they are at most" if agree else ""), missing, runs)
+        return
+
+    def text(row):
+        n, made, shown = row
+        return (f"{n}, {made:,.2f} against {shown:,.2f} m3, {abs(shown - made):.2f} m3, "
+                f"{100.0 * abs(shown - made) / abs(made):.2f} %")
+    share = [row for row in agree if abs(row[2] - row[1]) > 0.01 * abs(row[1])]
+    rest = [row for row in agree if row not in share]
+    print(f"Apart by more than 1 % of the report: {len(share)} runs, by at most "
+          f"{text(max(share, key=lambda x: abs(x[2] - x[1])))}; the other {len(rest)} by at "
+          f"most {text(max(rest, key=lambda x: abs(x[2] - x[1]) / abs(x[1])))} (the most in "
+          f"volume: {text(max(rest, key=lambda x: abs(x[2] - x[1])))}).")
 
 
 def network_reports(lines):
@@ -594,16 +687,20 @@ def network_reports(lines):
     return made, short, breakdown
 
 
-def reservoir_table(names, runs, folder):
+def reservoir_table(names, runs, folder, missing):
     """The reservoir: the pool, the most the results' balance shows made at
     any block (from the first block after the start, as a share of the
     pool), the water made the error file reports against what the results
     show made from the last block before it was first made, the fastest
     speed shown, the film (the largest discharge shown at a section less
     than 1 mm deep), and the top section's depth at the end."""
-    print("| reservoir run | end | the pool (m3) | the results show made at most (m3, % of"
-          " the pool), at (h) | water made: first (h), section, volume (m3) | the results"
-          " show from the block before (m3), from (h) | largest speed shown (m/s) | the"
+    if not names:
+        left_out("the reservoir's table", missing, runs)
+        return []
+    print("| reservoir run | end | the pool (m3) | water made that the results' balance shows:"
+          " at most (m3, % of the pool), at (h) | water made that the error file reports:"
+          " first (h), section, volume (m3) | water made that the results' balance shows"
+          " from the block before (m3), from (h) | largest speed shown (m/s) | the"
           " largest discharge at a section less than 1 mm deep: section, at (h), q (m3/s),"
           " depth (m), flow area (m2), speed shown (m/s), q of the section below (m3/s) |"
           " the top section's depth at the end (m) |")
@@ -613,9 +710,6 @@ def reservoir_table(names, runs, folder):
         c = runs[n][0]
         f = os.path.join(folder, n)
         lines = error_lines(f)
-        if lines is None:
-            print(f"| {n} | not run | | | | | | | |")
-            continue
         made, _, breakdown = network_reports(lines)
         secs = c.sections()
         lengths = control_lengths([x for x, _, _, _ in secs])
@@ -652,6 +746,8 @@ def reservoir_table(names, runs, folder):
               f"({100.0 * abs(worst[1]) / pool:.4f} %), {worst[0]:g} | {report} | {since} | "
               f"{speed:.2f} [section {int(row[3])}, {t:g} h] | {film} | "
               f"{top[Z] - top[ZB]:.4f} |")
+    if missing:
+        left_out("rows of the reservoir's table", missing, runs)
     return agree
 
 
@@ -672,21 +768,32 @@ def end_and_advice(runs, folder, name):
     return cell
 
 
-def flashy_table(runs, folder):
+def flashy_table(runs, folder, done):
     """The flashy river: a base flow a line, a step a column; each run's end
     ("end", or the start of the step that broke down, its section and the
     message's advice)."""
     steps = make_inputs.FLASHY_STEPS
+    names = [flashy_name(q, h) for q in make_inputs.FLASHY_BASES for h in steps]
+    missing = [n for n in names if n not in done]
+    if len(missing) == len(names):
+        left_out("the flashy river's table", missing, runs)
+        return
     print("| flashy river: base flow (m3/s), its normal depth (m) | "
           + " | ".join(f"{h:g} h" for h in steps) + " |")
     print("|---|" + "---|" * len(steps))
     for q in make_inputs.FLASHY_BASES:
         cells = []
         for h in steps:
-            n = f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(h)}"
-            cells.append(end_and_advice(runs, folder, n))
-        c = runs[f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(steps[0])}"][0]
+            n = flashy_name(q, h)
+            cells.append("-" if n in missing else end_and_advice(runs, folder, n))
+        c = runs[flashy_name(q, steps[0])][0]
         print(f"| {q:g}, {c.normal_depth(q):.4f} | " + " | ".join(cells) + " |")
+    if missing:
+        left_out("cells of the flashy river's table", missing, runs)
+
+
+def flashy_name(q, h):
+    return f"flashy_base{make_inputs.number(q)}_dt{make_inputs.number(h)}"
 
 
 def lake_name(z, m, h, variant=""):
@@ -696,16 +803,26 @@ def lake_name(z, m, h, variant=""):
     return f"lake{f(z)}{variant}_m{m}_dt{f(h)}"
 
 
-def lake_table(runs, folder, rows, what="level (m)"):
+def lake_table(runs, folder, done, title, rows, what="level (m)"):
     """The lake: a line per (label, level, variant) of rows, a method and
     step a column; each run's end ("end", or the start of the step that
     broke down, its section and the message's advice)."""
     cols = [(m, h) for m in (2, 3, 4) for h in make_inputs.LAKE_STEPS]
+    names = [lake_name(z, m, h, variant) for _, z, variant in rows for m, h in cols]
+    missing = [n for n in names if n not in done]
+    if len(missing) == len(names):
+        left_out(f"the lake's table: {title}", missing, runs)
+        return
+    print(f"{title}:")
+    print()
     print(f"| lake: {what} | " + " | ".join(f"method {m}, {h:g} h" for m, h in cols) + " |")
     print("|---|" + "---|" * len(cols))
     for label, z, variant in rows:
-        cells = [end_and_advice(runs, folder, lake_name(z, m, h, variant)) for m, h in cols]
+        cells = ["-" if n in missing else end_and_advice(runs, folder, n)
+                 for n in (lake_name(z, m, h, variant) for m, h in cols)]
         print(f"| {label} | " + " | ".join(cells) + " |")
+    if missing:
+        left_out(f"cells of the lake's table: {title}", missing, runs)
 
 
 def lake_variants():
@@ -751,9 +868,13 @@ def lake_run(c, folder):
                 start=b[ts[0]])
 
 
-def lake_details(names, runs, folder):
+def lake_details(names, runs, folder, missing):
     """The lake's runs: the start-time block per level and variant, each
     run's end and what it shows, and a summary per variant."""
+    if not names:
+        left_out("the lake's start-time blocks, its runs' table and its summaries", missing,
+                 runs)
+        return
     read = {n: lake_run(runs[n][0], os.path.join(folder, n)) for n in names}
     read = {n: m for n, m in read.items() if m is not None}
     print("The start-time block of the lake (the steady profile every run starts from; the "
@@ -773,6 +894,22 @@ def lake_details(names, runs, folder):
             print(f"| {key} | " + " | ".join(next(iter(cells))) + " |")
         else:
             print(f"| {key} | differs between its runs |")
+    print()
+    levels = [f"lake{make_inputs.number(z)}" for z in make_inputs.LAKE_SLOT_LEVELS]
+    if all(key in starts for key in levels):
+        rows = {key: next(m["start"] for n, m in read.items() if n.split("_m")[0] == key)
+                for key in levels}
+        above = [r[Z] for key in levels for r in rows[key][:3]]
+        film = [1000.0 * (rows[key][3][Z] - rows[key][3][ZB]) for key in levels]
+        below = [r[Z] for r in rows[levels[0]][4:7]]
+        print(f"The start-time blocks at {', '.join(f'{z:g}' for z in make_inputs.LAKE_SLOT_LEVELS)}"
+              f" m: sections 1 to 3 at {min(above):.4f} to {max(above):.4f} m, section 4 "
+              f"{min(film):.1f} to {max(film):.1f} mm deep; at "
+              f"{make_inputs.LAKE_SLOT_LEVELS[0]:g} m sections 5 to 7 at {min(below):.4f} to "
+              f"{max(below):.4f} m.")
+    else:
+        print(f"left out: the start-time blocks' summary (needs a run of each of "
+              f"{', '.join(key + '_m*' for key in levels if key not in starts)})")
     print()
     print("| lake run | end | ran dry before: last time (h), section | water made (m3) | least"
           " depth shown (m), section | a wet surface's largest departure from the level (m),"
@@ -797,24 +934,28 @@ def lake_details(names, runs, folder):
         else:
             groups.append((title, rows, title.startswith("A slot")))
     for title, rows, off in groups:
-        ms = [(n, read[n]) for _, z, v in rows for mt in (2, 3, 4)
-              for h in make_inputs.LAKE_STEPS for n in [lake_name(z, mt, h, v)] if n in read]
-        if not ms:
+        group = [lake_name(z, mt, h, v) for _, z, v in rows for mt in (2, 3, 4)
+                 for h in make_inputs.LAKE_STEPS]
+        if any(n not in read for n in group):
+            left_out(f"the summary of {title}", [n for n in group if n not in read], runs)
             continue
-        ran = [m for _, m in ms if m["end"] == "end"]
-        broke = [m for _, m in ms if m["breakdown"]]
-        line = f"{title}: {len(ms)} runs, {len(ran)} ran to the end"
+        ms = [read[n] for n in group]
+        went = [m for m in ms if m["end"] == "end"]
+        broke = [m for m in ms if m["breakdown"]]
+        line = f"{title}: {len(ms)} runs, {len(went)} ran to the end"
         if broke:
             line += (f"; {len(broke)} broke down, at section"
                      f" {', '.join(str(x) for x in sorted({m['breakdown'][2] for m in broke}))},"
                      f" {sum(1 for m in broke if m['dry'])} of them after a section ran dry"
-                     f" (section {', '.join(str(x) for x in sorted({m['dry'][1] for m in broke if m['dry']}))})")
-        if ran:
+                     f" (section {', '.join(str(x) for x in sorted({m['dry'][1] for m in broke if m['dry']}))}):"
+                     f" {'; '.join(sorted({why(m['breakdown'][0]) for m in broke}))}; advised"
+                     f" {'; '.join(sorted({advice_of(m['breakdown'][0]) for m in broke}))}")
+        if went:
             line += (f"; of those that ran, the least depth shown "
-                     f"{min(m['least'][0] for m in ran):.4f} m, "
-                     + (f"a surface at most {max(m['off'][0] for m in ran):.4f} m from the "
+                     f"{min(m['least'][0] for m in went):.4f} m, "
+                     + (f"a surface at most {max(m['off'][0] for m in went):.4f} m from the "
                         "level, " if off else "")
-                     + f"speeds shown up to {max(m['speed'][0] for m in ran):.2f} m/s")
+                     + f"speeds shown up to {max(m['speed'][0] for m in went):.2f} m/s")
         print(line + ".")
 
 
@@ -847,8 +988,19 @@ def twins_of(name, c):
     return out
 
 
-def twin_table(broke, chosen, runs, a):
-    """Runs and prints the twins of the breakdowns."""
+def twin_breakdown(a, name):
+    """The breakdown (message, tt, xc) of a twin's error file, or None."""
+    lines = error_lines(os.path.join(a.dir, name))
+    return reports(lines)[2] if lines else None
+
+
+def twin_table(broke, chosen, runs, a, missing):
+    """Runs and prints the twins of the breakdowns; with every run of the
+    trial, the counts of the twins that ran."""
+    if not broke:
+        left_out("the twins of the breakdowns (none of the runs given broke down)", missing,
+                 runs)
+        return
     twins = {n: twins_of(n, runs[n][0]) for n in broke}
     bases = {n: base_flow_twin(n, runs) for n in broke}
     about = ["A twin of a breakdown of the drying-river trials: the same run with a "
@@ -893,6 +1045,9 @@ def twin_table(broke, chosen, runs, a):
         step = f"{c.dt / 3600.0:g} h" if isinstance(c, make_inputs.SideChannel) else f"{c.dt:g} s"
         print(f"| {n} ({step}) | {advice} | " + " | ".join(ends) + f" | {base} |")
     print()
+    if missing:
+        left_out("the counts of the twins that ran, by advice and by run", missing, runs)
+        return
     print(f"Breakdowns: {len(broke)}; their twins that ran to their end: with a half of the "
           f"step {counts['half']}, with a fifth {counts['fifth']}, with a tenth "
           f"{counts['tenth']}.")
@@ -911,75 +1066,75 @@ def twin_table(broke, chosen, runs, a):
     print("By run: " + "; ".join(f"{family}* {n} (ran with a tenth of the step {tenth}, with "
                                  f"the base-flow twin {base})"
                                  for family, (n, tenth, base) in families.items()) + ".")
+    again = {}
+    for n in broke:
+        b = twin_breakdown(a, twins[n][-1][0])
+        if b:
+            family = re.sub(r"_(dt|base|m)$", "", re.split(r"\d", n)[0].rstrip("_"))
+            again.setdefault(family, []).append(slot_words(runs[n][0], b[2]))
+    print("Broke down again with a tenth of the step, by run: " + "; ".join(
+        f"{family}* {len(where)} (at {', '.join(sorted(set(where)))})"
+        for family, where in again.items()) + ".")
     draws = [n for n in broke if n.startswith("draw")]
     if draws:
         every = [n[4:] for n in draws if all(ran[n])]
         none = [n[4:] for n in draws if not any(ran[n])]
         other = [n[4:] for n in draws if any(ran[n]) and not all(ran[n])]
+        last = [twin_breakdown(a, tn) for n in draws if not any(ran[n]) for tn, _ in twins[n]]
+        at = (f" (each twin at {', '.join(sorted({f'section {b[2]}' for b in last}))}, by "
+              f"{max(b[1] for b in last):g} h)") if last else ""
         print(f"Draws that broke down and ran with a half, a fifth and a tenth of the step: "
-              f"{', '.join(every) or 'none'}; with none of them: {', '.join(none) or 'none'}; "
-              f"with some: {', '.join(other) or 'none'}.")
+              f"{', '.join(every) or 'none'}; with none of them: {', '.join(none) or 'none'}"
+              f"{at}; with some: {', '.join(other) or 'none'}.")
 
 
 def main():
     runs = make_inputs.runs()
-    a = trials.measure_arguments(__doc__, HERE, 3, runs)
-    names = a.names or list(runs)
+    a = trials.measure_arguments(__doc__, HERE, 3, runs, patterns=True)
+    names = [n for n in runs if not a.names or any(fnmatch.fnmatchcase(n, w) for w in a.names)]
     if not a.no_run:
         for name in names:
             c, about = runs[name]
             trials.write(os.path.join(a.dir, name, "case.dat"), c.text(about))
         trials.run_all(a.zephra, [os.path.join(a.dir, n) for n in names], a.j)
-    side = [n for n in names if isinstance(runs[n][0], make_inputs.SideChannel)]
-    reservoir = [n for n in names if isinstance(runs[n][0], make_inputs.Reservoir)]
-    flashy = [n for n in names if n.startswith("flashy")]
-    lake = [n for n in names if n.startswith("lake")]
-    results = [measure(n, runs[n][0], os.path.join(a.dir, n)) for n in names
-               if n not in side and n not in flashy and n not in lake and n not in reservoir]
-    rivers = [m for m in results if not m["name"].startswith("draw")]
-    drawn = [m for m in results if m["name"].startswith("draw")]
-    if rivers:
-        river_table(rivers, runs)
-        print()
-        for m in rivers:
-            for line in m.get("lines", []):
-                if line.startswith("ERROR in:"):
-                    print(f"    {m['name']}: {line}")
-    if drawn:
-        print()
-        draws(drawn)
-    agree = [(m["name"], m["made"][2], m["shown"]) for m in results
+    done = [n for n in names if ran(os.path.join(a.dir, n))]
+    missing = [n for n in runs if n not in done]
+
+    def family(test):
+        every = [n for n in runs if test(n)]
+        return [n for n in every if n in done], [n for n in every if n not in done]
+    side, side_missing = family(lambda n: isinstance(runs[n][0], make_inputs.SideChannel))
+    reservoir, reservoir_missing = family(lambda n: isinstance(runs[n][0], make_inputs.Reservoir))
+    lake, lake_missing = family(lambda n: n.startswith("lake"))
+    others = [n for n in runs if isinstance(runs[n][0], make_inputs.Channel)
+              and not n.startswith("flashy")]
+    results = {n: measure(n, runs[n][0], os.path.join(a.dir, n)) for n in others if n in done}
+    river_table([results[n] for n in others if n in results and not n.startswith("draw")], runs,
+                [n for n in others if n not in results and not n.startswith("draw")])
+    print()
+    draws([results[n] for n in others if n in results and n.startswith("draw")], runs,
+          [n for n in others if n not in results and n.startswith("draw")])
+    agree = [(m["name"], m["made"][2], m["shown"]) for m in results.values()
              if not m.get("missing") and m["made"] and m["breakdown"] is None]
-    if side:
+    print()
+    agree += side_table(side, runs, a.dir, side_missing)
+    print()
+    agree += reservoir_table(reservoir, runs, a.dir, reservoir_missing)
+    print()
+    agreement(agree, runs, [n for n in others + side + side_missing + reservoir
+                            + reservoir_missing if n not in done])
+    print()
+    flashy_table(runs, a.dir, done)
+    for title, what, rows in lake_variants():
         print()
-        agree += side_table(side, runs, a.dir)
-    if reservoir:
-        print()
-        agree += reservoir_table(reservoir, runs, a.dir)
-    if agree:
-        print()
-        agreement(agree)
-    if flashy:
-        print()
-        flashy_table(runs, a.dir)
-    if lake:
-        for title, what, rows in lake_variants():
-            if not any(lake_name(z, m, h, v) in lake for _, z, v in rows for m in (2, 3, 4)
-                       for h in make_inputs.LAKE_STEPS):
-                continue
-            print()
-            print(f"{title}:")
-            print()
-            lake_table(runs, a.dir, rows, what)
-        print()
-        lake_details(lake, runs, a.dir)
+        lake_table(runs, a.dir, done, title, rows, what)
+    print()
+    lake_details(lake, runs, a.dir, lake_missing)
     # The lake's variants (slots, inflows) have no twins.
-    broke = [n for n in names if error_lines(os.path.join(a.dir, n)) is not None
-             and reports(error_lines(os.path.join(a.dir, n)))[2]
+    broke = [n for n in done if reports(error_lines(os.path.join(a.dir, n)))[2]
              and not re.match(r"lake[\d.]+_(slot|in)", n)]
-    if broke:
-        print()
-        twin_table(broke, names, runs, a)
+    print()
+    twin_table(broke, names, runs, a, missing)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the inputs of the unsteady trials of docs/input.md section 14.3
-(choosing the method, theta and the step; a stage series at an outlet;
-runs that blow up; the water balance, with a fixed and with a moving bed).
+"""Writes the inputs of the unsteady trials of docs/input.md sections 12 to 14
+(what a run writes and when; the one-river case; where an unsteady run
+starts and when it takes its boundary values; choosing the method, theta and
+the step; a stage series at an outlet; runs that blow up; the water balance,
+with a fixed and with a moving bed).
 
     python3 make_inputs.py                 # case.dat beside this file
     python3 make_inputs.py --runs DIR      # every run, DIR/<name>/case.dat
@@ -47,6 +49,50 @@ The runs (their names say what they vary):
   section13_unsteady_dt0.05
       the same run unsteady with 0.05 h steps and results every step
       (YDT 0.0 0.05 0.05 1.0 1 4).
+  section13_steady
+      the case of section 13 as it is printed there (steady, 1 h steps,
+      results every 6 h).
+  section13_out3_plots1, section13_out1, section13_out12_plots6,
+  section13_dt0.75_out1, section13_dt0.125, section13_ratings
+      the same with results every 3 h and plots every 1 h (YDT 0.0 1.0
+      3.0 1.0 1 4); with results and plots every 1 h; with results every
+      12 h and plots every 6 h over 48 h (YTM item 1 48.0); with 0.75 h
+      steps and results every 1 h; with 0.125 h steps and results every
+      1 h (YDT 0.0 0.125 1.0 1.0); with results every 3 h, plots every
+      1 h and a rating-curve line (YCP 1500 40 120).
+  section13_withdrawal, section13_flow_outlet
+      the same with LNF 1, LFL 1200 800 and LFD 0.0 -100 in place of
+      LNF 0; with DFB 2 and D02 0.0 40.0 in place of DFB 1 and its D01.
+  zba_section
+      two sections 1,000 ft apart, each with the points 0 120 50 116 60
+      108 140 108 150 116 200 120 (ft) and banks at 50 and 150; steady, 500
+      ft3/s, the outlet's water surface at 112 ft.
+  reach_from_steady, reach_xin_q1000, reach_xin_raised1ft
+      a reach in English units: 5 sections 5,280 ft apart with 4
+      interpolated between each pair, a trapezoid 100 ft wide at its bed
+      with 2:1 sides 20 ft high, n 0.035, bed slope 0.001, the outlet a
+      D03 rating of the normal depth after a row of 0 at the bed; 2,000
+      ft3/s flowing in; method 2, theta 0.6, 0.25 h steps, 48 h, results
+      hourly; tolerance 0.0003 ft.  Every XIN at the bed with no discharge
+      (the run starts from the steady profile); every XIN water surface at
+      the normal depth of 2,000 ft3/s with 1,000 ft3/s; every XIN water
+      surface 1 ft above that depth with 2,000 ft3/s.
+  reach_ramp_dt<step>, reach_peak_dt<step>
+      the same reach started from the steady profile, 24 h: the inflow
+      2,000 ft3/s to 10 h rising to 4,000 at 20 h, then held, with 1 and
+      0.25 h steps, results hourly; the inflow rows 2,000 ft3/s at 6 h,
+      8,000 at 12 h and 2,000 at 24 h, with 1 and 0.05 h steps, results
+      every step.
+  dry_start_<si|english>_m<method>_<bed|below|above>_dt<s>
+      a section that starts dry: 5 sections 100 m apart, a trapezoid 10 m
+      wide at its bed with 2:1 sides 3 m high, n 0.035, bed slope 0.002,
+      the outlet a D03 rating of the normal depth after a row of 0 at the
+      bed; 10 m3/s flowing in and given as every section's XIN discharge,
+      every XIN water surface at the normal depth (0.84 m) but the middle
+      section's, at its bed, 0.5 m below it or 1 mm above it; methods 2, 3
+      and 4, theta 0.6, steps of 1, 5, 10, 30, 60 and 300 s, 2 h, results
+      every step; in SI units or in English units (every length in feet,
+      every discharge in ft3/s).
   balance_pool
       a pool drained by a prescribed outflow: two sections 1 km apart, a
       level bed 100 m wide at 100 m with 1:1 sides 20 m high, n 0.035,
@@ -311,6 +357,121 @@ def flushing(sed, banks=False):
     return lines + ["END"]
 
 
+# ---- the one-river case of section 13: what a run writes, and when ----------
+# Its records as section 13 prints them, with some of them replaced (by
+# key: a record, or a list of records in place of it).
+
+
+def section13_with(replace):
+    """The lines of section 13's case, the first record of each key of
+    replace replaced by the record (or the list of records) it maps to."""
+    lines = []
+    for line in section13():
+        key = line.split()[0]
+        if key in replace:
+            new = replace.pop(key)
+            lines += [new] if isinstance(new, str) else new
+        else:
+            lines.append(line)
+    return lines
+
+
+def zba_section():
+    """Two sections 1,000 ft apart of the section of docs/input.md 12.3
+    (a flat bed at 108 ft between banks at 50 and 150 ft), steady, 500
+    ft3/s, the outlet's water surface at 112 ft."""
+    lines = ["YTT the mean bed of a section", "YSL 1 0 0.001 0.6 1.0 0 1 0",
+             "YTM 1.0 0 0.1 0.0 1 2026 5 1 0.0", "YDT 0.0 1.0 1.0 1.0", "UFB 2", "U02 0.0 500.0",
+             "DFB 1", "D01 0.0 112.0", "INF 0", "LNF 0"]
+    for k, x in enumerate((1000.0, 0.0)):
+        lines += [f"XIN Z{k + 1} 0.0 0.0", f"XST {f(x)} 0.0 0.0 0.0 0 0 0.0",
+                  "XSP 0 120 50 116 60 108 140 108 150 116 200 120", "XRH 0 0.035",
+                  "XOX 50 150", "XFL 0.3 0.1", f"XSL 0.0 {f(x)} 200 {f(x)}"]
+    return lines + ["END"]
+
+
+# ---- where an unsteady run starts and when it takes its boundary values: a
+# reach in English units ----------------------------------------------------
+REACH_PTS = trapezoid(100.0, 2.0, 20.0)   # ft
+REACH_N, REACH_SLOPE, REACH_Q = 0.035, 0.001, 2000.0
+REACH_DX, REACH_SURVEYED, REACH_BETWEEN = 5280.0, 5, 4
+REACH_STEADY = [(0.0, REACH_Q), (100.0, REACH_Q)]
+REACH_RAMP = [(0.0, 2000.0), (10.0, 2000.0), (20.0, 4000.0), (100.0, 4000.0)]
+REACH_PEAK = [(0.0, 2000.0), (6.0, 2000.0), (12.0, 8000.0), (24.0, 2000.0), (100.0, 2000.0)]
+
+
+def normal_depth(pts, n, slope, q, km=1.0):
+    """The depth at which Manning's discharge of the points on the slope is
+    q (bisection)."""
+    lo, hi = 0.0, pts[0][1]
+    for _ in range(100):
+        y = 0.5 * (lo + hi)
+        lo, hi = (y, hi) if conveyance([(pts, n)], y, km) * math.sqrt(slope) < q else (lo, y)
+    return 0.5 * (lo + hi)
+
+
+def reach(inflow, dt, t_end, out, raised=None, q0=0.0):
+    """The reach: 5 sections 5,280 ft apart, 4 interpolated between each
+    pair, method 2.  raised: None, every XIN at the bed with no discharge;
+    else every XIN water surface `raised` ft above the normal depth of
+    2,000 ft3/s, with q0 ft3/s."""
+    yn = normal_depth(REACH_PTS, REACH_N, REACH_SLOPE, REACH_Q, KM_ENGLISH)
+    lines = header("a reach in English units", 2, dt, t_end, out, tol=0.0003, si=False)
+    lines += ["UFB 2"] + [f"U02 {f(t)} {f(q)}" for t, q in inflow]
+    lines += ["DFB 3", "D03 0.0 100.00"]
+    for y in (0.5, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 18, 20):
+        q = conveyance([(REACH_PTS, REACH_N)], y, KM_ENGLISH) * math.sqrt(REACH_SLOPE)
+        lines.append(f"D03 {q:.1f} {100.0 + y:.2f}")
+    lines += ["INF 0", "LNF 0"]
+    for k in range(REACH_SURVEYED):
+        x = REACH_DX * (REACH_SURVEYED - 1 - k)
+        zb = round(100.0 + REACH_SLOPE * x, 3)   # as the points give it
+        z0 = None if raised is None else zb + yn + raised
+        records = section(f"R{k + 1}", x, zb, REACH_PTS, REACH_N, z0=z0,
+                          between=REACH_BETWEEN if k + 1 < REACH_SURVEYED else 0)
+        if raised is not None:
+            records[0] = f"XIN R{k + 1} {zb + yn + raised:.4f} {f(q0)}"
+        lines += records
+    return lines + ["END"]
+
+
+# ---- a section that starts dry with a discharge flowing through it ---------
+FOOT_M = 0.3048
+DRY_PTS = trapezoid(10.0, 2.0, 3.0)   # m
+DRY_N, DRY_SLOPE, DRY_Q, DRY_DX = 0.035, 0.002, 10.0, 100.0
+# The middle section's XIN water surface against its bed (m).
+DRY_STARTS = {"bed": 0.0, "below": -0.5, "above": 0.001}
+DRY_STEPS = (1, 5, 10, 30, 60, 300)   # s
+
+
+def dry_start(english, isolve, start, step):
+    """Five sections 100 m apart, 10 m3/s flowing in and given as every
+    section's XIN discharge, every XIN water surface at the normal depth
+    but the middle section's, DRY_STARTS[start] m from its bed; `step` s,
+    2 h, results every step; in feet where english."""
+    unit = 1.0 / FOOT_M if english else 1.0
+    km = KM_ENGLISH if english else 1.0
+    pts = [(x * unit, y * unit) for x, y in DRY_PTS]
+    q = DRY_Q * unit ** 3
+    yn = normal_depth(pts, DRY_N, DRY_SLOPE, q, km)
+    dt = step / 3600.0
+    lines = header("a section that starts dry", isolve, dt, 2.0, dt, tol=0.0001 * unit,
+                   si=not english)
+    lines += ["UFB 2", f"U02 0.0 {f(q)}", f"U02 100.0 {f(q)}", "DFB 3", "D03 0.0 100.0000"]
+    for y in (0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 2.5, 3.0):
+        qy = conveyance([(pts, DRY_N)], y * unit, km) * math.sqrt(DRY_SLOPE)
+        lines.append(f"D03 {qy:.4f} {100.0 + y * unit:.4f}")
+    lines += ["INF 0", "LNF 0"]
+    for k in range(5):
+        x = DRY_DX * unit * (4 - k)
+        zb = round(100.0 + DRY_SLOPE * x, 3)   # as the points give it
+        z0 = zb + (DRY_STARTS[start] * unit if k == 2 else yn)
+        records = section(f"D{k + 1}", x, zb, pts, DRY_N, z0=z0)
+        records[0] = f"XIN D{k + 1} {z0:.6f} {f(q)}"
+        lines += records
+    return lines + ["END"]
+
+
 # ---- every run ---------------------------------------------------------------
 
 
@@ -345,6 +506,37 @@ def all_runs():
         for banks in (False, True):
             runs[f"flushing_{name}{'_banks' if banks else ''}"] = (
                 lambda sed=sed, banks=banks: flushing(sed, banks))
+    # What a run writes, and when: section 13's case as printed, then with
+    # other intervals, steps and records.
+    runs["section13_steady"] = section13
+    for name, records in (
+            ("section13_out3_plots1", {"YDT": "YDT 0.0 1.0 3.0 1.0 1 4"}),
+            ("section13_out1", {"YDT": "YDT 0.0 1.0 1.0 1.0 1 4"}),
+            ("section13_out12_plots6", {"YTM": "YTM 48.0 0 0.1 0.0 1 2026 5 1 0.0",
+                                        "YDT": "YDT 0.0 1.0 12.0 6.0 1 4"}),
+            ("section13_dt0.75_out1", {"YDT": "YDT 0.0 0.75 1.0 1.0 1 4"}),
+            ("section13_dt0.125", {"YDT": "YDT 0.0 0.125 1.0 1.0"}),
+            ("section13_ratings", {"YDT": "YDT 0.0 1.0 3.0 1.0 1 4",
+                                   "UFB": ["YCP 1500 40 120", "UFB 2"]}),
+            ("section13_withdrawal", {"LNF": ["LNF 1", "LFL 1200 800", "LFD 0.0 -100"]}),
+            ("section13_flow_outlet", {"DFB": "DFB 2", "D01": "D02 0.0 40.0"})):
+        runs[name] = lambda records=records: section13_with(dict(records))
+    runs["zba_section"] = zba_section
+    # Where an unsteady run starts, and when it takes its boundary values.
+    runs["reach_from_steady"] = lambda: reach(REACH_STEADY, 0.25, 48.0, 1.0)
+    runs["reach_xin_q1000"] = lambda: reach(REACH_STEADY, 0.25, 48.0, 1.0, 0.0, 1000.0)
+    runs["reach_xin_raised1ft"] = lambda: reach(REACH_STEADY, 0.25, 48.0, 1.0, 1.0, REACH_Q)
+    for dt in (1.0, 0.25):
+        runs[f"reach_ramp_dt{f(dt)}"] = lambda dt=dt: reach(REACH_RAMP, dt, 24.0, 1.0)
+    for dt in (1.0, 0.05):
+        runs[f"reach_peak_dt{f(dt)}"] = lambda dt=dt: reach(REACH_PEAK, dt, 24.0, dt)
+    for english in (False, True):
+        for m in (2, 3, 4):
+            for start in DRY_STARTS:
+                for step in DRY_STEPS:
+                    runs[f"dry_start_{'english' if english else 'si'}_m{m}_{start}_dt{step}"] = (
+                        lambda english=english, m=m, start=start, step=step: dry_start(
+                            english, m, start, step))
     return runs
 
 
