@@ -33,10 +33,12 @@ TRIALS_DIR = os.path.join(ROOT, "docs", "trials")
 # its output must say what it left out, the printing functions that these
 # runs need not reach).
 TRIALS = {
-    "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
+    "breakdowns": (("pumps",), ["network_*", "confluence_*"], True, ()),
     "drying_river": ((), [], True, ()),
     "gravel_river": ((), [], True, ()),
-    "pumps": ((), [], True, ()),
+    "pumps": ((), ["steady_s13_take40_d01", "shares_100-300", "settle_*", "confluence_drawn_pump",
+                   "mild_m4_dt72_drought_pump8at1250", "mild_m4_dt72_pump9.5over1750-750_nobedrow"],
+              True, ()),
     "sediment_hourly": ((), [], True, ()),
     "unsteady_runs": ((), [], True, ()),
     "vegetation": ((), [], True, ()),
