@@ -611,8 +611,9 @@ def tributary_summary(read, folder):
         b = read[n]["breakdown"]
         text = open(os.path.join(folder[n], "case.dat")).read()
         where = slot_of(text, b["xc"])
-        if where == (2, 21):
-            second_last.append(before_breakdown(folder[n], b["t"], *where))
+        before = where == (2, 21) and before_breakdown(folder[n], b["t"], *where)
+        if before:
+            second_last.append(before)
     if second_last:
         last = [x[3] for x in second_last]
         q = [x[1] for x in second_last]

@@ -410,14 +410,16 @@ def settle_lines(blocks):
 
 def measure(name, folder):
     """What a run shows: (the lines printed for it, its figures {end,
-    reports, pond, acc}); None where it has not run (no error file)."""
+    reports, results: whether it wrote result blocks, above, pond, acc});
+    None where it has not run (no error file)."""
     errors = read_errors(os.path.join(folder, "case_ERR.DAT"))
     if errors is None:
         return None
     end, reports = errors["end"], errors["reports"]
     case = read_case(os.path.join(folder, "case.dat"))
     blocks = trials.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
-    facts = dict(end=end, reports=reports, pond=None, acc=None)
+    facts = dict(end=end, reports=reports, results=bool(blocks), above=None, pond=None,
+                 acc=None)
     pad = f"\n{'':46s} "
     out = f"{name:46s} {end_words(end, case)}"
     if isinstance(end, dict):
@@ -489,8 +491,9 @@ def measure(name, folder):
 
 
 def missing(results, names):
-    """The names of those runs that were not chosen or did not run."""
-    return [n for n in names if results.get(n) is None]
+    """The names of those runs that were not chosen or did not run (no
+    error file, or no result block)."""
+    return [n for n in names if results.get(n) is None or not results[n]["results"]]
 
 
 def say_left_out(what, runs, names, gone):
