@@ -33,7 +33,7 @@ TRIALS_DIR = os.path.join(ROOT, "docs", "trials")
 # its output must say what it left out, the printing functions that these
 # runs need not reach).
 TRIALS = {
-    "breakdowns": (("pumps",), ["canals_m4_*", "tributary_m4_dt0.1"], True, ()),
+    "breakdowns": (("pumps",), ["network_*", "confluence_*"], True, ()),
     "drying_river": ((), ["closed_outlet", "draw*", "side_channel_dt0.1", "reservoir_in0.5_dt0.01",
                           "flashy_base2_dt0.1", "lake5_m2_dt0.05"], True, ()),
     "gravel_river": ((), ["step24_sub24", "check10_step12_sub1", "days4_step[13]",
@@ -42,7 +42,9 @@ TRIALS = {
     # left out, while fill_units_lowered200 still runs the same code.
     "outlets": ((), ["normal_*", "fill_*", "bands_*", "steep", "peak", "ratings", "jump_*",
                      "pool_*", "unsteady_example*", "weir_*", "dry_network"], True, ()),
-    "pumps": ((), [], True, ()),
+    "pumps": ((), ["steady_s13_take40_d01", "shares_100-300", "settle_*", "confluence_drawn_pump",
+                   "mild_m4_dt72_drought_pump8at1250", "mild_m4_dt72_pump9.*",
+                   "mild_m4_dt18_pump9.*", "steep_m3_dt18_*pump9.999*"], True, ()),
     "sediment_hourly": ((), ["hourly", "example"], False, ()),
     "sediment_small": ((), ["pool_*", "junction_step1", "banks_check10"], True, ()),
     "unsteady_runs": ((), ["section13_*", "zba_section", "reach_*", "dry_start_*",

@@ -45,31 +45,41 @@ What is printed for each run:
   rise     the most any section stood deeper than at the start (the first
            block of the profile file), in m (ft in an English run), with the
            river, its section and the time: a pond shows here;
-  reports  each withdrawal report of the error file: lateral, why (less:
-           the river held less water than it takes; spread: the river
-           brings more, and spreading it may help; drained: the river
-           brings more, and it drained the sections it is spread over), the
-           first time (h) and the volume not taken;
+  reports  each withdrawal report of the error file: lateral k/r, why in
+           the error file's words ("the river held less water than it
+           takes"; "the river brings more ..., spreading it ... may help"
+           where it takes at one section; "... but it drained cross
+           sections it draws from" where it is spread), the first time (h)
+           it fell short and the volume not taken (m3; ft3 in an English
+           run);
   other    any other line of the error file (a warning that the layout
            should not give).
-Then every run's end in a table (a layout and method a line, a step a
-column: "normal", or the time and section of the breakdown); per layout, a
-table of its runs (a method and step a line: the end; for a breakdown the
-river and section it names, counted in that river, that section's
-discharge and depth in the last result block at or before the step that
-broke down, the withdrawals the message lists, its advice and how each
-remedy's twin ended); for the tributary's layouts, how many runs broke
-down with each step, how many breakdowns of each kind, and over those at
-the tributary's second-last section the ranges, in the last block before
-each, of the depth of its last section and of the discharge and depth of
-the section named; and the summary: the breakdowns, how many first remedies' twins ran to
-their end, how many breakdowns had at least one remedy whose twin ran, and
-per kind of remedy how often it was advised, how many twins ran and how many
-of them to their end; the table of the input reference (section 6.4): per
-group of layouts the runs, the breakdowns, and for each remedy in how many
-of the breakdowns that advised it its twin ran to its end (and how many
-advised it with no twin); how many
-messages say "is needed"; and the time measure.py took.
+Then, each from the runs it needs (where one of them was not chosen, or did
+not run, a line "left out: " says what and which runs):
+  every run's end in a table (a layout and method a line, a step a column:
+  "normal", or the time and section of the breakdown; "-" for a run not
+  chosen);
+  per layout, a table of its runs (a method and step a line: the end; for
+  a breakdown the river and section it names, counted in that river, that
+  section's discharge and depth in the last result block at or before the
+  step that broke down, the withdrawals the message lists, its advice and
+  how each remedy's twin ended);
+  for the tributary's layouts, how many runs broke down with each step,
+  how many breakdowns of each kind, and over those at the tributary's
+  second-last section the ranges, in the last block before each, of the
+  depth of its last section and of the discharge and depth of the section
+  named;
+  counts over the runs chosen (all of them without NAMEs): the normal ends
+  and the breakdowns, how many first remedies' twins ran to their end, how
+  many breakdowns had at least one remedy whose twin ran, per kind of
+  remedy how often it was advised (first), had a twin and its twin ran to
+  its end, how many of the time steps advised are a tenth of the run's
+  step, and how many messages say "is needed";
+  the table of the input reference (section 6.4): per group of layouts the
+  runs, the breakdowns, and for each remedy in how many of the breakdowns
+  that advised it its twin ran to its end (and how many advised it with no
+  twin);
+and the time measure.py took.
 """
 import os
 import re
@@ -387,6 +397,18 @@ EXPECTED = ("could not be met in full", "made water where", "ran dry at a cross 
             "ERROR in: unsteady_flow: the flow system could not be solved")
 
 
+# A withdrawal report's reason, in the error file's words.
+WHY_WORDS = {"less": '"the river held less water than it takes"',
+             "spread": '"the river brings more ..., spreading it ... may help"',
+             "drained": '"the river brings more ..., but it drained cross sections it draws from"'}
+
+
+def english(text):
+    """Whether an input is in English units (YSL item 6 = 0)."""
+    return any(line.split()[6:7] == ["0"] for line in text.splitlines()
+               if line.startswith("YSL"))
+
+
 def read_run(folder):
     """{breakdown, reports, other, rise} of a run's files; None where it
     has not run."""
@@ -475,7 +497,44 @@ def twin_words(run, text):
     return f"{b['t']:g} h, " + (f"{where[0]}, {where[1]}" if where else f"xc {b['xc']}")
 
 
-def layout_tables(chosen, read, twins, twin_read, folder):
+def say_left_out(what, needs, gone):
+    """The line that says a table or figure was left out, the runs it needs
+    and which of them were not chosen or did not run."""
+    print(f"left out: {what}: it needs {needs}, and {len(gone)} of them were not chosen or did "
+          f"not run (" + ", ".join(gone[:3]) + (", ..." if len(gone) > 3 else "") + ")")
+
+
+def layout_names(layout):
+    """The runs of a layout, a method and step each: [(method, step, name)]."""
+    return [(m, dt, mi.run_name(layout, m, dt)) for m in mi.METHODS for dt in mi.STEPS]
+
+
+def every_end(read):
+    """Every run's end, a layout and method a line, a step a column."""
+    print("\nEvery run's end: \"normal\" where it ran to its end, else the start of the step that "
+          "broke down and its cross section (xc: its number through the rivers); \"-\" where it "
+          "was not chosen\n")
+    print(f"{'layout, method':28s}" + "".join(f"{'dt ' + mi.f(dt) + ' h':>22s}"
+                                              for dt in mi.STEPS))
+    gone = []
+    for layout in mi.LAYOUTS:
+        for m in mi.METHODS:
+            names = [mi.run_name(layout, m, dt) for dt in mi.STEPS]
+            gone += [n for n in names if read.get(n) is None]
+            if not any(n in read for n in names):
+                continue
+            cells = []
+            for n in names:
+                b = read.get(n) and read[n]["breakdown"]
+                cells.append("-" if n not in read else f"{b['t']:g} h, xc {b['xc']}" if b
+                             else end_words(read[n]))
+            print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
+    if gone:
+        say_left_out("the rest of the table of every run's end",
+                     f"all {len(mi.all_runs())} runs", gone)
+
+
+def layout_tables(read, twins, twin_read, folder):
     """Per layout, a line per method and step: the end, the river and section
     of a breakdown, that section in the last block before it, the
     withdrawals that fell short, the advice and each remedy's twin."""
@@ -485,14 +544,17 @@ def layout_tables(chosen, read, twins, twin_read, folder):
           " withdrawals the message lists (k/r, from"
           " when, the river bringing less or more than it asks), its advice, and how each"
           " remedy's twin ended.")
+    partial = []
     for layout in mi.LAYOUTS:
-        names = [(m, dt, mi.run_name(layout, m, dt)) for m in mi.METHODS for dt in mi.STEPS]
-        names = [x for x in names if x[2] in read and read[x[2]] is not None]
+        names = [x for x in layout_names(layout) if read.get(x[2]) is not None]
+        if len(names) < len(mi.METHODS) * len(mi.STEPS):
+            partial.append(layout)
         if not names:
             continue
         print(f"\n{layout}\n")
-        print("| method | step (h) | end | river, section | before: t (h), q, depth (the river's"
-              " last section's depth) | short | advice | twins |")
+        print("| method | step (h) | end | river, section (counted in that river) | before: t (h),"
+              " q, depth (the river's last section's depth) | withdrawals listed short: k/r from"
+              " (h) (the river bringing less or more) | advice | twins: how each ended |")
         print("|---|---|---|---|---|---|---|---|")
         for m, dt, name in names:
             b = read[name]["breakdown"]
@@ -514,6 +576,11 @@ def layout_tables(chosen, read, twins, twin_read, folder):
                   + (f"{before[0]:g}, {before[1]:.3g}, {before[2]:.3g} ({before[3]:.3g})"
                      if before else "-")
                   + f" | {short or '-'} | {remedies_words(b)} | {ends} |")
+    if partial:
+        gone = [n for layout in partial for _, _, n in layout_names(layout)
+                if read.get(n) is None]
+        say_left_out("the per-layout tables (or their rows) of " + ", ".join(partial),
+                     "the 9 runs of each layout", gone)
 
 
 def tributary_summary(read, folder):
@@ -522,10 +589,11 @@ def tributary_summary(read, folder):
     tributary's second-last section (river 2), the ranges in the last
     result block before each breakdown of the tributary's last section's
     depth and of the discharge and depth of the section named."""
-    names = [mi.run_name(layout, m, dt) for layout in mi.LAYOUTS
-             if layout.startswith("tributary") for m in mi.METHODS for dt in mi.STEPS]
-    names = [n for n in names if read.get(n)]
-    if not names:
+    names = [n for layout in mi.LAYOUTS if layout.startswith("tributary")
+             for _, _, n in layout_names(layout)]
+    gone = [n for n in names if read.get(n) is None]
+    if gone:
+        say_left_out("the tributary's summary", f"the {len(names)} runs tributary*", gone)
         return
     print("\nThe tributary (river 2, 22 sections), every layout and variant:")
     for dt in mi.STEPS:
@@ -543,8 +611,9 @@ def tributary_summary(read, folder):
         b = read[n]["breakdown"]
         text = open(os.path.join(folder[n], "case.dat")).read()
         where = slot_of(text, b["xc"])
-        if where == (2, 21):
-            second_last.append(before_breakdown(folder[n], b["t"], *where))
+        before = where == (2, 21) and before_breakdown(folder[n], b["t"], *where)
+        if before:
+            second_last.append(before)
     if second_last:
         last = [x[3] for x in second_last]
         q = [x[1] for x in second_last]
@@ -564,6 +633,87 @@ def end_words(run):
         return "normal" if not run["other"] or "(the run ended" not in run["other"][-1] \
             else "fatal"
     return f"breaks down at {b['t']:g} h, xc {b['xc']}"
+
+
+def twin_ran(twin, twin_read):
+    """Whether a remedy's twin (name, what it changes) ran to its end."""
+    return twin is not None and twin_read[twin[0]] is not None and \
+        end_words(twin_read[twin[0]]) == "normal"
+
+
+def summary(read, twins, twin_read):
+    """Over the runs read: the breakdowns, how many first remedies' twins
+    ran to their end, how many breakdowns had a remedy whose twin did, per
+    kind of remedy how often it was advised (first), had a twin and its
+    twin ran to its end, and how many messages say "is needed"."""
+    every = mi.all_runs()
+    chosen = list(read)
+    broke = [n for n in chosen if read[n] and read[n]["breakdown"]]
+    gone = [n for n in every if read.get(n) is None]
+    first_ran = sum(1 for n in broke if twins[n] and twin_ran(twins[n][0][2], twin_read))
+    any_ran = sum(1 for n in broke if any(twin_ran(t[2], twin_read) for t in twins[n]))
+    print(f"\nCounts over the {len(chosen)} runs"
+          + (f" chosen, of the {len(every)}" if gone else "") + ":")
+    print(f"  normal ends {sum(1 for n in chosen if read[n] and end_words(read[n]) == 'normal')};"
+          f" breakdowns {len(broke)}")
+    print(f"  breakdowns whose first remedy's twin ran to its end: {first_ran} of {len(broke)}")
+    print(f"  breakdowns with at least one remedy whose twin ran to its end: {any_ran} of "
+          f"{len(broke)}")
+    kinds = {}
+    for n in broke:
+        for i, (kind, _, twin) in enumerate(twins[n]):
+            c = kinds.setdefault(kind, [0, 0, 0, 0])
+            c[0] += 1
+            c[1] += i == 0
+            c[2] += twin is not None
+            c[3] += twin_ran(twin, twin_read)
+    print("  per remedy: the breakdowns that advised it, advised it first, had its twin, and "
+          "whose twin ran to its end")
+    print(f"  {'remedy':14s} {'advised':>8s} {'first':>6s} {'twins':>6s} {'ran':>5s}")
+    for kind, (advised, first, built, ran) in sorted(kinds.items()):
+        print(f"  {kind:14s} {advised:8d} {first:6d} {built:6d} {ran:5d}"
+              + ("" if built else "  (no twin)"))
+    steps = [(args[0], read[n]["dt"]) for n in broke
+             for kind, args, _ in read[n]["breakdown"]["remedies"] if kind == "step"]
+    print(f"  time steps advised that are a tenth of the run's step: "
+          f"{sum(1 for x, dt in steps if abs(x - dt / 10.0) < 1e-9)} of {len(steps)}")
+    needed = sum(1 for n in chosen if read[n] and read[n]["breakdown"] and
+                 "is needed" in read[n]["breakdown"]["advice"])
+    print(f"  messages saying \"is needed\": {needed}")
+    if gone:
+        say_left_out("these counts over every run", f"all {len(every)} runs", gone)
+
+
+def remedies_table(read, twins, twin_read):
+    """Per group of layouts, the table of the input reference (section
+    6.4): its runs, its breakdowns, and for each remedy in how many of the
+    breakdowns that advised it (with a twin) its twin ran to its end."""
+    print("\nPer group of layouts: the runs, the breakdowns, and for each remedy the breakdowns "
+          "whose twin of it ran to its end, of those that advised it (\"-\": advised in none)\n")
+    partial, heading = [], False
+    for group, members in layout_groups(list(mi.all_runs())):
+        gone = [n for n in members if read.get(n) is None]
+        if gone:
+            partial.append((group, gone))
+            continue
+        if not heading:
+            print("| Layout | Runs | Breakdowns | A tenth of the step | Spreading | A base flow |")
+            print("|---|---|---|---|---|---|")
+            heading = True
+        g_broke = [n for n in members if read[n]["breakdown"]]
+        cell = {}
+        for kind in ("step", "spread", "base_flow"):
+            advised = [t for n in g_broke for t in twins[n] if t[0] == kind]
+            built = [t for t in advised if t[2] is not None]
+            ran = sum(1 for t in built if twin_ran(t[2], twin_read))
+            missing = len(advised) - len(built)
+            cell[kind] = ("-" if not advised else f"advised {missing}, no twin" if not built
+                          else f"{ran} of {len(built)}" +
+                          (f" (advised {missing} more, no twin)" if missing else ""))
+        print(f"| {group} | {len(members)} | {len(g_broke)} | {cell['step']} | {cell['spread']} "
+              f"| {cell['base_flow']} |")
+    for group, gone in partial:
+        say_left_out(f"the row \"{group}\"", "every run of its layouts", gone)
 
 
 # ---- the command -----------------------------------------------------------------
@@ -587,6 +737,7 @@ def main():
         if run is None or run["breakdown"] is None:
             continue
         text = open(os.path.join(folder[name], "case.dat")).read()
+        run["dt"] = run_step(text)
         twins[name] = []
         for kind, remedy_args, words in run["breakdown"]["remedies"]:
             twin = twin_of(name, text, kind, remedy_args)
@@ -627,76 +778,22 @@ def main():
         elif rise:
             print(f"{'':{pad}s}    rise {rise[0]:.3f} (river {rise[1]} section {rise[2]}, "
                   f"{rise[3]:g} h)")
+        unit = "ft3" if english(open(os.path.join(folder[name], "case.dat")).read()) else "m3"
         for k, r, why, first, volume in run["reports"]:
-            print(f"{'':{pad}s}    report: lateral {k}/{r} {why}, from {first:g} h, "
-                  f"{volume:.6g} not taken")
+            print(f"{'':{pad}s}    report: lateral {k}/{r} {WHY_WORDS[why]}: short from "
+                  f"{first:g} h, {volume:.6g} {unit} not taken")
         for line in run["other"]:
             print(f"{'':{pad}s}    other: {line[:150]}")
+    not_run = [n for n in twin_names if twin_read[n] is None]
+    if not_run:
+        say_left_out("the ends of the twins that did not run (counted below as not run to "
+                     "their end)", "every twin of the breakdowns chosen", not_run)
 
-    # Every run's end, a layout and method a line, a step a column.
-    print(f"\n{'run':28s}" + "".join(f"{'dt ' + mi.f(dt) + ' h':>22s}" for dt in mi.STEPS))
-    for layout in mi.LAYOUTS:
-        for m in mi.METHODS:
-            names = [mi.run_name(layout, m, dt) for dt in mi.STEPS]
-            if not any(n in read for n in names):
-                continue
-            cells = []
-            for n in names:
-                b = read.get(n) and read[n]["breakdown"]
-                cells.append("-" if n not in read else f"{b['t']:g} h, xc {b['xc']}" if b
-                             else end_words(read[n]))
-            print(f"{layout + '_m' + str(m):28s}" + "".join(f"{c:>22s}" for c in cells))
-
-    layout_tables(chosen, read, twins, twin_read, folder)
+    every_end(read)
+    layout_tables(read, twins, twin_read, folder)
     tributary_summary(read, folder)
-
-    # The summary.
-    broke = [n for n in chosen if read[n] and read[n]["breakdown"]]
-
-    def twin_ran(twin):
-        return twin is not None and twin_read[twin[0]] is not None and \
-            end_words(twin_read[twin[0]]) == "normal"
-
-    first_ran = sum(1 for n in broke if twins[n] and twin_ran(twins[n][0][2]))
-    any_ran = sum(1 for n in broke if any(twin_ran(t[2]) for t in twins[n]))
-    print(f"\nruns: {len(chosen)}; normal ends: "
-          f"{sum(1 for n in chosen if read[n] and end_words(read[n]) == 'normal')}; "
-          f"breakdowns: {len(broke)}")
-    print(f"breakdowns whose first remedy's twin ran to its end: {first_ran} of {len(broke)}")
-    print(f"breakdowns with at least one remedy whose twin ran to its end: {any_ran} of "
-          f"{len(broke)}")
-    kinds = {}
-    for n in broke:
-        for i, (kind, _, twin) in enumerate(twins[n]):
-            c = kinds.setdefault(kind, [0, 0, 0, 0])
-            c[0] += 1
-            c[1] += i == 0
-            c[2] += twin is not None
-            c[3] += twin_ran(twin)
-    print(f"{'remedy':14s} {'advised':>8s} {'first':>6s} {'twins':>6s} {'ran':>5s}")
-    for kind, (advised, first, built, ran) in sorted(kinds.items()):
-        print(f"{kind:14s} {advised:8d} {first:6d} {built:6d} {ran:5d}"
-              + ("" if built else "  (no twin)"))
-    # Per layout, the table of the input reference: runs, breakdowns, and
-    # for each remedy how often it was advised and its twin ran to its end.
-    print("\n| Layout | Runs | Breakdowns | A tenth of the step | Spreading | A base flow |")
-    print("|---|---|---|---|---|---|")
-    for group, members in layout_groups(chosen):
-        g_broke = [n for n in members if n in broke]
-        cell = {}
-        for kind in ("step", "spread", "base_flow"):
-            advised = [t for n in g_broke for t in twins[n] if t[0] == kind]
-            built = [t for t in advised if t[2] is not None]
-            ran = sum(1 for t in built if twin_ran(t[2]))
-            missing = len(advised) - len(built)
-            cell[kind] = ("-" if not advised else f"advised {missing}, no twin" if not built
-                          else f"{ran} of {len(built)}" +
-                          (f" (advised {missing} more, no twin)" if missing else ""))
-        print(f"| {group} | {len(members)} | {len(g_broke)} | {cell['step']} | {cell['spread']} "
-              f"| {cell['base_flow']} |")
-    needed = sum(1 for n in chosen if read[n] and read[n]["breakdown"] and
-                 "is needed" in read[n]["breakdown"]["advice"])
-    print(f"messages saying \"is needed\": {needed}")
+    summary(read, twins, twin_read)
+    remedies_table(read, twins, twin_read)
     print(f"\nmeasure.py took {time.time() - started:.0f} s ({len(chosen)} runs, "
           f"{len(twin_names)} twins, -j {args.j})")
 

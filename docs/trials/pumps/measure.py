@@ -14,24 +14,27 @@ of the runs (a name with * or ? chooses every run it matches); `family`
 chooses the family of 27 of the pump on a falling river.
 
 What is printed for each run:
-  end      "normal", or the time (h) of the step that broke down, the cross
-           section (its number through the rivers) and why, in the words
-           of the error file; with "names k/r" where the message names
-           lateral inflow k of river r (the first it names), and its
-           advice.
-  rise     the most that any section above the withdrawals stood deeper
-           than the deeper of its own depth and the river's first section's
-           depth at the start (the profile file's first block), over every
-           result block: a pond shows here (m).
-  taken    (falling_* runs) what the pump took, its ask less the volume its
-           report gives as not taken, over what it could take: the smaller
-           of what it asks and the inflow, summed over the time it runs
-           (to the end, or to the breakdown).
-  reports  each withdrawal report: lateral, why ("less": the river held
-           less water than it takes; "spread": the river brings more, and
-           spreading it may help; "drained": the river brings more, and
-           it drained the sections it is spread over), first time (h) and
-           volume not taken (m3); and the water made, where a river made any.
+  end      "normal", or "breaks down at" the start (h) of the step that
+           broke down, its cross section (xc: its number through the
+           rivers, each river's outlet after its last section; and that
+           river and section) and why, in the words of the error file;
+           the withdrawal the message names first, and its advice.
+  above    (runs with withdrawals) the most that any section above the
+           withdrawals stood deeper than it did at the start (the profile
+           file's first block), over every result block (m); and the pond:
+           the most that any of them stood deeper than the deeper of its
+           own depth and the river's first section's depth at the start
+           (a river that falls stands lower everywhere than its head did,
+           but above a pond).
+  reports  each withdrawal report of the error file: lateral k/r, why in
+           the error file's words ("the river held less water than it
+           takes"; "the river brings more ..., spreading it ... may help"
+           where it takes at one section; "... but it drained cross
+           sections it draws from" where it is spread), the first time (h)
+           it fell short and the volume not taken (m3); the water a river
+           made (volume, first time, and the cross section it names
+           first); any other line of the error file; "error file: nothing"
+           where it holds no line past its heading.
 For the runs of one river with withdrawals (falling_, irrigation_, mild_,
 steep_, settle_), from the rows of case.dat (U02, and the LFD rows of each
 lateral, negative where it takes), over the run up to its end or to the
@@ -44,11 +47,12 @@ start of the step that broke down:
            could take (the smaller of what they ask and what the river
            brings, summed); where there are several withdrawals, what each
            asked and took (m3) and took on average over its hours (m3/s);
-  short    by how much the river falls short of the asks: the asks less
-           the inflow where they are larger, summed (m3), and the time from
-           which it falls short; where it is 1 % of the asks or more, the
-           volume not taken (m3, the reports' sum) and its share of it
-           ("11 % more than 8 - Q" is 111 %);
+  inflow short of the asks
+           the asks less the inflow where they are larger, summed (m3), and
+           the time from which the inflow falls short; where it is 1 % of
+           the asks or more, the volume not taken (m3, the reports' sum)
+           and its share of that shortfall ("11 % more than 8 - Q" is
+           111 %);
   at <t> h the block of the end of the run (and, for the drought, of 8 h,
            the drought's last hour): what the sections that take water
            there take (m3/s, the sum of their qlatf), what arrives at the
@@ -69,11 +73,22 @@ For settle_*: the discharge of each section in the start's steady profile
 end than at the start (cm).  For steady_*: the block of 6 h, each section's
 location, discharge, thalweg, water surface, top width and velocity.  For
 shares_*: the lateral inflow each section takes (qlatf of the first block).
-After the runs, for the runs of the falling river's family among them
-(falling_<shape>_m<method>_p<pump>_<one|spread>_dt<step>, no variant):
-how many ran to their end and how many broke down, the least and the most
-share taken of those that ran to their end and how many of them show a
-pond (a rise of 0.05 m or more) and how deep, and the deepest rise of all.
+
+After the runs, each from the runs it needs (where one of them was not
+chosen, or did not run, a line "left out: " says what and which runs):
+  the falling river's family of 108 (falling_<shape>_m<method>_p<pump>_
+  <one|spread>_dt<step>, no variant) and its family of 27: how many ran to
+  their end and how many broke down, the least and the most share of what
+  the pump could take of those that ran to their end, the deepest pond,
+  which runs broke down and what their messages name and advise;
+  the table of the trapezoid (trap15): per pump and method, the share the
+  pump took of what it could take, or where the run broke down, at one
+  section or spread, with 0.05 and 0.01 h steps;
+  the irrigation season's table: per method and step, how the run ended
+  with the canals as given and with both upper canals at km 3;
+  the table of pumps of nearly the whole river: asked, not taken at one
+  section, the most a section above that pump stood deeper than at the
+  start, and not taken spread over 1 km.
 """
 import fnmatch
 import os
@@ -88,35 +103,80 @@ import trials  # noqa: E402
 
 
 NUMBER = r"([-+\d.eE]+)"
+# A withdrawal report's reason, in the error file's words.
+WHY_WORDS = {"less": '"the river held less water than it takes"',
+             "spread": '"the river brings more ..., spreading it ... may help"',
+             "drained": '"the river brings more ..., but it drained cross sections it draws from"'}
+REPORT = re.compile(r"the withdrawal of lateral inflow (\d+) of river (\d+) could not be met "
+                    r"in full \(([^\n]*?)\); first time[^\n]*\n\s*" + NUMBER + r"\s*,\s*" + NUMBER)
+MADE = re.compile(r"river (\d+) made water[^\n]*?\(first at cross section (\d+), ([^)]*)\)[^\n]*\n"
+                  r"\s*" + NUMBER + r"\s*,\s*" + NUMBER)
+BREAKDOWN_LINE = ("ERROR in: unsteady_flow: the solution diverged",
+                  "ERROR in: unsteady_flow: the flow system could not be solved")
+BREAKDOWN = re.compile(r"ERROR in: unsteady_flow: (?:the solution diverged|the flow system could "
+                       r"not be solved)([^\n]*?), tt, xc =\n\s*" + NUMBER + r"\s*,\s*" + NUMBER)
 
 
 def read_errors(path):
+    """What a run's error file says: {end: "normal", "fatal" or {t, xc,
+    why, named (k, r) or None, advice}, reports: [(k, r, why, first,
+    volume)], made: [(river, xc, section label, first, volume)], other:
+    [line] (lines none of these read), empty: whether it holds no line past
+    its heading}; None where there is no error file."""
+    if not os.path.exists(path):
+        return None
     text = open(path).read()
     reports = []
-    for m in re.finditer(r"the withdrawal of lateral inflow (\d+) of river (\d+) could not be met "
-                         r"in full \(([^\n]*?)\); first time[^\n]*\n\s*" + NUMBER + r"\s*,\s*" +
-                         NUMBER, text):
+    for m in REPORT.finditer(text):
         why = ("less" if "held less" in m.group(3) else
                "spread" if "spreading" in m.group(3) else "drained")
         reports.append((int(m.group(1)), int(m.group(2)), why, float(m.group(4)),
                         float(m.group(5))))
-    made = [(int(m.group(1)), float(m.group(2)), float(m.group(3))) for m in re.finditer(
-        r"river (\d+) made water[^\n]*\n\s*" + NUMBER + r"\s*,\s*" + NUMBER, text)]
+    made = [(int(m.group(1)), int(m.group(2)), m.group(3), float(m.group(4)), float(m.group(5)))
+            for m in MADE.finditer(text)]
     end = "normal"
-    m = re.search(r"ERROR in: unsteady_flow: (the solution diverged|the flow system could not be "
-                  r"solved)([^\n]*?), tt, xc =\n\s*" + NUMBER + r"\s*,\s*" + NUMBER, text)
+    m = BREAKDOWN.search(text)
     if m:
-        words = m.group(2)
+        words = m.group(1)
         why = re.search(r"\(([^)]*)\)", words)
-        end = f"{float(m.group(3)):g} h at {int(float(m.group(4)))}: {why.group(1) if why else ''}"
         named = re.search(r"lateral inflow (\d+) of river (\d+)", words)
-        if named:
-            end += f"; names {named.group(1)}/{named.group(2)}"
-        advice = words.split("; ")[-1]
-        end += f"; {advice}"
+        end = dict(t=float(m.group(2)), xc=int(float(m.group(3))),
+                   why=why.group(1) if why else "",
+                   named=(int(named.group(1)), int(named.group(2))) if named else None,
+                   advice=words.split("; ")[-1])
     elif "TERMINATING" in text:
-        end = "fatal: " + text.strip().splitlines()[-2][:120]
-    return end, reports, made
+        end = "fatal"
+    lines = [line.strip() for line in text.splitlines()[2:] if line.strip()]
+    # The lines read above: the reports, the water made and the breakdown.
+    other = [line for line in lines if line.startswith("ERROR in:")
+             and not any(k in line for k in ("could not be met in full", "made water where"))
+             and not line.startswith(BREAKDOWN_LINE)]
+    if end == "fatal":
+        other += [line for line in lines if not line.startswith("ERROR in:")
+                  and "TERMINATING" not in line and not re.fullmatch(r"[-+\d.eE, ]+", line)]
+    return dict(end=end, reports=reports, made=made, other=other, empty=not lines)
+
+
+def slot_words(case, xc):
+    """A cross section of the error file (its number through the rivers,
+    each river's outlet after its last section) as its river and section."""
+    for r, river in enumerate(case["rivers"], 1):
+        n = river["sections"]
+        if xc <= n:
+            return f"river {r}, section {xc} of {n}" + (", its last" if xc == n else "")
+        if xc == n + 1:
+            return f"river {r}, its outlet after section {n}"
+        xc -= n + 1
+    return "no such section"
+
+
+def end_words(end, case=None):
+    """A run's end in words: "normal", "fatal", or "breaks down at t h, xc
+    n" (with its river and section where case is given)."""
+    if not isinstance(end, dict):
+        return end
+    return (f"breaks down at {end['t']:g} h, xc {end['xc']}" +
+            (f" ({slot_words(case, end['xc'])})" if case else ""))
 
 
 def withdrawal_start(name):
@@ -135,14 +195,20 @@ def withdrawal_start(name):
     return ({1: max(xs)} if xs else {}), False
 
 
-def deepest_rise(blocks, name):
+def rises(blocks, name):
+    """(above, pond) over every block: the most a section above the
+    withdrawals stood deeper than at the start (the first block), and the
+    most it stood deeper than the deeper of that and the river's first
+    section's depth at the start; None where the run has no withdrawal."""
     starts, rising = withdrawal_start(name)
+    if not starts:
+        return None
     times = sorted(blocks)
     first = {(r["riv"], r["xc"]): r["z"] - r["zb"] for r in blocks[times[0]]}
     head = {}
     for r in blocks[times[0]]:
         head.setdefault(r["riv"], r["z"] - r["zb"])
-    rise = 0.0
+    above = pond = 0.0
     for t in times:
         for r in blocks[t]:
             x = starts.get(r["riv"])
@@ -152,24 +218,10 @@ def deepest_rise(blocks, name):
                     continue
             elif (r["xt"] >= x) if rising else (r["xt"] <= x):
                 continue
-            ref = max(first[(r["riv"], r["xc"])], head[r["riv"]])
-            rise = max(rise, r["z"] - r["zb"] - ref)
-    return rise
-
-
-def share_taken(name, reports, stop):
-    """What a falling river's pump took over what it could take."""
-    m = re.match(r"falling_\w+?_m\d_p([\d.]+)_", name)
-    if not m:
-        return None
-    ask, on = float(m.group(1)), 360.0
-    if stop <= on:
-        return None
-    n = 4000
-    h = (stop - on) / n
-    could = sum(min(ask, mi.season_inflow(on + (k + 0.5) * h)) for k in range(n)) * h * 3600.0
-    not_taken = sum(v for *_, v in reports)
-    return (ask * (stop - on) * 3600.0 - not_taken) / could
+            depth = r["z"] - r["zb"]
+            above = max(above, depth - first[(r["riv"], r["xc"])])
+            pond = max(pond, depth - max(first[(r["riv"], r["xc"])], head[r["riv"]]))
+    return above, pond
 
 
 # ---- what the rows of a run ask and bring ------------------------------------
@@ -177,7 +229,8 @@ def share_taken(name, reports, stop):
 
 def read_case(path):
     """What a measure needs of a case.dat: theta, the step and the end (h),
-    and per river its U02 rows and its laterals' LFD rows [(t, q), ...]."""
+    and per river its U02 rows, its laterals' LFD rows [(t, q), ...] and
+    how many sections it has."""
     case = dict(rivers=[])
     with open(path) as fh:
         for line in fh:
@@ -191,7 +244,9 @@ def read_case(path):
             elif v[0] == "YDT":
                 case["dt"] = float(v[2])
             elif v[0] == "UFB":
-                case["rivers"].append(dict(inflow=[], laterals=[]))
+                case["rivers"].append(dict(inflow=[], laterals=[], sections=0))
+            elif v[0] == "XST":
+                case["rivers"][-1]["sections"] += 1
             elif v[0] == "U02":
                 case["rivers"][-1]["inflow"].append((float(v[1]), float(v[2])))
             elif v[0] == "LFL":
@@ -354,79 +409,225 @@ def settle_lines(blocks):
 
 
 def measure(name, folder):
-    end, reports, made = read_errors(os.path.join(folder, "case_ERR.DAT"))
+    """What a run shows: (the lines printed for it, its figures {end,
+    reports, results: whether it wrote result blocks, above, pond, acc});
+    None where it has not run (no error file)."""
+    errors = read_errors(os.path.join(folder, "case_ERR.DAT"))
+    if errors is None:
+        return None
+    end, reports = errors["end"], errors["reports"]
+    case = read_case(os.path.join(folder, "case.dat"))
     blocks = trials.read_profile(os.path.join(folder, "case_OUT_Profile.DAT"))
-    stop = float(end.split(" h ")[0]) if end != "normal" and " h at " in end else max(blocks)
-    rise = deepest_rise(blocks, name) if blocks else float("nan")
-    share = share_taken(name, reports, stop)
-    out = f"{name:46s} {end}\n{'':46s} rise {rise:.2f} m"
-    if share is not None:
-        out += f", taken {100 * share:.1f} %"
+    facts = dict(end=end, reports=reports, results=bool(blocks), above=None, pond=None,
+                 acc=None)
+    pad = f"\n{'':46s} "
+    out = f"{name:46s} {end_words(end, case)}"
+    if isinstance(end, dict):
+        out += f": {end['why']}"
+        if end["named"]:
+            out += f"; the message names lateral {end['named'][0]}/{end['named'][1]}"
+        out += f"; advice: {end['advice']}"
     for k, r, why, first, volume in reports:
-        out += f"\n{'':46s} lateral {k}/{r} {why}, from {first:g} h, {volume:.6g} m3 not taken"
-    for r, first, volume in made:
-        out += f"\n{'':46s} river {r} made {volume:.6g} m3 from {first:g} h"
+        out += (f"{pad}lateral {k}/{r} {WHY_WORDS[why]}: short from {first:g} h, "
+                f"{volume:.6g} m3 not taken")
+    for r, xc, label, first, volume in errors["made"]:
+        out += (f"{pad}river {r} made {volume:.6g} m3 from {first:g} h, first at cross section "
+                f"{xc} ({label}: {slot_words(case, xc)})")
+    for line in errors["other"]:
+        out += f"{pad}error file also: {line[:150]}"
+    if errors["empty"]:
+        out += f"{pad}error file: nothing"
+    if not blocks:
+        return out + f"{pad}no result blocks", facts
+    stop = end["t"] if isinstance(end, dict) else max(blocks)
+    rise = rises(blocks, name)
+    if rise:
+        facts["above"], facts["pond"] = rise
+        out += (f"{pad}above the withdrawals: at most {rise[0]:.2f} m deeper than at the start;"
+                f" pond {rise[1]:.2f} m")
     if name.startswith("steady_"):
-        return out + steady_block(blocks)
+        return out + steady_block(blocks), facts
     if name.startswith("shares_"):
         first = blocks[min(blocks)]
-        return out + (f"\n{'':46s} qlatf of the sections at " +
+        return out + (f"{pad}qlatf of the sections at " +
                       ", ".join(f"{r['xt']:g}" for r in first) + " m: " +
-                      ", ".join(f"{r['qlat']:g}" for r in first) + " m3/s")
+                      ", ".join(f"{r['qlat']:g}" for r in first) + " m3/s"), facts
     if not name.startswith(("falling_", "irrigation_", "mild_", "steep_", "settle_")):
-        return out
-    case = read_case(os.path.join(folder, "case.dat"))
+        return out, facts
     acc = withdrawal_account(case, reports, stop)
+    facts["acc"] = acc
     if acc:
-        out += (f"\n{'':46s} asked {acc['asked']:.6g} m3, took {acc['took']:.6g} m3: "
+        out += (f"{pad}asked {acc['asked']:.6g} m3, took {acc['took']:.6g} m3: "
                 f"{100 * acc['took'] / acc['brings']:.1f} % of what the river brings, "
                 f"{100 * acc['took'] / acc['could']:.1f} % of what it could take")
         if len(acc["each"]) > 1:
             for k, asked, took, hours in acc["each"]:
-                out += (f"\n{'':46s} lateral {k}/1 asked {asked:.6g} m3, took {took:.6g} m3, "
+                out += (f"{pad}lateral {k}/1 asked {asked:.6g} m3, took {took:.6g} m3, "
                         f"{took / (hours * 3600.0):.3g} m3/s over its {hours:g} h")
         if acc["short"] > 0.0:
-            out += f"\n{'':46s} short {acc['short']:.6g} m3 from {acc['short_from']:.4g} h"
+            out += (f"{pad}the inflow falls short of the asks by {acc['short']:.6g} m3, from "
+                    f"{acc['short_from']:.4g} h")
             if acc["short"] > 0.01 * acc["asked"]:
                 out += (f"; not taken {acc['not_taken']:.6g} m3, "
-                        f"{100 * acc['not_taken'] / acc['short']:.1f} % of it")
+                        f"{100 * acc['not_taken'] / acc['short']:.1f} % of that")
     times = sorted(blocks)
     for t in ([8.0] if "_drought_" in name else []) + times[-1:]:
-        p = passing(blocks[t])
+        p = passing(blocks[t]) if t in blocks else None
         if p:
-            out += (f"\n{'':46s} at {t:g} h: take {p['take']:.3g} of {p['arrives']:.3g} m3/s "
-                    f"arriving")
+            out += f"{pad}at {t:g} h: take {p['take']:.3g} of {p['arrives']:.3g} m3/s arriving"
             if p["passes"] is not None:
                 out += (f", {p['passes']:.3g} m3/s pass below, depths {min(p['depths']):.2f} "
                         f"to {max(p['depths']):.2f} m")
     if end == "normal":
         by_results, by_rows = balance(name, case, blocks, reports)
-        out += (f"\n{'':46s} balance: laterals {by_results:.8g} m3 by the results, "
+        out += (f"{pad}balance: laterals {by_results:.8g} m3 by the results, "
                 f"{by_rows:.8g} m3 by the rows and reports, {by_results - by_rows:.3g} m3 apart")
     if name.startswith("settle_"):
         out += settle_lines(blocks)
-    return out
+    return out, facts
 
 
-def summary(results):
-    """The falling_* runs: how many ended normally, their shares taken, how
-    many broke down, the deepest rise."""
-    ran = [(n, o) for n, o in results
-           if re.fullmatch(r"falling_\w+?_m\d_p[\d.]+_(one|spread)_dt[\d.]+", n)]
-    if not ran:
-        return None
-    normal = [o for _, o in ran if o.split("\n")[0].split()[1] == "normal"]
-    shares = [float(o.split("taken ")[1].split(" %")[0]) for o in normal if "taken " in o]
-    rises = [float(o.split("rise ")[1].split(" m")[0]) for _, o in ran]
-    ponds = [float(o.split("rise ")[1].split(" m")[0]) for o in normal]
-    ponds = [r for r in ponds if r >= 0.05]
-    out = f"the falling river's family: {len(ran)} runs, {len(normal)} ran to their end"
+# ---- the tables of several runs ----------------------------------------------
+
+
+def missing(results, names):
+    """The names of those runs that were not chosen or did not run (no
+    error file, or no result block)."""
+    return [n for n in names if results.get(n) is None or not results[n]["results"]]
+
+
+def say_left_out(what, runs, names, gone):
+    """The line that says a figure was left out, the runs it needs and
+    which of them were not chosen or did not run."""
+    print(f"left out: {what}: it needs {runs}, {len(names)} runs, and {len(gone)} of them were "
+          f"not chosen or did not run (" + ", ".join(gone[:3]) + (", ..." if len(gone) > 3
+                                                                   else "") + ")")
+
+
+def cell(facts):
+    """A run's cell in a table: the share of what it could take, or where
+    it broke down."""
+    end = facts["end"]
+    if isinstance(end, dict):
+        return end_words(end)
+    acc = facts["acc"]
+    if end != "normal" or not acc:
+        return end
+    return f"{100 * acc['took'] / acc['could']:.1f} %"
+
+
+def family_summary(results, what, names, pattern):
+    """The falling river's runs `names`: how many ran to their end, their
+    shares, the deepest pond, the runs that broke down and their messages."""
+    gone = missing(results, names)
+    if gone:
+        say_left_out(what, pattern, names, gone)
+        return
+    facts = [results[n] for n in names]
+    normal = [f for f in facts if f["end"] == "normal"]
+    broke = [(n, results[n]["end"]) for n in names if isinstance(results[n]["end"], dict)]
+    shares = [100 * f["acc"]["took"] / f["acc"]["could"] for f in normal if f["acc"]]
+    ponds = [f["pond"] for f in facts if f["pond"] is not None]
+    out = f"{what}: {len(names)} runs, {len(normal)} ran to their end"
     if shares:
-        out += f" (taken {min(shares):.1f} to {max(shares):.1f} %"
-        if ponds:
-            out += f"; {len(ponds)} with a pond of {min(ponds):.2f} to {max(ponds):.2f} m"
-        out += ")"
-    return out + f", {len(ran) - len(normal)} broke down; the deepest rise {max(rises):.2f} m"
+        out += f" (each pump taking {min(shares):.1f} to {max(shares):.1f} % of what it could)"
+    out += f", {len(broke)} broke down; the deepest pond {max(ponds):.2f} m"
+    print(out)
+    for n, end in broke:
+        named = f"lateral {end['named'][0]}/{end['named'][1]}" if end["named"] else "nothing"
+        print(f"  broke down: {n} at {end['t']:g} h, xc {end['xc']}; names {named}; advice: "
+              f"{end['advice']}")
+
+
+def trapezoid_table(results):
+    """The trapezoid's pump (trap15) at one section or spread, per pump,
+    method and step: the share taken of what it could take, or where the
+    run broke down."""
+    columns = [(0.05, False), (0.05, True), (0.01, False), (0.01, True)]
+    names = [mi.falling_name("trap15", m, p, spread, dt) for p in (8.0, 11.0, 15.0)
+             for m in (2, 3, 4) for dt, spread in columns]
+    gone = missing(results, names)
+    if gone:
+        say_left_out("the table of the trapezoid's pump",
+                     "the falling_trap15_* runs but falling_*_tol0.001",
+                     names, gone)
+        return
+    print("\nThe trapezoid (trap15), the pump at km 3.5 or spread over 2.5 to 4.5 km: the share "
+          "of what it could take that the pump took, or where the run broke down (the start of "
+          "the step, xc)\n")
+    print("| pump (m3/s) | method | 0.05 h, one section | 0.05 h, spread | 0.01 h, one section "
+          "| 0.01 h, spread |")
+    print("|---|---|---|---|---|---|")
+    for p in (8.0, 11.0, 15.0):
+        for m in (2, 3, 4):
+            cells = [cell(results[mi.falling_name("trap15", m, p, spread, dt)])
+                     for dt, spread in columns]
+            print(f"| {p:g} | {m} | " + " | ".join(cells) + " |")
+
+
+def irrigation_table(results):
+    """The irrigation season per method and step: how it ended with the
+    canals as given and with both upper canals at km 3."""
+    steps = (0.01, 0.02, 0.05, 0.1)
+    names = [f"irrigation_m{m}_dt{mi.f(dt)}{k}" for m in (2, 3, 4) for dt in steps
+             for k in ("", "_km3")]
+    gone = missing(results, names)
+    if gone:
+        say_left_out("the irrigation season's table", "irrigation_*", names, gone)
+        return
+    print("\nThe irrigation season: how each run ended (\"end\": it ran to its end; else the "
+          "start of the step that broke down, xc), the canals as given; then both upper canals "
+          "at km 3 (_km3)\n")
+    print("| method | " + " | ".join(f"{mi.f(dt)} h" for dt in steps) + " |")
+    print("|---|" + "---|" * len(steps))
+    for m in (2, 3, 4):
+        cells = []
+        for dt in steps:
+            ends = [results[f"irrigation_m{m}_dt{mi.f(dt)}{k}"]["end"] for k in ("", "_km3")]
+            cells.append("; ".join("end" if e == "normal" else end_words(e) for e in ends))
+        print(f"| {m} | " + " | ".join(cells) + " |")
+
+
+# The pumps of nearly the whole river: (river and step, the runs' names
+# without their pump's place, the pumps).
+WHOLE_RIVER = [("mild, 72 s", "mild_m4_dt72_pump{q}", ("9.5", "9.9", "9.95", "9.99")),
+               ("mild, 18 s", "mild_m4_dt18_pump{q}", ("9.5", "9.9", "9.95", "9.99")),
+               ("steep, 18 s, from 0 h", "steep_m3_dt18_pump{q}", ("9.999",)),
+               ("steep, 18 s, from 1 h", "steep_m3_dt18_from1h_pump{q}", ("9.999",))]
+
+
+def whole_river_table(results):
+    """Pumps of nearly the whole river at one section and spread over 1 km:
+    asked, not taken, and the most a section above stood deeper than at
+    the start."""
+    names = [f"{stem.format(q=q)}{where}" for _, stem, qs in WHOLE_RIVER for q in qs
+             for where in ("at1250", "over1750-750")]
+    gone = missing(results, names)
+    if gone:
+        say_left_out("the table of pumps of nearly the whole river",
+                     "mild_m4_dt72_pump9.*, mild_m4_dt18_pump9.*, steep_m3_dt18_*pump9.999*",
+                     names, gone)
+        return
+    print("\nPumps of nearly the whole river: what the pump asked (m3), what it did not take "
+          "at one section (m3; \"none\" where it took all), the most a section above it stood "
+          "deeper than at the start (m), and what it did not take spread over 1 km "
+          "(LFL 1750 750)\n")
+    print("| river, step | pump (m3/s) | asked (m3) | one section: not taken (m3) | one section: "
+          "above, deeper than at the start (m) | spread over 1 km: not taken (m3) |")
+    print("|---|---|---|---|---|---|")
+
+    def not_taken(f):
+        v = sum(r[-1] for r in f["reports"])
+        return f"{v:,.0f}" if v > 0.0 else "none"
+    for label, stem, qs in WHOLE_RIVER:
+        for q in qs:
+            one = results[f"{stem.format(q=q)}at1250"]
+            spread = results[f"{stem.format(q=q)}over1750-750"]
+            print(f"| {label} | {q} | {one['acc']['asked']:,.0f} | "
+                  + (not_taken(one) if one["end"] == "normal" else end_words(one["end"]))
+                  + f" | {one['above']:.2f} | "
+                  + (not_taken(spread) if spread["end"] == "normal"
+                     else end_words(spread["end"])) + " |")
 
 
 def main():
@@ -435,21 +636,32 @@ def main():
     chosen = []
     for want in args.names or list(runs):
         if want == "family":
-            chosen += [mi.falling_name(*r) for r in mi.family27()]
+            chosen += [n for n in (mi.falling_name(*r) for r in mi.family27()) if n not in chosen]
         else:
-            chosen += [n for n in runs if fnmatch.fnmatch(n, want)]
+            chosen += [n for n in runs if fnmatch.fnmatch(n, want) and n not in chosen]
     folders = [os.path.join(args.dir, name) for name in chosen]
     if not args.no_run:
         for name, folder in zip(chosen, folders):
             trials.write(os.path.join(folder, "case.dat"), "\n".join(runs[name]()) + "\n")
         trials.run_all(args.zephra, folders, args.j)
-    results = []
+    results = {}
     for name, folder in zip(chosen, folders):
-        results.append((name, measure(name, folder)))
-        print(results[-1][1])
-    total = summary(results)
-    if total:
-        print(total)
+        measured = measure(name, folder)
+        if measured is None:
+            print(f"{name:46s} not run (no error file in {folder})")
+            results[name] = None
+            continue
+        print(measured[0])
+        results[name] = measured[1]
+    print()
+    family = [n for n in runs if re.fullmatch(r"falling_\w+?_m\d_p[\d.]+_(one|spread)_dt[\d.]+", n)]
+    family_summary(results, "the falling river's family", family,
+                   "the falling_* runs but falling_*_tol0.001")
+    family_summary(results, "the family of 27", [mi.falling_name(*r) for r in mi.family27()],
+                   "the runs the name family chooses")
+    trapezoid_table(results)
+    irrigation_table(results)
+    whole_river_table(results)
 
 
 if __name__ == "__main__":
