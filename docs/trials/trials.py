@@ -34,6 +34,29 @@ def write_files(folder, files):
             write(path, content)
 
 
+def section13(replace=None):
+    """The records of the one-river steady case of docs/input.md section 13
+    as it prints them, but for its comment lines: four trapezoids 500 m
+    apart, a flood hydrograph, the outlet held at 102.5 m by D01.  The first
+    record of each key of `replace` is replaced by the record, or the list
+    of records, the key maps to."""
+    lines = ["YTT Trapezoidal channel", "YSL 1 0 0.001 0.6 1.0 1 1 1",
+             "YTM 24.0 0 0.1 0.0 1 2026 5 1 0.0", "YDT 0.0 1.0 6.0 6.0 1 4", "UFB 2",
+             "U02 0.0 40.0", "U02 6.0 80.0", "U02 12.0 120.0", "U02 18.0 60.0", "DFB 1",
+             "D01 0.0 102.5", "INF 0", "LNF 0"]
+    for x in (1500, 1000, 500, 0):
+        zb = 100.0 + 0.001 * x
+        lines += [f"XIN {x} {zb + 1.5:.1f} 40.0", f"XST {x:.1f} 0.0 0.0 0.0 0 0 0.0",
+                  f"XSP 0.0 {zb + 5:.1f} 5.0 {zb:.1f} 25.0 {zb:.1f} 30.0 {zb + 5:.1f}",
+                  "XRH 0.0 0.035", "XOX 5.0 25.0", "XFL 0.3 0.1", f"XSL 0.0 {x:.1f} 30.0 {x:.1f}"]
+    replace = dict(replace or {})
+    out = []
+    for line in lines:
+        new = replace.pop(line.split()[0], None)
+        out += [line] if new is None else [new] if isinstance(new, str) else list(new)
+    return out
+
+
 def read_profile(path):
     """Blocks of a run's profile file: {t: [row, ...]} ({} where it is not
     there), a row a dict of the columns riv, xc, xt, q, qlat, zb, z, topw,

@@ -112,16 +112,22 @@ class ShippedScripts(unittest.TestCase):
                 with open(os.path.join(ROOT, "docs", "trials", trial, copy), "rb") as f:
                     self.assertEqual(f.read(), shipped)
 
-    def test_the_outlet_trial_keeps_the_cases_of_the_reference(self):
-        # The outlet trial runs the one-river case of section 13 and the D03
-        # table and D09 law of section 6.3 from its own copies: they must be
-        # what the reference shows, or its figures belong to another case.
+    def test_the_trials_run_the_cases_of_the_reference(self):
+        # The trials run the one-river case of section 13 (trials.py) and
+        # the D03 table and D09 law of section 6.3 (the outlet trial) from
+        # their own copies: they must be what the reference shows, or their
+        # figures belong to another case.
         with open(os.path.join(ROOT, "docs", "input.md")) as f:
             doc = f.read()
         blocks = [b.split("\n", 1)[1] for b in doc.split("```")[1::2]]
         case = next(b for b in blocks if b.startswith("* One river, steady flow"))
-        with open(os.path.join(ROOT, "docs", "trials", "outlets", "section13.dat")) as f:
-            self.assertEqual(f.read(), case)
+        sys.path.insert(0, os.path.join(ROOT, "docs", "trials"))
+        try:
+            import trials
+        finally:
+            sys.path.pop(0)
+        self.assertEqual(trials.section13(),
+                         [line for line in case.splitlines() if not line.startswith("*")])
         rating = next(b for b in blocks if b.startswith("DFB 3\nD03 "))
         sys.path.insert(0, os.path.join(ROOT, "docs", "trials", "outlets"))
         try:

@@ -7,10 +7,10 @@ day bands) and of the runs behind the figures of sections 3, 5 and 7.
     python3 make_inputs.py --runs DIR       # every run, DIR/<name>/case.dat
     python3 make_inputs.py --list           # the names of the runs
 
-The one-river steady case of section 13 is kept beside this file as
-section13.dat (the docs' text as it stands there) and the unsteady example
-(examples/unsteady/case.dat) as unsteady_example.dat; the runs built on
-them change only the records named below.  Every other run is SI.
+The one-river steady case of section 13 comes from trials.py (its records
+as the docs print them) and the unsteady example (examples/unsteady/case.dat)
+is kept beside this file as unsteady_example.dat; the runs built on them
+change only the records named below.  Every other run is SI.
 
 The runs:
   normal_d03     section 13's case with its outlet (DFB 1, D01 0.0 102.5)
@@ -96,9 +96,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from trials import inputs_main  # noqa: E402
+from trials import inputs_main, section13  # noqa: E402
 
-SECTION13 = os.path.join(HERE, "section13.dat")
 UNSTEADY_EXAMPLE = os.path.join(HERE, "unsteady_example.dat")
 
 # The normal-depth rating of section 13's outlet as section 6.3 writes it
@@ -120,11 +119,6 @@ def f(v):
 def read(path):
     with open(path) as fh:
         return fh.read().splitlines()
-
-
-def section13():
-    """The lines of section 13's case."""
-    return read(SECTION13)
 
 
 def unsteady_example():

@@ -73,7 +73,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from trials import clip, inputs_main, write  # noqa: E402
+from trials import clip, inputs_main, section13, write  # noqa: E402
 
 # ---- common writing ---------------------------------------------------------
 
@@ -288,16 +288,7 @@ def steady_s13(pumps=()):
     """The one-river steady case of docs/input.md section 13, record for
     record (four trapezoids 500 m apart, the flood hydrograph, the outlet
     held at 102.5 m by D01), with the laterals pumps in place of LNF 0."""
-    lines = ["YTT Trapezoidal channel", "YSL 1 0 0.001 0.6 1.0 1 1 1",
-             "YTM 24.0 0 0.1 0.0 1 2026 5 1 0.0", "YDT 0.0 1.0 6.0 6.0 1 4", "UFB 2",
-             "U02 0.0 40.0", "U02 6.0 80.0", "U02 12.0 120.0", "U02 18.0 60.0",
-             "DFB 1", "D01 0.0 102.5", "INF 0"] + laterals(list(pumps))
-    for x, zb in ((1500, 101.5), (1000, 101.0), (500, 100.5), (0, 100.0)):
-        lines += [f"XIN {x} {zb + 1.5:.1f} 40.0", f"XST {x}.0 0.0 0.0 0.0 0 0 0.0",
-                  f"XSP 0.0 {zb + 5:.1f} 5.0 {zb:.1f} 25.0 {zb:.1f} 30.0 {zb + 5:.1f}",
-                  "XRH 0.0 0.035", "XOX 5.0 25.0", "XFL 0.3 0.1",
-                  f"XSL 0.0 {x}.0 30.0 {x}.0"]
-    return lines
+    return section13({"LNF": laterals(list(pumps))})
 
 
 # ---- how a lateral's reach is shared among the sections ----------------------

@@ -47,7 +47,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from trials import clip, inputs_main  # noqa: E402
+from trials import clip, inputs_main, section13  # noqa: E402
 
 SG = 2.65                         # specific gravity (YSP item 5)
 
@@ -179,27 +179,19 @@ def junction(step):
 
 
 # ---- banks steeper than their angles of repose: the case of section 13 -------
-SECTION13 = [(1500, 103.0), (1000, 102.5), (500, 102.0), (0, 101.5)]
 BANK_CLASSES = JUNCTION_CLASSES
 
 
 def banks(check):
     """The case of docs/input.md section 13 with sediment records, the
     banks checked every `check` steps."""
-    lines = ["YTT Trapezoidal channel, a sand bed",
-             "YSL 1 1 0.001 0.6 1.0 1 1 1",
-             "YTM 24.0 0 0.1 0.0 2 2026 5 1 0.0",
-             "YDT 0.0 1.0 1.0 1.0 1 4",
-             "UFB 2", "U02 0.0 40.0", "U02 6.0 80.0", "U02 12.0 120.0", "U02 18.0 60.0",
-             "DFB 1", "D01 0.0 102.5", "INF 0", "LNF 0"]
-    for x, z0 in SECTION13:
-        zb = 100.0 + 0.001 * x
-        lines += [f"XIN {x} {z0:.1f} 40.0", f"XST {x:.1f} 0.0 0.0 0.0 0 0 0.0",
-                  f"XSP 0.0 {zb + 5:.1f} 5.0 {zb:.1f} 25.0 {zb:.1f} 30.0 {zb + 5:.1f}",
-                  "XRH 0.0 0.035", "XOX 5.0 25.0", "XFL 0.3 0.1",
-                  f"XSL 0.0 {x:.1f} 30.0 {x:.1f}"]
+    lines = section13({"YTT": "YTT Trapezoidal channel, a sand bed",
+                       "YSL": "YSL 1 1 0.001 0.6 1.0 1 1 1",
+                       "YTM": "YTM 24.0 0 0.1 0.0 2 2026 5 1 0.0",
+                       "YDT": "YDT 0.0 1.0 1.0 1.0 1 4"})
     lines += sediment_head(BANK_CLASSES, bank_check=check)
-    lines += river_sediment(len(SECTION13), ["USB 1", "US1 1.0"], JUNCTION_GRADATION,
+    sections = sum(1 for line in lines if line.startswith("XST "))
+    lines += river_sediment(sections, ["USB 1", "US1 1.0"], JUNCTION_GRADATION,
                             (0.0, 30.0), 90.0, 110.0)
     return lines + ["END"]
 

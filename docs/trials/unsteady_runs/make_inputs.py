@@ -128,6 +128,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
+import trials  # noqa: E402
 from trials import clip, inputs_main  # noqa: E402
 
 G = 9.81
@@ -274,16 +275,7 @@ def example(ysl, ydt):
 def section13(ysl="YSL 1 0 0.001 0.6 1.0 1 1 1", ydt="YDT 0.0 1.0 6.0 6.0 1 4"):
     """The records of the one-river steady case of docs/input.md section 13,
     with its YSL and YDT records replaced by those given."""
-    lines = ["YTT Trapezoidal channel", ysl, "YTM 24.0 0 0.1 0.0 1 2026 5 1 0.0", ydt, "UFB 2",
-             "U02 0.0 40.0", "U02 6.0 80.0", "U02 12.0 120.0", "U02 18.0 60.0", "DFB 1",
-             "D01 0.0 102.5", "INF 0", "LNF 0"]
-    for x, z0 in ((1500, 103.0), (1000, 102.5), (500, 102.0), (0, 101.5)):
-        zb = 100.0 + 0.001 * x
-        lines += [f"XIN {x} {z0:.1f} 40.0", f"XST {x:.1f} 0.0 0.0 0.0 0 0 0.0",
-                  f"XSP 0.0 {zb + 5:.1f} 5.0 {zb:.1f} 25.0 {zb:.1f} 30.0 {zb + 5:.1f}",
-                  "XRH 0.0 0.035", "XOX 5.0 25.0", "XFL 0.3 0.1",
-                  f"XSL 0.0 {x:.1f} 30.0 {x:.1f}"]
-    return lines
+    return trials.section13({"YSL": ysl, "YDT": ydt})
 
 
 # ---- the water balance -----------------------------------------------------
@@ -365,15 +357,7 @@ def flushing(sed, banks=False):
 def section13_with(replace):
     """The lines of section 13's case, the first record of each key of
     replace replaced by the record (or the list of records) it maps to."""
-    lines = []
-    for line in section13():
-        key = line.split()[0]
-        if key in replace:
-            new = replace.pop(key)
-            lines += [new] if isinstance(new, str) else new
-        else:
-            lines.append(line)
-    return lines
+    return trials.section13(replace)
 
 
 def zba_section():
