@@ -137,6 +137,12 @@ def run_all(zephra, folders, jobs):
         return list(pool.map(lambda folder: run(zephra, folder), folders))
 
 
+def matching(names, runs):
+    """The runs that match any of the patterns names, in the order of
+    runs; all of them without names."""
+    return [n for n in runs if not names or any(fnmatch.fnmatchcase(n, w) for w in names)]
+
+
 def run_chosen(args, runs):
     """The runs that the names of a measure.py's command line (args, from
     measure_arguments) choose, as patterns, in the order of the names and

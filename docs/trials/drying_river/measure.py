@@ -119,7 +119,6 @@ a fifth and a tenth of the step (with where and by when those that ran with
 none of them broke down again).
 """
 import copy
-import fnmatch
 import os
 import re
 import sys
@@ -1091,7 +1090,7 @@ def twin_table(broke, chosen, runs, a, missing):
 def main():
     runs = make_inputs.runs()
     a = trials.measure_arguments(__doc__, HERE, 3, runs, patterns=True)
-    names = [n for n in runs if not a.names or any(fnmatch.fnmatchcase(n, w) for w in a.names)]
+    names = trials.matching(a.names, runs)
     if not a.no_run:
         for name in names:
             c, about = runs[name]

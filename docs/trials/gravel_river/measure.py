@@ -101,7 +101,6 @@ Then, one line each:
   checks   (check10) how often the banks were checked, in hours.
   time     the wall time of all the runs that were run, and -j.
 """
-import fnmatch
 import math
 import os
 import sys
@@ -439,14 +438,6 @@ def capacity_check(folder, key):
     return out
 
 
-def chosen_names(a, all_runs):
-    """The runs the command line names (patterns), in the order of the
-    trial's runs; all of them without names."""
-    if not a.names:
-        return list(all_runs)
-    return [n for n in all_runs if any(fnmatch.fnmatchcase(n, w) for w in a.names)]
-
-
 def run_table(names, all_runs, ms, status):
     """The first table: each run's own figures, and the reports of its
     error file under its row."""
@@ -655,7 +646,7 @@ def outlet_lines(names, all_runs, ms, folder):
 def main():
     all_runs = make_inputs.runs()
     a = trials.measure_arguments(__doc__, HERE, 4, all_runs, patterns=True)
-    names = chosen_names(a, all_runs)
+    names = trials.matching(a.names, all_runs)
     zephra = a.zephra
     status = {}
     wall = None

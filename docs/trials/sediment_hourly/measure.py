@@ -75,7 +75,6 @@ none, so the blocks are 0, 2, 3, ... 504 h):
 Given one run, the figures of the other are left out, and a line starting
 'left out: ' says so.
 """
-import fnmatch
 import math
 import os
 import sys
@@ -381,7 +380,7 @@ def block_lines(path, t):
 def main():
     runs = make_inputs.runs()
     a = trials.measure_arguments(__doc__, HERE, 2, runs, patterns=True)
-    names = [n for n in runs if not a.names or any(fnmatch.fnmatchcase(n, w) for w in a.names)]
+    names = trials.matching(a.names, runs)
     folders = {name: os.path.join(a.dir, name) for name in names}
     if not a.no_run:
         for name in names:
