@@ -10,6 +10,7 @@ import argparse
 import fnmatch
 import math
 import os
+import re
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
 
@@ -80,6 +81,16 @@ def read_profile(path):
     return blocks
 
 
+def interpolate(rows, x):
+    """Linear in x between the rows (x, y), held beyond their ends."""
+    if x <= rows[0][0]:
+        return rows[0][1]
+    for (x0, y0), (x1, y1) in zip(rows, rows[1:]):
+        if x <= x1:
+            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    return rows[-1][1]
+
+
 def clip(pts, y):
     """Area and wetted perimeter of the points pts (station, height) below
     the height y."""
@@ -141,6 +152,25 @@ def matching(names, runs):
     """The runs that match any of the patterns names, in the order of
     runs; all of them without names."""
     return [n for n in runs if not names or any(fnmatch.fnmatchcase(n, w) for w in names)]
+
+
+def patterns(names, runs, up_to_digit=False):
+    """names, with the runs of a family all among them written as
+    "<family>*": a family is a name's words up to one of its "_" (the
+    fewest words that hold) and, with up_to_digit, last the name up to its
+    first digit; for the lines that say which runs a figure needs."""
+    out = []
+    for n in names:
+        words = n.split("_")
+        families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
+        if up_to_digit:
+            families.append(re.split(r"\d", n)[0])
+        family = next((f for f in families if f != n and
+                       all(m in names for m in runs if m.startswith(f))), None)
+        item = family + "*" if family else n
+        if item not in out:
+            out.append(item)
+    return out
 
 
 def run_chosen(args, runs):

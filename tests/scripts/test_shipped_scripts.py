@@ -100,12 +100,11 @@ class ShippedScripts(unittest.TestCase):
                     self.assertEqual(wrote, [])
 
     def test_the_trials_keep_the_examples_as_shipped(self):
-        # The hourly sediment trial, the unsteady trial and the outlet trial
-        # keep an example's input in their folder, so that the folder runs
+        # The hourly sediment trial and the unsteady trial keep an example's
+        # input in their folder, so that the folder runs
         # wherever it is copied: the same bytes.
         for trial, copy, example in (("sediment_hourly", "example.dat", "sediment"),
-                                     ("unsteady_runs", "example.dat", "unsteady"),
-                                     ("outlets", "unsteady_example.dat", "unsteady")):
+                                     ("unsteady_runs", "example.dat", "unsteady")):
             with self.subTest(trial=trial):
                 with open(os.path.join(ROOT, "examples", example, "case.dat"), "rb") as f:
                     shipped = f.read()

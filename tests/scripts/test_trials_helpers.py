@@ -59,6 +59,33 @@ def profile_row(t, riv, xc, q, z, vel, vol):
     return "   " + "       ".join(v)
 
 
+class Series(unittest.TestCase):
+    def test_a_table_is_linear_between_its_rows_and_held_beyond_its_ends(self):
+        # An inflow of 100 m3/s to 2 h rising to 300 at 6 h (the fill start's
+        # and the hand load's sums read tables so).
+        rows = [(0.0, 100.0), (2.0, 100.0), (6.0, 300.0)]
+        cases = [(-1.0, 100.0), (1.0, 100.0), (3.0, 150.0), (5.5, 275.0), (6.0, 300.0),
+                 (9.0, 300.0)]
+        for x, value in cases:
+            with self.subTest(x=x):
+                self.assertAlmostEqual(trials.interpolate(rows, x), value, places=12)
+
+    def test_the_runs_a_figure_needs_are_named_by_family_where_all_are_needed(self):
+        runs = ["draw1_a", "draw1_b", "draw2_a", "lake5_m2", "lake5_m3", "lake7_m2", "flood1",
+                "flood2", "flood3"]
+        cases = [(["draw1_a", "draw1_b"], False, ["draw1_*"]),
+                 (["draw1_a", "draw1_b", "draw2_a"], False, ["draw1_*", "draw2_*"]),
+                 (["draw1_a"], False, ["draw1_a"]),
+                 (["lake5_m2", "lake7_m2"], False, ["lake5_m2", "lake7_*"]),
+                 (["flood1", "flood2"], False, ["flood1", "flood2"]),
+                 (["flood1", "flood2"], True, ["flood1", "flood2"]),
+                 (["flood1", "flood2", "flood3"], False, ["flood1", "flood2", "flood3"]),
+                 (["flood1", "flood2", "flood3"], True, ["flood*"])]
+        for names, up_to_digit, words in cases:
+            with self.subTest(names=names, up_to_digit=up_to_digit):
+                self.assertEqual(trials.patterns(names, runs, up_to_digit), words)
+
+
 class Profile(unittest.TestCase):
     def test_blocks_are_read_by_time_and_the_repeated_last_block_once(self):
         lines = ["# TITLE= \"bed profile\"",

@@ -41,7 +41,7 @@ TRIALS = {
     # Every run but section13_lowered200: the comparison it takes part in is
     # left out, while fill_units_lowered200 still runs the same code.
     "outlets": ((), ["normal_*", "fill_*", "bands_*", "steep", "peak", "ratings", "jump_*",
-                     "pool_*", "unsteady_example*", "weir_*", "dry_network"], True, ()),
+                     "pool_*", "weir_*", "dry_network"], True, ()),
     "pumps": ((), ["steady_s13_take40_d01", "shares_100-300", "settle_*", "confluence_drawn_pump",
                    "mild_m4_dt72_drought_pump8at1250", "mild_m4_dt72_pump9.*",
                    "mild_m4_dt18_pump9.*", "steep_m3_dt18_*pump9.999*"], True, ()),
@@ -50,7 +50,8 @@ TRIALS = {
     "unsteady_runs": ((), ["section13_*", "zba_section", "reach_*", "dry_start_*",
                            "methods_m2_theta0.6_dt1", "estuary_m2_theta0.6_dt0.0025",
                            "estuary_m2_theta0.6_dt0.1", "estuary_m3_theta0.6_dt0.1",
-                           "example_m4_dt6", "balance_pool", "flushing_exner"], True, ()),
+                           "example_m4_dt6", "unsteady_example*", "balance_pool",
+                           "flushing_exner"], True, ()),
     "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "no_temperature_file"], True, ()),
 }
 

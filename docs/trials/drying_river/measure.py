@@ -212,19 +212,7 @@ def left_out(what, missing, runs):
     family (the words of a name up to one of its "_", the fewest, or the
     name up to its first digit) all of whose runs are among them as
     "<family>*"."""
-    out = []
-    for n in missing:
-        # the families of a name: its words up to each "_", then the name
-        # up to its first digit
-        words = n.split("_")
-        families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
-        families.append(re.split(r"\d", n)[0])
-        family = next((f for f in families if f != n and
-                       all(m in missing for m in runs if m.startswith(f))), None)
-        item = family + "*" if family else n
-        if item not in out:
-            out.append(item)
-    print(f"left out: {what} (needs {', '.join(out)})")
+    print(f"left out: {what} (needs {', '.join(trials.patterns(missing, runs, True))})")
 
 
 def numbers(line):

@@ -8,9 +8,8 @@ day bands) and of the runs behind the figures of sections 3, 5 and 7.
     python3 make_inputs.py --list           # the names of the runs
 
 The one-river steady case of section 13 comes from trials.py (its records
-as the docs print them) and the unsteady example (examples/unsteady/case.dat)
-is kept beside this file as unsteady_example.dat; the runs built on them
-change only the records named below.  Every other run is SI.
+as the docs print them); the runs built on it change only the records named
+below.  Every other run is SI.
 
 The runs:
   normal_d03     section 13's case with its outlet (DFB 1, D01 0.0 102.5)
@@ -66,11 +65,6 @@ The runs:
                  run starts from the start-time block); method 2,
                  theta 0.6, 0.05 h steps, 12 h, results every 0.25 h; the
                  YSL tolerance t: 0.01, 0.001 or 0.0001 m
-  unsteady_example
-                 examples/unsteady/case.dat as it is shipped (its YSL
-                 tolerance 0.01 ft)
-  unsteady_example_tol0.0003
-                 the same with the tolerance 0.0003 ft
   weir_interp    English units: five surveyed sections at 16,896, 12,672,
                  8,448, 4,224 and 0 ft, each but the last with 3 sections
                  interpolated after it (a section every 1,056 ft), a bed
@@ -98,7 +92,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from trials import inputs_main, section13  # noqa: E402
 
-UNSTEADY_EXAMPLE = os.path.join(HERE, "unsteady_example.dat")
 
 # The normal-depth rating of section 13's outlet as section 6.3 writes it
 # (discharge m3/s, stage m), and the power law fitted to it.
@@ -114,15 +107,6 @@ POOL_TOLERANCES = (0.01, 0.001, 0.0001)
 
 def f(v):
     return f"{v:.6g}"
-
-
-def read(path):
-    with open(path) as fh:
-        return fh.read().splitlines()
-
-
-def unsteady_example():
-    return read(UNSTEADY_EXAMPLE)
 
 
 def replace(lines, keys, new):
@@ -330,11 +314,6 @@ def pool(tol, step=0.05, t_end=12.0, out=0.25, inflow=("0.0 20.0", "100.0 20.0")
     return lines + ["END"]
 
 
-def example_tol():
-    lines = with_item(unsteady_example(), "YSL", 3, "0.0003")
-    return head("the unsteady example with the YSL tolerance 0.0003 ft (5)") + lines
-
-
 # ---- a weir among interpolated sections (English units) ----------------------
 
 WEIR_SECTIONS = (16896.0, 12672.0, 8448.0, 4224.0, 0.0)
@@ -402,8 +381,6 @@ def all_runs():
     }
     for tol in POOL_TOLERANCES:
         runs[f"pool_tol{tol:g}"] = lambda tol=tol: pool(tol)
-    runs["unsteady_example"] = unsteady_example
-    runs["unsteady_example_tol0.0003"] = example_tol
     runs["weir_interp"] = lambda: weir_interp([10000.0])
     runs["weir_interp_none"] = lambda: weir_interp([])
     runs["weir_interp_two"] = lambda: weir_interp([12000.0, 10000.0])

@@ -57,10 +57,6 @@ profile file; a release is the q of a reservoir's last section):
   5 the YSL tolerance (pool_tol0.01, pool_tol0.001, pool_tol0.0001)
         the head's water surface above the outlet's in the start-time
         block, its lowest and highest after it, and at the end.
-  5 the unsteady example's tolerance (unsteady_example and
-        unsteady_example_tol0.0003)  the largest differences of water
-        surface (ft) in the start-time block and after it, and of
-        discharge (% of the shipped example's).
   7 a weir among interpolated sections (weir_interp, weir_interp_none,
         weir_interp_two)  the water surfaces at 12,672 and 11,616 ft, the
         largest difference from the run without the weir from 11,616 ft
@@ -284,15 +280,6 @@ def when(folder, t):
     return f"{d.day} {d:%B} {d:%H:%M}"
 
 
-def interpolate(rows, x):
-    if x <= rows[0][0]:
-        return rows[0][1]
-    for (x0, y0), (x1, y1) in zip(rows, rows[1:]):
-        if x <= x1:
-            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
-    return rows[-1][1]
-
-
 def releases(block_rows):
     """[(t, release)] of a profile: the q of the last section."""
     return [(t, block[-1]["q"]) for t, block in sorted(block_rows.items())]
@@ -333,8 +320,9 @@ def spring_volumes(folder):
     ins, mins = [], []
     for i in range(n):
         t = t1 + i * step
-        ins.append(interpolate(inflow, t) * step * 3600.0 / VOLUME_UNIT)
-        mins.append(interpolate(smallest, day1 + (t - t1) / 24.0) * step * 3600.0 / VOLUME_UNIT)
+        ins.append(trials.interpolate(inflow, t) * step * 3600.0 / VOLUME_UNIT)
+        mins.append(trials.interpolate(smallest, day1 + (t - t1) / 24.0) * step * 3600.0
+                    / VOLUME_UNIT)
     passed, due = [], [0.0] * n
     total = 0.0
     for v in ins:
@@ -574,22 +562,6 @@ def pool_figures(folders):
         print("\n".join(rows))
 
 
-def example_figures(folders):
-    print("5 the unsteady example with its tolerance 0.01 ft (unsteady_example) and 0.0003 ft")
-    got = results(folders, ["unsteady_example", "unsteady_example_tol0.0003"],
-                  "the unsteady example's two tolerances")
-    if got is None:
-        return
-    one, two = got
-    start = min(one)
-    dz0 = max(abs(r["z"] - s["z"]) for r, s in zip(one[start], two[start]))
-    dz = max(abs(r["z"] - s["z"]) for t in one if t > start for r, s in zip(one[t], two[t]))
-    dq = max(abs(r["q"] - s["q"]) / abs(r["q"]) for t in one for r, s in zip(one[t], two[t])
-             if r["q"] != 0.0)
-    print(f"  with 0.0003 ft: the start-time block's water surfaces moved by up to {dz0:.3f} ft, "
-          f"the later ones by up to {dz:.4f} ft, the discharges by up to {100 * dq:.2f} %")
-
-
 # ---- section 7: a weir among interpolated sections ----------------------------
 
 def weir_figures(folders):
@@ -651,7 +623,7 @@ def main():
     args = trials.measure_arguments(__doc__, HERE, 2, runs, patterns=True)
     folders = trials.run_chosen(args, runs)
     for show in (normal_figures, fill_figures, bands_figures, steep_figures, peak_figures,
-                 ratings_figures, jump_figures, lowered_figures, pool_figures, example_figures,
+                 ratings_figures, jump_figures, lowered_figures, pool_figures,
                  weir_figures, dry_figures):
         show(folders)
 

@@ -134,16 +134,6 @@ def water_density(tc):
             - 1.120083e-6 * tc ** 4 + 6.536332e-9 * tc ** 5)
 
 
-def interpolate(table, x):
-    """Linear in x between the rows of table, held beyond its ends."""
-    if x <= table[0][0]:
-        return table[0][1]
-    for (x0, y0), (x1, y1) in zip(table, table[1:]):
-        if x <= x1:
-            return y0 + (y1 - y0) * (x - x0) / (x1 - x0)
-    return table[-1][1]
-
-
 def held(table, t):
     """The value of the last row at or before t (a steady run holds rows)."""
     return [y for x, y in table if x <= t + 1e-9][-1]
@@ -203,10 +193,10 @@ def example_figures(folder):
     q0 = held(inp["u02"], 0.0)
     # the release's load over the hourly steps to t, each taking the row of
     # its start
-    brought = sum(interpolate(inp["us3"], held(inp["u02"], float(h)))
+    brought = sum(trials.interpolate(inp["us3"], held(inp["u02"], float(h)))
                   for h in range(int(t))) / 24.0
     print(f"example, block of {t:g} h:")
-    print(f"  release: {interpolate(inp['us3'], q0):.1f} t/day at {q0:g} m3/s; "
+    print(f"  release: {trials.interpolate(inp['us3'], q0):.1f} t/day at {q0:g} m3/s; "
           f"{brought:.1f} t in {t:g} h")
     first = prof[(t, 1)]
     weights = {w or DEFAULT_UNIT_WEIGHT for w in inp["unit_weights"]}

@@ -41,9 +41,12 @@ The runs (their names say what they vary):
       the unsteady example (example.dat, a copy of examples/unsteady/case.dat
       as it is shipped) run under method 4 with 6 h steps and results every 6 h
       (YSL 4 0 0.01 0.6 1.0 0 1 0, YDT 0.0 6.0 6.0 6.0).
+  unsteady_example[_tol0.0003]
+      the unsteady example as it is shipped (its YSL tolerance 0.01 ft);
+      _tol0.0003: with the tolerance 0.0003 ft (YSL item 3; section 5).
   section13_unsteady[_out1]
-      the one-river steady case of docs/input.md section 13 (written here
-      as it is printed there) run unsteady, method 2 (YSL 2 0 0.001 0.6 1.0
+      the one-river steady case of docs/input.md section 13 (trials.py
+      writes it as it is printed there) run unsteady, method 2 (YSL 2 0 0.001 0.6 1.0
       1 1 1), with its 1 h steps and results every 6 h; _out1: results
       every hour (YDT 0.0 1.0 1.0 1.0 1 4).
   section13_unsteady_dt0.05
@@ -258,14 +261,15 @@ def other_step(bed, depth, dx, half):
 EXAMPLE = os.path.join(HERE, "example.dat")
 
 
-def example(ysl, ydt):
+def example(ysl=None, ydt=None):
     """The lines of the unsteady example (example.dat), with its YSL and YDT
     records replaced by those given."""
     with open(EXAMPLE) as fh:
         lines = fh.read().splitlines()
     for key, record in (("YSL", ysl), ("YDT", ydt)):
-        at = next(k for k, line in enumerate(lines) if line.split()[:1] == [key])
-        lines[at] = record
+        if record is not None:
+            at = next(k for k, line in enumerate(lines) if line.split()[:1] == [key])
+            lines[at] = record
     return lines
 
 
@@ -479,6 +483,8 @@ def all_runs():
                     2, 0.6, other_step(bed, depth, dx, half), bed, depth, dx, 0.03,
                     depth + 5.0))
     runs["example_m4_dt6"] = lambda: example("YSL 4 0 0.01 0.6 1.0 0 1 0", "YDT 0.0 6.0 6.0 6.0")
+    runs["unsteady_example"] = example
+    runs["unsteady_example_tol0.0003"] = lambda: example("YSL 2 0 0.0003 0.6 1.0 0 1 0")
     runs["section13_unsteady"] = lambda: section13("YSL 2 0 0.001 0.6 1.0 1 1 1")
     runs["section13_unsteady_out1"] = lambda: section13("YSL 2 0 0.001 0.6 1.0 1 1 1",
                                                         "YDT 0.0 1.0 1.0 1.0 1 4")

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the unsteady trials of docs/input.md (sections 12, 13 and 14: what a
-run writes and when, the one-river case, where an unsteady run starts, when
-it takes its boundary values, the method, theta and the step, a stage series
-at an outlet, runs that blow up, the water balance) and prints the figures
-the sections quote from them, read back from their result and error files.
+"""Runs the unsteady trials of docs/input.md (sections 5, 12, 13 and 14: the
+YSL tolerance of an unsteady run, what a run writes and when, the one-river
+case, where an unsteady run starts, when it takes its boundary values, the
+method, theta and the step, a stage series at an outlet, runs that blow up,
+the water balance) and prints the figures the sections quote from them, read
+back from their result and error files.
 
     python3 measure.py [--zephra PATH] [--dir DIR] [-j 4] [--no-run] [NAME ...]
 
@@ -25,6 +26,11 @@ of the error file's message) and the message's advice in short words
 line for any other fatal end.
 
 What is printed, by section of docs/input.md:
+
+5, the YSL tolerance (unsteady_example, as shipped with 0.01 ft, and
+unsteady_example_tol0.0003): the largest differences between the two of
+the water surfaces of the start-time block and of the later blocks (ft)
+and of the discharges (% of the shipped example's).
 
 12.1, the times of the outputs (section 13's case, steady, 1 h steps, each
 run's results, plots and end time in its row): the times of the result
@@ -278,22 +284,8 @@ class Runs:
         the runs it needs."""
         missing = [n for n in names if not self.ran(n)]
         if missing:
-            print(f"left out: {what} (needs {', '.join(self.patterns(missing))})")
+            print(f"left out: {what} (needs {', '.join(trials.patterns(missing, self.every))})")
         return not missing
-
-    def patterns(self, names):
-        """names, with the runs of a family (the words of a name up to one of
-        its "_", the fewest) all among them written as "<family>*"."""
-        out = []
-        for n in names:
-            words = n.split("_")
-            families = ["_".join(words[:k]) + "_" for k in range(1, len(words))]
-            family = next((f for f in families
-                           if all(m in names for m in self.every if m.startswith(f))), None)
-            item = family + "*" if family else n
-            if item not in out:
-                out.append(item)
-        return out
 
     def path(self, name, file):
         return os.path.join(self.folders[name], file)
@@ -312,6 +304,28 @@ class Runs:
             return "not kept"
         with open(path) as fh:
             return fh.read().strip()
+
+
+# ---- 5: the YSL tolerance ----------------------------------------------------
+
+def example_tolerance(r):
+    names = ["unsteady_example", "unsteady_example_tol0.0003"]
+    print("5, the unsteady example with its tolerance 0.01 ft (unsteady_example) and 0.0003 ft:")
+    if not r.need("the unsteady example's two tolerances", names):
+        return
+    for name in names:
+        if not r.end(name)["normal"]:
+            print(f"  {name}: {r.end(name)['text']}")
+            return
+    one, two = (r.profile(n) for n in names)
+    start = min(one)
+    dz0 = max(abs(a["z"] - b["z"]) for a, b in zip(one[start], two[start]))
+    dz = max(abs(a["z"] - b["z"]) for t in one if t > start for a, b in zip(one[t], two[t]))
+    dq = max(abs(a["q"] - b["q"]) / abs(a["q"]) for t in one for a, b in zip(one[t], two[t])
+             if a["q"] != 0.0)
+    print(f"  with 0.0003 ft: the start-time block's water surfaces moved by up to {dz0:.3f} ft, "
+          f"the later ones by up to {dz:.4f} ft, the discharges by up to {100 * dq:.2f} %")
+    print()
 
 
 def times_text(times):
@@ -880,6 +894,7 @@ def main():
             trials.write(os.path.join(folder, STATUS), f"{status}\n")
     every = list(runs)
     r = Runs(folders, every)
+    example_tolerance(r)
     output_times(r)
     echo(r)
     mean_bed(r)
