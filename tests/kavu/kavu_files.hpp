@@ -32,6 +32,28 @@ inline void write_text(const std::filesystem::path& p, const std::string& text) 
     out << text;
 }
 
+// A polygon of the initial-vegetation shapefile in memory: the rectangle
+// from (x1, y1) to (x2, y2), one clockwise ring, with its box, area and
+// centre, as the reader leaves it.
+inline kavu::polygon_type rectangle(double x1, double y1, double x2, double y2,
+                                    const std::string& code) {
+    kavu::polygon_type g;
+    g.xmin = x1;
+    g.ymin = y1;
+    g.xmax = x2;
+    g.ymax = y2;
+    g.num_parts = 1;
+    g.num_points = 5;
+    g.part = {1};
+    g.x = {x1, x1, x2, x2, x1};
+    g.y = {y1, y2, y2, y1, y1};
+    g.area = (x2 - x1) * (y2 - y1);
+    g.cent_x = 0.5 * (x1 + x2);
+    g.cent_y = 0.5 * (y1 + y2);
+    g.code = code;
+    return g;
+}
+
 // What a library routine did: whether it stopped, and its kept report.
 struct LibStop {
     bool stopped = false;

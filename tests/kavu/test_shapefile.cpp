@@ -290,4 +290,33 @@ TEST_F(ShapefileReader, PolygonOfAPoint) {
         << r.text;
 }
 
+// A point on a polygon's lowest x or lowest y, on its edge, is in that
+// polygon as on any other edge: the box test before the crossings keeps
+// it.  A point off an edge by the least amount a double can be takes the
+// polygon on its side.  The unit square comes first; after it the squares
+// that share its left edge (x = 0) and its bottom edge (y = 0).
+TEST(PolygonOfAPoint, ThePolygonsLowestBoundsAreItsEdges) {
+    kavu::reset_library();
+    kavu::VegLibrary& L = kavu::lib();
+    L.ENpg = {kavu_test::rectangle(0.0, 0.0, 1.0, 1.0, "Square"),
+              kavu_test::rectangle(-1.0, 0.0, 0.0, 1.0, "Left"),
+              kavu_test::rectangle(0.0, -1.0, 1.0, 0.0, "Below")};
+    L.n_polygon = 3;
+    const double below_0 = std::nextafter(0.0, -1.0);
+    const struct {
+        double x, y;
+        int polygon;
+    } points[] = {
+        {0.0, 0.5, 1},      // on the square's lowest x, the left one's highest
+        {0.5, 0.0, 1},      // on the square's lowest y, the lower one's highest
+        {0.0, 0.0, 1},      // the square's corner at both
+        {below_0, 0.5, 2},  // just left of the shared edge
+        {0.5, below_0, 3},  // just below it
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_EQ(kavu::station_location(L, p.x, p.y), p.polygon);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/text_files.hpp"
@@ -177,17 +178,7 @@ TEST(VegSetUp, EachKindOfACodeTakesItsOwnPointsAndTheLeveeKindStandsAlone) {
         }
         kavu::VegLibrary& L = library({veg_kind_type{}, veg_kind_type{}}, 10, 1);
         // A square around the points' map position (0, 0).
-        kavu::polygon_type g;
-        g.xmin = g.ymin = -1.0;
-        g.xmax = g.ymax = 1.0;
-        g.num_parts = 1;
-        g.num_points = 5;
-        g.part = {1};
-        g.x = {-1.0, -1.0, 1.0, 1.0, -1.0};
-        g.y = {-1.0, 1.0, 1.0, -1.0, -1.0};
-        g.area = 4.0;
-        g.code = "Willow";
-        L.ENpg = {g};
+        L.ENpg = {kavu_test::rectangle(-1.0, -1.0, 1.0, 1.0, "Willow")};
         L.n_polygon = 1;
         kavu::viv_row row;
         row.code = "Willow";
@@ -221,6 +212,80 @@ TEST(VegSetUp, EachKindOfACodeTakesItsOwnPointsAndTheLeveeKindStandsAlone) {
                 EXPECT_EQ(p.density, on_levee ? 1.0 : w.density);
             }
         }
+    }
+}
+
+// The kinds each point of a section gets, as planted: a row per point, a
+// column per kind (true where the kind is planted).
+std::vector<std::vector<bool>> planted(kavu::VegLibrary& L, int np, int nk) {
+    std::vector<std::vector<bool>> out;
+    for (int k = 1; k <= np; ++k) {
+        out.emplace_back();
+        for (int m = 0; m < nk; ++m)
+            out.back().push_back(kavu::plants_at(L, k, 1)[m].dth_id == kLiving);
+    }
+    return out;
+}
+
+// Two codes in one section: each code's points are numbered and counted
+// over that code's own points alone, in the section's point order.  Ten
+// points at stations 0 to 90; points 1 to 3 and 9 to 10 lie in "Willow"
+// (map x 0), points 4 to 8 in "Mixed" (map x 10).  "Willow" plants willow
+// at 0.5 on its 5 points: its points 1, 3 and 5 (NINT(2.5) = 3), section
+// points 1, 3 and 10.  "Mixed" plants willow at 0.3 on its points 1 and 4
+// (NINT(1.5) = 2) and poplar at 0.7 on all but those (NINT(5 - 3.5) = 2
+// left empty): section points 4 and 7, and 5, 6 and 8.  Counted over all
+// ten coded points, "Mixed" would plant willow at its points 1 and 5 and
+// poplar at 2, 3 and 4.
+TEST(VegSetUp, TwoCodesInASectionEachCountTheirOwnPoints) {
+    Sections s(1, 10, {0.0, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0, 70.0, 80.0, 90.0});
+    for (int k = 4; k <= 8; ++k) s.x[static_cast<std::size_t>(k - 1)] = 10.0;
+    kavu::VegLibrary& L = library({veg_kind_type{}, veg_kind_type{}}, 10, 1);
+    L.ENpg = {kavu_test::rectangle(-1.0, -1.0, 1.0, 1.0, "Willow"),
+              kavu_test::rectangle(9.0, -1.0, 11.0, 1.0, "Mixed")};
+    L.n_polygon = 2;
+    kavu::viv_row willow, mixed;
+    willow.code = "Willow";
+    willow.age[0] = 1.0;
+    willow.density[0] = 0.5;
+    mixed.code = "Mixed";
+    mixed.age = {1.0, 4.0};
+    mixed.density = {0.3, 0.7};
+    L.viv_entry = {willow, mixed};
+    L.n_viv = 2;
+    kavu::read_veg(L, s.model());
+    const bool W = true, o = false;
+    const std::vector<std::vector<bool>> expected = {
+        {W, o}, {o, o}, {W, o},                   // "Willow" 1 to 3
+        {W, o}, {o, W}, {o, W}, {W, o}, {o, W},   // "Mixed" 1 to 5
+        {o, o}, {W, o}};                          // "Willow" 4 and 5
+    EXPECT_EQ(planted(L, 10, 2), expected);
+}
+
+// A density above 0.99 plants every point of a code, however many: on 100
+// points at 0.995 the spreading rule would leave NINT(0.5) = 1 point empty.
+// At 0.99 the rule holds and leaves point 1 empty.
+TEST(VegSetUp, ADensityAboveNinetyNineHundredthsPlantsEveryOneOfAHundredPoints) {
+    for (auto [density, first_planted, kept] :
+         {std::tuple{0.995, true, 0.995}, std::tuple{0.99, false, 1.0}}) {
+        SCOPED_TRACE(density);
+        std::vector<double> stations;
+        for (int k = 0; k < 100; ++k) stations.push_back(k);
+        Sections s(1, 100, stations);
+        kavu::VegLibrary& L = library({veg_kind_type{}}, 100, 1);
+        L.ENpg = {kavu_test::rectangle(-1.0, -1.0, 1.0, 1.0, "Willow")};
+        L.n_polygon = 1;
+        kavu::viv_row row;
+        row.code = "Willow";
+        row.age[0] = 3.0;
+        row.density[0] = density;
+        L.viv_entry = {row};
+        L.n_viv = 1;
+        kavu::read_veg(L, s.model());
+        std::vector<std::vector<bool>> expected(100, {true});
+        expected[0] = {first_planted};
+        EXPECT_EQ(planted(L, 100, 1), expected);
+        EXPECT_EQ(kavu::plants_at(L, 2, 1)[0].density, kept);
     }
 }
 
@@ -399,14 +464,28 @@ TEST(VegRoughness, ZoneMeanWeightsThePointsByTheirWidths) {
     k.ram_table(1, 2) = 0.03;
     k.ram_table(2, 2) = 0.05;
     k.ram_table(3, 2) = 0.08;
-    Sections s(1, 3, {0.0, 10.0, 30.0});
-    // A second zone beyond the last point has no start point.
-    s.num_rr[0] = 2;
-    s.loc_rr[1] = 100.0;
-    kavu::VegLibrary& L = library({k}, 3, 1);
-    for (int pt = 1; pt <= 3; ++pt) *kavu::plants_at(L, pt, 1) = living(pt);
-    kavu::manning_veg(L, s.model());
-    for (double n : s.rr) EXPECT_NEAR(n, (0.03 * 5 + 0.05 * 15 + 0.08 * 10) / 30.0, 1e-15);
+    // Points at stations 0, 10 and 30 with plants aged 1, 2 and 3.  The end
+    // points of a zone stand for half the distance to their one neighbour
+    // in it; a zone of one point takes its n.
+    const struct {
+        const char* what;
+        double second_zone;
+        std::vector<double> n;
+    } cases[] = {
+        {"one zone: 5, 15 and 10 m; a second beyond the last point has no start point", 100.0,
+         std::vector<double>(3, (0.03 * 5 + 0.05 * 15 + 0.08 * 10) / 30.0)},
+        {"the second zone the last point alone", 30.0, {0.04, 0.04, 0.08}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sections s(1, 3, {0.0, 10.0, 30.0});
+        s.num_rr[0] = 2;
+        s.loc_rr[1] = c.second_zone;
+        kavu::VegLibrary& L = library({k}, 3, 1);
+        for (int pt = 1; pt <= 3; ++pt) *kavu::plants_at(L, pt, 1) = living(pt);
+        kavu::manning_veg(L, s.model());
+        for (std::size_t pt = 0; pt < 3; ++pt) EXPECT_NEAR(s.rr[pt], c.n[pt], 1e-15) << pt;
+    }
 }
 
 // A point without a living plant takes from every kind its RAM value at
