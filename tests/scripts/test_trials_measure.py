@@ -52,7 +52,8 @@ TRIALS = {
                            "estuary_m2_theta0.6_dt0.1", "estuary_m3_theta0.6_dt0.1",
                            "example_m4_dt6", "unsteady_example*", "balance_pool",
                            "flushing_exner"], True, ()),
-    "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "no_temperature_file"], True, ()),
+    "vegetation": ((), ["base", "gh2_beyond", "mixed_kinds", "edge_line", "no_temperature_file"],
+                   True, ()),
 }
 
 # Runs a script with its arguments and writes, to the file named first,

@@ -78,6 +78,9 @@ The runs:
               (LEV 1) and a levee (XLX) from station 0 to 16 of every
               section, its top 3.5 m above the thalweg; 3 days
   writes10    the result files every 10 days (VPM 1 10); 29 days
+  edge_line   the left floodplain's polygon cut in two along section 6's
+              cut line (y = 1,000 m): "Willow" above it, first in the file,
+              and "Poplar" below it, which the two share as an edge; 3 days
   no_vegetation_file
               vegetation.txt left out of the run's folder; 2 days
   no_temperature_file
@@ -115,6 +118,7 @@ SHAPE = [(0, 3.4), (8, 3.3), (16, 3.2), (24, 3.1), (32, 3.0), (40, 2.9),
 ZONES = [(0.0, N_FLOODPLAIN), (44.0, N_CHANNEL), (104.0, N_FLOODPLAIN)]
 BANKS = (44, 104)
 PLOTTED = (4, 8)
+EDGE_SECTION = 6           # the section whose cut line edge_line's polygons share
 
 
 def n_at(station):
@@ -383,11 +387,17 @@ def rect(x1, y1, x2, y2):
     return [(x1, y1), (x1, y2), (x2, y2), (x2, y1), (x1, y1)]
 
 
-def polygons(bar_stand=False):
+def polygons(bar_stand=False, edge=False):
     bottom, head = -50.0, location(1) + 50.0
-    p = [(rect(-1, bottom, 42, head), "Willow"),
-         (rect(42, bottom, 102, head), "Bare"),
-         (rect(102, bottom, 151, head), "Poplar")]
+    if edge:
+        # The left floodplain's polygon cut along section EDGE_SECTION's cut
+        # line: the part above it first.
+        y = location(EDGE_SECTION)
+        p = [(rect(-1, y, 42, head), "Willow"), (rect(-1, bottom, 42, y), "Poplar")]
+    else:
+        p = [(rect(-1, bottom, 42, head), "Willow")]
+    p += [(rect(42, bottom, 102, head), "Bare"),
+          (rect(102, bottom, 151, head), "Poplar")]
     if bar_stand:
         # The bars of sections 1 to 3 (locations 1,750 to 2,250 m)
         p.insert(0, (rect(46, 1700, 78, head), "Willow bar"))
@@ -399,8 +409,8 @@ def polygons(bar_stand=False):
 def files(pulse=PULSE, step=24.0, results=24.0, days=DAYS, title="base run",
           willow_ram0=0.032, roughness=True, temperature_days=DAYS, water_seeds=False,
           gh2_beyond=False, seed_days=30.0, out_days=1.0,
-          willow_row="Willow 1.0 0.5 0.0 0.0", missing=(), levee=None, lev=0):
-    shp, dbf = shapefile(polygons(water_seeds))
+          willow_row="Willow 1.0 0.5 0.0 0.0", missing=(), levee=None, lev=0, edge=False):
+    shp, dbf = shapefile(polygons(water_seeds, edge))
     out = {"case.dat": case(pulse, step, results, days, title, levee),
            "vegetation.txt": vegetation(willow_ram0, roughness, water_seeds, water_seeds,
                                         seed_days, out_days, willow_row, lev),
@@ -435,6 +445,8 @@ RUNS = {
                        title="as mixed_kinds, with willow the levee kind on levees over "
                              "stations 0 to 16"),
     "writes10": dict(days=29, out_days=10.0, title="result files every 10 days"),
+    "edge_line": dict(days=3, edge=True,
+                      title="the left floodplain's polygons share section 6's cut line"),
     "no_vegetation_file": dict(days=2, missing=("vegetation.txt",),
                                title="vegetation.txt missing"),
     "no_temperature_file": dict(days=2, missing=("temperature.txt",),

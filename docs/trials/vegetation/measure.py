@@ -76,6 +76,14 @@ kind; 0: a kind the code does not plant; an age and sizes at a point where
 the kind is not planted); the kinds point by point where a code plants more
 than one; the zones' n of section 4 at the write labelled 48 h
 (veg_Man_out.dat).
+For edge_line, a point meant to lie on a polygon edge: at section 6, on
+the cut line along which the left floodplain's polygons meet ("Willow"
+above, first in the file, "Poplar" below), and at section 5, inside
+"Willow", the left floodplain's stations and those each kind was planted
+at (veg_GIS_out.dat: its map y at two decimals and the state as planted);
+and section 6's map y reckoned as the program places a point along its cut
+line, (1 - f)*y + f*y with f = station / 150 in double precision, at every
+station where it is not the line's own y.
 For the runs without a side file (no_vegetation_file, no_temperature_file):
 what veg_err.dat holds (absent, or its last line).
 For base only: the plants of the write labelled 24 h against those of
@@ -292,7 +300,8 @@ def code_of(name, station):
     """The code of the polygon of the shapefile of a run that holds a point
     of section 4 (map x: the station, y: the section's location)."""
     y = mi.location(SECTION)
-    for ring, code in mi.polygons(mi.RUNS[name].get("water_seeds", False)):
+    run = mi.RUNS[name]
+    for ring, code in mi.polygons(run.get("water_seeds", False), run.get("edge", False)):
         xs, ys = [p[0] for p in ring], [p[1] for p in ring]
         if min(xs) <= station <= max(xs) and min(ys) <= y <= max(ys):
             return code
@@ -564,6 +573,43 @@ def planting_lines(name, folder, ele, man):
     return out
 
 
+def edge_lines(folder):
+    """edge_line: which kinds the left floodplain's points of the section
+    on the polygons' shared edge and of the one above it were planted with,
+    and where that section's map y, reckoned, falls off the edge."""
+    sec = mi.EDGE_SECTION
+    y_edge = mi.location(sec)
+    top = mi.SHAPE[-1][0]
+    out = []
+    for i, where in ((sec, f'on the edge "Willow" (above, first in the file) shares with '
+                           f'"Poplar" (below)'),
+                     (sec - 1, 'inside "Willow"')):
+        pts = []
+        for v in rows(os.path.join(folder, "veg_GIS_out.dat")):
+            n = (len(v) - 6) // 3
+            if int(v[1]) == i and float(v[3]) < 42.0:
+                pts.append((float(v[3]), v[4], [s == "LIVE" for s in v[6 + n:6 + 2 * n]]))
+        if not pts:
+            out.append(f"  edge       section {i}: no point in veg_GIS_out.dat")
+            continue
+        ys = sorted({y for _, y, _ in pts})
+        out.append(f"  edge       section {i} (map y {', '.join(ys)} in veg_GIS_out.dat), {where}: "
+                   f"left floodplain stations {stations([x for x, _, _ in pts])}; "
+                   + ", ".join(f"{kind} planted at "
+                               + stations([x for x, _, pl in pts if pl[m - 1]])
+                               for m, kind in KINDS.items()))
+    off = []
+    for sta, _ in mi.SHAPE:
+        f = sta / top
+        y = (1.0 - f) * y_edge + f * y_edge
+        if y != y_edge:
+            off.append(f"{sta:g} {'below' if y < y_edge else 'above'} ({y!r})")
+    out.append(f"  edge       section {sec}'s map y reckoned as the program places its points, "
+               f"(1 - f)*{y_edge:g} + f*{y_edge:g} with f = station/{top:g} in double "
+               f"precision, off {y_edge:g} at stations: " + ("; ".join(off) or "none"))
+    return out
+
+
 def no_file_line(folder):
     """What veg_err.dat holds in a run whose side file was left out."""
     path = os.path.join(folder, "veg_err.dat")
@@ -602,6 +648,8 @@ def measure(name, folder, step):
     lines = [writes_line(ele, prof), offset_line(ele, prof, step)]
     if name in PLANTING:
         lines += planting_lines(name, folder, ele, read_man(folder))
+    if name == "edge_line":
+        lines += edge_lines(folder)
     if name not in LONG:
         return lines
     sums = read_sum(folder)
