@@ -79,8 +79,9 @@ than one; the zones' n of section 4 at the write labelled 48 h
 For edge_line, a point meant to lie on a polygon edge: at section 6, on
 the cut line along which the left floodplain's polygons meet ("Willow"
 above, first in the file, "Poplar" below), and at section 5, inside
-"Willow", the left floodplain's stations and those each kind was planted
-at (veg_GIS_out.dat: its map y at two decimals and the state as planted);
+"Willow", the left floodplain's stations, those each kind was planted at
+(veg_GIS_out.dat: its map y at two decimals and the state as planted) and
+those that took "Willow" (no poplar: "Poplar" plants it everywhere);
 and section 6's map y reckoned as the program places a point along its cut
 line, (1 - f)*y + f*y with f = station / 150 in double precision, at every
 station where it is not the line's own y.
@@ -593,11 +594,16 @@ def edge_lines(folder):
             out.append(f"  edge       section {i}: no point in veg_GIS_out.dat")
             continue
         ys = sorted({y for _, y, _ in pts})
+        # "Willow" plants no poplar and "Poplar" plants it at every point,
+        # so poplar tells the polygon a point took.
+        willow = [x for x, _, pl in pts if not pl[1]]
         out.append(f"  edge       section {i} (map y {', '.join(ys)} in veg_GIS_out.dat), {where}: "
                    f"left floodplain stations {stations([x for x, _, _ in pts])}; "
                    + ", ".join(f"{kind} planted at "
                                + stations([x for x, _, pl in pts if pl[m - 1]])
-                               for m, kind in KINDS.items()))
+                               for m, kind in KINDS.items())
+                   + f'; the points of "Willow" (no poplar) {stations(willow)}, '
+                   + count(len(willow), "point"))
     off = []
     for sta, _ in mi.SHAPE:
         f = sta / top
