@@ -512,12 +512,13 @@ def groundwater_line(ele):
 
 
 def read_gis(folder):
-    """veg_GIS_out.dat (the last write): {(section, point): [each kind's state
-    as planted, LIVE or NONE]}"""
+    """veg_GIS_out.dat (the last write): {(section, point): (map x, map y as
+    written, [whether each kind was planted: its state as planted LIVE])}"""
     out = {}
     for v in rows(os.path.join(folder, "veg_GIS_out.dat")):
         n = (len(v) - 6) // 3
-        out[(int(v[1]), int(v[2]))] = v[6 + n:6 + 2 * n]
+        out[(int(v[1]), int(v[2]))] = (float(v[3]), v[4],
+                                       [s == "LIVE" for s in v[6 + n:6 + 2 * n]])
     return out
 
 
@@ -531,7 +532,7 @@ def planting_lines(name, folder, ele, man):
     codes = {}
     for k, (sta, bed, lev, kd) in pts:
         codes.setdefault(code_of(name, sta), []).append(
-            (sta, bed, kd, [s == "LIVE" for s in planted_as[(SECTION, k)]]))
+            (sta, bed, kd, planted_as[(SECTION, k)][2]))
     out = []
     for code, members in codes.items():
         parts = []
@@ -581,15 +582,12 @@ def edge_lines(folder):
     sec = mi.EDGE_SECTION
     y_edge = mi.location(sec)
     top = mi.SHAPE[-1][0]
+    gis = read_gis(folder)
     out = []
     for i, where in ((sec, f'on the edge "Willow" (above, first in the file) shares with '
                            f'"Poplar" (below)'),
                      (sec - 1, 'inside "Willow"')):
-        pts = []
-        for v in rows(os.path.join(folder, "veg_GIS_out.dat")):
-            n = (len(v) - 6) // 3
-            if int(v[1]) == i and float(v[3]) < 42.0:
-                pts.append((float(v[3]), v[4], [s == "LIVE" for s in v[6 + n:6 + 2 * n]]))
+        pts = [p for (j, _), p in sorted(gis.items()) if j == i and p[0] < 42.0]
         if not pts:
             out.append(f"  edge       section {i}: no point in veg_GIS_out.dat")
             continue
